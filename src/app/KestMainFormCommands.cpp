@@ -419,17 +419,15 @@ bool TKestForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TKestForm::AssignMenuDrawHandlers(QMenu* menu) {
   if (!menu || !KestForm()) return;
-  menu->setProperty("kestPopupMenu", true);
-  menu->setStyle(KestForm()->FMenuStyle);
-  for (QMenu* sub : menu->findChildren<QMenu*>()) {
-    sub->setProperty("kestPopupMenu", true);
-    sub->setStyle(KestForm()->FMenuStyle);
-  }
+  OwnerDrawPopupMenu(menu);
+  for (QMenu* sub : menu->findChildren<QMenu*>()) OwnerDrawPopupMenu(sub);
 }
 
 void TKestForm::OwnerDrawMenus() {
   FMenuStyle = new TMainMenuStyle();
   FMenuStyle->setParent(this);
+  // Every other window's menus draw through this one renderer.
+  SetSharedMenuStyle(FMenuStyle);
   menuBar()->setStyle(FMenuStyle);
   // The menu bar's own menus draw as the main menu; the drop-downs of the buttons as pop-up menus.
   for (QAction* top : menuBar()->actions()) {

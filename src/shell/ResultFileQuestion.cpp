@@ -20,12 +20,13 @@ bool IsResultExtension(const std::string& ext) {
 
 }  // namespace
 
-bool AskResultFileName(const std::string& title, const std::string& ext, std::string& fileName) {
+bool AskResultFileName(const std::string& title, const std::string& ext, std::string& fileName,
+                       const std::string& folder) {
   std::string given = Trim(title);
   if (IsResultExtension(ExtractFileExt(given))) given = Trim(ChangeFileExt(given, ""));
   const std::string base = given.empty() ? std::string("Result") : SanitizeFileName(given);
   TSaveFileQuestion q;
-  q.FileName = RememberedFolder() + base + ext;
+  q.FileName = (folder.empty() ? RememberedFolder() : IncludeTrailingPathDelimiter(folder)) + base + ext;
   if (!ext.empty()) q.Filters = {{UpperCase(ext.substr(1)) + " files", "*" + ext}};
   q.Filters.emplace_back("All files", "*");
   std::string chosen;

@@ -8,7 +8,9 @@ namespace kest {
 // Asks where to save, proposing the remembered folder and title (a name, not a path; a result extension
 // in it is dropped) made safe as a file name, with ext (".csv" ...). An existing file is replaced only when
 // the user says so; the chosen name gets ext. False when the user gave up: nothing is to be written.
-// Otherwise fileName is the chosen file and its folder is remembered.
-bool AskResultFileName(const std::string& title, const std::string& ext, std::string& fileName);
+// Otherwise fileName is the chosen file and its folder is remembered. folder, when given, is proposed in
+// place of the remembered one (a window that keeps its own).
+bool AskResultFileName(const std::string& title, const std::string& ext, std::string& fileName,
+                       const std::string& folder = "");
 
 }  // namespace kest

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -49,11 +50,14 @@
 #include "core/ui/ButtonPictures.h"
 #include "core/ui/KestWindowInfo.h"
 #include "core/ui/SharedIcons.h"
+#include "core/ui/drawmenuitems.h"
+#include "core/webdialogfiles.h"
 #include "data/raw_fasta_loader.h"
 #include "formats/FormatConvertToKest.h"
 #include "formats/kestalignmentfileloader.h"
 #include "shell/ActiveData.h"
 #include "shell/GlobalPreferences.h"
+#include "shell/OptionsPageOpener.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/ComponentState.h"
@@ -150,6 +154,23 @@ QString QtFilter(const std::string& filter) {
     out << name + " (" + patterns.join(' ') + ")";
   }
   return out.join(";;");
+}
+
+// The entry of a toolkit filter at a 1-based index; empty outside the list.
+QString FilterAt(const QString& filters, int index) {
+  const QStringList entries = filters.split(QStringLiteral(";;"));
+  return index >= 1 && index <= entries.size() ? entries[index - 1] : QString();
+}
+
+// The 1-based index of the chosen entry, or keep when it is none of the list.
+int FilterIndexOf(const QString& filters, const QString& chosen, int keep) {
+  const int at = filters.split(QStringLiteral(";;")).indexOf(chosen);
+  return at >= 0 ? at + 1 : keep;
+}
+
+// The folder with the remembered name in it, to preselect that name.
+QString WithName(const QString& folder, const std::string& fileName) {
+  return fileName.empty() ? folder : folder + "/" + Q(ExtractFileName(fileName));
 }
 
 bool ExtIs(const std::string& fileName, const char* ext) {
@@ -343,6 +364,7 @@ TAlignEditMainForm::TAlignEditMainForm(QWidget* parent)
   idle->start(100);
   FPages->setVisible(false);
   UpdateActions(true);
+  OwnerDrawWindowMenus(this);
 }
 
 TAlignEditMainForm::~TAlignEditMainForm() {
@@ -905,9 +927,13 @@ void TAlignEditMainForm::ActionOpenFileExecute(TOpenSender sender) {
                        : sender == osSequenceFile ? kSequenceFilter
                                                   : std::string(kSequenceFilter) + "|" + kSessionFilter;
   const QString folder = Q(DialogInitialDir(FOpenFolder.empty() ? fs::current_path().string() : FOpenFolder));
-  const QString file =
-      QFileDialog::getOpenFileName(this, QStringLiteral("Open a File"), folder, QtFilter(filter));
+  const QString filters = QtFilter(filter);
+  QString selected = FilterAt(filters, FOpenFilterIndex);
+  const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open a File"),
+                                                    WithName(folder, FOpenDlgFileName), filters, &selected);
   if (file.isEmpty()) return;
+  FOpenFilterIndex = FilterIndexOf(filters, selected, FOpenFilterIndex);
+  FOpenDlgFileName = S(file);
   FOpenFolder = ExtractFilePath(S(file));
   FOpenFileName = S(file);
   FSessionFileName = ChangeFileExt(S(file), ".kas");
@@ -945,11 +971,15 @@ void TAlignEditMainForm::ActionSaveSessionExecute() {
                        : !FExportedDataFileName.empty()
                            ? ChangeFileExt(ExtractFileName(FExportedDataFileName), ".kas")
                        : !FOpenFileName.empty() ? ChangeFileExt(ExtractFileName(FOpenFileName), ".kas")
-                                                : std::string();
+                                                : ExtractFileName(FSaveDlgFileName);
   const QString folder = Q(DialogInitialDir(FSaveFolder.empty() ? FOpenFolder : FSaveFolder));
+  const QString filters = QtFilter(kSessionFilter);
+  QString selected = FilterAt(filters, FSaveFilterIndex);
   const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save Alignment Session"),
-                                                      folder + "/" + Q(preset), QtFilter(kSessionFilter));
+                                                      folder + "/" + Q(preset), filters, &selected);
   if (chosen.isEmpty()) return;
+  FSaveFilterIndex = FilterIndexOf(filters, selected, FSaveFilterIndex);
+  FSaveDlgFileName = S(chosen);
   if (FPages->currentIndex() == 1) FPages->setCurrentIndex(0);
   const std::string target = ChangeFileExt(S(chosen), ".kas");
   if (Hooks().SaveSession(*FDnaGrid, target)) {
@@ -984,10 +1014,14 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
                        : which == "fas" ? "FASTA Files|*.fas;*.fst;*.fta|All Files|*.*"
                                         : "Nexus Files|*.nex;*.nexus|All Files|*.*";
   const QString folder = Q(DialogInitialDir(FSaveFolder.empty() ? FOpenFolder : FSaveFolder));
+  const QString filters = QtFilter(filter);
+  QString selected = FilterAt(filters, FSaveFilterIndex);
   const QString chosen = QFileDialog::getSaveFileName(
       this, QStringLiteral("Export Alignment"),
-      preset.empty() ? folder : folder + "/" + Q(ExtractFileName(preset)), QtFilter(filter));
+      preset.empty() ? folder : folder + "/" + Q(ExtractFileName(preset)), filters, &selected);
   if (chosen.isEmpty()) return;
+  FSaveFilterIndex = FilterIndexOf(filters, selected, FSaveFilterIndex);
+  FSaveDlgFileName = S(chosen);
   if (which == "kst") {
     std::string title = FCurrent->DataTitle();
     if (UI().InputQuery("Title", "Input title of the data", title)) FCurrent->SetDataTitle(title);
@@ -1053,10 +1087,13 @@ void TAlignEditMainForm::ActionAnalyzeExecute() {
 }
 
 void TAlignEditMainForm::ActionAddFromFileExecute() {
+  const QString filters = QtFilter(kInsertFilter);
+  QString selected = FilterAt(filters, FInsertFilterIndex);
   const QStringList files = QFileDialog::getOpenFileNames(
       this, QStringLiteral("Insert Sequence From File"),
-      Q(DialogInitialDir(FInsertFolder.empty() ? FOpenFolder : FInsertFolder)), QtFilter(kInsertFilter));
+      Q(DialogInitialDir(FInsertFolder.empty() ? FOpenFolder : FInsertFolder)), filters, &selected);
   if (files.isEmpty()) return;
+  FInsertFilterIndex = FilterIndexOf(filters, selected, FInsertFilterIndex);
   std::vector<std::string> names;
   for (const QString& f : files) names.push_back(S(f));
   InsertFiles(names);
@@ -1326,6 +1363,10 @@ void TAlignEditMainForm::FastaLoadDone(TRawFastaLoaderThread& t) {
 void TAlignEditMainForm::ShowWelcome() {
   TWelcomeForm* shared = WelcomeForm();
   std::unique_ptr<TWelcomeForm> own;
+  if (!shared && HasOptionsPageOpener()) {
+    ShowHtmlWelcome();
+    return;
+  }
   if (!shared) {
     own = std::make_unique<TWelcomeForm>(this);
     shared = own.get();
@@ -1342,6 +1383,50 @@ void TAlignEditMainForm::ShowWelcome() {
   } else {
     close();
   }
+}
+
+void TAlignEditMainForm::ShowHtmlWelcome() {
+  TOptionsPageRequest request;
+  request.File = std::string(kWebDialogsFolder) + "align_edit_welcome.html";
+  request.Caption = "Alignment Explorer";
+  request.ClientWidth = 420;
+  request.ClientHeight = 220;
+  request.DomProcedure = "visitdomproc-align-edit-welcome-options";
+  QPointer<TAlignEditMainForm> self(this);
+  request.OnReply = [self](const std::vector<std::string>& reply) {
+    if (self) self->ProcessEditAlignWelcomeMessage(reply);
+  };
+  request.OnClosed = [self] {
+    if (self) self->EditAlignWelcomeMessageCancelled();
+  };
+  try {
+    OpenOptionsPage(request);
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! An error has occurred: ") + e.what());
+  }
+}
+
+void TAlignEditMainForm::ProcessEditAlignWelcomeMessage(const std::vector<std::string>& reply) {
+  HideOptionsPage();
+  const auto value = [&reply](size_t i) { return i < reply.size() ? reply[i] : std::string(); };
+  try {
+    if (value(0).find("RENDER_PROCESS_ERROR") != std::string::npos) throw EKestError(value(0));
+    show();
+    if (value(0) == "true")
+      ActionNewFileExecute();
+    else if (value(1) == "true")
+      ActionOpenFileExecute(osSession);
+    else if (value(2) == "true")
+      ActionOpenFileExecute(osSequenceFile);
+    else
+      throw EKestError("BUG! invalid alignment command");
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! An error has occurred: ") + e.what());
+  }
+}
+
+void TAlignEditMainForm::EditAlignWelcomeMessageCancelled() {
+  NotifyWindowClosed(this);
 }
 
 void TAlignEditMainForm::keyPressEvent(QKeyEvent* e) {
@@ -1419,6 +1504,11 @@ void TAlignEditMainForm::RestoreWindowSettings() {
     const std::string dir = ini.ReadString(key, "");
     if (!dir.empty() && fs::is_directory(dir, ec)) *folder = dir;
   }
+  FOpenDlgFileName = ini.ReadString("FileOpenDlg.FileName", "");
+  FSaveDlgFileName = ini.ReadString("FileSaveDlg.FileName", "");
+  FOpenFilterIndex = ini.ReadInteger("FileOpenDlg.FilterIndex", 1);
+  FSaveFilterIndex = ini.ReadInteger("FileSaveDlg.FilterIndex", 1);
+  FInsertFilterIndex = ini.ReadInteger("InsertFileDlg.FilterIndex", 1);
   for (const auto& [bar, item] :
        {std::pair{"FileToolBar", "FileToolsItem"}, std::pair{"EditToolbar", "EditToolsItem"},
         std::pair{"SearchToolbar", "SearchToolsItem"}})
@@ -1432,6 +1522,11 @@ void TAlignEditMainForm::SaveWindowSettings() {
   ini.WriteString("FileOpenDlg.InitialDir", FOpenFolder);
   ini.WriteString("FileSaveDlg.InitialDir", FSaveFolder);
   ini.WriteString("InsertFileDlg.InitialDir", FInsertFolder);
+  ini.WriteString("FileOpenDlg.FileName", FOpenDlgFileName);
+  ini.WriteString("FileSaveDlg.FileName", FSaveDlgFileName);
+  ini.WriteInteger("FileOpenDlg.FilterIndex", FOpenFilterIndex);
+  ini.WriteInteger("FileSaveDlg.FilterIndex", FSaveFilterIndex);
+  ini.WriteInteger("InsertFileDlg.FilterIndex", FInsertFilterIndex);
   for (const auto& [bar, item] :
        {std::pair{"FileToolBar", "FileToolsItem"}, std::pair{"EditToolbar", "EditToolsItem"},
         std::pair{"SearchToolbar", "SearchToolsItem"}}) {

@@ -101,7 +101,13 @@ class TAlignEditMainForm : public QMainWindow {
   void ResetPages();
   // After a load or a run the grid's name column takes at most 65 % of the window's width.
   void LimitNameColumn();
+  // The start choice: the shared welcome dialog, or its HTML page when the dialog is not there and the
+  // program can show option pages.
   void ShowWelcome();
+  void ShowHtmlWelcome();
+  // The HTML page's reply: its three check states, in the page's order.
+  void ProcessEditAlignWelcomeMessage(const std::vector<std::string>& reply);
+  void EditAlignWelcomeMessageCancelled();
   int32_t SequenceCountForWindowList() const;
 
   // The command rules, the site box and the scroll bars; force runs them at once.
@@ -234,6 +240,12 @@ class TAlignEditMainForm : public QMainWindow {
   std::string FOpenFolder;
   std::string FSaveFolder;
   std::string FInsertFolder;
+  // What the open, save and insert dialogs showed last (the filters 1-based), kept between runs.
+  std::string FOpenDlgFileName;
+  std::string FSaveDlgFileName;
+  int FOpenFilterIndex = 1;
+  int FSaveFilterIndex = 1;
+  int FInsertFilterIndex = 1;
   bool FAligning = false;
   bool FClosingOrBusy = false;
   bool FCloseConfirmed = false;

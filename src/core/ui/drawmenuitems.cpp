@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QLinearGradient>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStyleOptionMenuItem>
 
 #include "core/PascalRtl.h"
@@ -319,6 +322,59 @@ QSize TMenuRendererStyle::sizeFromContents(ContentsType type, const QStyleOption
     return {w, h};
   }
   return QProxyStyle::sizeFromContents(type, option, size, widget);
+}
+
+namespace {
+
+QPointer<TMenuRendererStyle>& SharedStyleSlot() {
+  static QPointer<TMenuRendererStyle> style;
+  return style;
+}
+
+void DrawMenuWithShared(QMenu* menu, bool popup) {
+  TMenuRendererStyle* style = SharedMenuStyle();
+  if (!menu || !style) return;
+  menu->setProperty("kestPopupMenu", popup);
+  if (menu->style() != style) menu->setStyle(style);
+  if (menu->property("kestSharedMenuStyle").toBool()) return;
+  menu->setProperty("kestSharedMenuStyle", true);
+  // Submenus made after this (recent files, the windows list) take the style when their parent opens.
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, popup] {
+    for (QAction* a : menu->actions())
+      if (a->menu()) DrawMenuWithShared(a->menu(), popup);
+  });
+  for (QAction* a : menu->actions())
+    if (a->menu()) DrawMenuWithShared(a->menu(), popup);
+}
+
+}  // namespace
+
+void SetSharedMenuStyle(TMenuRendererStyle* style) {
+  SharedStyleSlot() = style;
+}
+
+TMenuRendererStyle* SharedMenuStyle() {
+  return SharedStyleSlot().data();
+}
+
+void OwnerDrawMainMenu(QMenuBar* bar) {
+  TMenuRendererStyle* style = SharedMenuStyle();
+  if (!bar || !style) return;
+  bar->setStyle(style);
+  for (QAction* top : bar->actions())
+    if (top->menu()) DrawMenuWithShared(top->menu(), false);
+}
+
+void OwnerDrawPopupMenu(QMenu* menu) {
+  DrawMenuWithShared(menu, true);
+}
+
+void OwnerDrawWindowMenus(QMainWindow* window) {
+  if (!window || !SharedMenuStyle()) return;
+  QMenuBar* bar = window->menuBar();
+  OwnerDrawMainMenu(bar);
+  for (QMenu* menu : window->findChildren<QMenu*>())
+    if (!menu->property("kestSharedMenuStyle").toBool()) OwnerDrawPopupMenu(menu);
 }
 
 }  // namespace kest

@@ -11,6 +11,8 @@
 
 class QAction;
 class QMenu;
+class QMainWindow;
+class QMenuBar;
 class QPainter;
 
 namespace kest {
@@ -99,5 +101,17 @@ class TMenuRendererStyle : public QProxyStyle {
 
 // The check-mark picture of a size.
 QPixmap MenuCheckMark(int size);
+
+// The main window's renderer, shared by the menus of every window: the main window installs it (null
+// removes it); until then the functions below leave menus to the platform's drawing.
+void SetSharedMenuStyle(TMenuRendererStyle* style);
+TMenuRendererStyle* SharedMenuStyle();
+// A window's menu bar drawn as the main window's main menu, with every menu under it, also those added
+// or rebuilt later (each menu passes the style on to its submenus as it opens).
+void OwnerDrawMainMenu(QMenuBar* bar);
+// A pop-up menu and its submenus drawn as the main window's pop-up menus.
+void OwnerDrawPopupMenu(QMenu* menu);
+// Both for a window: its main menu, and every other menu it holds as a pop-up menu.
+void OwnerDrawWindowMenus(QMainWindow* window);
 
 }  // namespace kest

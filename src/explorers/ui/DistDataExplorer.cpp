@@ -34,6 +34,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
+#include "core/ui/drawmenuitems.h"
 #include "data/D_InputDistData.h"
 #include "data/DistExportOptions.h"
 #include "explorers/DistExplorerRules.h"
@@ -152,6 +153,7 @@ TV_DistDataExplorer::TV_DistDataExplorer(QWidget* parent) : QMainWindow(parent) 
   connect(help, &QShortcut::activated, this, [this] { ShowContextHelp(); });
   LoadStoredProperties();
   if (!IsPrototyperMode()) NotifyWindowOpened(this);
+  OwnerDrawWindowMenus(this);
 }
 
 TV_DistDataExplorer::~TV_DistDataExplorer() {

@@ -39,10 +39,12 @@
 #include "core/ui/KestWindowInfo.h"
 #include "core/ui/SynMemo.h"
 #include "core/ui/dlgReplaceText.h"
+#include "core/ui/drawmenuitems.h"
 #include "core/ui/textsearchdialog.h"
 #include "explorers/FormatSequenceText.h"
 #include "formats/FormatConvertToKest.h"
 #include "formats/ui/FormatConvertOptDlg.h"
+#include "results/ui/SaveFilePrompts.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/WindowFactories.h"
 
@@ -84,18 +86,25 @@ void ShowFault(const std::string& prefix, const std::exception& e) {
 }
 
 // The save question of the editor; a name without a folder is proposed in the folder saved to last. An
-// empty answer is a cancel.
+// empty answer is a cancel. The program's shared prompt asks, and confirms an overwrite, unless the caller
+// asks its own question about an existing file.
 std::string AskSaveFileName(QWidget* parent, const std::string& proposed, bool confirmOverwrite) {
-  QFileDialog::Options options;
-  if (!confirmOverwrite) options |= QFileDialog::DontConfirmOverwrite;
   std::string start = proposed;
   if (ExtractFilePath(start).empty()) {
     std::string folder = Props().ReadString("SaveDialog1.InitialDir", "");
     if (!DirectoryExists(folder)) folder = GetDocumentsFolder();
     start = IncludeTrailingPathDelimiter(DialogInitialDir(folder)) + start;
   }
-  const std::string chosen = S(
-      QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), Q(start), QString(), nullptr, options));
+  std::string chosen;
+  if (confirmOverwrite) {
+    if (proposed.empty())
+      AskForSaveFileName(nullptr, chosen);
+    else
+      AskForSaveFileNameWithDefault(start, nullptr, chosen);
+  } else {
+    chosen = S(QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), Q(start), QString(), nullptr,
+                                            QFileDialog::DontConfirmOverwrite));
+  }
   if (!chosen.empty()) Props().WriteString("SaveDialog1.InitialDir", ExtractFilePath(chosen));
   return chosen;
 }
@@ -186,6 +195,10 @@ TEditorForm::TEditorForm(QWidget* owner) : QMainWindow(owner), FOwner(owner) {
                               [this] { FormatSelection(stmClean | stmGroupBy10); });
   ReverseCompItem =
       MakeAction("ReverseCompItem", "&Reverse Complement", [this] { FormatSelection(stmReverseComplement); });
+  CopyBMPToClipAction = MakeAction("CopyBMPToClipAction", "Bitmap Format", [] {});
+  CopyWMFToClipAction = MakeAction("CopyWMFToClipAction", "Windows Metafile Format", [] {});
+  CopyEMFToClipAction = MakeAction("CopyEMFToClipAction", "Enhanced Metafile Format", [] {});
+  for (QAction* a : {CopyBMPToClipAction, CopyWMFToClipAction, CopyEMFToClipAction}) a->setVisible(false);
   HelpMenuItem = MakeAction(
       "HelpMenuItem", "&Help", [this] { ShowWindowHelp(this); }, QKeySequence::HelpContents);
   // The item only shows the key: the window's F1 below also serves its menus, and two F1 shortcuts of one
@@ -257,7 +270,11 @@ TEditorForm::TEditorForm(QWidget* owner) : QMainWindow(owner), FOwner(owner) {
                                      {"Remove Spaces/Digits", 5024},
                                      {"Insert Spaces Every 3", 5024},
                                      {"Insert Spaces Every 10", 5024},
-                                     {"Reverse Complement", 5025}});
+                                     {"Reverse Complement", 5025},
+                                     {"Copy Screenshot To Clipboard", 5026},
+                                     {"Bitmap Format", 5026},
+                                     {"Windows Metafile Format", 5026},
+                                     {"Enhanced Metafile Format", 5026}});
   InstallHelpKey(this, kHelpContext);
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateActions(); });
 
@@ -266,6 +283,7 @@ TEditorForm::TEditorForm(QWidget* owner) : QMainWindow(owner), FOwner(owner) {
   RecentFiles = std::make_unique<TRecentlyUsedFilesList>(
       GetPrivateFilePath(kEditorMruFile), [this](TRecentlyUsedItem& item) { AddRecentMenuItem(item); });
   UpdateActions();
+  OwnerDrawWindowMenus(this);
 }
 
 TEditorForm::~TEditorForm() {
@@ -307,12 +325,21 @@ void TEditorForm::BuildMenus() {
   FormatSelectedSequenceMenu->setObjectName(QStringLiteral("FormatSelectedSequenceMenu"));
   FormatSelectedSequenceMenu->addActions({MergeLinesItem, CleanSequenceItem, Formatby3Item, Formatby10Item});
   utilities->addAction(ReverseCompItem);
+  const auto screenshotMenu = [this](QMenu* parent) {
+    QMenu* menu = parent->addMenu(QStringLiteral("Copy &Screenshot To Clipboard"));
+    menu->addActions({CopyBMPToClipAction, CopyWMFToClipAction, CopyEMFToClipAction});
+    menu->setEnabled(false);
+    menu->menuAction()->setVisible(false);
+    return menu;
+  };
+  ScreenshotMenu = screenshotMenu(utilities);
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->addAction(HelpMenuItem);
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   PopupMenu1->addActions({GoToLineAction, ConvertAction, PrintAction, CloseFileAction});
+  PopupScreenshotMenu = screenshotMenu(PopupMenu1);
   PopupMenu1->addSeparator();
   PopupMenu1->addActions({CutAction, CopyAction, PasteAction});
   PopupMenu1->addSeparator();

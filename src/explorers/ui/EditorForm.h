@@ -78,7 +78,11 @@ class TEditorForm : public QMainWindow {
       *PasteAction, *DeleteBlockAction, *SelectAllAction, *FindAction, *ReplaceAction, *GoToLineAction,
       *SetFontAction, *ShowLineNumAction, *WordWrapAction, *ConvertAction, *MergeLinesItem,
       *CleanSequenceItem, *Formatby3Item, *Formatby10Item, *ReverseCompItem, *HelpMenuItem;
+  // Copies of the window as a picture: kept hidden and without effect, as their submenus.
+  QAction *CopyBMPToClipAction, *CopyWMFToClipAction, *CopyEMFToClipAction;
   QMenu* FormatSelectedSequenceMenu;
+  QMenu* ScreenshotMenu = nullptr;
+  QMenu* PopupScreenshotMenu = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

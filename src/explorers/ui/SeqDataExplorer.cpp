@@ -29,6 +29,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/ui/HelpKey.h"
+#include "core/ui/drawmenuitems.h"
 #include "data/D_InputSeqData.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "results/ui/CaptionWindow.h"
@@ -343,6 +344,7 @@ TV_SeqDataExplorer::TV_SeqDataExplorer(TD_InputSeqData* data, TVS_SeqDataExplore
   VS->DispTaxaNames = true;
   SetFont(QFont(Q(VS->GridFont.Name), VS->GridFont.Size));
   resize(900, 500);
+  OwnerDrawWindowMenus(this);
 }
 
 TV_SeqDataExplorer::~TV_SeqDataExplorer() {

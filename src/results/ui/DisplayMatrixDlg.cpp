@@ -37,6 +37,7 @@
 #include "core/ui/DrawingStylesQt.h"
 #include "core/ui/HelpKey.h"
 #include "core/ui/KestWindowInfo.h"
+#include "core/ui/drawmenuitems.h"
 #include "results/ui/CaptionWindow.h"
 #include "results/ui/OutputMatrixDlg.h"
 #include "shell/RememberedFolder.h"
@@ -273,6 +274,31 @@ TDisplayMatrixDlg::TDisplayMatrixDlg(QWidget* parent) : QMainWindow(parent) {
     FPopupCol = 0;
     NamesPopup->popup(FGrid->verticalHeader()->mapToGlobal(at));
   });
+  LoadStoredProperties();
+  OwnerDrawWindowMenus(this);
+}
+
+void TDisplayMatrixDlg::LoadStoredProperties() {
+  const auto storedFont = [this](const char* key, QFont& font) {
+    const QString text = Q(FStoredProperties.ReadString(key, ""));
+    return !text.isEmpty() && font.fromString(text);
+  };
+  QFont grid;
+  if (storedFont("DataGrid.Font", grid)) FGrid->setFont(grid);
+  FFontDialogFont = FGrid->font();
+  QFont dialog;
+  if (storedFont("FontDialog.Font", dialog)) FFontDialogFont = dialog;
+  FSaveFolder = FStoredProperties.ReadString("SaveDialog.InitialDir", "");
+  FSaveFileName = FStoredProperties.ReadString("SaveDialog.FileName", "");
+}
+
+void TDisplayMatrixDlg::StoreProperties() {
+  FStoredProperties.BeginUpdate();
+  FStoredProperties.WriteString("DataGrid.Font", FGrid->font().toString().toStdString());
+  FStoredProperties.WriteString("FontDialog.Font", FFontDialogFont.toString().toStdString());
+  FStoredProperties.WriteString("SaveDialog.InitialDir", FSaveFolder);
+  FStoredProperties.WriteString("SaveDialog.FileName", FSaveFileName);
+  FStoredProperties.EndUpdate();
 }
 
 TDisplayMatrixDlg::~TDisplayMatrixDlg() {
@@ -472,6 +498,7 @@ void TDisplayMatrixDlg::BuildMenus() {
     const QFont f = QFontDialog::getFont(&ok, FGrid->font(), this);
     if (!ok) return;
     FGrid->setFont(f);
+    FFontDialogFont = f;
     AdjustColumnWidths(true, true);
     Repaint();
   });
@@ -953,10 +980,17 @@ void TDisplayMatrixDlg::ExportMatrix(const std::string& preset) {
   }
 }
 
-bool TDisplayMatrixDlg::AskExportFileName(TDistExportOptions& options) const {
+bool TDisplayMatrixDlg::AskExportFileName(TDistExportOptions& options) {
   const std::string title = Trim(FMatrix->Title);
-  return AskResultFileName(title.empty() ? std::string("Distance Data") : title,
-                           SpreadsheetFormatExtension(options.ExportFormat), options.FileName);
+  std::error_code ec;
+  const std::string folder =
+      !FSaveFolder.empty() && std::filesystem::is_directory(FSaveFolder, ec) ? FSaveFolder : "";
+  if (!AskResultFileName(title.empty() ? std::string("Distance Data") : title,
+                         SpreadsheetFormatExtension(options.ExportFormat), options.FileName, folder))
+    return false;
+  FSaveFileName = options.FileName;
+  FSaveFolder = ExtractFilePath(options.FileName);
+  return true;
 }
 
 void TDisplayMatrixDlg::OpenInEditor(const TStringList& lines, const std::string& caption) {
@@ -964,6 +998,7 @@ void TDisplayMatrixDlg::OpenInEditor(const TStringList& lines, const std::string
 }
 
 void TDisplayMatrixDlg::closeEvent(QCloseEvent* e) {
+  StoreProperties();
   if (FMatrix && FMatrix->HasGroups()) LastShowGroupNames = ShowGpNamesItem->isChecked();
   NotifyWindowClosed(this);
   for (IFormObserver* o : FFormObservers) o->FormClosed(this);

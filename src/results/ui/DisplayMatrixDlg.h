@@ -1,12 +1,14 @@
 #pragma once
 // The results matrix window: one TD_DisplayMatrix laid out in a grid (names in the fixed column, column
 // numbers or captions in the fixed row), with the commands that sort, search, average and export it.
+#include <QFont>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "core/IniPropStorage.h"
 #include "results/D_DisplayMatrix.h"
 
 class QAction;
@@ -159,7 +161,9 @@ class TDisplayMatrixDlg : public QMainWindow {
   void GpsAvgItemClick(QObject* sender);
   void OpenInEditor(const TStringList& lines, const std::string& caption);
   // Asks where a spreadsheet export goes; false when the user gave up.
-  bool AskExportFileName(TDistExportOptions& options) const;
+  bool AskExportFileName(TDistExportOptions& options);
+  void LoadStoredProperties();
+  void StoreProperties();
 
   // Declared before the matrix: its caption reads the info until the matrix goes.
   std::unique_ptr<TAnalysisInfo> FAnalysisInfo;
@@ -180,6 +184,11 @@ class TDisplayMatrixDlg : public QMainWindow {
   QAction* FExcelSeparator = nullptr;
   QAction* FSaveSeparator = nullptr;
   QAction* FGroupItemsSeparator = nullptr;
+  // The grid font, the font dialog's font and the export dialog's place, kept between runs.
+  TIniPropStorage FStoredProperties{"TDisplayMatrixDlg"};
+  QFont FFontDialogFont;
+  std::string FSaveFolder;
+  std::string FSaveFileName;
   friend class TDisplayMatrixModel;
   friend class TDisplayMatrixDelegate;
 };

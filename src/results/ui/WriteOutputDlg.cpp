@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <memory>
@@ -160,13 +159,12 @@ TWriteOutputDlg::TWriteOutputDlg(QWidget* parent) : QDialog(parent) {
   buttons->addStretch();
   layout->addLayout(buttons);
 
-  QSettings s;
-  s.beginGroup(QStringLiteral("TWriteOutputDlg"));
-  SaveToDiskRadioBtn->setChecked(s.value(QStringLiteral("SaveToDiskRadioBtn.Checked"), false).toBool());
+  SaveToDiskRadioBtn->setChecked(FStoredProperties.ReadBool("SaveToDiskRadioBtn.Checked", false));
   DisplayOnlyBtn->setChecked(!SaveToDiskRadioBtn->isChecked());
-  selDirectory->setText(s.value(QStringLiteral("selDirectory.Text")).toString());
-  selFilename->setText(s.value(QStringLiteral("selFilename.Text")).toString());
-  s.endGroup();
+  selDirectory->setText(Q(FStoredProperties.ReadString("selDirectory.Text", "")));
+  selFilename->setText(Q(FStoredProperties.ReadString("selFilename.Text", "")));
+  FSaveDlgInitialDir = FStoredProperties.ReadString("SaveDlg.InitialDir", "");
+  FSaveDlgFileName = FStoredProperties.ReadString("SaveDlg.FileName", "");
 
   FillCombo();
   SelectOutputCBx->setCurrentIndex(SelectOutputCBx->count() - 1);
@@ -290,7 +288,7 @@ void TWriteOutputDlg::FilePickBtnClick() {
   std::string proposed;
   QString filter;
   if (name.empty() && dir.empty()) {
-    proposed = "Result." + ext;
+    proposed = FSaveDlgFileName.empty() ? "Result." + ext : FSaveDlgFileName;
   } else {
     std::error_code ec;
     proposed = name;
@@ -304,13 +302,17 @@ void TWriteOutputDlg::FilePickBtnClick() {
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setOption(QFileDialog::DontConfirmOverwrite);
   dlg.setDefaultSuffix(Q(ext));
-  dlg.setDirectory(Q(RememberedFolder()));
+  std::error_code dirError;
+  const bool ownFolder = !FSaveDlgInitialDir.empty() && fs::is_directory(FSaveDlgInitialDir, dirError);
+  dlg.setDirectory(Q(ownFolder ? FSaveDlgInitialDir : RememberedFolder()));
   if (!filter.isEmpty()) dlg.setNameFilter(filter);
   dlg.selectFile(Q(proposed));
   const bool ok = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
   SaveDlg = nullptr;
   if (!ok) return;
   const fs::path chosen = dlg.selectedFiles().first().toStdString();
+  FSaveDlgInitialDir = chosen.parent_path().string();
+  FSaveDlgFileName = chosen.filename().string();
   selDirectory->setText(Q(chosen.parent_path().string() + "/"));
   selFilename->setText(Q(chosen.filename().string()));
 }
@@ -355,13 +357,14 @@ void TWriteOutputDlg::done(int result) {
   QDialog::done(result);
 }
 
-void TWriteOutputDlg::SaveSettings() const {
-  QSettings s;
-  s.beginGroup(QStringLiteral("TWriteOutputDlg"));
-  s.setValue(QStringLiteral("SaveToDiskRadioBtn.Checked"), SaveToDiskRadioBtn->isChecked());
-  s.setValue(QStringLiteral("selDirectory.Text"), selDirectory->text());
-  s.setValue(QStringLiteral("selFilename.Text"), selFilename->text());
-  s.endGroup();
+void TWriteOutputDlg::SaveSettings() {
+  FStoredProperties.BeginUpdate();
+  FStoredProperties.WriteBool("SaveToDiskRadioBtn.Checked", SaveToDiskRadioBtn->isChecked());
+  FStoredProperties.WriteString("selDirectory.Text", selDirectory->text().toStdString());
+  FStoredProperties.WriteString("selFilename.Text", selFilename->text().toStdString());
+  FStoredProperties.WriteString("SaveDlg.InitialDir", FSaveDlgInitialDir);
+  FStoredProperties.WriteString("SaveDlg.FileName", FSaveDlgFileName);
+  FStoredProperties.EndUpdate();
 }
 
 void TWriteOutputDlg::showEvent(QShowEvent* e) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ExportType.h"
+#include "core/IniPropStorage.h"
 
 class QComboBox;
 class QFileDialog;
@@ -76,8 +77,12 @@ class TWriteOutputDlg : public QDialog {
   void FilePickBtnClick();
   void OKBtnClick();
   void FillCombo();
-  void SaveSettings() const;
+  void SaveSettings();
 
+  // The save choice, the place shown and the file dialog's place, kept between runs.
+  TIniPropStorage FStoredProperties{"TWriteOutputDlg"};
+  std::string FSaveDlgInitialDir;
+  std::string FSaveDlgFileName;
   TOutputFormatChoice FChoice;
   bool FFilling = false;
 };

@@ -21,6 +21,7 @@
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "core/ui/MultiStageProgressForm.h"
+#include "core/ui/drawmenuitems.h"
 #include "core/ui/gridcolumnresizer.h"
 #include "data/D_InputSeqData.h"
 #include "explorers/ui/SeqDataExplorer.h"
@@ -98,6 +99,7 @@ TMutationDetailViewForm::TMutationDetailViewForm(QWidget* owner) : QMainWindow(o
   InitGrid();
   ProgressWindow = new TMultiStageProgressForm(this);
   ProgressWindow->hide();
+  OwnerDrawWindowMenus(this);
 }
 
 TMutationDetailViewForm::~TMutationDetailViewForm() {

@@ -24,12 +24,14 @@
 #include <filesystem>
 
 #include "analysis/CommandWindows.h"
+#include "core/IniPropStorage.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
 #include "core/ui/MultiStageProgressForm.h"
 #include "core/ui/aboutbox.h"
+#include "core/ui/drawmenuitems.h"
 #include "core/ui/gridcolumnresizer.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "shell/ActiveData.h"
@@ -73,6 +75,10 @@ TMutationExplorerForm::TMutationExplorerForm(QWidget* owner) : QMainWindow(owner
   if (owner) setWindowFlag(Qt::Window, true);
   setWindowTitle(QStringLiteral("Mutation Explorer"));
   resize(1019, 664);
+  // The user's size of the last run.
+  const int storedHeight = FSizeStore.ReadInteger("Height", 0);
+  const int storedWidth = FSizeStore.ReadInteger("Width", 0);
+  if (storedHeight > 0 && storedWidth > 0) resize(storedWidth, storedHeight);
   BuildActions();
   BuildMenus();
   BuildPages();
@@ -111,10 +117,19 @@ TMutationExplorerForm::TMutationExplorerForm(QWidget* owner) : QMainWindow(owner
     move(o.center() - QPoint(width() / 2, height() / 2));
   }
   WindowTray().AddWindowToTray(this, false);
+  OwnerDrawWindowMenus(this);
+}
+
+void TMutationExplorerForm::StoreSize() {
+  FSizeStore.BeginUpdate();
+  FSizeStore.WriteInteger("Height", height());
+  FSizeStore.WriteInteger("Width", width());
+  FSizeStore.EndUpdate();
 }
 
 TMutationExplorerForm::~TMutationExplorerForm() {
   if (gExplorer == this) gExplorer = nullptr;
+  if (isVisible()) StoreSize();
   WindowTray().RemoveWindowFromTray(this);
   if (MutationDetailViewForm()) delete MutationDetailViewForm();
   for (const std::string& f : FilesToDelete) {
@@ -464,6 +479,7 @@ void TMutationExplorerForm::closeEvent(QCloseEvent* event) {
 
 void TMutationExplorerForm::hideEvent(QHideEvent* event) {
   if (TMutationDetailViewForm* detail = MutationDetailViewForm()) detail->hide();
+  StoreSize();
   QMainWindow::hideEvent(event);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/IniPropStorage.h"
 #include "core/ui/KestWindowInfo.h"
 #include "tumour/VorelRecords.h"
 #include "tumour/VorelThreads.h"
@@ -27,6 +28,7 @@ class QToolBar;
 namespace kest {
 
 class TExcelWrite;
+class TStringList;
 class TMultiStageProgressForm;
 class TPredictionsModel;
 class TMutationDetailViewForm;
@@ -167,15 +169,19 @@ class TMutationExplorerForm : public QMainWindow, public ITrayCaption {
  protected:
   void closeEvent(class QCloseEvent* event) override;
   void hideEvent(class QHideEvent* event) override;
+  void StoreSize();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The window's height and width, kept between runs.
+  TIniPropStorage FSizeStore{"TMutationExplorerForm"};
   void BuildActions();
   void BuildPredictionsGrid();
   void StartCaching(const std::string& fileName, bool withCancel);
   void EndQuery();
   void ShowCount();
-  std::string AskSaveFile(const std::string& title, const std::string& filter);
+  // The program's save prompt with the filters ("description=mask" lines); empty when cancelled.
+  std::string AskSaveFile(const std::string& title, const TStringList& filters);
   size_t FRepliesSeen = 0;
   void BuildMenus();
   void BuildPages();

@@ -29,6 +29,7 @@
 #include "core/ui/gridcolumnresizer.h"
 #include "data/VS_SeqDataExplorer.h"
 #include "explorers/ui/SeqDataExplorer.h"
+#include "results/ui/SaveFilePrompts.h"
 #include "shell/ActiveData.h"
 #include "tumour/MutationDataCache.h"
 #include "tumour/ui/MutationDetailViewForm.h"
@@ -805,17 +806,23 @@ void TMutationExplorerForm::CopyActionExecute() {
   QApplication::clipboard()->setText(Q(Trim(text)));
 }
 
-std::string TMutationExplorerForm::AskSaveFile(const std::string& title, const std::string& filter) {
-  if (MutationExplorerHost().ChooseSaveFile) return MutationExplorerHost().ChooseSaveFile(title, filter);
-  return QFileDialog::getSaveFileName(this, Q(title), QString(), Q(filter), nullptr,
-                                      QFileDialog::DontUseNativeDialog)
-      .toStdString();
+std::string TMutationExplorerForm::AskSaveFile(const std::string& title, const TStringList& filters) {
+  if (MutationExplorerHost().ChooseSaveFile) {
+    std::string joined;
+    for (int i = 0; i < filters.Count(); ++i)
+      joined += (i ? "|" : "") + filters.Names(i) + "|" + filters.ValueFromIndex(i);
+    return MutationExplorerHost().ChooseSaveFile(title, joined);
+  }
+  std::string fileName;
+  AskForSaveFileName(&filters, fileName);
+  return fileName;
 }
 
 void TMutationExplorerForm::ExportCSVActionExecute() {
   std::string fileName;
   try {
-    fileName = AskSaveFile("Export Table to a CSV File", "CSV files (*.csv);;All files (*.*)");
+    fileName = AskSaveFile("Export Table to a CSV File",
+                           TStringList{"CSV files (*.csv)=*csv", "All files (*.*)=*.*"});
   } catch (const std::exception& e) {
     UI().ShowMessage("Oh no! An error occured when displaying the save dialog: " + std::string(e.what()));
     return;
@@ -837,7 +844,8 @@ void TMutationExplorerForm::ExportExcelActionExecute() {
   }
   std::string fileName;
   try {
-    fileName = AskSaveFile("Export Table to Excel File", "Excel files (*.xls *.xlsx);;All files (*.*)");
+    fileName = AskSaveFile("Export Table to Excel File",
+                           TStringList{"Excel files (*.xls, *.xlsx)=*xls;*xlsx", "All files (*.*)=*.*"});
   } catch (const std::exception& e) {
     UI().ShowMessage("Oh no! An error occured when displaying the save dialog: " + std::string(e.what()));
     return;

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -38,10 +39,12 @@
 #include "core/recentlyusedfiles.h"
 #include "core/ui/KestCustomMsgDlg.h"
 #include "core/ui/QtTestUI.h"
+#include "core/webdialogfiles.h"
 #include "data/D_InputSeqData.h"
 #include "formats/DataFileOpening.h"
 #include "shell/ActiveData.h"
 #include "shell/GlobalPreferences.h"
+#include "shell/OptionsPageOpener.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/ComponentState.h"
@@ -695,6 +698,76 @@ TEST_F(AlignEditWindow, TheGridsLookAndTheOpenFolderComeBackInTheNextWindow) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   fs::remove(GetPrivateFilePath(kAlignEditMainFormStateFile));
   EXPECT_EQ(GetAlignEditMainForm(false)->DnaGrid()->ShowColor, color);
+}
+
+TEST_F(AlignEditWindow, TheOpenDialogsFilterAndFileComeBackInTheNextWindow) {
+  const fs::path file = WriteNative(Dir / "kept.kst", RandomRows(2, 12, 3));
+  TAlignEditMainForm* w = GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QString chosenFilter;
+  WhenModal<QFileDialog>([file, &chosenFilter](QFileDialog* d) {
+    chosenFilter = d->nameFilters().value(2);
+    d->selectNameFilter(chosenFilter);
+    d->selectFile(QString::fromStdString(file.string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  ClickThrough(w->menuBar(), "Data", {"Open", "Retrieve Sequences From File"});
+  ASSERT_TRUE(ProcessEventsUntil([w] { return w->DnaGrid()->NoOfSeqs() == 2; }));
+  ASSERT_TRUE(chosenFilter.startsWith("Kest")) << chosenFilter.toStdString();
+  w->DnaGrid()->Modified = false;
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(Window(), nullptr);
+
+  TAlignEditMainForm* next = GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(next));
+  QString shownFilter, shownName;
+  WhenModal<QFileDialog>([&](QFileDialog* d) {
+    shownFilter = d->selectedNameFilter();
+    if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) shownName = edit->text();
+    d->reject();
+  });
+  ClickThrough(next->menuBar(), "Data", {"Open", "Retrieve Sequences From File"});
+  EXPECT_EQ(shownFilter, chosenFilter);
+  EXPECT_EQ(shownName, "kept.kst");
+}
+
+// Without the welcome dialog the HTML page asks; its reply runs the checked choice.
+TEST_F(AlignEditWindow, TheHtmlWelcomePagesReplyRunsTheCheckedChoice) {
+  const bool sharedDialog = WelcomeForm() != nullptr;
+  delete WelcomeForm();
+  std::vector<TOptionsPageRequest> requests;
+  int hidden = 0;
+  const TOptionsPageOpener previous = RegisterOptionsPageOpener(
+      {[&requests](const TOptionsPageRequest& r) { requests.push_back(r); }, [&hidden] { ++hidden; }});
+  ClickDropDown(Main.findChild<QToolButton*>(QStringLiteral("AlignBtn")),
+                QStringLiteral("Edit/Build Alignment"));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].DomProcedure, "visitdomproc-align-edit-welcome-options");
+  // The page is one of those the program unpacks.
+  TWebDialogFilesManager pages;
+  pages.CheckWebDialogFiles();
+  EXPECT_NE(test::ReadFileBytes(GetPrivateFilePath(requests[0].File)).find("retrieve_sequence_from_file"),
+            std::string::npos);
+
+  const fs::path file = WriteNative(Dir / "welcome.kst", RandomRows(3, 10, 4));
+  ChooseFile(file);
+  requests[0].OnReply({"false", "false", "true"});
+  EXPECT_EQ(hidden, 1);
+  TAlignEditMainForm* w = Window();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(ProcessEventsUntil([w] { return w->DnaGrid()->NoOfSeqs() == 3; }));
+
+  RecordingUI().Clear();
+  requests[0].OnReply({"false", "false", "false"});
+  requests[0].OnReply({"RENDER_PROCESS_ERROR: the page failed", "", ""});
+  EXPECT_EQ(Texts(), (std::vector<std::string>{
+                         "Oh no! An error has occurred: BUG! invalid alignment command",
+                         "Oh no! An error has occurred: RENDER_PROCESS_ERROR: the page failed"}));
+  EXPECT_EQ(w->DnaGrid()->NoOfSeqs(), 3);
+  RegisterOptionsPageOpener(previous);
+  if (sharedDialog) CreateSharedWindows();
 }
 
 // The native writer the hand-off is given here: names and residues, as the grid holds them.

@@ -513,3 +513,51 @@ TEST(MainFormPicture, MenusDrawInTheProgramsColoursInAnalyzeModeWithData) {
 
 }  // namespace
 }  // namespace kest
+
+namespace kest {
+namespace {
+
+// The other windows' menus draw through the main window's renderer: their menu bar as the main menu, their
+// pop-up menus as pop-ups, in the renderer's light grey.
+TEST(MainFormPicture, TheDataExplorersMenusDrawThroughTheMainWindowsRenderer) {
+  test::TAnsweringQtUI ui;
+  InstallDataFileOpener();
+  RegisterSeqDataExplorer();
+  TKestForm form(QStringList{"kest"});
+  form.show();
+  form.AnalyzeBtnClick();
+  ASSERT_TRUE(DoOpenDataFile(test::DataPath("formats/native/biopython-sequential.kst").string(), true));
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return SeqDataExplorer() && SeqDataExplorer()->isVisible(); }));
+  QMainWindow* explorer = SeqDataExplorer();
+  const auto* style = dynamic_cast<TMenuRendererStyle*>(explorer->menuBar()->style());
+  EXPECT_NE(style, nullptr);
+  QMenu* data = explorer->menuBar()->actions().at(0)->menu();
+  ASSERT_NE(data, nullptr);
+  const QPoint at = explorer->menuBar()->actionGeometry(data->menuAction()).center();
+  data->popup(explorer->menuBar()->mapToGlobal(at));
+  ASSERT_TRUE(test::ProcessEventsUntil([data] { return data->isVisible(); }));
+  EXPECT_EQ(data->style(), style);
+  EXPECT_FALSE(data->property("kestPopupMenu").toBool());
+  // An item away from the pointer: its ground right of the caption.
+  QAction* item = nullptr;
+  for (QAction* a : data->actions())
+    if (a->isVisible() && !a->isSeparator() && a != data->activeAction()) item = a;
+  ASSERT_NE(item, nullptr);
+  const QRect rect = data->actionGeometry(item);
+  const QImage picture = data->grab().toImage();
+  EXPECT_EQ(QColor(picture.pixel(rect.right() - 3, rect.center().y())), QColor(0xF0, 0xF0, 0xF0))
+      << item->text().toStdString();
+  data->hide();
+  int popups = 0;
+  for (QMenu* popup : explorer->findChildren<QMenu*>())
+    if (popup->property("kestPopupMenu").toBool()) {
+      ++popups;
+      EXPECT_EQ(popup->style(), style);
+    }
+  EXPECT_GT(popups, 0) << "the group and names-column pop-ups";
+  ActiveData().CloseActiveData();
+  RegisterDataWindowFactory(adoSeqDataExplorer, nullptr);
+}
+
+}  // namespace
+}  // namespace kest

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -439,6 +440,56 @@ TEST_F(EditorFormTest, SaveOfUntitledProposesATextFileAndReadsBack) {
   Discard();
   OpenFileInEditor(target.string());
   EXPECT_EQ(MemoText(0), "hello\nworld");
+}
+
+TEST_F(EditorFormTest, TheScreenshotSubmenusStayHiddenAndDisabledWithTheirThreeCommands) {
+  FindTextEditorWindow(true);
+  TEditorForm* e = EditorForm();
+  QClipboard* clipboard = QApplication::clipboard();
+  clipboard->setText("kept");
+  for (QMenu* submenu : {e->ScreenshotMenu, e->PopupScreenshotMenu}) {
+    ASSERT_NE(submenu, nullptr);
+    EXPECT_EQ(submenu->title(), "Copy &Screenshot To Clipboard");
+    EXPECT_FALSE(submenu->menuAction()->isVisible());
+    EXPECT_FALSE(submenu->isEnabled());
+    EXPECT_EQ(submenu->actions(),
+              (QList<QAction*>{e->CopyBMPToClipAction, e->CopyWMFToClipAction, e->CopyEMFToClipAction}));
+    EXPECT_EQ(submenu->property("helpContext").toInt(), 5026);
+  }
+  EXPECT_EQ(e->PopupScreenshotMenu->parent(), e->PopupMenu1);
+  const std::vector<std::pair<QAction*, const char*>> items = {
+      {e->CopyBMPToClipAction, "Bitmap Format"},
+      {e->CopyWMFToClipAction, "Windows Metafile Format"},
+      {e->CopyEMFToClipAction, "Enhanced Metafile Format"}};
+  for (const auto& [a, caption] : items) {
+    EXPECT_EQ(a->text(), caption);
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_EQ(a->property("helpContext").toInt(), 5026);
+    a->trigger();
+  }
+  EXPECT_EQ(clipboard->text(), "kept");
+}
+
+TEST_F(EditorFormTest, SavingOverAnExistingFileAsksTheProgramsOverwriteQuestion) {
+  FindTextEditorWindow(true);
+  Type("text");
+  const fs::path existing = WriteLines(FDir / "existing.txt", 2);
+  const std::string before = test::ReadFileBytes(existing);
+  const fs::path fresh = FDir / "fresh.txt";
+  QString title;
+  test::WhenModal<QFileDialog>([&title, existing, fresh](QFileDialog* d) {
+    title = d->windowTitle();
+    QObject::connect(d, &QDialog::finished, [fresh] { AnswerSaveDialog(fresh); });
+    d->selectFile(QString::fromStdString(existing.string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  RecordingUI().QueueAnswer(mrNo);
+  ClickMenuPath(*EditorForm(), {"&File", "&Save"});
+  EXPECT_EQ(title, "Please specify a file to save to");
+  EXPECT_TRUE(Shown("dialog", "The specified file already exists. Shall we overwrite it?"));
+  EXPECT_EQ(test::ReadFileBytes(existing), before);
+  EXPECT_EQ(test::ReadFileBytes(fresh), "text\n");
+  EXPECT_EQ(TabText(0), "fresh.txt");
 }
 
 TEST_F(EditorFormTest, RecentFilesSurviveARestartAndAMissingOneLeaves) {

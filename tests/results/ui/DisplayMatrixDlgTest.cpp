@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -538,6 +539,30 @@ TEST_F(DisplayMatrixDlgTest, TheNamesColumnBorderResizesIt) {
 }
 
 // Workflow observers hear of the closing once, however often they registered.
+TEST_F(DisplayMatrixDlgTest, TheChosenGridFontComesBackInTheNextWindow) {
+  TDisplayMatrixDlg* w = OpenFixture();
+  QFont chosen = w->Grid()->font();
+  chosen.setPointSize(chosen.pointSize() + 7);
+  chosen.setBold(true);
+  test::WhenModal<QFontDialog>([chosen](QFontDialog* d) {
+    d->setCurrentFont(chosen);
+    d->accept();
+  });
+  ClickMenu(TopMenu(w, "&Display"), w->FontItem);
+  const QFont applied = w->Grid()->font();
+  ASSERT_EQ(applied.pointSize(), chosen.pointSize());
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  TDisplayMatrixDlg* next = OpenFixture();
+  EXPECT_EQ(next->Grid()->font().pointSize(), applied.pointSize());
+  EXPECT_EQ(next->Grid()->font().family(), applied.family());
+  EXPECT_EQ(next->Grid()->font().bold(), applied.bold());
+  // The rows are measured in the stored font.
+  EXPECT_GE(next->Grid()->verticalHeader()->defaultSectionSize(),
+            QFontMetrics(next->Grid()->font()).height() + 4);
+}
+
 TEST_F(DisplayMatrixDlgTest, ObserversHearTheClose) {
   struct TObserver : IFormObserver {
     int Calls = 0;

@@ -15,6 +15,8 @@
 
 #include "core/ExcelWrite.h"
 #include "core/HelpBrowser.h"
+#include "core/IniPropStorage.h"
+#include "core/PrivateFolder.h"
 #include "core/StringList.h"
 #include "core/helpfiles.h"
 #include "core/ui/QtTestUI.h"
@@ -318,6 +320,50 @@ TEST_F(WriteOutputTest, ThePickerFillsFolderAndName) {
   });
   EXPECT_EQ(PromptUserWriteOutput(name, true, EXCsvSave), EXCsvSave);
   EXPECT_EQ(fs::path(name), target);
+}
+
+TEST_F(WriteOutputTest, TheSaveChoiceAndThePickersPlaceComeBackInTheNextRun) {
+  const fs::path picked = test::MakeTempDir("picked");
+  const fs::path target = picked / "kept.csv";
+  std::string name;
+  test::WhenModal<TWriteOutputDlg>([target](TWriteOutputDlg* d) {
+    test::ClickMark(d->SaveToDiskRadioBtn);
+    test::ChooseWithKeys(d->SelectOutputCBx, "CSV: Comma-Separated-Values");
+    test::WhenModal<QFileDialog>([target](QFileDialog* f) {
+      auto* edit = f->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromStdString(target.string()));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    Click(d->FilePickBtn);
+    Click(d->OkBtn);
+  });
+  ASSERT_EQ(PromptUserWriteOutput(name, true, EXCsvSave), EXCsvSave);
+
+  // A new dialog, as in the next run of the program: the stored choice, and the picker opens where the
+  // last file was picked, proposing its name.
+  ReleaseWriteOutputDlg();
+  InstallWriteOutputDlg();
+  const std::string ini = test::ReadFileBytes(GetPrivateFilePath(kSessionIniFile));
+  EXPECT_NE(ini.find("[TWriteOutputDlg]"), std::string::npos);
+  QString shownFolder, shownName;
+  bool diskChecked = false;
+  test::WhenModal<TWriteOutputDlg>([&](TWriteOutputDlg* d) {
+    diskChecked = d->SaveToDiskRadioBtn->isChecked();
+    d->selFilename->clear();
+    d->selDirectory->clear();
+    test::WhenModal<QFileDialog>([&](QFileDialog* f) {
+      shownFolder = f->directory().absolutePath();
+      shownName = f->findChild<QLineEdit*>("fileNameEdit")->text();
+      f->reject();
+    });
+    Click(d->FilePickBtn);
+    Click(d->CancelBtn);
+  });
+  PromptUserWriteOutput(name, true, EXCsvSave);
+  EXPECT_TRUE(diskChecked);
+  EXPECT_EQ(fs::path(shownFolder.toStdString()), picked);
+  EXPECT_EQ(shownName, "kept.csv");
 }
 
 TEST_F(OutputDialogsTest, TheDialogIsTheSharedWindowBehindThePrompt) {

@@ -367,5 +367,20 @@ TEST_F(MutationExplorer, WelcomeFileCancelledKeepsTheExplorerHiddenAndFindKeepsI
   EXPECT_EQ(selected, QStringLiteral("benign"));
 }
 
+TEST_F(MutationExplorer, TheWindowKeepsTheUsersSizeForTheNextRun) {
+  TMutationExplorerForm* explorer = OpenWizard();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(explorer));
+  explorer->resize(730, 480);
+  QCoreApplication::processEvents();
+  test::ClickThrough(explorer->menuBar(), "File", {"Quit"});
+  ASSERT_TRUE(test::ProcessEventsUntil([explorer] { return !explorer->isVisible(); }));
+  delete explorer;
+
+  TMutationExplorerForm* next = OpenWizard();
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->size(), QSize(730, 480));
+}
+
 }  // namespace
 }  // namespace kest

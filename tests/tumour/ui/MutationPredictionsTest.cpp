@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -411,6 +412,42 @@ TEST_F(MutationPredictions, TheTableFormatsFindsAndExports) {
   std::vector<std::string> header;
   for (std::string l; std::getline(empty, l);) header.push_back(l);
   EXPECT_EQ(header.size(), 1u);
+}
+
+TEST_F(MutationPredictions, TheCsvExportAsksThroughTheProgramsSavePrompt) {
+  TMutationExplorerHost host = MutationDiagnosisHost(Form);
+  host.ChooseQueryFile = [this] { return Chosen; };
+  RegisterMutationExplorer(host);
+  Server->Serve("Kest-MD/uploader.php.rows", RowTemplate("{n}"));
+  TMutationExplorerForm* explorer = SubmitFile(QueryFile("two.txt", 2));
+  ASSERT_EQ(explorer->Predictions.size(), 2u);
+  const fs::path dir = test::MakeTempDir("prompt");
+  const fs::path existing = dir / "old.csv";
+  test::WriteFileBytes(existing, "x");
+  QString title;
+  QStringList filters;
+  // An existing file: No to the overwrite question, then a new name in a second dialog.
+  test::WhenModal<QFileDialog>([&, existing, dir](QFileDialog* d) {
+    title = d->windowTitle();
+    filters = d->nameFilters();
+    QObject::connect(d, &QDialog::finished, [dir] {
+      test::WhenModal<QFileDialog>([dir](QFileDialog* again) {
+        again->selectFile(QString::fromStdString((dir / "new.txt").string()));
+        QMetaObject::invokeMethod(again, "accept", Qt::QueuedConnection);
+      });
+    });
+    d->selectFile(QString::fromStdString(existing.string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrNo);
+  explorer->show();
+  test::ClickThrough(explorer->menuBar(), "File", {"Export Table to a CSV File"});
+  EXPECT_EQ(title, "Please specify a file to save to");
+  EXPECT_EQ(filters, (QStringList{"CSV files (*.csv) (*csv)", "All files (*.*) (*.*)"}));
+  EXPECT_EQ(Texts(), std::vector<std::string>{"That file exists. Shall we overwrite it?"});
+  EXPECT_EQ(test::ReadFileBytes(existing), "x");
+  EXPECT_TRUE(fs::exists(dir / "new.csv"));
 }
 
 TEST_F(MutationPredictions, TheSequenceExplorerSendsTheChosenSitesSubstitutions) {
