@@ -10,6 +10,7 @@
 #include "analysis/AnalysisSummary.h"
 #include "analysis/CommandWindows.h"
 #include "analysis/ProcessPack.h"
+#include "analysis/WorkflowOwner.h"
 #include "analysis/groupinfo.h"
 #include "core/AppFlags.h"
 #include "core/ErrorReporting.h"
@@ -294,12 +295,14 @@ void TRizIvozTerminator::RizIvozMLDone(TKESTThread& thread) {
       if (a->MLTree) a->MLTree->OnProgress = nullptr;
     }
     const bool cancelled = ThreadCancelled(thread);
-    if (!cancelled && (!thread.Success() || !t->IsSuccess)) {
+    const bool failed = !cancelled && (!thread.Success() || !t->IsSuccess);
+    if ((failed || cancelled) && EndWorkflowRunWithoutResult(*info, thread, cancelled, "the dating run")) {
+      // The step that asked is told; the user sees no box of a run the workflow started.
+    } else if (failed) {
       const std::string text = thread.GetMessagesText();
       FRun.Free();
       throw std::runtime_error(text.empty() ? "the dating run failed" : text);
-    }
-    if (cancelled) {
+    } else if (cancelled) {
       FRun.Free();
     } else if (info->OwnerCallback) {
       TAnalysisInfoReceiver receiver = info->OwnerCallback;
@@ -325,11 +328,27 @@ void TRizIvozTerminator::RizIvozBLenDone(TKESTThread& thread) {
     auto* t = dynamic_cast<TRizIvozBLenThread*>(&thread);
     if (!t) throw EKestError("expected TRizIvozBLenThread but got " + thread.GetThreadName());
     if (t->Info) FRun.Info = std::move(t->Info);
-    if (t->ExceptionName != "none") {
+    const bool failed = t->ExceptionName != "none";
+    const bool cancelled = !failed && ThreadCancelled(thread);
+    if (FRun.Info && FRun.Info->OwnerCallback) {
+      if (failed) {
+        ReportOwnerFailure(*FRun.Info, "the dating run failed" + (Trim(t->ExceptionMessage).empty()
+                                                                      ? std::string()
+                                                                      : ": " + Trim(t->ExceptionMessage)));
+      } else if (cancelled) {
+        EndWorkflowRunWithoutResult(*FRun.Info, thread, true, "the dating run");
+      } else {
+        TAnalysisInfoReceiver receiver = FRun.Info->OwnerCallback;
+        receiver(*FRun.TakeInfo().release());
+      }
+      FRun.Free();
+      return;
+    }
+    if (failed) {
       FRun.Free();
       throw std::runtime_error(t->ExceptionMessage);
     }
-    if (!ThreadCancelled(thread)) ShowLocalClockResult(FRun, ShowRizivozBLensTree);
+    if (!cancelled) ShowLocalClockResult(FRun, ShowRizivozBLensTree);
   } catch (const std::exception& e) {
     if (FRun.Progress) FRun.Progress->Hide();
     UI().ShowErrorMessage(Format("Error (%s) in BLens search thread: %s", ExceptionClassName(e), e.what()));
