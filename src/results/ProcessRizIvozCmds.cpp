@@ -195,6 +195,24 @@ bool PrepareLikelihoodDating(TTreeRun& run, TDistTreeDlgOption operation, const 
   return ReadRootedUserTree(run, operation);
 }
 
+// A workflow's branch-length or least-squares dating: the step gets the analysis, or hears why there is none;
+// the run is freed. False for a run of the user's own.
+bool EndedForWorkflow(TTreeRun& run, const TKESTThread& thread, bool failed, bool cancelled,
+                      const std::string& failure) {
+  if (!run.Info || !run.Info->OwnerCallback) return false;
+  if (failed) {
+    ReportOwnerFailure(*run.Info,
+                       "the dating run failed" + (Trim(failure).empty() ? "" : ": " + Trim(failure)));
+  } else if (cancelled) {
+    EndWorkflowRunWithoutResult(*run.Info, thread, true, "the dating run");
+  } else {
+    TAnalysisInfoReceiver receiver = run.Info->OwnerCallback;
+    receiver(*run.TakeInfo().release());
+  }
+  run.Free();
+  return true;
+}
+
 // A branch-length or least-squares dating: the fixed rate asked for, a local clock, then its window.
 void ShowLocalClockResult(TTreeRun& run, void (*show)(std::unique_ptr<TAnalysisInfo>)) {
   TAnalysisInfo& info = *run.Info;
@@ -330,20 +348,7 @@ void TRizIvozTerminator::RizIvozBLenDone(TKESTThread& thread) {
     if (t->Info) FRun.Info = std::move(t->Info);
     const bool failed = t->ExceptionName != "none";
     const bool cancelled = !failed && ThreadCancelled(thread);
-    if (FRun.Info && FRun.Info->OwnerCallback) {
-      if (failed) {
-        ReportOwnerFailure(*FRun.Info, "the dating run failed" + (Trim(t->ExceptionMessage).empty()
-                                                                      ? std::string()
-                                                                      : ": " + Trim(t->ExceptionMessage)));
-      } else if (cancelled) {
-        EndWorkflowRunWithoutResult(*FRun.Info, thread, true, "the dating run");
-      } else {
-        TAnalysisInfoReceiver receiver = FRun.Info->OwnerCallback;
-        receiver(*FRun.TakeInfo().release());
-      }
-      FRun.Free();
-      return;
-    }
+    if (EndedForWorkflow(FRun, thread, failed, cancelled, t->ExceptionMessage)) return;
     if (failed) {
       FRun.Free();
       throw std::runtime_error(t->ExceptionMessage);
@@ -360,7 +365,10 @@ void TRizIvozTerminator::RizIvozLSDone(TKESTThread& thread) {
   try {
     auto* t = dynamic_cast<TRizIvozLSThread*>(&thread);
     if (!t) throw EKestError("expected TRizIvozLSThread but got " + thread.GetThreadName());
-    if (!t->ExceptionName.empty()) {
+    const bool failed = !t->ExceptionName.empty();
+    if (EndedForWorkflow(FRun, thread, failed, !failed && ThreadCancelled(thread), t->ExceptionMessage))
+      return;
+    if (failed) {
       FRun.Free();
       if (t->ExceptionName == "EOutOfMemory")
         throw std::runtime_error("Not enough memory for the least-squares dating run: " +

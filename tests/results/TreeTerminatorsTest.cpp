@@ -273,7 +273,7 @@ TEST_F(TreeTerminators, AWorkflowsStepGetsTheAnalysisOrTheReasonThereIsNone) {
 // gives back its likelihood count.
 TEST_F(TreeTerminators, AWorkflowsDatingStepHearsWhyItGotNoTimeTree) {
   struct TCase {
-    const char* Handler;  // "ml", "blen"
+    const char* Handler;  // "ml", "blen", "ls"
     char End;             // 'f' failed, 's' stopped
     std::string Failure;
   };
@@ -282,6 +282,8 @@ TEST_F(TreeTerminators, AWorkflowsDatingStepHearsWhyItGotNoTimeTree) {
       {"ml", 's', "the dating run was stopped: stopped"},
       {"blen", 'f', "the dating run failed: no lengths"},
       {"blen", 's', "the dating run was stopped: stopped"},
+      {"ls", 'f', "the dating run failed: no distances"},
+      {"ls", 's', "the dating run was stopped: stopped"},
   };
   TStep step;
   std::vector<std::string> heard;
@@ -306,7 +308,7 @@ TEST_F(TreeTerminators, AWorkflowsDatingStepHearsWhyItGotNoTimeTree) {
       if (c.End == 's') thread.Stop("stopped");
       term.RizIvozMLDone(thread);
       EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
-    } else {
+    } else if (std::string(c.Handler) == "blen") {
       TRizIvozTerminator term(dtdoRizIvozBLens, TTreeRun());
       TEnded<TRizIvozBLenThread> thread;
       thread.Info = std::move(run.Info);
@@ -316,6 +318,15 @@ TEST_F(TreeTerminators, AWorkflowsDatingStepHearsWhyItGotNoTimeTree) {
       }
       if (c.End == 's') thread.Stop("stopped");
       term.RizIvozBLenDone(thread);
+    } else {
+      TRizIvozTerminator term(dtdoRizIvozLS, std::move(run));
+      TEnded<TRizIvozLSThread> thread;
+      if (c.End == 'f') {
+        thread.ExceptionName = "EKestError";
+        thread.ExceptionMessage = "no distances";
+      }
+      if (c.End == 's') thread.Stop("stopped");
+      term.RizIvozLSDone(thread);
     }
     EXPECT_FALSE(received);
     EXPECT_EQ(heard, std::vector<std::string>{c.Failure});
