@@ -57,6 +57,12 @@ def integer(name, value, lo, hi, flag="", display=None, increment=1):
     return s
 
 
+def optional(setting):
+    """A row that counts only when ticked (unticked by default)."""
+    setting["FIsOptional"] = True
+    return setting
+
+
 def picklist(name, items, value, flag="", display=None, flags=None):
     s = base(name, display or name, "stPicklist", flag)
     flags = flags or []
@@ -187,7 +193,7 @@ def iqtree(kind, analysis):
                  floating("Perturbation strength", 0.5, 0.01, 1.0, "-pers"),
                  integer("SH-aLRT Branch Test", 1000, 0, 100000, "-alrt"),
                  picklist("Approximate Bayes Test", yes_no, "Yes", "-abayes", flags=["-abayes", ""]),
-                 picklist("Write Likelihood Mapping", ["No", "Yes"], "No", "-lmap", flags=["", "-lmap=2000"]),
+                 optional(integer("Number of Quartets", 25, 25, BIG, "-lmap")),
                  heading("Bootstrap Parameters"),
                  picklist("Bootstrap Type", ["Ultrafast", "Standard", "None"], "Ultrafast", "-bsflag",
                           flags=["-bsflag=-bb", "-bsflag=-b", ""]),

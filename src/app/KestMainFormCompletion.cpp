@@ -22,6 +22,7 @@
 #include "app/KestMainForm.h"
 #include "core/AnalysisCodes.h"
 #include "core/AnalysisRunRecord.h"
+#include "core/AppFlags.h"
 #include "core/DateTime.h"
 #include "core/ErrorReporting.h"
 #include "core/ExcelWrite.h"
@@ -274,6 +275,13 @@ void TKestForm::RunModelTestHandler(TKESTThread& thread, TModelTestKind kind) {
     }
     const auto showResults = [&] {
       if (kind != mtkLikelihood) OpenStringListInEditor(&t->Log, "Model Test Log");
+      // As the little-bootstrap runs show theirs: what set the subsample size.
+      if (auto* dorir = dynamic_cast<TDorirOzoduThread*>(t);
+          dorir && DisplayLogs() && !dorir->CoverageReport.empty()) {
+        TStringList coverage;
+        for (const std::string& line : dorir->CoverageReport) coverage.Add(line);
+        OpenStringListInEditor(&coverage, "DorirOzodu Site Pattern Coverage");
+      }
       ShowModelTestResults(t->AnalysisInfo());
     };
     if (t->Cancelled()) {

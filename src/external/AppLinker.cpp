@@ -80,9 +80,14 @@ void TAppLink::AppendParameters(const std::string& entry, std::vector<std::strin
     params.push_back(entry);
     return;
   }
+  // A blank after the last "=" marks a bare parameter; the part before it may hold "=" of its own (a path).
+  const size_t last = entry.rfind('=');
+  if (TrimBlanks(entry.substr(last + 1)).empty()) {
+    params.push_back(entry.substr(0, last));
+    return;
+  }
   params.push_back(entry.substr(0, eq));
-  const std::string value = entry.substr(eq + 1);
-  if (!TrimBlanks(value).empty()) params.push_back(value);
+  params.push_back(entry.substr(eq + 1));
 }
 
 std::string TAppLink::BuildCommandLine() const {

@@ -76,7 +76,8 @@ class TAppLink {
   // "double" elements; empty when none matches.
   static std::string FindArgument(const pugi::xml_node& node, const std::string& optionName,
                                   const std::string& optionValue);
-  // Splits one argument entry at its first "=" into the flag and, when not blank, the value.
+  // Splits one argument entry at its first "=" into the flag and the value; an entry whose text after its
+  // last "=" is blank is one bare parameter of what stands before that "=".
   static void AppendParameters(const std::string& entry, std::vector<std::string>& params);
 
   void SetUseUpdateTimer(bool on);

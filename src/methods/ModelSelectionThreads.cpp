@@ -147,6 +147,7 @@ void TDorirOzoduThread::Search() {
   info.MySeqStrings = full;
   for (const std::string& line : run.RunLog) Log.Add(line);
   NumModelsEvaluated = run.NumModelsEvaluated;
+  CoverageReport = run.CoverageReport;
   if (ok || run.HasPartialResults()) {
     if (info.MyMLAnalyzer) info.MyMLAnalyzer->ModelInfoList = run.FinalModels;
     ModelsAnalysed = run.FinalModels.Count();

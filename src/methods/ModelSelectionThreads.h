@@ -48,6 +48,8 @@ class TDorirOzoduThread : public TChildModelTestThread {
   // Of the +G candidates.
   int32_t NumGammaCats = 5;
   int32_t NumModelsEvaluated = 0;
+  // The site-pattern coverage of the sequences when the sample size came from the data; empty otherwise.
+  std::vector<std::string> CoverageReport;
 };
 
 }  // namespace kest

@@ -10,6 +10,7 @@
 #include "analysis/AnalysisSummary.h"
 #include "analysis/CommandWindows.h"
 #include "analysis/ProcessPack.h"
+#include "analysis/WorkflowOwner.h"
 #include "analysis/groupinfo.h"
 #include "core/AppFlags.h"
 #include "core/ErrorReporting.h"
@@ -194,6 +195,24 @@ bool PrepareLikelihoodDating(TTreeRun& run, TDistTreeDlgOption operation, const 
   return ReadRootedUserTree(run, operation);
 }
 
+// A workflow's branch-length or least-squares dating: the step gets the analysis, or hears why there is none;
+// the run is freed. False for a run of the user's own.
+bool EndedForWorkflow(TTreeRun& run, const TKESTThread& thread, bool failed, bool cancelled,
+                      const std::string& failure) {
+  if (!run.Info || !run.Info->OwnerCallback) return false;
+  if (failed) {
+    ReportOwnerFailure(*run.Info,
+                       "the dating run failed" + (Trim(failure).empty() ? "" : ": " + Trim(failure)));
+  } else if (cancelled) {
+    EndWorkflowRunWithoutResult(*run.Info, thread, true, "the dating run");
+  } else {
+    TAnalysisInfoReceiver receiver = run.Info->OwnerCallback;
+    receiver(*run.TakeInfo().release());
+  }
+  run.Free();
+  return true;
+}
+
 // A branch-length or least-squares dating: the fixed rate asked for, a local clock, then its window.
 void ShowLocalClockResult(TTreeRun& run, void (*show)(std::unique_ptr<TAnalysisInfo>)) {
   TAnalysisInfo& info = *run.Info;
@@ -294,12 +313,14 @@ void TRizIvozTerminator::RizIvozMLDone(TKESTThread& thread) {
       if (a->MLTree) a->MLTree->OnProgress = nullptr;
     }
     const bool cancelled = ThreadCancelled(thread);
-    if (!cancelled && (!thread.Success() || !t->IsSuccess)) {
+    const bool failed = !cancelled && (!thread.Success() || !t->IsSuccess);
+    if ((failed || cancelled) && EndWorkflowRunWithoutResult(*info, thread, cancelled, "the dating run")) {
+      // The step that asked is told; the user sees no box of a run the workflow started.
+    } else if (failed) {
       const std::string text = thread.GetMessagesText();
       FRun.Free();
       throw std::runtime_error(text.empty() ? "the dating run failed" : text);
-    }
-    if (cancelled) {
+    } else if (cancelled) {
       FRun.Free();
     } else if (info->OwnerCallback) {
       TAnalysisInfoReceiver receiver = info->OwnerCallback;
@@ -325,11 +346,14 @@ void TRizIvozTerminator::RizIvozBLenDone(TKESTThread& thread) {
     auto* t = dynamic_cast<TRizIvozBLenThread*>(&thread);
     if (!t) throw EKestError("expected TRizIvozBLenThread but got " + thread.GetThreadName());
     if (t->Info) FRun.Info = std::move(t->Info);
-    if (t->ExceptionName != "none") {
+    const bool failed = t->ExceptionName != "none";
+    const bool cancelled = !failed && ThreadCancelled(thread);
+    if (EndedForWorkflow(FRun, thread, failed, cancelled, t->ExceptionMessage)) return;
+    if (failed) {
       FRun.Free();
       throw std::runtime_error(t->ExceptionMessage);
     }
-    if (!ThreadCancelled(thread)) ShowLocalClockResult(FRun, ShowRizivozBLensTree);
+    if (!cancelled) ShowLocalClockResult(FRun, ShowRizivozBLensTree);
   } catch (const std::exception& e) {
     if (FRun.Progress) FRun.Progress->Hide();
     UI().ShowErrorMessage(Format("Error (%s) in BLens search thread: %s", ExceptionClassName(e), e.what()));
@@ -341,7 +365,10 @@ void TRizIvozTerminator::RizIvozLSDone(TKESTThread& thread) {
   try {
     auto* t = dynamic_cast<TRizIvozLSThread*>(&thread);
     if (!t) throw EKestError("expected TRizIvozLSThread but got " + thread.GetThreadName());
-    if (!t->ExceptionName.empty()) {
+    const bool failed = !t->ExceptionName.empty();
+    if (EndedForWorkflow(FRun, thread, failed, !failed && ThreadCancelled(thread), t->ExceptionMessage))
+      return;
+    if (failed) {
       FRun.Free();
       if (t->ExceptionName == "EOutOfMemory")
         throw std::runtime_error("Not enough memory for the least-squares dating run: " +

@@ -108,10 +108,13 @@ TEST(AppLinker, ChunksArriveAsReadEvenInTheMiddleOfALine) {
 }
 
 TEST(AppLinker, EntriesSplitAtTheFirstEqualsIntoFlagAndNonBlankValue) {
-  TScriptLink link({"args", "-in=/tmp/a b=c.fa", "-gmedian=", "-blank=   ", "-out=x"});
+  // A bare path marked by a trailing "= " stays whole even when it holds "=" itself.
+  TScriptLink link({"args", "-in=/tmp/a b=c.fa", "-gmedian=", "-blank=   ", "-out=x", "/tmp/k=1/list.txt= "});
   link.Run();
-  EXPECT_EQ(link.Joined(), "[-in]\n[/tmp/a b=c.fa]\n[-gmedian]\n[-blank]\n[-out]\n[x]\n");
-  EXPECT_EQ(link.CommandLine, link.ExePath + " args -in /tmp/a b=c.fa -gmedian -blank -out x");
+  EXPECT_EQ(link.Joined(),
+            "[-in]\n[/tmp/a b=c.fa]\n[-gmedian]\n[-blank]\n[-out]\n[x]\n[/tmp/k=1/list.txt]\n");
+  EXPECT_EQ(link.CommandLine,
+            link.ExePath + " args -in /tmp/a b=c.fa -gmedian -blank -out x /tmp/k=1/list.txt");
   EXPECT_TRUE(link.Log.empty());
 }
 

@@ -68,9 +68,6 @@ TEST(WizardFiles, SettingsFollowTheDataTreeAndProcessors) {
   for (int processors : {3, 4, 8}) {
     SCOPED_TRACE(processors);
     TSettingList settings = ShippedSettings("iqtree_DNA_tree_inference.json");
-    auto quartets = std::make_unique<TIntegerAnalysisSetting>(0);
-    quartets->SetName("Number of Quartets");
-    settings.push_back(std::move(quartets));
     TIQTreeSettingFacts facts;
     facts.NumSeqs = 12;
     facts.Processors = processors;
@@ -82,7 +79,11 @@ TEST(WizardFiles, SettingsFollowTheDataTreeAndProcessors) {
     ASSERT_NE(threads, nullptr);
     EXPECT_EQ(threads->FValue, processors > 3 ? processors / 2 : 1);
     auto* n = dynamic_cast<TIntegerAnalysisSetting*>(Find(settings, "Number of Quartets"));
+    ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->FValue, 300);
+    // Unticked, the likelihood map is not asked for.
+    EXPECT_TRUE(n->FIsOptional);
+    EXPECT_FALSE(n->IsApplicable());
     EXPECT_EQ(n->FMin, 25);
     EXPECT_EQ(n->FMax, 2147483647);
     auto* start = dynamic_cast<TPickListAnalysisSetting*>(Find(settings, "Starting Tree"));

@@ -13,13 +13,16 @@
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "data/OtuInfo.h"
+#include "divtime/RizIvozBLenThreads.h"
 #include "external/Workflow.h"
 #include "methods/AnalysisInfoPartsImpl.h"
+#include "methods/RizIvozMLThreads.h"
 #include "ml/threads/BootstrapMLThread.h"
 #include "ml/threads/MLTreeSearchThread.h"
 #include "results/MLThreadTerminator.h"
 #include "results/ProcessMLTreeCmds.h"
 #include "results/ProcessParsimTreeCmds.h"
+#include "results/ProcessRizIvozCmds.h"
 #include "results/ProcessTreeCmds.h"
 #include "shell/MultithreadedCalc.h"
 #include "support/TestSupport.h"
@@ -262,6 +265,72 @@ TEST_F(TreeTerminators, AWorkflowsStepGetsTheAnalysisOrTheReasonThereIsNone) {
       EXPECT_EQ(heard[0].second, c.Failure);
       EXPECT_TRUE(RecordingUI().Log().empty()) << Last();
     }
+  }
+  SetOwnerFailureReport(old);
+}
+
+// A workflow's dating run that failed or was stopped ends its step with the reason, shows nothing and
+// gives back its likelihood count.
+TEST_F(TreeTerminators, AWorkflowsDatingStepHearsWhyItGotNoTimeTree) {
+  struct TCase {
+    const char* Handler;  // "ml", "blen", "ls"
+    char End;             // 'f' failed, 's' stopped
+    std::string Failure;
+  };
+  const std::vector<TCase> cases = {
+      {"ml", 'f', "the dating run failed: the fit failed"},
+      {"ml", 's', "the dating run was stopped: stopped"},
+      {"blen", 'f', "the dating run failed: no lengths"},
+      {"blen", 's', "the dating run was stopped: stopped"},
+      {"ls", 'f', "the dating run failed: no distances"},
+      {"ls", 's', "the dating run was stopped: stopped"},
+  };
+  TStep step;
+  std::vector<std::string> heard;
+  const TOwnerFailureReport old = SetOwnerFailureReport(
+      [&heard](TWorkflowElement&, const std::string& message) { heard.push_back(message); });
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Handler) + " " + c.End);
+    heard.clear();
+    RecordingUI().Clear();
+    TTreeRun run = Run({ttInferTree}, dtdoRizIvozML);
+    TProcessPack request;
+    request.SettingsOnly = true;
+    request.Owner = &step;
+    run.Info->SetProcessPack(&request);
+    bool received = false;
+    run.Info->OwnerCallback = [&received](TAnalysisInfo&) { received = true; };
+    if (std::string(c.Handler) == "ml") {
+      CountMLRun(*run.Info);
+      TRizIvozTerminator term(dtdoRizIvozML, std::move(run));
+      TEnded<TRizIvozMLThread> thread(nullptr);
+      if (c.End == 'f') thread.Fail("the fit failed");
+      if (c.End == 's') thread.Stop("stopped");
+      term.RizIvozMLDone(thread);
+      EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
+    } else if (std::string(c.Handler) == "blen") {
+      TRizIvozTerminator term(dtdoRizIvozBLens, TTreeRun());
+      TEnded<TRizIvozBLenThread> thread;
+      thread.Info = std::move(run.Info);
+      if (c.End == 'f') {
+        thread.ExceptionName = "EKestError";
+        thread.ExceptionMessage = "no lengths";
+      }
+      if (c.End == 's') thread.Stop("stopped");
+      term.RizIvozBLenDone(thread);
+    } else {
+      TRizIvozTerminator term(dtdoRizIvozLS, std::move(run));
+      TEnded<TRizIvozLSThread> thread;
+      if (c.End == 'f') {
+        thread.ExceptionName = "EKestError";
+        thread.ExceptionMessage = "no distances";
+      }
+      if (c.End == 's') thread.Stop("stopped");
+      term.RizIvozLSDone(thread);
+    }
+    EXPECT_FALSE(received);
+    EXPECT_EQ(heard, std::vector<std::string>{c.Failure});
+    EXPECT_TRUE(RecordingUI().Log().empty()) << Last();
   }
   SetOwnerFailureReport(old);
 }

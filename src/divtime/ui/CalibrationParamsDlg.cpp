@@ -6,8 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -24,14 +22,14 @@
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
 #include "core/ui/DlgToolbar.h"
+#include "divtime/ui/charts/DensityChart.h"
 
 namespace kest {
 
 namespace {
 
 constexpr const char* kSessionIni = "Private/Ini/KestSessionFile.ini";
-// $8C8225 and $3641C7 as the form keeps them ($BBGGRR).
-const QColor kCurveColour(0x25, 0x82, 0x8C);
+// $3641C7 as the form keeps it ($BBGGRR).
 const QColor kBoundsColour(0xC7, 0x41, 0x36);
 
 QString Text(double v) {
@@ -56,67 +54,23 @@ bool ReadNumber(const QLineEdit* edit, double& value) {
 TDensityPlot::TDensityPlot(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DistributionChart"));
   setMinimumHeight(180);
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::white);
-  setPalette(p);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  FView = CreateDensityChartView(this);
+  layout->addWidget(FView);
 }
 
 void TDensityPlot::SetSeries(std::vector<TFloatPoint> area, bool stepped, std::vector<TFloatPoint> bars) {
   FArea = std::move(area);
   FStepped = stepped;
   FBars = std::move(bars);
-  update();
+  SetDensityChartSeries(FView, FArea, FStepped, FBars);
 }
 
 void TDensityPlot::Clear() {
   FArea.clear();
   FBars.clear();
-  update();
-}
-
-void TDensityPlot::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF plot = QRectF(rect()).adjusted(44, 10, -36, -24);
-  p.setPen(Qt::black);
-  p.drawLine(plot.bottomLeft(), plot.bottomRight());
-  p.drawLine(plot.bottomLeft(), plot.topLeft());
-  if (FArea.empty()) return;
-  double x0 = FArea.front().X, x1 = FArea.front().X, yMax = 0;
-  for (const auto& q : FArea) {
-    x0 = std::min(x0, q.X);
-    x1 = std::max(x1, q.X);
-    yMax = std::max(yMax, q.Y);
-  }
-  for (const auto& q : FBars) yMax = std::max(yMax, q.Y);
-  if (x1 - x0 < 1e-12) x1 = x0 + 1;
-  if (yMax <= 0) yMax = 1;
-  auto at = [&](double x, double y) {
-    return QPointF(plot.left() + (x - x0) / (x1 - x0) * plot.width(),
-                   plot.bottom() - y / yMax * plot.height());
-  };
-  QPainterPath path(at(FArea.front().X, 0));
-  for (size_t i = 0; i < FArea.size(); ++i) {
-    if (FStepped && i > 0) path.lineTo(at(FArea[i].X, FArea[i - 1].Y));
-    path.lineTo(at(FArea[i].X, FArea[i].Y));
-  }
-  path.lineTo(at(FArea.back().X, 0));
-  path.closeSubpath();
-  QColor fill = kCurveColour;
-  fill.setAlpha(120);
-  p.fillPath(path, fill);
-  p.setPen(QPen(kCurveColour, 2));
-  p.drawPath(path);
-  p.setPen(Qt::NoPen);
-  p.setBrush(kBoundsColour);
-  for (const auto& b : FBars) {
-    const QPointF top = at(b.X, b.Y);
-    p.drawRect(QRectF(top.x() - 2, top.y(), 4, plot.bottom() - top.y()));
-  }
-  p.setPen(Qt::black);
-  p.drawText(QRectF(plot.left() - 40, plot.bottom() + 4, 80, 18), Qt::AlignHCenter, Text(x0));
-  p.drawText(QRectF(plot.right() - 40, plot.bottom() + 4, 80, 18), Qt::AlignHCenter, Text(x1));
+  ClearDensityChart(FView);
 }
 
 // ---- Dialog ----

@@ -21,7 +21,8 @@ class QToolBar;
 
 namespace kest {
 
-// The density curve as a filled area (stepped for a uniform density) with bars at the interval bounds.
+// The density curve as a filled area (stepped for a uniform density) with bars at the interval bounds, on a
+// chart control.
 class TDensityPlot : public QWidget {
   Q_OBJECT
  public:
@@ -31,13 +32,12 @@ class TDensityPlot : public QWidget {
   const std::vector<TFloatPoint>& AreaSeries() const { return FArea; }
   const std::vector<TFloatPoint>& BarSeries() const { return FBars; }
   bool Stepped() const { return FStepped; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
+  QWidget* ChartView() const { return FView; }
 
  private:
   std::vector<TFloatPoint> FArea, FBars;
   bool FStepped = false;
+  QWidget* FView = nullptr;
 };
 
 class TCalibrationParamsDlg : public QDialog {

@@ -278,6 +278,17 @@ void TEslOptionsDlg::BuildTreeBasedTab() {
     add(label, e);
     return e;
   };
+  const auto count = [&](const char* name, const char* label, int low, int high, int value) {
+    auto* spin = new QSpinBox(TreeBasedTab);
+    spin->setObjectName(name);
+    spin->setRange(low, high);
+    spin->setValue(value);
+    add(label, spin);
+    return spin;
+  };
+  CrossValidationSpinEdit = count("CrossValidationSpinEdit", "Cross-Validation Folds", 2, 100, 5);
+  MinCladeSizeSpinEdit = count("MinCladeSizeSpinEdit", "Min Clade Size", 1, 1000000, 1);
+  MaxCladeSizeSpinEdit = count("MaxCladeSizeSpinEdit", "Max Clade Size", 1, 1000000, 1000000);
   GenePenaltiesFilenameEdit = file("GenePenaltiesFilenameEdit", "Gene Penalties File");
   SlepOptionsFilenameEdit = file("SlepOptionsFilenameEdit", "SLEP Options File");
   NodeListFileEdit = file("NodeListFileEdit", "Node List File");
@@ -329,6 +340,18 @@ void TEslOptionsDlg::LoadSettings() {
   MethodCBox->setCurrentText(s.value(QStringLiteral("Method"), QStringLiteral("logistic")).toString());
   GeneDisplayLimitSpinEdit->setValue(s.value(QStringLiteral("GeneDisplayLimit"), 100).toInt());
   GeneDisplayCutoffFloatSpinEdit->setValue(s.value(QStringLiteral("GeneDisplayCutoff"), 0.0).toDouble());
+  const auto real = [&s](QDoubleSpinBox* box) {
+    box->setValue(s.value(box->objectName(), box->value()).toDouble());
+  };
+  for (QDoubleSpinBox* box : {LambdaMinSpinEdit, LambdaMaxSpinEdit, LambdaStepSpinEdit, Lambda2MinSpinEdit,
+                              Lambda2MaxSpinEdit, Lambda2StepSpinEdit})
+    real(box);
+  for (QSpinBox* box :
+       {SmartSamplingSpinEdit, CrossValidationSpinEdit, MinCladeSizeSpinEdit, MaxCladeSizeSpinEdit})
+    box->setValue(s.value(box->objectName(), box->value()).toInt());
+  if (s.value(QStringLiteral("IntervalSparsity"), false).toBool())
+    IntervalSparsityParamsCheckbox->setChecked(true);
+  SmartSamplingCheckbox->setChecked(s.value(QStringLiteral("SmartSampling"), true).toBool());
   s.endGroup();
 }
 
@@ -345,6 +368,14 @@ void TEslOptionsDlg::SaveSettings() const {
   s.setValue(QStringLiteral("Method"), MethodCBox->currentText());
   s.setValue(QStringLiteral("GeneDisplayLimit"), GeneDisplayLimitSpinEdit->value());
   s.setValue(QStringLiteral("GeneDisplayCutoff"), GeneDisplayCutoffFloatSpinEdit->value());
+  for (const QDoubleSpinBox* box : {LambdaMinSpinEdit, LambdaMaxSpinEdit, LambdaStepSpinEdit,
+                                    Lambda2MinSpinEdit, Lambda2MaxSpinEdit, Lambda2StepSpinEdit})
+    s.setValue(box->objectName(), box->value());
+  for (const QSpinBox* box :
+       {SmartSamplingSpinEdit, CrossValidationSpinEdit, MinCladeSizeSpinEdit, MaxCladeSizeSpinEdit})
+    s.setValue(box->objectName(), box->value());
+  s.setValue(QStringLiteral("IntervalSparsity"), IntervalSparsityParamsCheckbox->isChecked());
+  s.setValue(QStringLiteral("SmartSampling"), SmartSamplingCheckbox->isChecked());
   s.endGroup();
 }
 
@@ -605,6 +636,9 @@ void TEslOptionsDlg::ResetDefaultsActionExecute() {
   GeneDisplayLimitSpinEdit->setValue(100);
   GeneDisplayCutoffFloatSpinEdit->setValue(0);
   for (QLineEdit* e : {GenePenaltiesFilenameEdit, SlepOptionsFilenameEdit, NodeListFileEdit}) e->clear();
+  CrossValidationSpinEdit->setValue(5);
+  MinCladeSizeSpinEdit->setValue(1);
+  MaxCladeSizeSpinEdit->setValue(MaxCladeSizeSpinEdit->maximum());
 }
 
 void TEslOptionsDlg::HelpActionExecute() {

@@ -109,6 +109,10 @@ class TEslOptionsDlg : public QDialog {
   QLineEdit* TreeFileEdit = nullptr;
   QLineEdit* ResponseFileEdit = nullptr;
   QCheckBox* SampleBalanceChBox = nullptr;
+  // Kept with the window's values; the run's listing does not use them.
+  QSpinBox* CrossValidationSpinEdit = nullptr;
+  QSpinBox* MinCladeSizeSpinEdit = nullptr;
+  QSpinBox* MaxCladeSizeSpinEdit = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

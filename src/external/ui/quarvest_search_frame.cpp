@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -161,12 +162,23 @@ TQuarvestSearchFrame::TQuarvestSearchFrame(QWidget* parent) : QFrame(parent) {
   }
   connect(SearchButton, &QPushButton::clicked, this, [this] { TimeSearchActionExecute(); });
   connect(StudiesBtn, &QPushButton::clicked, this, [this] { StudiesBtnClick(); });
-  connect(CalibrateNodeBtn, &QPushButton::clicked, this, [this] {
+  const auto apply = [this] {
     try {
       ApplyCalibrationActionExecute();
     } catch (const std::exception& e) {
       UI().ShowErrorMessage(e.what());
     }
+  };
+  connect(CalibrateNodeBtn, &QPushButton::clicked, this, apply);
+  // The grid's right-click applies the estimate as the button does, and only when the button could.
+  PopupMenu1 = new QMenu(this);
+  MenuItem1 = PopupMenu1->addAction(QStringLiteral("Apply Selected Name"));
+  MenuItem1->setToolTip(QStringLiteral("Apply the Quarvest search results to the selected node"));
+  connect(MenuItem1, &QAction::triggered, this, apply);
+  MrcaSearchDrawGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(MrcaSearchDrawGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    MenuItem1->setEnabled(ApplyCalibrationAction->isEnabled());
+    PopupMenu1->popup(MrcaSearchDrawGrid->viewport()->mapToGlobal(pos));
   });
   connect(CloseBtn, &QPushButton::clicked, this, [this] {
     if (OnClose) OnClose(*this);

@@ -19,6 +19,7 @@ class QLineEdit;
 class QProgressBar;
 class QRadioButton;
 class QTableWidget;
+class QMenu;
 class QTimer;
 
 namespace kest {
@@ -60,6 +61,8 @@ class TQuarvestSearchFrame : public QFrame {
   QAction* TimeSearchAction = nullptr;
   QAction* ApplyCalibrationAction = nullptr;
   QTimer* ProgressTimer = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* MenuItem1 = nullptr;
 
   std::string ApplyCaption;
   TQuarvestMap* CurrentMap = nullptr;

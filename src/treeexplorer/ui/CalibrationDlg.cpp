@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSettings>
@@ -603,17 +604,6 @@ bool TCalibrationDlg::eventFilter(QObject* watched, QEvent* event) {
     if (t == QEvent::Enter || t == QEvent::MouseButtonPress || t == QEvent::ContextMenu)
       FTypeMenuOrigin = static_cast<QToolButton*>(watched);
   }
-  // A click on the tree may move the focus the open search windows follow.
-  if (FTreeViewForm && event->type() == QEvent::MouseButtonRelease)
-    if (auto* view = qobject_cast<TTreePictureWidget*>(FTreeViewForm->CurrentTreeView());
-        view && watched == view->viewport())
-      QTimer::singleShot(0, this, [this] {
-        try {
-          TreeFocusChanged();
-        } catch (const std::exception& e) {
-          UI().ShowErrorMessage(e.what());
-        }
-      });
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -1384,12 +1374,33 @@ void TCalibrationDlg::showEvent(QShowEvent* event) {
       GetCalibrationTimesAtNode(node, lo, hi, enabled);
     };
     if (FTreeViewForm)
-      if (auto* view = qobject_cast<TTreePictureWidget*>(FTreeViewForm->CurrentTreeView())) {
+      if (auto* view = qobject_cast<TTreePictureWidget*>(FTreeViewForm->CurrentTreeView()))
         view->OnDblClick = [this] { TreeNodeDoubleClick(); };
-        view->viewport()->installEventFilter(this);
-      }
+    FollowTreeFocus();
     RepaintTree();
   }
+}
+
+void TCalibrationDlg::FollowTreeFocus() {
+  if (!FTreeBox || FFocusFollowedBox == FTreeBox) return;
+  FFocusFollowedBox = FTreeBox;
+  // Every move of the box's focus (click, keys, search) reaches the open search windows, after the box has
+  // finished its own handling; the box may outlive this window.
+  QPointer<TCalibrationDlg> self(this);
+  TTreeBox* box = FTreeBox;
+  std::function<void()> before = box->OnChange;
+  box->OnChange = [self, box, before] {
+    if (before) before();
+    if (!self || self->FTreeBox != box) return;
+    QTimer::singleShot(0, self, [self] {
+      if (!self) return;
+      try {
+        self->TreeFocusChanged();
+      } catch (const std::exception& e) {
+        UI().ShowErrorMessage(e.what());
+      }
+    });
+  };
 }
 
 bool TCalibrationDlg::GetCalibrationTimesAtNode(int displayNodeId, double& minTime, double& maxTime,

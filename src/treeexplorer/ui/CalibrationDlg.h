@@ -127,6 +127,8 @@ class TCalibrationDlg : public QMainWindow {
   // The time search's choice becomes a calibration that keeps the map.
   void ImportSearchResult(const TQuarvestMap& map);
   void TreeFocusChanged();
+  // Installs TreeFocusChanged as the tree box's focus-change call-back.
+  void FollowTreeFocus();
   void RestoreQuarvestState();
   const TQuarvestTaxonData* NameMapping(int taxonIndex) const;
   bool HasNameMappings() const;
@@ -211,6 +213,8 @@ class TCalibrationDlg : public QMainWindow {
   TTreeBox* FTreeBox = nullptr;
   TNodeLabelAccessor FNodeLabel;
   bool FSavedToFile = false, FUpdating = false, FBusy = false;
+  // The box whose focus changes this window follows (its change call-back installed once).
+  TTreeBox* FFocusFollowedBox = nullptr;
   QAction* FLastTypeMenuItem = nullptr;
   QToolButton* FTypeMenuOrigin = nullptr;
   TStringList FUsedTaxaA, FUsedTaxaB;

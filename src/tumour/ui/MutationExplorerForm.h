@@ -154,6 +154,8 @@ class TMutationExplorerForm : public QMainWindow, public ITrayCaption {
   int32_t FindColumn = -1;
   int32_t Precision = 2;
   bool FollowSelection = true;
+  // Whether the detail window stayed on top when the last Excel export began (the export turns that off).
+  bool KeepOnTopBeforeExport = true;
   std::vector<std::string> CacheFiles;
   int32_t QueryCount = 0;
   int32_t RepliesDone = 0;

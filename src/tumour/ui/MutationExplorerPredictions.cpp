@@ -860,7 +860,8 @@ void TMutationExplorerForm::ExportExcelActionExecute() {
     progress.StartNewOperation("Exporting to Excel", "Preparing Data");
     progress.UpdateCurrentOpStatus("Launching Excel Writer");
     QAction* onTop = Action("ToggleDetailsOnTopAction");
-    if (onTop->isChecked()) onTop->trigger();
+    KeepOnTopBeforeExport = onTop->isChecked();
+    if (KeepOnTopBeforeExport) onTop->trigger();
     book->SetFitColumnWidths(true);
     if (!book->SaveFile(fileName, oftXls)) throw EKestError(book->LastError());
   } catch (const std::exception& e) {

@@ -20,6 +20,7 @@
 #include "analysis/WorkflowOwner.h"
 #include "app/KestMainForm.h"
 #include "core/AnalysisRunRecord.h"
+#include "core/AppFlags.h"
 #include "core/ui/QtTestUI.h"
 #include "data/CompositionStatsThreads.h"
 #include "data/D_InputSeqData.h"
@@ -451,6 +452,7 @@ TEST_F(CompletionHandlers, ModelSelectionsAskForPartialResultsAndKeepTheLikeliho
     std::vector<std::string> Shown;
     std::vector<std::string> Opened;
     std::vector<std::string> Summary;
+    int CoverageLines = 0;  // of a Dorir Ozodu run whose sample size came from the data
   };
   const auto ml = &EndedModelTest<TModelTestThread>;
   const auto adaptive = &EndedModelTest<TAdaptiveModelTestThread>;
@@ -506,6 +508,15 @@ TEST_F(CompletionHandlers, ModelSelectionsAskForPartialResultsAndKeepTheLikeliho
        {},
        {"editor Model Test Log 2", "model results"},
        {}},
+      {"dorirozodu succeeded with its coverage",
+       &TKestForm::DorirOzoduDone,
+       dorir,
+       5,
+       0,
+       {},
+       {"editor Model Test Log 2", "editor DorirOzodu Site Pattern Coverage 3", "model results"},
+       {},
+       3},
       {"dorirozodu stopped early",
        &TKestForm::DorirOzoduDone,
        dorir,
@@ -540,6 +551,8 @@ TEST_F(CompletionHandlers, ModelSelectionsAskForPartialResultsAndKeepTheLikeliho
        {},
        {}},
   };
+  const bool displayLogs = DisplayLogs();
+  SetDisplayLogs(true);
   for (bool multithreaded : {true, false}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.Name) + (multithreaded ? " (multithreaded)" : " (single thread)"));
@@ -555,6 +568,9 @@ TEST_F(CompletionHandlers, ModelSelectionsAskForPartialResultsAndKeepTheLikeliho
         thread->Log.Add("line 1");
         thread->Log.Add("line 2");
         thread->SetAnalysisInfo(&summary);
+        if (auto* d = dynamic_cast<TDorirOzoduThread*>(thread.get()))
+          for (int i = 0; i < c.CoverageLines; ++i)
+            d->CoverageReport.push_back("coverage " + std::to_string(i));
       }
       (Form.*c.Handler)(thread ? static_cast<TKESTThread&>(*thread) : stranger);
       EXPECT_EQ(Shown(), c.Shown);
@@ -564,6 +580,7 @@ TEST_F(CompletionHandlers, ModelSelectionsAskForPartialResultsAndKeepTheLikeliho
       EXPECT_EQ(NumSingleThreadedMLAnalyses(), multithreaded ? 2 : 1);
     }
   }
+  SetDisplayLogs(displayLogs);
 }
 
 // A finished sparse-learning result that records which of its files were opened.

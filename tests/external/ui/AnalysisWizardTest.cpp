@@ -347,7 +347,7 @@ TEST_F(AnalysisWizard, TreeInferenceFromTheSideButtonRunsIqtreeIntoTheTreeExplor
   RecordingUI().QueueAnswer(mrYes);  // use the active data
   std::string title, header, firstStatus, settingsStatus, sheet;
   bool treeBtn = false, skipBtn = false, optionsBtnBefore = true, launchBefore = true;
-  int threads = -1;
+  int threads = -1, quartets = -1;
   QString activeColour, idleColour;
   int trayWhileOpen = -1;
   WhenModal<TAnalysisWizardForm>([&](TAnalysisWizardForm* w) {
@@ -368,6 +368,7 @@ TEST_F(AnalysisWizard, TreeInferenceFromTheSideButtonRunsIqtreeIntoTheTreeExplor
       sheet = dlg->Pages()->tabText(0).toStdString();
       if (auto* frame = dlg->findChild<TOptionsGridFrame*>()) {
         threads = IntegerSetting(frame, "Number of Threads");
+        quartets = IntegerSetting(frame, "Number of Quartets");
         // On a dozen sequences IQ-TREE's threads mostly wait for each other, which a loaded shared machine
         // stretches from seconds to minutes: one thread keeps the run (and the direct run beside it) short.
         TypeInGrid(frame, QStringLiteral("Number of Threads"), 1);
@@ -399,6 +400,7 @@ TEST_F(AnalysisWizard, TreeInferenceFromTheSideButtonRunsIqtreeIntoTheTreeExplor
   EXPECT_EQ(sheet, "IQ-TREE2 Settings");
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   EXPECT_EQ(threads, cores > 3 ? cores / 2 : 1);
+  EXPECT_EQ(quartets, 25 * 12) << "25 quartets per sequence for the likelihood map";
 
   ASSERT_TRUE(ProcessEventsUntil([&] { return ResultWindow() != nullptr || !Told().empty(); }, 120000))
       << ::testing::PrintToString(Shown());

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -524,6 +526,31 @@ TEST_F(QuarvestFrame, TheKindChosenIsTheCommandMade) {
   EXPECT_EQ(Status(), "No data available for the selected node.");
   EXPECT_FALSE(F().SearchButton->isEnabled());
   EXPECT_EQ(Imports, 1);
+}
+
+// The grid's right-click menu applies the estimate as the button does; without one its item is off.
+TEST_F(QuarvestFrame, TheGridsMenuAppliesTheEstimate) {
+  QWidget* grid = F().MrcaSearchDrawGrid->viewport();
+  const auto rightClick = [&] {
+    const QPoint at(10, 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->mapToGlobal(at));
+    QApplication::sendEvent(grid, &event);
+    EXPECT_TRUE(test::ProcessEventsUntil([&] { return F().PopupMenu1->isVisible(); }, 5000));
+  };
+  rightClick();
+  EXPECT_FALSE(F().MenuItem1->isEnabled());
+  F().PopupMenu1->hide();
+
+  server.Serve(path, Fixture("mrca_three_studies.json"));
+  Search();
+  rightClick();
+  QMenu* menu = F().PopupMenu1;
+  ASSERT_EQ(F().MenuItem1->text(), "Apply Selected Name");
+  ASSERT_TRUE(F().MenuItem1->isEnabled());
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(F().MenuItem1).center());
+  ASSERT_EQ(Imports, 1);
+  EXPECT_EQ(ImportedKind, 2);
+  EXPECT_EQ(Imported.rfind("!MRCA='Pan_troglodytes-Gorilla_gorilla-split'", 0), 0u) << Imported;
 }
 
 TEST_F(QuarvestFrame, ATipNameThatWouldChangeTheCommandIsNamedAndNothingIsMade) {

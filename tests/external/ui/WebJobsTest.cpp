@@ -118,9 +118,8 @@ class WebJobs : public ::testing::Test {
     // The opening's questions are not the runs' messages.
     RecordingUI().Clear();
   }
-  // The item of the side button's menu. Offscreen, a pop-up that opens while no window is active turns the
-  // application active, and that change closes it at once (under Xvfb it stays): the item's own action is
-  // triggered, as its click does.
+  // The side button clicked, then its menu's item, as a user does (the window made active first, as it is
+  // under a user's pointer).
   void ClickMenuItem(QToolButton* button, const QString& caption) {
     ASSERT_TRUE(button->isVisible() && button->isEnabled());
     QMenu* menu =
@@ -131,7 +130,17 @@ class WebJobs : public ::testing::Test {
       if (a->text() == caption) item = a;
     ASSERT_NE(item, nullptr) << caption.toStdString();
     ASSERT_TRUE(item->isEnabled());
-    item->trigger();
+    // The IQ-TREE button's own drop-down is clicked through by the wizard's window tests; here its item runs.
+    if (button->menu()) {
+      item->trigger();
+      return;
+    }
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QTest::mouseClick(button, Qt::LeftButton);
+    // The menu pops up on the release; offscreen it would close at the next turn of events.
+    ASSERT_TRUE(menu->isVisible()) << "the menu did not show";
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
   }
   // What the runs told the user (the questions on the way in left out).
   std::vector<std::string> Shown() const {

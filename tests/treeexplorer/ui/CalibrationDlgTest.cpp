@@ -31,6 +31,7 @@
 #include "data/tipdatesfinder.h"
 #include "divtime/ui/CalibrationParamsDlg.h"
 #include "divtime/ui/ParseTipDatesForm.h"
+#include "divtime/ui/charts/DensityChart.h"
 #include "formats/DataFileOpening.h"
 #include "shell/ActiveData.h"
 #include "shell/SessionTest.h"
@@ -698,6 +699,23 @@ TEST_F(CalibrationEditor, QuarvestTimesBecomeCalibrationsThatKeepTheirMaps) {
   QCoreApplication::processEvents();
   EXPECT_EQ(times->ShownNode, node);
   EXPECT_EQ(times->Searches, 1);
+  // Focus moved by keys is followed too: down to the tip below the node, and back up to the node.
+  const TNode* child = b.Node(node)->des1->otu ? b.Node(node)->des1 : b.Node(node)->des2;
+  ASSERT_TRUE(child->otu);
+  QWidget* view = View(w);
+  names->Taxon = -1;
+  times->ShownNode = -1;
+  QTest::keyClick(view, child == b.Node(node)->des1 ? Qt::Key_Up : Qt::Key_Down);
+  QTest::keyClick(view, Qt::Key_Right);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(b.FocusIndex, child->index);
+  EXPECT_EQ(names->Taxon, child->index - 1);
+  QTest::keyClick(view, Qt::Key_Left);
+  QTest::keyClick(view, Qt::Key_Left);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(b.FocusIndex, node);
+  EXPECT_EQ(times->ShownNode, node);
+  EXPECT_EQ(times->Searches, 1);
 
   times->Choose(60, 90);
   ASSERT_EQ(e.GetCalibrationCount(), 1);
@@ -745,6 +763,22 @@ TEST_F(CalibrationEditor, TheParametersDialogDrawsTheDensityAndItsBounds) {
   EXPECT_NEAR(d.DistributionChart->BarSeries()[0].X, 80.40, 0.01);
   EXPECT_FALSE(d.DistributionChart->AreaSeries().empty());
   EXPECT_FALSE(d.DistributionChart->Stepped());
+  // The chart control draws the curve as given and a bar at each bound.
+  QWidget* view = d.DistributionChart->ChartView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->inherits("QChartView"));
+  EXPECT_TRUE(view->isVisible());
+  const std::vector<TFloatPoint> drawn = DensityChartArea(view);
+  ASSERT_EQ(drawn.size(), d.DistributionChart->AreaSeries().size());
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_DOUBLE_EQ(drawn[i].X, d.DistributionChart->AreaSeries()[i].X);
+    EXPECT_DOUBLE_EQ(drawn[i].Y, d.DistributionChart->AreaSeries()[i].Y);
+  }
+  const std::vector<TFloatPoint> bars = DensityChartBars(view);
+  ASSERT_EQ(bars.size(), 2u);
+  EXPECT_NEAR(bars[0].X, 80.40, 0.01);
+  EXPECT_NEAR(bars[1].X, 119.60, 0.01);
+  EXPECT_GT(bars[0].Y, 0);
   test::SaveScreenshot(&d, "calibration_params_normal");
   // Uniform: stepped, no bars; a minimum above the maximum lifts the maximum.
   d.PageControl1->setCurrentWidget(d.UniformDistTab);
@@ -753,6 +787,14 @@ TEST_F(CalibrationEditor, TheParametersDialogDrawsTheDensityAndItsBounds) {
   EXPECT_EQ(d.UniformDistMaxTimeEdit->text(), "30");
   EXPECT_TRUE(d.DistributionChart->Stepped());
   EXPECT_TRUE(d.DistributionChart->BarSeries().empty());
+  // A step: each new height starts straight above the last point.
+  const std::vector<TFloatPoint> steps = DensityChartArea(view);
+  ASSERT_EQ(steps.size(), 2 * d.DistributionChart->AreaSeries().size() - 1);
+  for (size_t i = 1; i + 1 < steps.size(); i += 2) {
+    EXPECT_DOUBLE_EQ(steps[i].X, steps[i + 1].X);
+    EXPECT_DOUBLE_EQ(steps[i].Y, steps[i - 1].Y);
+  }
+  EXPECT_TRUE(DensityChartBars(view).empty());
   // A negative log-normal offset is refused, so what is saved reads back.
   d.PageControl1->setCurrentWidget(d.LogNormalDistTab);
   Type(d.LogNormalOffsetSpinEdit, QStringLiteral("-1"));

@@ -377,9 +377,19 @@ TEST_F(MutationPredictions, TheTableFormatsFindsAndExports) {
   EXPECT_EQ(rows[0].rfind("rsID,Peptide ID,mRNA ID,AA Pos,", 0), 0u);
   EXPECT_NE(rows[1].find("NP_252"), std::string::npos);
 
+  // The export takes the detail window off the top once, and remembers that it was there.
+  QAction* onTop = explorer->Action("ToggleDetailsOnTopAction");
+  onTop->trigger();
+  ASSERT_TRUE(onTop->isChecked());
   Chosen = (dir / "table.xlsx").string();
   explorer->Action("ExportExcelAction")->trigger();
   ASSERT_TRUE(fs::exists(dir / "table.xls"));
+  EXPECT_TRUE(explorer->KeepOnTopBeforeExport);
+  EXPECT_FALSE(onTop->isChecked());
+  EXPECT_FALSE(MutationDetailViewForm()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  explorer->Action("ExportExcelAction")->trigger();
+  EXPECT_FALSE(explorer->KeepOnTopBeforeExport);
+  EXPECT_FALSE(onTop->isChecked());
   const fs::path script = dir / "read.py";
   test::WriteFileBytes(script,
                        "import sys, xlrd\n"

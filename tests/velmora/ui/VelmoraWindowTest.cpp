@@ -276,6 +276,47 @@ TEST_F(VelmoraWindows, SitesPerPartitionCapTheColumns) {
   EXPECT_EQ(common[2], "aln_list\talignment_files.txt");
 }
 
+// The hidden page's values come back in the next window; Reset Defaults, clicked, gives the initial ones.
+TEST_F(VelmoraWindows, TheHiddenPagesValuesOutliveTheWindow) {
+  TEslOptionsDlg* d = ShowVelmoraOptions(Request(), nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+  // The page is never shown, so its values are set as the window's own code sets them.
+  d->IntervalSparsityParamsCheckbox->setChecked(true);
+  d->LambdaMaxSpinEdit->setValue(0.8);
+  d->Lambda2StepSpinEdit->setValue(0.1);
+  d->SmartSamplingCheckbox->setChecked(false);
+  d->SmartSamplingSpinEdit->setValue(4);
+  d->CrossValidationSpinEdit->setValue(7);
+  d->MinCladeSizeSpinEdit->setValue(3);
+  d->MaxCladeSizeSpinEdit->setValue(40);
+  QTest::mouseClick(d->ToolBar->widgetForAction(d->CloseAction), Qt::LeftButton);
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return EslOptionsDlg() == nullptr; }, 2000));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  d = ShowVelmoraOptions(Request(), nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+  EXPECT_TRUE(d->IntervalSparsityParamsCheckbox->isChecked());
+  EXPECT_DOUBLE_EQ(d->LambdaMaxSpinEdit->value(), 0.8);
+  EXPECT_DOUBLE_EQ(d->Lambda2StepSpinEdit->value(), 0.1);
+  EXPECT_FALSE(d->SmartSamplingCheckbox->isChecked());
+  EXPECT_EQ(d->SmartSamplingSpinEdit->value(), 4);
+  EXPECT_EQ(d->CrossValidationSpinEdit->value(), 7);
+  EXPECT_EQ(d->MinCladeSizeSpinEdit->value(), 3);
+  EXPECT_EQ(d->MaxCladeSizeSpinEdit->value(), 40);
+  EXPECT_EQ(d->BuildCommonParams()[0], "grid_z 0.10000000,0.80000000,0.05000000");
+
+  QTest::mouseClick(d->ToolBar->widgetForAction(d->ResetDefaultsAction), Qt::LeftButton);
+  EXPECT_TRUE(d->FixedSparsityParamsCheckbox->isChecked());
+  EXPECT_DOUBLE_EQ(d->LambdaMaxSpinEdit->value(), 1);
+  EXPECT_DOUBLE_EQ(d->Lambda2StepSpinEdit->value(), 0.05);
+  EXPECT_EQ(d->CrossValidationSpinEdit->value(), 5);
+  EXPECT_EQ(d->MinCladeSizeSpinEdit->value(), 1);
+  EXPECT_EQ(d->MaxCladeSizeSpinEdit->value(), d->MaxCladeSizeSpinEdit->maximum());
+  // What is closed now is the initial state again, for the tests that follow.
+  QTest::mouseClick(d->ToolBar->widgetForAction(d->CloseAction), Qt::LeftButton);
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return EslOptionsDlg() == nullptr; }, 2000));
+}
+
 TEST_F(VelmoraWindows, ARunBecomesAResultsSetThatOpensSavesAndClears) {
   KEST_NEEDS_BROWSER();
   TEslOptionsDlg* d = ShowVelmoraOptions(Request(), [this](TKESTThread& t) { Form.VelmoraDone(t); });
