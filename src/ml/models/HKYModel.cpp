@@ -306,22 +306,12 @@ std::string THKYModel::GetName() const {
   return "HKY";
 }
 
-void THKYModel::WriteToFile(std::ostream& F) const {
-  TGammaRateVariationModel::WriteToFile(F);
-  TBinaryWriter w(F);
-  w.WriteInt32(kSectionVersion);
-  w.WriteExtended(Kappa);
+std::vector<THKYModel::TSavedParam> THKYModel::SavedParams() const {
+  return {TSavedParam::OfReal(Kappa)};
 }
 
-bool THKYModel::ReadFromFile(std::istream& F, bool ExtendedFloats) {
-  if (!TGammaRateVariationModel::ReadFromFile(F, ExtendedFloats)) return false;
-  try {
-    TBinaryReader r(F);
-    r.ReadInt32();
-    Kappa = r.ReadReal(ExtendedFloats);
-  } catch (const EKestError&) {
-    return false;
-  }
+bool THKYModel::TakeSavedParams(const std::vector<TSavedParam>& params) {
+  Kappa = params[0].Real;
   SetFreqs(Freq[A], Freq[T], Freq[C], Freq[G]);
   return true;
 }

@@ -174,26 +174,13 @@ std::string TTN93Model::GetName() const {
   return "TN93";
 }
 
-void TTN93Model::WriteToFile(std::ostream& F) const {
-  TGammaRateVariationModel::WriteToFile(F);
-  TBinaryWriter w(F);
-  w.WriteInt32(kSectionVersion);
-  w.WriteExtended(Kappa1);
-  w.WriteExtended(Kappa2);
+std::vector<TTN93Model::TSavedParam> TTN93Model::SavedParams() const {
+  return {TSavedParam::OfReal(Kappa1), TSavedParam::OfReal(Kappa2)};
 }
 
-bool TTN93Model::ReadFromFile(std::istream& F, bool ExtendedFloats) {
-  if (!TGammaRateVariationModel::ReadFromFile(F, ExtendedFloats)) return false;
-  try {
-    TBinaryReader r(F);
-    r.ReadInt32();
-    const Extended k1 = r.ReadReal(ExtendedFloats);
-    const Extended k2 = r.ReadReal(ExtendedFloats);
-    Kappa1 = k1;
-    Kappa2 = k2;
-  } catch (const EKestError&) {
-    return false;
-  }
+bool TTN93Model::TakeSavedParams(const std::vector<TSavedParam>& params) {
+  Kappa1 = params[0].Real;
+  Kappa2 = params[1].Real;
   SetFreqs(Freq[A], Freq[T], Freq[C], Freq[G]);
   return true;
 }
