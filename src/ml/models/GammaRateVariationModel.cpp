@@ -187,13 +187,18 @@ Extended TGammaRateVariationModel::SumPairLogLikelihood(const std::vector<TExtMa
   return L;
 }
 
-Extended TGammaRateVariationModel::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) {
-  TExtMatrix P(NoOfStates);
+Extended TGammaRateVariationModel::PairProbOfChange(TExtMatrix& P, bool UseGamma, Extended d) {
   const Extended v = 1.0 - Invar;
   if (UseGamma && Gamma > 0.001)
     ComputeProbOfChangeWithGamma(P, d / v);
   else
     ComputeProbOfChange(P, d / v);
+  return v;
+}
+
+Extended TGammaRateVariationModel::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) {
+  TExtMatrix P(NoOfStates);
+  const Extended v = PairProbOfChange(P, UseGamma, d);
   Extended L = 0;
   for (int x = 0; x < NoOfStates; ++x)
     if (Freq[static_cast<size_t>(x)] * P[x][x] > 0 && F[x][x] > 0)

@@ -83,6 +83,9 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   // The common start of the nucleotide estimates: the sequence summary (frequencies, invariant share), the
   // moment estimate of the gamma shape, and each sequence's pair counts with its partner as a matrix.
   void SummarizeIntoPairMatrices(const TStringList& Seqs, std::vector<TExtMatrix>& M);
+  // P at the pair distance d among the variable sites (with gamma when asked and shaped); the share of
+  // variable sites, 1 - Invar, is returned.
+  Extended PairProbOfChange(TExtMatrix& P, bool UseGamma, Extended d);
   // The sum over the matrices of PairLogLikelihood with gamma at the fixed distances d.
   Extended SumPairLogLikelihood(const std::vector<TExtMatrix>& M, const std::vector<Extended>& d);
 

@@ -12,13 +12,10 @@ namespace kest {
 
 class THKYModel : public TNucleotideRateModel {
  public:
-
   THKYModel(bool UseInvar, Extended Gamma, int32_t NoOfRates);
 
   Extended Kappa = 1.0;
 
-  void ComputeProbOfChange(TExtMatrix& P, Extended d) override;
-  void ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) override;
   // The node's matrix of every rate category for branch length b, with k in place of Kappa.
   void ComputeNodeProbOfChangeAtKappa(TMLTreeNode& Node, Extended b, Extended k) const;
   Extended PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) override;

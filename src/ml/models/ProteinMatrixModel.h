@@ -14,7 +14,6 @@ namespace kest {
 
 class TProteinMatrixModel : public TGammaRateVariationModel {
  public:
-
   TProteinMatrixModel(bool UseInvar, Extended Gamma, bool UseFreq, int32_t NoOfRates);
 
   std::vector<Extended> EigenValues;

@@ -12,15 +12,12 @@ namespace kest {
 
 class TTN93Model : public TNucleotideRateModel {
  public:
-
   TTN93Model(bool UseInvar, Extended Gamma, int32_t NoOfRates);
 
   // Purine (A-G) and pyrimidine (T-C) transition rates relative to transversions.
   Extended Kappa1 = 1.0;
   Extended Kappa2 = 1.0;
 
-  void ComputeProbOfChange(TExtMatrix& P, Extended d) override;
-  void ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) override;
   Extended PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) override;
   void Assign(const TGammaRateVariationModel& Source) override;
   void GetInfo(TModelInfo* Info) override;
