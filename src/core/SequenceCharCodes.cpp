@@ -95,6 +95,27 @@ char NucIndexToChar(int32_t index) {
   return (index >= 0 && index <= 4) ? kLetters[index] : '?';
 }
 
+int TcagIndex(char c) {
+  switch (c) {
+    case 'T':
+    case 'U':
+    case 't':
+    case 'u':
+      return 0;
+    case 'C':
+    case 'c':
+      return 1;
+    case 'A':
+    case 'a':
+      return 2;
+    case 'G':
+    case 'g':
+      return 3;
+    default:
+      return -1;
+  }
+}
+
 char AminoIndexToChar(int32_t index) {
   if (index >= 0 && index < 20) return kAminoOrder[index];
   return index == kAminoAny ? 'X' : '?';

@@ -41,6 +41,8 @@ bool IsSingleBaseBits(uint32_t bits);
 int32_t NucCharToBits(char c);
 int32_t AminoCharToBits(char c);
 char NucIndexToChar(int32_t index);
+// T (or U), C, A and G as 0 to 3, the order of the codon tables; -1 for any other letter.
+int TcagIndex(char c);
 char AminoIndexToChar(int32_t index);
 uint8_t IupacCharToNucBits(char c);
 uint32_t AminoCharToResidueBits(char c);
