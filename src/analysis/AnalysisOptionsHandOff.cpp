@@ -3,6 +3,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisPrefDlgCore.h"
 #include "analysis/AnalysisPrefModel.h"
+#include "analysis/OptionCaptions.h"
 #include "analysis/PackSettings.h"
 #include "analysis/ProcessPack.h"
 #include "core/AppFlags.h"
@@ -41,8 +42,8 @@ TTreatment TreatmentOf(TDistTreeDlgOption op) {
 
 // "Number of Threads", 1 where the row offers no count.
 int ThreadCount(const IAnalysisOptionsSource& dlg) {
-  const std::string text = dlg.GetRowText("Number of Threads");
-  if (!dlg.HasRow("Number of Threads") || text.empty() || text == "Not Applicable" ||
+  const std::string text = dlg.GetRowText(NumberOfThreadsCaption);
+  if (!dlg.HasRow(NumberOfThreadsCaption) || text.empty() || text == "Not Applicable" ||
       text == "Multithreading restricted to single ML analysis")
     return 1;
   return dlg.GetNumberOfThreads();
@@ -66,12 +67,12 @@ bool ChooseSubsamplingVariant(IAnalysisOptionsSource& dlg) {
     TDistTreeDlgOption To;
   };
   static const TVariant kVariants[] = {
-      {dtdoMLGammRates, "Approach", "Subsampling (fast)", dtdoLbsGamma},
-      {dtdoMLTsTvBias, "Approach", "Subsampling (fast)", dtdoLbsTsTvBias},
-      {dtdoMLTree, "Test of Phylogeny", "Little Bootstraps (fast)", dtdoLbsInference},
-      {dtdoMLComputeUserTreeBLens, "Approach", "Subsampling (fast)", dtdoLbsAnalyzeTree},
-      {dtdoMLModelTest, "Approach", "DorirOzodu (fast)", dtdoMLDorirOzodu},
-      {dtdoRizIvozML, "Variance Estimation Method", "Subsampling (fast)", dtdoLbsTiming},
+      {dtdoMLGammRates, ApproachCaption, "Subsampling (fast)", dtdoLbsGamma},
+      {dtdoMLTsTvBias, ApproachCaption, "Subsampling (fast)", dtdoLbsTsTvBias},
+      {dtdoMLTree, TestOfPhylogenyCaption, "Little Bootstraps (fast)", dtdoLbsInference},
+      {dtdoMLComputeUserTreeBLens, ApproachCaption, "Subsampling (fast)", dtdoLbsAnalyzeTree},
+      {dtdoMLModelTest, ApproachCaption, "DorirOzodu (fast)", dtdoMLDorirOzodu},
+      {dtdoRizIvozML, VarianceEstimationMethodCaption, "Subsampling (fast)", dtdoLbsTiming},
   };
   for (const TVariant& v : kVariants)
     if (dlg.Operation() == v.From && dlg.GetRowText(v.Setting) == v.Value) dlg.SetOperation(v.To);
@@ -182,15 +183,16 @@ bool TAnalysisInfo::GetAnalysisOptions(TDistTreeDlgOption operation, const TOpti
     MySubsetOpt = 0;
     if (replay) {
       std::string gaps;
-      SettingValue(request->Settings, "Gaps/Missing Data", gaps);
+      SettingValue(request->Settings, GapsMissingDataCaption, gaps);
       if (gaps == "Complete deletion") {
         MySubsetOpt |= dsoCompleteDeletion;
       } else if (gaps == "Partial deletion") {
         MySubsetOpt |= dsoPartialDeletion;
         // The replay reads the cut-off it stored: MySettingValues is not filled for a replay.
         std::string cutoff;
-        SiteCoverage =
-            SettingValue(request->Settings, "Site Coverage Cutoff (%)", cutoff) ? SettingInt(cutoff) : 0;
+        SiteCoverage = SettingValue(request->Settings, SiteCoverageCutoffPercentCaption, cutoff)
+                           ? SettingInt(cutoff)
+                           : 0;
       } else if (gaps == "Pairwise deletion") {
         MySubsetOpt |= dsoPairwiseDeletion;
       }
@@ -360,14 +362,14 @@ void TAnalysisInfo::SetLikelihoodOptions(TDistTreeDlgOption operation, IAnalysis
     dataOptions();
     return;
   }
-  if (operation == dtdoMLInferSiteBySiteRates && dlg.HasRow("Tree Contains Times"))
-    UserTreeHasTimes = dlg.GetBooleanPickListValue("Tree Contains Times");
-  const std::string test = dlg.GetRowText("Test of Phylogeny");
+  if (operation == dtdoMLInferSiteBySiteRates && dlg.HasRow(TreeContainsTimesCaption))
+    UserTreeHasTimes = dlg.GetBooleanPickListValue(TreeContainsTimesCaption);
+  const std::string test = dlg.GetRowText(TestOfPhylogenyCaption);
   const bool adaptive = test == "Adaptive Bootstrap (medium)" || test == "Adaptive Bootstrap (fast)";
   if (adaptive) MaxNumRepsPerSubSample = 500;
   NumStartingMpTrees =
-      dlg.HasRow("No. of Initial Trees") ? dlg.GetIntegerSettingValue("No. of Initial Trees") : -1;
-  const std::string approach = dlg.GetRowText("Approach");
+      dlg.HasRow(NoOfInitialTreesCaption) ? dlg.GetIntegerSettingValue(NoOfInitialTreesCaption) : -1;
+  const std::string approach = dlg.GetRowText(ApproachCaption);
   if (approach == "Filtered (medium)" || approach == "Filtered (fast)") UseSmartFiltersForModelTest = true;
 
   if (IsOneOf(dlg.Operation(), {dtdoMLModelTest, dtdoMLTree, dtdoMLTsTvBias, dtdoMLGammRates,
@@ -381,34 +383,34 @@ void TAnalysisInfo::SetLikelihoodOptions(TDistTreeDlgOption operation, IAnalysis
       UseAdaptiveNumSamples = dlg.NumSamplesChoice() == "Adaptive";
     if (!UseAdaptiveNumSamples &&
         !IsOneOf(operation, {dtdoMLTsTvBias, dtdoMLGammRates, dtdoLbsGamma, dtdoLbsTsTvBias}))
-      MaxNumBootstrapSubSamples = NumSubSamples = dlg.GetIntegerSettingValue("Subsamples");
+      MaxNumBootstrapSubSamples = NumSubSamples = dlg.GetIntegerSettingValue(SubsamplesCaption);
     UseAdaptiveRepsPerSample = dlg.NumReplicatesChoice() == "Adaptive";
     if (!UseAdaptiveRepsPerSample)
-      MaxNumRepsPerSubSample = NumRepsPerSubSample = dlg.GetIntegerSettingValue("Replicates/subsample");
+      MaxNumRepsPerSubSample = NumRepsPerSubSample = dlg.GetIntegerSettingValue(ReplicatesSubsampleCaption);
     if (!adaptive) {
       UseAdaptivePercentageOfSites = dlg.PercentSitesChoice() == "Adaptive";
       if (!UseAdaptivePercentageOfSites)
-        PercentSitesPerSubSample = dlg.GetFloatSettingValue("Subsample size (%)");
+        PercentSitesPerSubSample = dlg.GetFloatSettingValue(SubsampleSizePercentCaption);
     }
     if (IsDeveloper()) {
-      SetMaxNumSitesPerSubSample(dlg.GetIntegerSettingValue("Max No. of Sites Per Sample"));
-      PercentSitesPerSubSample = dlg.GetFloatSettingValue("Subsample size (%)");
-      if (!dlg.GetRowText("Target Precision").empty())
-        SetTargetPrecisionStdDev(SettingFloat(dlg.GetRowText("Target Precision")));
-      if (!dlg.GetRowText("Skip Optimal Replicate Check").empty())
-        SkipReplicateTreeSwapping = dlg.GetRowText("Skip Optimal Replicate Check") == "Yes (more accurate)";
+      SetMaxNumSitesPerSubSample(dlg.GetIntegerSettingValue(MaxNoOfSitesPerSampleCaption));
+      PercentSitesPerSubSample = dlg.GetFloatSettingValue(SubsampleSizePercentCaption);
+      if (!dlg.GetRowText(TargetPrecisionCaption).empty())
+        SetTargetPrecisionStdDev(SettingFloat(dlg.GetRowText(TargetPrecisionCaption)));
+      if (!dlg.GetRowText(SkipOptimalReplicateCheckCaption).empty())
+        SkipReplicateTreeSwapping = dlg.GetRowText(SkipOptimalReplicateCheckCaption) == "Yes (more accurate)";
     } else {
-      if (!dlg.GetRowText("Target Precision").empty())
-        SetTargetPrecisionStdDev(SettingFloat(dlg.GetRowText("Target Precision")));
+      if (!dlg.GetRowText(TargetPrecisionCaption).empty())
+        SetTargetPrecisionStdDev(SettingFloat(dlg.GetRowText(TargetPrecisionCaption)));
       SkipReplicateTreeSwapping = true;
     }
-    DoLbsDoubleCheck = dlg.GetRowText("Verify Result") == "Yes (more accurate)";
+    DoLbsDoubleCheck = dlg.GetRowText(VerifyResultCaption) == "Yes (more accurate)";
     if (operation == dtdoMLDorirOzodu) {
       MyTreePack->AddType(ttDorirOzodu);
       UseSmartFiltersForModelTest = true;
       UseAdaptivePercentageOfSites = dlg.PercentSitesChoice() == "Adaptive";
       if (!UseAdaptivePercentageOfSites)
-        PercentSitesPerSubSample = dlg.GetFloatSettingValue("Subsample size (%)");
+        PercentSitesPerSubSample = dlg.GetFloatSettingValue(SubsampleSizePercentCaption);
     }
   }
   if (adaptive) {
@@ -418,8 +420,8 @@ void TAnalysisInfo::SetLikelihoodOptions(TDistTreeDlgOption operation, IAnalysis
     PercentSitesPerSubSample = 100;
     NumSubSamples = MaxNumBootstrapSubSamples = 1;
   }
-  KeepUserTreeTimes = dlg.GetRowText("Use times from tree file") == "Yes";
-  if (operation == dtdoEpML) FocalSequenceName = dlg.GetRowText("Focal Sequence");
+  KeepUserTreeTimes = dlg.GetRowText(UseTimesFromTreeFileCaption) == "Yes";
+  if (operation == dtdoEpML) FocalSequenceName = dlg.GetRowText(FocalSequenceCaption);
   if (operation == dtdoMLTree || operation == dtdoLbsInference) {
     NumberOfThreads = dlg.GetNumberOfThreads();
     MLInitialTreeOption = dlg.GetMLInitialTreeMethod();

@@ -9,6 +9,7 @@
 
 #include "analysis/AnalysisOptionsFile.h"
 #include "analysis/DistPack.h"
+#include "analysis/OptionCaptions.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/TreePack.h"
 #include "core/AtomicFile.h"
@@ -126,11 +127,11 @@ bool TAnalysisPrefDlgCore::OkBtnClick() {
       return false;
     }
   }
-  if (FModel.HasRow("Subsample size (%)")) FModel.PanelValuesIntoRows();
+  if (FModel.HasRow(SubsampleSizePercentCaption)) FModel.PanelValuesIntoRows();
   FModel.UpdatePacksFromRows();
   const TTreePack& tree = FModel.TreePack;
-  if (tree.DoesContain(ttUserTree) && (FModel.RowValueIs("Tree to Use", kUseTreeFromFile) ||
-                                       FModel.RowValueIs("Initial Tree for ML", kUseTreeFromFile))) {
+  if (tree.DoesContain(ttUserTree) && (FModel.RowValueIs(TreeToUseCaption, kUseTreeFromFile) ||
+                                       FModel.RowValueIs(InitialTreeForMLCaption, kUseTreeFromFile))) {
     if (Trim(tree.TreeFile).empty()) {
       UI().ShowMessage("You must specify a tree file in order to continue.");
       return false;
@@ -141,11 +142,12 @@ bool TAnalysisPrefDlgCore::OkBtnClick() {
       return false;
     }
   }
-  if (FModel.HasRow("Initial Tree for ML") && FModel.HasRow("Test of Phylogeny") &&
-      FModel.RowValueIs("Initial Tree for ML",
+  if (FModel.HasRow(InitialTreeForMLCaption) && FModel.HasRow(TestOfPhylogenyCaption) &&
+      FModel.RowValueIs(InitialTreeForMLCaption,
                         "Make multiple initial trees automatically (Maximum Parsimony)") &&
-      FModel.RowValueIn("Test of Phylogeny", {"Little Bootstraps (fast)", "Standard Bootstrap (slow)",
-                                              "Adaptive Bootstrap (medium)", "Adaptive Bootstrap (fast)"})) {
+      FModel.RowValueIn(TestOfPhylogenyCaption,
+                        {"Little Bootstraps (fast)", "Standard Bootstrap (slow)",
+                         "Adaptive Bootstrap (medium)", "Adaptive Bootstrap (fast)"})) {
     UI().ShowMessage(
         "Using multiple inital trees in tandem with bootstrapping is not yet supported. Please modify the "
         "selected settings to continue the anlaysis");
@@ -157,7 +159,7 @@ bool TAnalysisPrefDlgCore::OkBtnClick() {
 }
 
 TSaveSettingsAction TAnalysisPrefDlgCore::SaveSettingsBtnClick() {
-  if (FModel.HasRow("Subsample size (%)")) FModel.PanelValuesIntoRows();
+  if (FModel.HasRow(SubsampleSizePercentCaption)) FModel.PanelValuesIntoRows();
   auto first = [](const std::string& s) { return s.empty() ? '\0' : s[0]; };
   const std::string symbols =
       ValidateSpecialSymbols(first(GapSymbol), first(MissingSymbol), first(IdenticalSymbol));
@@ -278,25 +280,25 @@ bool TAnalysisPrefDlgCore::GetBooleanPickListValue(const std::string& name) cons
 }
 
 bool TAnalysisPrefDlgCore::IsCompleteDeletion() const {
-  return FModel.RowValueIs("Gaps/Missing Data", "Complete deletion");
+  return FModel.RowValueIs(GapsMissingDataCaption, "Complete deletion");
 }
 
 bool TAnalysisPrefDlgCore::IsPartialDeletion() const {
-  return FModel.RowValueIs("Gaps/Missing Data", "Partial deletion");
+  return FModel.RowValueIs(GapsMissingDataCaption, "Partial deletion");
 }
 
 bool TAnalysisPrefDlgCore::IsPairwiseDeletion() const {
-  return FModel.RowValueIs("Gaps/Missing Data", "Pairwise deletion");
+  return FModel.RowValueIs(GapsMissingDataCaption, "Pairwise deletion");
 }
 
 int TAnalysisPrefDlgCore::GetSiteCoverageCutoff() const {
   if (!IsPartialDeletion()) return -1;
   int32_t cutoff = -1;
-  return TryStrToInt(FModel.GetRowValue("Site Coverage Cutoff (%)"), cutoff) ? cutoff : -1;
+  return TryStrToInt(FModel.GetRowValue(SiteCoverageCutoffPercentCaption), cutoff) ? cutoff : -1;
 }
 
 int TAnalysisPrefDlgCore::GetCodonPositions() const {
-  if (!FModel.HasRow("Select Codon Positions")) return 0;
+  if (!FModel.HasRow(SelectCodonPositionsCaption)) return 0;
   int bits = 0;
   for (int i = 0; i < 4; ++i)
     if (FModel.CodonPositions[i]) bits |= 1 << i;
@@ -304,38 +306,39 @@ int TAnalysisPrefDlgCore::GetCodonPositions() const {
 }
 
 bool TAnalysisPrefDlgCore::IsSitesWithSelectedLabels() const {
-  return FModel.HasRow("Labels to Include") &&
-         FModel.RowValueIs("Labelled Sites", "Sites with Selected Labels");
+  return FModel.HasRow(LabelsToIncludeCaption) &&
+         FModel.RowValueIs(LabelledSitesCaption, "Sites with Selected Labels");
 }
 
 bool TAnalysisPrefDlgCore::IsUnlabelledSites() const {
-  return FModel.HasRow("Labels to Include") && FModel.RowValueIs("Labelled Sites", "Unlabelled Sites");
+  return FModel.HasRow(LabelsToIncludeCaption) && FModel.RowValueIs(LabelledSitesCaption, "Unlabelled Sites");
 }
 
 bool TAnalysisPrefDlgCore::IsRecodeBases() const {
-  return FModel.HasRow("Recode Bases") && !FModel.RowValueIn("Recode Bases", {"None", NotApplicableStr});
+  return FModel.HasRow(RecodeBasesCaption) &&
+         !FModel.RowValueIn(RecodeBasesCaption, {"None", NotApplicableStr});
 }
 
 std::string TAnalysisPrefDlgCore::GetRecodeScheme() const {
-  return IsRecodeBases() ? FModel.GetRowValue("Recode Bases") : std::string();
+  return IsRecodeBases() ? FModel.GetRowValue(RecodeBasesCaption) : std::string();
 }
 
 int TAnalysisPrefDlgCore::GetNumberOfThreads() const {
-  if (!FModel.HasRow("Number of Threads")) return 1;
-  const std::string value = Trim(FModel.GetRowValue("Number of Threads"));
+  if (!FModel.HasRow(NumberOfThreadsCaption)) return 1;
+  const std::string value = Trim(FModel.GetRowValue(NumberOfThreadsCaption));
   if (value.empty() || value == NotApplicableStr || value == MultithreadRestrictedStr) return 1;
   return StrToInt(value);
 }
 
 int TAnalysisPrefDlgCore::GetMLInitialTreeMethod() const {
-  if (!FModel.HasRow("Initial Tree for ML")) return 4;
+  if (!FModel.HasRow(InitialTreeForMLCaption)) return 4;
   static const std::pair<const char*, int> methods[] = {
       {"Make initial tree automatically (Neighbor Joining)", 0},
       {"Make initial tree automatically (BioNJ)", 1},
       {"Make initial tree automatically (Maximum Parsimony)", 3},
       {kUseTreeFromFile, 5},
       {"Make multiple initial trees automatically (Maximum Parsimony)", 6}};
-  const std::string value = Trim(FModel.GetRowValue("Initial Tree for ML"));
+  const std::string value = Trim(FModel.GetRowValue(InitialTreeForMLCaption));
   for (const auto& [text, code] : methods)
     if (value == text) return code;
   return 4;
@@ -343,10 +346,10 @@ int TAnalysisPrefDlgCore::GetMLInitialTreeMethod() const {
 
 TClockLevel TAnalysisPrefDlgCore::GetClockLevel() const {
   std::string value;
-  if (FModel.HasRow("Clock Stringency"))
-    value = FModel.GetRowValue("Clock Stringency");
-  else if (FModel.HasRow("Clock Stringency Type"))
-    value = FModel.GetRowValue("Clock Stringency Type");
+  if (FModel.HasRow(ClockStringencyCaption))
+    value = FModel.GetRowValue(ClockStringencyCaption);
+  else if (FModel.HasRow(ClockStringencyTypeCaption))
+    value = FModel.GetRowValue(ClockStringencyTypeCaption);
   else
     return clUnknown;
   static const std::pair<const char*, TClockLevel> levels[] = {
@@ -360,10 +363,10 @@ TClockLevel TAnalysisPrefDlgCore::GetClockLevel() const {
 }
 
 double TAnalysisPrefDlgCore::GetBranchSwapFilter() const {
-  if (!FModel.HasRow("Branch Swap Filter")) return -1.0;
+  if (!FModel.HasRow(BranchSwapFilterCaption)) return -1.0;
   static const std::pair<const char*, double> filters[] = {
       {"None", 1.000000000001}, {"Strong", 0.5}, {"Moderate", 0.7}, {"Weak", 0.9}};
-  const std::string value = FModel.GetRowValue("Branch Swap Filter");
+  const std::string value = FModel.GetRowValue(BranchSwapFilterCaption);
   for (const auto& [text, level] : filters)
     if (value == text) return level;
   throw EKestError("Invalid Branch length filter selected");
@@ -415,8 +418,8 @@ bool TAnalysisPrefDlgCore::WriteAnalysisOptions(TStringList& lines) const {
     line("MissingBaseSymbol", MissingSymbol);
     line("IdenticalBaseSymbol", IdenticalSymbol);
     line("GapSymbol", GapSymbol);
-    line("Labelled Sites", LabelledSitesChoice);
-    line("Labels to Include", Trim(LabelsToUse));
+    line(LabelledSitesCaption, LabelledSitesChoice);
+    line(LabelsToIncludeCaption, Trim(LabelsToUse));
   }
   lines.Add("[ ProcessTypes ]");
   if (const TProcessPack* request = FModel.ProcessPack)
@@ -428,31 +431,32 @@ bool TAnalysisPrefDlgCore::WriteAnalysisOptions(TStringList& lines) const {
   for (const TAnalysisSetting* row : FModel.FShownSettings) {
     if (!row->FIsVisible) continue;
     const std::string& name = row->Name();
-    if (name == "Maximum Execution Time" || name == "Genetic Code Table" || name == "Analysis") continue;
-    if (name == "Select Codon Positions") {
+    if (name == MaximumExecutionTimeCaption || name == GeneticCodeTableCaption || name == "Analysis")
+      continue;
+    if (name == SelectCodonPositionsCaption) {
       line(name, CodonPositionsText());
-    } else if ((name == "Subsamples" && FModel.NumSamples.ChoiceIndex == 0) ||
-               (name == "Replicates/subsample" && FModel.NumReplicates.ChoiceIndex == 0) ||
-               (name == "Subsample size (%)" && FModel.PercentSites.ChoiceIndex == 0)) {
+    } else if ((name == SubsamplesCaption && FModel.NumSamples.ChoiceIndex == 0) ||
+               (name == ReplicatesSubsampleCaption && FModel.NumReplicates.ChoiceIndex == 0) ||
+               (name == SubsampleSizePercentCaption && FModel.PercentSites.ChoiceIndex == 0)) {
       line(name, "Adaptive");
-    } else if (name == "Number of Threads") {
+    } else if (name == NumberOfThreadsCaption) {
       int32_t n = 0;
       line(name, TryStrToInt(row->GetStringValue(), n) ? row->GetStringValue() : std::string("1"));
     } else {
       line(name, row->GetStringValue());
     }
   }
-  if (FModel.HasRow("Genetic Code Table")) {
-    line("Genetic Code Table", FModel.GetRowValue("Genetic Code Table"));
+  if (FModel.HasRow(GeneticCodeTableCaption)) {
+    line(GeneticCodeTableCaption, FModel.GetRowValue(GeneticCodeTableCaption));
     line("Genetic Code", GetGeneticCodeString());
   }
   line("Has Time Limit", KaoBool(FModel.GiveUpAfter));
-  line("Maximum Execution Time", FModel.GiveUpAfter ? Format("%.2f", FModel.MaxExecutionHours) : "-1");
+  line(MaximumExecutionTimeCaption, FModel.GiveUpAfter ? Format("%.2f", FModel.MaxExecutionHours) : "-1");
   return true;
 }
 
 std::string TAnalysisPrefDlgCore::GetGeneticCodeString() const {
-  const TAnalysisSetting* row = FModel.FindRow("Genetic Code Table");
+  const TAnalysisSetting* row = FModel.FindRow(GeneticCodeTableCaption);
   if (!row || !row->IsApplicable()) return NotApplicableStr;
   return CodeTableOfName(row->GetStringValue());
 }
@@ -460,7 +464,7 @@ std::string TAnalysisPrefDlgCore::GetGeneticCodeString() const {
 bool TAnalysisPrefDlgCore::PromptAnalysisOptionsFileName(std::string& fileName) const {
   TProcessPack none;
   const TProcessPack& request = FModel.ProcessPack ? *FModel.ProcessPack : none;
-  const std::string proposed = request.ResultFileName(FModel.GetRowValue("Substitutions Type")) + ".kao";
+  const std::string proposed = request.ResultFileName(FModel.GetRowValue(SubstitutionsTypeCaption)) + ".kao";
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
   const std::string initial =
@@ -515,7 +519,7 @@ std::string TAnalysisPrefDlgCore::ValidateSpecialSymbols(char gap, char missing,
 }
 
 bool TAnalysisPrefDlgCore::ValidateSiteLabels() const {
-  if (LabelledSitesChoice != "Labelled Sites") return true;
+  if (LabelledSitesChoice != LabelledSitesCaption) return true;
   const std::string labels = Trim(LabelsToUse);
   const char* problem = nullptr;
   if (labels.empty())

@@ -7,6 +7,7 @@
 
 #include "analysis/AnalysisOptionsSource.h"
 #include "analysis/AnalysisPrefModel.h"
+#include "analysis/OptionCaptions.h"
 #include "core/SnTokenCode.h"
 
 namespace kest {
@@ -49,7 +50,7 @@ class TAnalysisPrefDlgCore : public IAnalysisOptionsSource {
   bool IsPairwiseDeletion() const override;
   int GetSiteCoverageCutoff() const override;
   int GetCodonPositions() const override;
-  bool HasSiteLabelsRow() const override { return FModel.HasRow("Labels to Include"); }
+  bool HasSiteLabelsRow() const override { return FModel.HasRow(LabelsToIncludeCaption); }
   bool IsSitesWithSelectedLabels() const override;
   bool IsUnlabelledSites() const override;
   bool IsLabelChecked(char label) const override { return FModel.IsLabelChecked(label); }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "analysis/OptionCaptions.h"
 #include "core/AnalysisCodes.h"
 #include "core/AppFlags.h"
 #include "core/KestErrors.h"
@@ -271,20 +272,20 @@ int IndentLevelOf(const std::string& caption) {
                                 "Choose Taxa Triplet",
                                 "Data Subset to Use",
                                 "Distance Estimation",
-                                "Estimate Variance",
-                                "Substitution Model",
-                                "Rates and Patterns",
-                                "Phylogeny Test",
-                                "Tree Inference Options",
+                                EstimateVarianceCaption,
+                                SubstitutionModelCaption,
+                                RatesAndPatternsCaption,
+                                PhylogenyTestCaption,
+                                TreeInferenceOptionsCaption,
                                 "Analysis",
                                 "Max Sequence Similarity Cutoff",
-                                "Scope",
+                                ScopeCaption,
                                 "Advanced Settings",
-                                "System Resource Usage"};
+                                SystemResourceUsageCaption};
   static const TItems level2 = {
-      "Genetic Code Table",       "Bootstrap Replicates",    "No of Discrete Gamma Categories",
-      "Site Coverage Cutoff (%)", "Initial Tree File",       "Gamma Parameter",
-      "Labels to Include",        "Max Relative Rate Ratio", "User Tree File"};
+      GeneticCodeTableCaption,          BootstrapReplicatesCaption,  NoOfDiscreteGammaCategoriesCaption,
+      SiteCoverageCutoffPercentCaption, InitialTreeFileCaption,      GammaParameterCaption,
+      LabelsToIncludeCaption,           MaxRelativeRateRatioCaption, UserTreeFileCaption};
   if (Contains(level0, caption)) return 0;
   if (Contains(level2, caption)) return 2;
   return 1;
@@ -293,10 +294,10 @@ int IndentLevelOf(const std::string& caption) {
 // ---- model
 
 TAnalysisPrefModel::TAnalysisPrefModel() {
-  const char* captions[RowPanelCount] = {
-      "Select Codon Positions", "Labels to Include", "Maximum Execution Time",
-      "Data Orientation",       "Subsamples",        "Replicates/subsample",
-      "Subsample size (%)"};
+  const char* captions[RowPanelCount] = {SelectCodonPositionsCaption, LabelsToIncludeCaption,
+                                         MaximumExecutionTimeCaption, "Data Orientation",
+                                         SubsamplesCaption,           ReplicatesSubsampleCaption,
+                                         SubsampleSizePercentCaption};
   for (int i = 0; i < RowPanelCount; ++i) Panels[i].Caption = captions[i];
 }
 
@@ -437,9 +438,9 @@ TAnalysisSetting* TAnalysisPrefModel::AddStringRow(const std::string& name, cons
   row->InitStringSetting(name, value);
   row->SetReadOnlyAndApplicable(readOnly, applicable);
   const TAnalysisSetting* remembered = FindRememberedSetting(name, stString);
-  if (remembered && !readOnly && name != "Statistical Method") {
+  if (remembered && !readOnly && name != StatisticalMethodCaption) {
     row->UpdateFrom(*remembered);
-    if (name == "User Tree File")
+    if (name == UserTreeFileCaption)
       row->SetValue(ToolWizardMode ? std::string(NotApplicableStr) : TreeFileEditText);
   }
   row->FHint = hint;
@@ -465,8 +466,8 @@ TIntegerAnalysisSetting* TAnalysisPrefModel::AddIntegerRow(const std::string& na
     row->SetStringValue(GetSettingDefault(name, std::string()));
   row->FHint = hint;
   auto* added = static_cast<TIntegerAnalysisSetting*>(AddRow(std::move(row)));
-  if (name == "Subsamples") NumSamples.Value = added->FValue;
-  if (name == "Replicates/subsample") NumReplicates.Value = added->FValue;
+  if (name == SubsamplesCaption) NumSamples.Value = added->FValue;
+  if (name == ReplicatesSubsampleCaption) NumReplicates.Value = added->FValue;
   return added;
 }
 
@@ -490,7 +491,7 @@ TFloatAnalysisSetting* TAnalysisPrefModel::AddFloatRow(const std::string& name, 
   row->SetReadOnlyAndApplicable(readOnly, applicable);
   row->FHint = hint;
   auto* added = static_cast<TFloatAnalysisSetting*>(AddRow(std::move(row)));
-  if (name == "Subsample size (%)") PercentSites.Value = added->FValue;
+  if (name == SubsampleSizePercentCaption) PercentSites.Value = added->FValue;
   return added;
 }
 
@@ -593,7 +594,7 @@ void TAnalysisPrefModel::ChangePickList(const std::string& name, const TItems& i
 // ---- remembered settings
 
 bool TAnalysisPrefModel::IsNotRemembered(const std::string& name) {
-  return name == "Max No. of Sites Per Sample" || name == "Focal Sequence";
+  return name == MaxNoOfSitesPerSampleCaption || name == FocalSequenceCaption;
 }
 
 TAnalysisSetting* TAnalysisPrefModel::FindRememberedSetting(const std::string& name,
@@ -693,39 +694,39 @@ std::string TAnalysisPrefModel::GetSettingDefault(const std::string& name,
     const char* Name;
     const char* Value;
   };
-  static const TDefault fixed[] = {{"Select Codon Positions", "True"},
-                                   {"Labels to Include", "True"},
-                                   {"Site Coverage Cutoff (%)", "95"},
-                                   {"Gamma Parameter", "1"},
-                                   {"No of Discrete Gamma Categories", "5"},
-                                   {"Bootstrap Replicates", "500"},
-                                   {"No. of Monte Carlo Replications", "500"},
-                                   {"Fixed Transition/Transversion Ratio", "2"},
+  static const TDefault fixed[] = {{SelectCodonPositionsCaption, "True"},
+                                   {LabelsToIncludeCaption, "True"},
+                                   {SiteCoverageCutoffPercentCaption, "95"},
+                                   {GammaParameterCaption, "1"},
+                                   {NoOfDiscreteGammaCategoriesCaption, "5"},
+                                   {BootstrapReplicatesCaption, "500"},
+                                   {NoOfMonteCarloReplicationsCaption, "500"},
+                                   {FixedTransitionTransversionRatioCaption, "2"},
                                    {"Search Factor (Min-mini)", "0"},
-                                   {"ME Search Level", "1"},
-                                   {"MP Search level", "1"},
-                                   {"No. of Initial Trees (random addition)", "10"},
-                                   {"Max No. of Trees to Retain", "100"},
-                                   {"Tree to Use", "Click here to pick a tree file"},
-                                   {"Initial Tree File", "Click here to pick a tree file"},
-                                   {"Maximum Execution Time", "-1"},
-                                   {"Max Relative Rate Ratio", "20"},
-                                   {"Sample Size Factor", "0.9"},
-                                   {"Subsamples", "10"},
-                                   {"Replicates/subsample", "20"},
-                                   {"Target Precision", "2.5"},
-                                   {"Verify Result", "No (faster)"},
-                                   {"Skip Optimal Replicate Check", "No"},
-                                   {"% SNVs for Identical sequences", "2"},
-                                   {"No. of Initial Trees", "10"},
-                                   {"AICc Threshold", "5"},
-                                   {"BIC Threshold", "5"},
-                                   {"Threshold", "5"}};
+                                   {MESearchLevelCaption, "1"},
+                                   {MPSearchLevelCaption, "1"},
+                                   {NoOfInitialTreesRandomAdditionCaption, "10"},
+                                   {MaxNoOfTreesToRetainCaption, "100"},
+                                   {TreeToUseCaption, "Click here to pick a tree file"},
+                                   {InitialTreeFileCaption, "Click here to pick a tree file"},
+                                   {MaximumExecutionTimeCaption, "-1"},
+                                   {MaxRelativeRateRatioCaption, "20"},
+                                   {SampleSizeFactorCaption, "0.9"},
+                                   {SubsamplesCaption, "10"},
+                                   {ReplicatesSubsampleCaption, "20"},
+                                   {TargetPrecisionCaption, "2.5"},
+                                   {VerifyResultCaption, "No (faster)"},
+                                   {SkipOptimalReplicateCheckCaption, "No"},
+                                   {PercentSNVsForIdenticalSequencesCaption, "2"},
+                                   {NoOfInitialTreesCaption, "10"},
+                                   {AICcThresholdCaption, "5"},
+                                   {BICThresholdCaption, "5"},
+                                   {ThresholdCaption, "5"}};
   for (const TDefault& d : fixed)
     if (name == d.Name) return d.Value;
-  if (name == "Number of Threads") return std::to_string(MaxThreadsForOperation(Operation));
-  if (name == "Max No. of Sites Per Sample") return std::to_string(NoOfSites);
-  if (name == "Subsample size (%)") {
+  if (name == NumberOfThreadsCaption) return std::to_string(MaxThreadsForOperation(Operation));
+  if (name == MaxNoOfSitesPerSampleCaption) return std::to_string(NoOfSites);
+  if (name == SubsampleSizePercentCaption) {
     if (NoOfSites > 1000000) return "0.1";
     if (NoOfSites > 100000) return "1.0";
     if (NoOfSites > 10000) return "10.0";
@@ -738,10 +739,10 @@ std::string TAnalysisPrefModel::GetSettingDefault(const std::string& name,
                                     {"DistSynNonsynPickList", "Nei-Gojobori method (Jukes-Cantor)"},
                                     {"DistFisherSelTestModelPickList", "Nei-Gojobori method (Proportion)"},
                                     {"MLAminoPickList", "Jones-Taylor-Thornton (JTT) model"}};
-  if (name == "Model/Method")
+  if (name == ModelMethodCaption)
     for (const TDefault& d : byList)
       if (pickListName == d.Name) return d.Value;
-  if (name == "Gaps/Missing Data") {
+  if (name == GapsMissingDataCaption) {
     if (pickListName == "CompPairwisePartialDelPickList") return "Pairwise deletion";
     if (pickListName == "CompAllPartialDelPickList") return "Use all sites";
   }
@@ -759,32 +760,32 @@ struct TLimits {
   double Min, Max, Increment;
 };
 
-const TLimits kLimits[] = {{"Gamma Parameter", 0.05, 999, 0.1},
-                           {"No of Discrete Gamma Categories", 2, 16, 1},
-                           {"Fixed Transition/Transversion Ratio", 0.05, 100, 1},
-                           {"Site Coverage Cutoff (%)", 5, 100, 5},
-                           {"Bootstrap Replicates", 1, 10000, 100},
-                           {"No. of Monte Carlo Replications", 50, 10000, 100},
-                           {"Max No. of Trees to Retain", 1, 10000, 100},
+const TLimits kLimits[] = {{GammaParameterCaption, 0.05, 999, 0.1},
+                           {NoOfDiscreteGammaCategoriesCaption, 2, 16, 1},
+                           {FixedTransitionTransversionRatioCaption, 0.05, 100, 1},
+                           {SiteCoverageCutoffPercentCaption, 5, 100, 5},
+                           {BootstrapReplicatesCaption, 1, 10000, 100},
+                           {NoOfMonteCarloReplicationsCaption, 50, 10000, 100},
+                           {MaxNoOfTreesToRetainCaption, 1, 10000, 100},
                            {"Search Factor (Min-mini)", 0, 100, 1},
-                           {"ME Search Level", 1, 2, 1},
-                           {"MP Search level", 1, 3, 1},
-                           {"No. of Initial Trees (random addition)", 1, 100000, 1},
-                           {"Maximum Execution Time", -1, 2147483647, 1},
-                           {"Number of Threads", 1, 0, 1},
-                           {"Max Relative Rate Ratio", 5, 100, 5},
-                           {"% SNVs for Identical sequences", 0, 100, 1},
+                           {MESearchLevelCaption, 1, 2, 1},
+                           {MPSearchLevelCaption, 1, 3, 1},
+                           {NoOfInitialTreesRandomAdditionCaption, 1, 100000, 1},
+                           {MaximumExecutionTimeCaption, -1, 2147483647, 1},
+                           {NumberOfThreadsCaption, 1, 0, 1},
+                           {MaxRelativeRateRatioCaption, 5, 100, 5},
+                           {PercentSNVsForIdenticalSequencesCaption, 0, 100, 1},
                            {"Max No. of Bootstrap Sample Sites", 1, 2147483647, 100},
-                           {"Replicates/subsample", 1, 2147483647, 1},
-                           {"Subsamples", 1, 2147483647, 1},
-                           {"Sample Size Factor", 0.5, 1, 0.1},
-                           {"Subsample size (%)", 0.1, 100, 0},
-                           {"Max No. of Sites Per Sample", 0, 0, 0},
-                           {"Target Precision", 0, 2147483647, 2.5},
-                           {"No. of Initial Trees", 1, 100, 10},
-                           {"BIC Threshold", 1, 2147483647, 1},
-                           {"AICc Threshold", 1, 2147483647, 1},
-                           {"Threshold", 0, 100, 0.5}};
+                           {ReplicatesSubsampleCaption, 1, 2147483647, 1},
+                           {SubsamplesCaption, 1, 2147483647, 1},
+                           {SampleSizeFactorCaption, 0.5, 1, 0.1},
+                           {SubsampleSizePercentCaption, 0.1, 100, 0},
+                           {MaxNoOfSitesPerSampleCaption, 0, 0, 0},
+                           {TargetPrecisionCaption, 0, 2147483647, 2.5},
+                           {NoOfInitialTreesCaption, 1, 100, 10},
+                           {BICThresholdCaption, 1, 2147483647, 1},
+                           {AICcThresholdCaption, 1, 2147483647, 1},
+                           {ThresholdCaption, 0, 100, 0.5}};
 
 const TLimits* LimitsOf(const std::string& name) {
   for (const TLimits& l : kLimits)
@@ -795,19 +796,19 @@ const TLimits* LimitsOf(const std::string& name) {
 }  // namespace
 
 double TAnalysisPrefModel::GetSettingMin(const std::string& name) const {
-  if (name == "Max No. of Sites Per Sample") return std::ceil(std::sqrt(static_cast<double>(NoOfSites)));
+  if (name == MaxNoOfSitesPerSampleCaption) return std::ceil(std::sqrt(static_cast<double>(NoOfSites)));
   const TLimits* l = LimitsOf(name);
   return l ? l->Min : -9999999;
 }
 
 double TAnalysisPrefModel::GetSettingMax(const std::string& name) const {
-  if (name == "MP Search level")
-    return RowValueIn("MP Search Method",
+  if (name == MPSearchLevelCaption)
+    return RowValueIn(MPSearchMethodCaption,
                       {"Subtree-Pruning-Regrafting (SPR)", "Tree-Bisection-Reconnection (TBR)"})
                ? 5
                : 3;
-  if (name == "Max No. of Sites Per Sample") return IsPrototyperMode() ? 2147483647 : NoOfSites;
-  if (name == "Number of Threads") {
+  if (name == MaxNoOfSitesPerSampleCaption) return IsPrototyperMode() ? 2147483647 : NoOfSites;
+  if (name == NumberOfThreadsCaption) {
     if (IsPrototyperMode()) return 1000000;
     const int p = std::max(1, GetNumberOfCores());
     return HasEightThreadCap(Operation) ? std::min(p, 8) : p;
@@ -817,28 +818,29 @@ double TAnalysisPrefModel::GetSettingMax(const std::string& name) const {
 }
 
 double TAnalysisPrefModel::GetSettingIncrement(const std::string& name) const {
-  if (name == "Subsample size (%)" || name == "Max No. of Sites Per Sample") return CeilPow(NoOfSites, 0.9);
+  if (name == SubsampleSizePercentCaption || name == MaxNoOfSitesPerSampleCaption)
+    return CeilPow(NoOfSites, 0.9);
   const TLimits* l = LimitsOf(name);
   return l ? l->Increment : 1;
 }
 
 bool TAnalysisPrefModel::HasSettingRange(const std::string& name) {
-  return LimitsOf(name) && name != "Maximum Execution Time" && name != "Target Precision" &&
-         name != "No. of Initial Trees" && name != "Max No. of Bootstrap Sample Sites";
+  return LimitsOf(name) && name != MaximumExecutionTimeCaption && name != TargetPrecisionCaption &&
+         name != NoOfInitialTreesCaption && name != "Max No. of Bootstrap Sample Sites";
 }
 
 // ---- values read by the analysis info
 
 double TAnalysisPrefModel::GetMaxPercentSnvDiff() const {
   Extended v = 0;
-  if (!TryStrToFloat(GetRowValue("% SNVs for Identical sequences"), v))
+  if (!TryStrToFloat(GetRowValue(PercentSNVsForIdenticalSequencesCaption), v))
     throw EKestError("failed to retrieve MaxPercentSnvDiffForIdentSeqs value");
   return v;
 }
 
 double TAnalysisPrefModel::GetMaxRelativeRateRatio() const {
   Extended v = 0;
-  if (!TryStrToFloat(GetRowValue("Max Relative Rate Ratio"), v))
+  if (!TryStrToFloat(GetRowValue(MaxRelativeRateRatioCaption), v))
     throw EKestError("Invalid value for Max Relative Rate Ratio. Must be a numeric value");
   return v;
 }
@@ -879,7 +881,7 @@ void TAnalysisPrefModel::BuildOptionRows() {
     UpdatePhylogenyTestRows();
     RestoreVarianceRows();
     UpdateDataSubsetRows();
-    UpdateSubstitutionRows("Substitutions Type");
+    UpdateSubstitutionRows(SubstitutionsTypeCaption);
     UpdateTreeInferenceRows();
     UpdateClockRows();
     RestoreSimilarityCutoff();
@@ -954,36 +956,36 @@ void TAnalysisPrefModel::OnOptionValueChanged(const std::string& caption) {
   if (FAllSettings.empty() || caption.empty() || !HasRow(caption)) return;
   ++FUpdateDepth;
   try {
-    if (caption == "Gaps/Missing Data") {
-      const bool partial = RowValueIs("Gaps/Missing Data", "Partial deletion");
-      SetRowState("Site Coverage Cutoff (%)", !partial, partial);
-    } else if (caption == "Rates among Sites") {
+    if (caption == GapsMissingDataCaption) {
+      const bool partial = RowValueIs(GapsMissingDataCaption, "Partial deletion");
+      SetRowState(SiteCoverageCutoffPercentCaption, !partial, partial);
+    } else if (caption == RatesAmongSitesCaption) {
       OnRatesAmongSitesChanged();
-    } else if (caption == "Test of Phylogeny" || caption == "Variance Estimation Method" ||
-               caption == "Approach") {
+    } else if (caption == TestOfPhylogenyCaption || caption == VarianceEstimationMethodCaption ||
+               caption == ApproachCaption) {
       OnTestOfPhylogenyChanged(caption);
-    } else if (caption == "Substitutions Type") {
+    } else if (caption == SubstitutionsTypeCaption) {
       UpdateDataSubsetRows();
       UpdateGeneticCodeRow();
       UpdateSubstitutionRows(caption);
-    } else if (caption == "Model/Method" || caption == "Substitutions to Include") {
+    } else if (caption == ModelMethodCaption || caption == SubstitutionsToIncludeCaption) {
       UpdateSubstitutionRows(caption);
-    } else if (caption == "ME Heuristic Method" || caption == "MP Search Method" ||
-               caption == "ML Heuristic Method") {
+    } else if (caption == MEHeuristicMethodCaption || caption == MPSearchMethodCaption ||
+               caption == MLHeuristicMethodCaption) {
       UpdateTreeInferenceRows();
-    } else if (caption == "Initial Tree for ML") {
-      const bool fromFile = RowValueIs("Initial Tree for ML", "Use tree from file");
-      SetRowState("Initial Tree File", !fromFile, fromFile);
+    } else if (caption == InitialTreeForMLCaption) {
+      const bool fromFile = RowValueIs(InitialTreeForMLCaption, "Use tree from file");
+      SetRowState(InitialTreeFileCaption, !fromFile, fromFile);
       UpdateInitialTreeRows();
-    } else if (caption == "Tree to Use") {
+    } else if (caption == TreeToUseCaption) {
       UpdateScopeRows();
-    } else if (caption == "Scope") {
+    } else if (caption == ScopeCaption) {
       RebuildSettingsText();
       DistPack.LoadFromSettings(Operation, FSettingsText, IsCodingData);
       UpdateVarianceRows();
-    } else if (caption == "Assume Molecular Clock") {
+    } else if (caption == AssumeMolecularClockCaption) {
       UpdateClockRows();
-    } else if (caption == "Labelled Sites") {
+    } else if (caption == LabelledSitesCaption) {
       OnLabelledSitesChanged();
     }
     if (Operation == dtdoMLModelTest) UpdateModelSelectionRows();
@@ -1003,7 +1005,7 @@ void TAnalysisPrefModel::AddAnalysisRows() {
   if (In(Operation, {dtdoMLClockTest, dtdoMLModelTest, dtdoMLInferAncSeq, dtdoMLGammRates,
                      dtdoMLInferSiteBySiteRates, dtdoMLComputeUserTreeBLens, dtdoRizIvozML,
                      dtdoMLInferAncSeqVorel, dtdoDeduRodaML, dtdoEpML, dtdoRidtML}))
-    AddStringRow("Statistical Method", "Maximum Likelihood");
+    AddStringRow(StatisticalMethodCaption, "Maximum Likelihood");
 }
 
 void TAnalysisPrefModel::AddScopeRows() {
@@ -1032,27 +1034,27 @@ void TAnalysisPrefModel::AddScopeRows() {
                                   {dtdoUPGMATree, "All Selected Taxa"}};
   for (const TScope& s : scopes)
     if (s.Op == Operation) {
-      AddStringRow("Scope", s.Scope);
+      AddStringRow(ScopeCaption, s.Scope);
       return;
     }
   if (Operation == dtdoSelectionZTest) {
     if (HasSelectionGroups)
-      AddPickListRow("Scope", {"In Sequence Pairs", "Average within Groups", "Overall Average"},
+      AddPickListRow(ScopeCaption, {"In Sequence Pairs", "Average within Groups", "Overall Average"},
                      "SelWithGpPickList");
     else
-      AddPickListRow("Scope", {"In Sequence Pairs", "Overall Average"}, "SelWithNoGpPickList");
-    AddPickListRow("Test Hypothesis (HA: alternative)",
+      AddPickListRow(ScopeCaption, {"In Sequence Pairs", "Overall Average"}, "SelWithNoGpPickList");
+    AddPickListRow(TestHypothesisHAAlternativeCaption,
                    {"Neutrality (HA: dN =/= dS)", "Positive selection (HA: dN  > dS)",
                     "Purifying selection (HA: dN < dS)"},
                    "SelTestHypoPickList");
   } else if (Operation == dtdoTajimaClockTest) {
-    AddStringRow("Scope", "For 3 chosen sequences");
+    AddStringRow(ScopeCaption, "For 3 chosen sequences");
     AddHeaderRow("Choose Taxa Triplet");
     AddTaxonRows();
   } else if (Operation == dtdoSiteCoverage) {
-    AddStringRow("Scope", "All Selected Taxa");
-    AddStringRow("Tree to Use", "Use tree from file");
-    AddStringRow("User Tree File", UserTreeFile, false, true, UserTreeFile);
+    AddStringRow(ScopeCaption, "All Selected Taxa");
+    AddStringRow(TreeToUseCaption, "Use tree from file");
+    AddStringRow(UserTreeFileCaption, UserTreeFile, false, true, UserTreeFile);
   } else if (IsAutomaticTreeOperation(Operation)) {
     AddAutomaticTreeRows();
   } else if (IsUserTreeOperation(Operation)) {
@@ -1062,14 +1064,14 @@ void TAnalysisPrefModel::AddScopeRows() {
 
 void TAnalysisPrefModel::AddTaxonRows() {
   if (IsPrototyperMode()) {
-    AddStringRow("Taxon A", "Ingroup - first sequence in data file");
-    AddStringRow("Taxon B", "Ingroup - second sequence in data file");
-    AddStringRow("Outgroup", "Outgroup - third sequence in data file");
+    AddStringRow(TaxonACaption, "Ingroup - first sequence in data file");
+    AddStringRow(TaxonBCaption, "Ingroup - second sequence in data file");
+    AddStringRow(OutgroupCaption, "Outgroup - third sequence in data file");
     return;
   }
-  const char* const rows[3][2] = {{"Taxon A", "TaxaNamesPickListA"},
-                                  {"Taxon B", "TaxaNamesPickListB"},
-                                  {"Outgroup", "TaxaNamesPickListC"}};
+  const char* const rows[3][2] = {{TaxonACaption, "TaxaNamesPickListA"},
+                                  {TaxonBCaption, "TaxaNamesPickListB"},
+                                  {OutgroupCaption, "TaxaNamesPickListC"}};
   for (const auto& r : rows) KeepRememberedPickValue(r[0], FTaxaNames);
   for (int i = 0; i < 3; ++i) {
     const bool hadChoice = RememberedValueSetting(rows[i][1]) != nullptr;
@@ -1085,37 +1087,37 @@ void TAnalysisPrefModel::AddTaxonRows() {
 
 void TAnalysisPrefModel::AddAutomaticTreeRows() {
   if (IsPrototyperMode()) {
-    AddPickListRow("Tree to Use", {"Automatic (Neighbor-joining tree)", "Use tree from file"},
+    AddPickListRow(TreeToUseCaption, {"Automatic (Neighbor-joining tree)", "Use tree from file"},
                    "TreeToUsePickList");
   } else {
-    AddPickListRow("Tree to Use",
+    AddPickListRow(TreeToUseCaption,
                    {"Automatic (Neighbor-joining tree)", "Use tree from file", "Use Topology Editor"},
                    "TreeToUsePickList");
     if (Operation == dtdoMLInferSiteBySiteRates)
-      AddPickListRow("Tree Contains Times", kYesNo, "YesNoPickList",
+      AddPickListRow(TreeContainsTimesCaption, kYesNo, "YesNoPickList",
                      "If times are given, they will be used to calculate absolute site-by-site rates");
   }
-  AddStringRow("User Tree File", NotApplicableStr, true, false);
+  AddStringRow(UserTreeFileCaption, NotApplicableStr, true, false);
 }
 
 void TAnalysisPrefModel::AddUserTreeRows() {
   const bool prototype = IsPrototyperMode();
   if (prototype)
-    AddStringRow("Tree to Use", "Use tree from file");
+    AddStringRow(TreeToUseCaption, "Use tree from file");
   else if (In(Operation, {dtdoRizIvozML, dtdoRizIvozLS, dtdoDeduRodaML, dtdoEpML, dtdoRidtML, dtdoRidtLS}))
-    AddStringRow("Tree to Use", UserTreeEdited ? "Use Topology Editor" : "Use tree from file");
+    AddStringRow(TreeToUseCaption, UserTreeEdited ? "Use Topology Editor" : "Use tree from file");
   else
-    AddPickListRow("Tree to Use", {"Use tree from file", "Use Topology Editor"}, "Use tree from file");
-  if (!prototype) AddStringRow("User Tree File", NotApplicableStr, UserTreeEdited, !UserTreeEdited);
+    AddPickListRow(TreeToUseCaption, {"Use tree from file", "Use Topology Editor"}, "Use tree from file");
+  if (!prototype) AddStringRow(UserTreeFileCaption, NotApplicableStr, UserTreeEdited, !UserTreeEdited);
   if (IsDeveloper() && Operation != dtdoEpML)
-    AddPickListRow("Keep user tree branch lengths", {"Yes", "No"}, "KeepUserTreeBLensPickList");
+    AddPickListRow(KeepUserTreeBranchLengthsCaption, {"Yes", "No"}, "KeepUserTreeBLensPickList");
   if (Operation == dtdoEpML) {
     if (!UserTreeEdited)
       AddPickListRow(
-          "Use times from tree file", kYesNo, "YesNoPickList",
+          UseTimesFromTreeFileCaption, kYesNo, "YesNoPickList",
           "If a rooted ultra-metric tree with times is provided, those times can be used for weighting "
           "mean posterior probabilities");
-    AddPickListRow("Focal Sequence", FTaxaNames, "FTaxaPickList",
+    AddPickListRow(FocalSequenceCaption, FTaxaNames, "FTaxaPickList",
                    "The focal species or sequence for which evolutionary probabilities are to be computed",
                    true);
   }
@@ -1128,50 +1130,50 @@ void TAnalysisPrefModel::AddRizIvozRows() {
               dtdoDeduRodaBlens, dtdoDeduRodaML, dtdoEpML, dtdoRidtML, dtdoRidtLS, dtdoRidtBlens}))
     AddHeaderRow("Rizivoz Settings");
   if (op == dtdoMLClockTest) {
-    AddStringRow("Clock Type", "Global clocks");
+    AddStringRow(ClockTypeCaption, "Global clocks");
   } else if (op == dtdoRizIvozML) {
-    AddStringRow("Clock Type", "Relative Rates");
+    AddStringRow(ClockTypeCaption, "Relative Rates");
     if (IsSubsamplingEnabled()) {
       AddRizIvozSubsamplingRows();
     } else {
-      AddStringRow("Variance Estimation Method", "Analytical method");
-      AddStringRow("Statistical Method", "Maximum Likelihood");
+      AddStringRow(VarianceEstimationMethodCaption, "Analytical method");
+      AddStringRow(StatisticalMethodCaption, "Maximum Likelihood");
     }
   } else if (op == dtdoRizIvozLS || op == dtdoRidtLS) {
-    AddStringRow("Clock Type", "Relative Rates");
+    AddStringRow(ClockTypeCaption, "Relative Rates");
   } else if (op == dtdoDeduRodaML) {
-    AddStringRow("Clock Type", "Relative Rate Framework");
+    AddStringRow(ClockTypeCaption, "Relative Rate Framework");
   } else if (op == dtdoRidtML) {
-    AddStringRow("Clock Type", "Relative Rates");
-    AddStringRow("Variance Estimation Method", "Analytical method");
+    AddStringRow(ClockTypeCaption, "Relative Rates");
+    AddStringRow(VarianceEstimationMethodCaption, "Analytical method");
   }
-  if (IsDeveloper() || IsPrototyperMode()) AddIntegerRow("Max Relative Rate Ratio");
+  if (IsDeveloper() || IsPrototyperMode()) AddIntegerRow(MaxRelativeRateRatioCaption);
 }
 
 void TAnalysisPrefModel::AddRizIvozSubsamplingRows() {
   const bool prototype = IsPrototyperMode();
   AddPickListRow(
-      "Variance Estimation Method", {"Analytical method", "Subsampling (fast)"}, "StdErrLbsAnalPickList",
+      VarianceEstimationMethodCaption, {"Analytical method", "Subsampling (fast)"}, "StdErrLbsAnalPickList",
       "Node height variance can be estimated using either the analytical method or using the Little "
       "Bootstraps sub-sampling method");
   AddIntegerRow(
-      "Subsamples", false, true,
+      SubsamplesCaption, false, true,
       "Defines the maximum number of sub-samples that will be used. The starting number of sub-samples is 5");
-  AddIntegerRow("Replicates/subsample", false, true,
+  AddIntegerRow(ReplicatesSubsampleCaption, false, true,
                 "Defines the maximum number of replicates to use for each sub-sample. The starting number of "
                 "replicates is 10");
   AddFloatRow(
-      "Subsample size (%)", prototype, !prototype,
+      SubsampleSizePercentCaption, prototype, !prototype,
       "Defines the percentage of sites to sample (without replacement) for each sub-sample. Alternatively, "
       "you can use \"Sample Size Factor\" instead");
   if (IsDeveloper()) {
-    AddIntegerRow("Max No. of Sites Per Sample", prototype, !prototype, kMaxSitesDynamicHint);
-    AddFloatRow("Sample Size Factor", false, true, kSampleSizeFactorHint);
-    AddPickListRow("Target Precision", {"1", "2.5"}, "TargetPrecStdDevPickList", kTargetPrecisionHint);
-    AddPickListRow("Skip Optimal Replicate Check", kYesNo, "YesNoPickList", kSkipReplicateCheckHint);
+    AddIntegerRow(MaxNoOfSitesPerSampleCaption, prototype, !prototype, kMaxSitesDynamicHint);
+    AddFloatRow(SampleSizeFactorCaption, false, true, kSampleSizeFactorHint);
+    AddPickListRow(TargetPrecisionCaption, {"1", "2.5"}, "TargetPrecStdDevPickList", kTargetPrecisionHint);
+    AddPickListRow(SkipOptimalReplicateCheckCaption, kYesNo, "YesNoPickList", kSkipReplicateCheckHint);
   }
   AddPickListRow(
-      "Verify Result", {"No (faster)", "Yes (more accurate)"}, "YesNoFastSlowPickList",
+      VerifyResultCaption, {"No (faster)", "Yes (more accurate)"}, "YesNoFastSlowPickList",
       "After the calculation is complete, double the number of sites used and recalculate results");
   if (IsDeveloper()) SyncSubsampleSizeFromFactor();
 }
@@ -1182,8 +1184,8 @@ void TAnalysisPrefModel::UpdateScopeRows() {
   const TDistTreeDlgOption op = Operation;
   const bool prototype = IsPrototyperMode();
   if (op == dtdoSelectionZTest) {
-    RestoreRow("Scope");
-    RestoreRow("Test Hypothesis (HA: alternative)");
+    RestoreRow(ScopeCaption);
+    RestoreRow(TestHypothesisHAAlternativeCaption);
   } else if (op == dtdoTajimaClockTest) {
     UpdateTajimaTaxa();
   } else if (IsUserTreeOperation(op) || op == dtdoSiteCoverage) {
@@ -1191,48 +1193,48 @@ void TAnalysisPrefModel::UpdateScopeRows() {
         In(op, {dtdoRizIvozML, dtdoRizIvozBLens, dtdoRizIvozLS, dtdoDeduRodaBlens, dtdoDeduRodaML, dtdoRidtML,
                 dtdoRidtLS, dtdoRidtBlens, dtdoLbsTiming, dtdoEpML, dtdoSiteCoverage, dtdoLbsAnalyzeTree});
     if (fixedFile && !prototype && !UserTreeEdited) {
-      SetRowValue("User Tree File", UserTreeFile);
-    } else if (RowValueIs("Tree to Use", "Use tree from file") && !prototype) {
-      const std::string remembered = GetRememberedValue("User Tree File");
-      SetRowValue("User Tree File", FileExists(remembered) ? remembered : std::string());
-      if (IsDeveloper() && op != dtdoEpML) RestoreRow("Keep user tree branch lengths");
-      if (op == dtdoEpML && !UserTreeEdited) RestoreRow("Use times from tree file");
-    } else if (!RowValueIs("Tree to Use", "Use tree from file")) {
-      SetRowValue("User Tree File", NotApplicableStr);
-      if (IsDeveloper() && op != dtdoEpML) SetRowValue("Keep user tree branch lengths", NotApplicableStr);
+      SetRowValue(UserTreeFileCaption, UserTreeFile);
+    } else if (RowValueIs(TreeToUseCaption, "Use tree from file") && !prototype) {
+      const std::string remembered = GetRememberedValue(UserTreeFileCaption);
+      SetRowValue(UserTreeFileCaption, FileExists(remembered) ? remembered : std::string());
+      if (IsDeveloper() && op != dtdoEpML) RestoreRow(KeepUserTreeBranchLengthsCaption);
+      if (op == dtdoEpML && !UserTreeEdited) RestoreRow(UseTimesFromTreeFileCaption);
+    } else if (!RowValueIs(TreeToUseCaption, "Use tree from file")) {
+      SetRowValue(UserTreeFileCaption, NotApplicableStr);
+      if (IsDeveloper() && op != dtdoEpML) SetRowValue(KeepUserTreeBranchLengthsCaption, NotApplicableStr);
     }
   } else if (IsAutomaticTreeOperation(op)) {
-    if (RowValueIs("Tree to Use", "Use tree from file") || prototype) {
-      SetRowOn("Tree Contains Times");
+    if (RowValueIs(TreeToUseCaption, "Use tree from file") || prototype) {
+      SetRowOn(TreeContainsTimesCaption);
       if (!prototype) {
-        SetRowValue("User Tree File", FileExists(UserTreeFile) ? UserTreeFile : std::string());
-        SetRowOn("User Tree File");
+        SetRowValue(UserTreeFileCaption, FileExists(UserTreeFile) ? UserTreeFile : std::string());
+        SetRowOn(UserTreeFileCaption);
       }
     } else {
-      SetRowValue("User Tree File", NotApplicableStr);
-      SetRowOff("User Tree File");
-      SetRowOff("Tree Contains Times");
+      SetRowValue(UserTreeFileCaption, NotApplicableStr);
+      SetRowOff(UserTreeFileCaption);
+      SetRowOff(TreeContainsTimesCaption);
     }
   } else if (In(op, {dtdoNJTree, dtdoMETree, dtdoUPGMATree})) {
-    RestoreRow("Scope");
+    RestoreRow(ScopeCaption);
   }
   --FScopeUpdates;
 }
 
 void TAnalysisPrefModel::UpdateTajimaTaxa() {
   if (IsPrototyperMode()) {
-    SetRowValue("Taxon A", "Ingroup - first sequence in data file");
-    SetRowValue("Taxon B", "Ingroup - second sequence in data file");
-    SetRowValue("Outgroup", "Outgroup - third sequence in data file");
+    SetRowValue(TaxonACaption, "Ingroup - first sequence in data file");
+    SetRowValue(TaxonBCaption, "Ingroup - second sequence in data file");
+    SetRowValue(OutgroupCaption, "Outgroup - third sequence in data file");
     return;
   }
   auto indexOf = [this](const std::string& name) {
     auto it = std::find(FTaxaNames.begin(), FTaxaNames.end(), name);
     return name.empty() || it == FTaxaNames.end() ? -1 : static_cast<int>(it - FTaxaNames.begin());
   };
-  int a = indexOf(GetRememberedValue("Taxon A"));
-  int b = indexOf(GetRememberedValue("Taxon B"));
-  int c = indexOf(GetRememberedValue("Outgroup"));
+  int a = indexOf(GetRememberedValue(TaxonACaption));
+  int b = indexOf(GetRememberedValue(TaxonBCaption));
+  int c = indexOf(GetRememberedValue(OutgroupCaption));
   if (a == -1 && b == -1 && c == -1) {
     a = 0;
     b = 1;
@@ -1253,23 +1255,24 @@ void TAnalysisPrefModel::UpdateTajimaTaxa() {
   if (b == -1) b = smallestNotIn(a, c);
   if (c == -1) c = smallestNotIn(a, b);
   const int n = static_cast<int>(FTaxaNames.size());
-  if (a < n) SetRowValue("Taxon A", FTaxaNames[static_cast<size_t>(a)]);
-  if (b < n) SetRowValue("Taxon B", FTaxaNames[static_cast<size_t>(b)]);
-  if (c < n) SetRowValue("Outgroup", FTaxaNames[static_cast<size_t>(c)]);
+  if (a < n) SetRowValue(TaxonACaption, FTaxaNames[static_cast<size_t>(a)]);
+  if (b < n) SetRowValue(TaxonBCaption, FTaxaNames[static_cast<size_t>(b)]);
+  if (c < n) SetRowValue(OutgroupCaption, FTaxaNames[static_cast<size_t>(c)]);
 }
 
 void TAnalysisPrefModel::UpdateClockRows() {
-  if (HasRow("Clock Stringency Type"))
-    SetRowState("Clock Stringency Type", true, !RowValueIs("Assume Molecular Clock", "No"));
-  if (In(Operation, {dtdoRizIvozML, dtdoDeduRodaML, dtdoRidtML}) && HasRow("Variance Estimation Method")) {
-    RestoreRow("Variance Estimation Method");
-    if (RowValueIs("Variance Estimation Method", "Bootstrap method") && HasRow("Bootstrap Replicates")) {
-      SetRowValue("Variance Estimation Method", "Analytical method");
-      RestoreRow("Bootstrap Replicates");
+  if (HasRow(ClockStringencyTypeCaption))
+    SetRowState(ClockStringencyTypeCaption, true, !RowValueIs(AssumeMolecularClockCaption, "No"));
+  if (In(Operation, {dtdoRizIvozML, dtdoDeduRodaML, dtdoRidtML}) && HasRow(VarianceEstimationMethodCaption)) {
+    RestoreRow(VarianceEstimationMethodCaption);
+    if (RowValueIs(VarianceEstimationMethodCaption, "Bootstrap method") &&
+        HasRow(BootstrapReplicatesCaption)) {
+      SetRowValue(VarianceEstimationMethodCaption, "Analytical method");
+      RestoreRow(BootstrapReplicatesCaption);
     }
     if (Operation == dtdoRizIvozML) UpdateSubsamplingRows();
   }
-  if (IsDeveloper() || IsPrototyperMode()) RestoreRow("Max Relative Rate Ratio");
+  if (IsDeveloper() || IsPrototyperMode()) RestoreRow(MaxRelativeRateRatioCaption);
 }
 
 // ---- phylogeny test, variance and subsampling rows
@@ -1277,61 +1280,62 @@ void TAnalysisPrefModel::UpdateClockRows() {
 void TAnalysisPrefModel::AddPhylogenyTestRows() {
   const TDistTreeDlgOption op = Operation;
   auto bootstrapRows = [this](const TItems& tests, const char* list) {
-    AddHeaderRow("Phylogeny Test");
-    AddPickListRow("Test of Phylogeny", tests, list);
-    AddIntegerRow("Bootstrap Replicates", true, false);
+    AddHeaderRow(PhylogenyTestCaption);
+    AddPickListRow(TestOfPhylogenyCaption, tests, list);
+    AddIntegerRow(BootstrapReplicatesCaption, true, false);
   };
   const TItems njTests = {"None", "Bootstrap method", "Interior-branch test"};
   const TItems bootTests = {"None", "Bootstrap method"};
   switch (op) {
     case dtdoNJTree:
     case dtdoMETree:
-      AddStringRow("Statistical Method", op == dtdoNJTree ? "Neighbor-joining" : "Minimum Evolution method");
+      AddStringRow(StatisticalMethodCaption,
+                   op == dtdoNJTree ? "Neighbor-joining" : "Minimum Evolution method");
       if (HasSeqData) bootstrapRows(njTests, "TestBootIntBranchPickList");
       break;
     case dtdoUPGMATree:
-      AddStringRow("Statistical Method", "UPGMA");
+      AddStringRow(StatisticalMethodCaption, "UPGMA");
       if (HasSeqData) bootstrapRows(bootTests, "TestBootPickList");
       break;
     case dtdoMPTree:
-      AddStringRow("Statistical Method", "Maximum Parsimony");
+      AddStringRow(StatisticalMethodCaption, "Maximum Parsimony");
       bootstrapRows(bootTests, "TestBootPickList");
       break;
     case dtdoMPInferAncSeq:
     case dtdoMPComputeUserTreeBLens:
     case dtdoMPInferAncSeqVorel:
-      AddStringRow("Statistical Method", "Maximum Parsimony");
+      AddStringRow(StatisticalMethodCaption, "Maximum Parsimony");
       break;
     case dtdoMLIQTree:
-      AddStringRow("Statistical Method", "Maximum Likelihood");
-      AddHeaderRow("Phylogeny Test");
+      AddStringRow(StatisticalMethodCaption, "Maximum Likelihood");
+      AddHeaderRow(PhylogenyTestCaption);
       break;
     case dtdoMLTree:
     case dtdoLbsInference:
-      AddStringRow("Statistical Method", "Maximum Likelihood");
-      AddHeaderRow("Phylogeny Test");
+      AddStringRow(StatisticalMethodCaption, "Maximum Likelihood");
+      AddHeaderRow(PhylogenyTestCaption);
       AddMLTestRows();
       break;
     case dtdoOLSInteriorBranchTest:
-      AddStringRow("Statistical Method", "Ordinary Least Squares");
-      AddHeaderRow("Phylogeny Test");
-      AddStringRow("Test of Phylogeny", "Interior-branch test", false, true);
-      AddIntegerRow("Bootstrap Replicates", true, true);
+      AddStringRow(StatisticalMethodCaption, "Ordinary Least Squares");
+      AddHeaderRow(PhylogenyTestCaption);
+      AddStringRow(TestOfPhylogenyCaption, "Interior-branch test", false, true);
+      AddIntegerRow(BootstrapReplicatesCaption, true, true);
       break;
     case dtdoMCLComputePattern:
     case dtdoMCLTsTvBias:
-      AddStringRow("Statistical Method", "Maximum Composite Likelihood");
+      AddStringRow(StatisticalMethodCaption, "Maximum Composite Likelihood");
       break;
     case dtdoOLSComputeUserTreeBLens:
     case dtdoRizIvozLS:
     case dtdoRidtLS:
-      AddStringRow("Statistical Method", "Ordinary Least Squares");
+      AddStringRow(StatisticalMethodCaption, "Ordinary Least Squares");
       break;
     case dtdoDeduRodaML:
-      AddStringRow("Statistical Method", "Deduroda (ML)");
+      AddStringRow(StatisticalMethodCaption, "Deduroda (ML)");
       break;
     case dtdoEpML:
-      AddStringRow("Statistical Method", "Bayesian/Rizivoz");
+      AddStringRow(StatisticalMethodCaption, "Bayesian/Rizivoz");
       break;
     case dtdoMLModelTest:
       AddModelSelectionRows();
@@ -1350,107 +1354,108 @@ void TAnalysisPrefModel::AddMLTestRows() {
   const bool prototype = IsPrototyperMode();
   if (IsSubsamplingEnabled()) {
     AddPickListRow(
-        "Test of Phylogeny",
+        TestOfPhylogenyCaption,
         {"None", "Standard Bootstrap (slow)", "Adaptive Bootstrap (medium)", "Little Bootstraps (fast)"},
         "LittleBootPickList");
-    AddIntegerRow("Bootstrap Replicates", true, false);
+    AddIntegerRow(BootstrapReplicatesCaption, true, false);
     AddIntegerRow(
-        "Subsamples", false, true,
+        SubsamplesCaption, false, true,
         "Defines the maximum number of sub-samples that will be used (default is 10). The starting number "
         "of sub-samples is 3");
     AddIntegerRow(
-        "Replicates/subsample", false, true,
+        ReplicatesSubsampleCaption, false, true,
         "Defines the maximum number of replicates to use for each sub-sample (default is 10). The starting "
         "number of replicates is 3");
-    AddFloatRow("Subsample size (%)", prototype, !prototype,
+    AddFloatRow(SubsampleSizePercentCaption, prototype, !prototype,
                 "Defines the target percentage of site patterns to include in each sub-sample");
     if (IsDeveloper()) {
       AddIntegerRow(
-          "Max No. of Sites Per Sample", prototype, !prototype,
+          MaxNoOfSitesPerSampleCaption, prototype, !prototype,
           "Defines the maximum number of sites to sample (without replacement) for each sub-sample");
-      AddFloatRow("Sample Size Factor", true, false, kSampleSizeFactorHint);
-      AddPickListRow("Target Precision", {"1", "2.5"}, "TargetPrecStdDevPickList", kTargetPrecisionHint);
-      AddPickListRow("Skip Optimal Replicate Check", kYesNo, "YesNoPickList", kSkipReplicateCheckHint);
+      AddFloatRow(SampleSizeFactorCaption, true, false, kSampleSizeFactorHint);
+      AddPickListRow(TargetPrecisionCaption, {"1", "2.5"}, "TargetPrecStdDevPickList", kTargetPrecisionHint);
+      AddPickListRow(SkipOptimalReplicateCheckCaption, kYesNo, "YesNoPickList", kSkipReplicateCheckHint);
     }
     AddPickListRow(
-        "Verify Result", {"No (faster)", "Yes (more accurate)"}, "YesNoFastSlowPickList",
+        VerifyResultCaption, {"No (faster)", "Yes (more accurate)"}, "YesNoFastSlowPickList",
         "After the calculation is complete, double the number of sites used and recalculate results to "
         "check the effect of increasing site coverage");
     if (IsDeveloper()) SyncSubsampleSizeFromFactor();
   } else {
-    AddPickListRow("Test of Phylogeny", {"None", "Standard Bootstrap (slow)", "Adaptive Bootstrap (fast)"},
+    AddPickListRow(TestOfPhylogenyCaption, {"None", "Standard Bootstrap (slow)", "Adaptive Bootstrap (fast)"},
                    "StdAdaptiveBootPickList");
-    AddIntegerRow("Bootstrap Replicates", false, true);
+    AddIntegerRow(BootstrapReplicatesCaption, false, true);
   }
-  AddFloatRow("Threshold", false, true,
+  AddFloatRow(ThresholdCaption, false, true,
               "Target precision for all bootstrap values when using adaptive bootstrap");
 }
 
 void TAnalysisPrefModel::AddModelSelectionRows() {
   const bool prototype = IsPrototyperMode();
-  AddHeaderRow("Scope");
+  AddHeaderRow(ScopeCaption);
   if (IsSubsamplingEnabled()) {
     AddPickListRow(
-        "Approach", {"DorirOzodu (fast)", "Filtered (medium)", "Full (slow)"},
+        ApproachCaption, {"DorirOzodu (fast)", "Filtered (medium)", "Full (slow)"},
         "opsModelSelectionApproachPickList",
         "Use the full sequence alignment data or subsamples of the data (for alignments with large numbers "
         "of sites");
-    AddFloatRow("Subsample size (%)", prototype, !prototype,
+    AddFloatRow(SubsampleSizePercentCaption, prototype, !prototype,
                 "Defines the target percentage of site patterns to sample for each sub-sample");
     AddPickListRow(
-        "Verify Result", {"No (faster)", "Yes (more accurate)"}, "YesNoFastSlowPickList",
+        VerifyResultCaption, {"No (faster)", "Yes (more accurate)"}, "YesNoFastSlowPickList",
         "Iteratively increase the number of site patterns used and redo model selection until results have "
         "coalesced");
   } else {
-    AddPickListRow("Approach", {"Full (slow)", "Filtered (fast)"}, "opsModelSelectionApproachPickListKest12",
+    AddPickListRow(ApproachCaption, {"Full (slow)", "Filtered (fast)"},
+                   "opsModelSelectionApproachPickListKest12",
                    "Analyze all available models or adaptively filter sub-optimal derivative models.");
   }
   AddIntegerRow(
-      "BIC Threshold", false, true,
+      BICThresholdCaption, false, true,
       "Models whose difference in BIC value from the best model is greater than this value are discarded");
   AddIntegerRow(
-      "AICc Threshold", false, true,
+      AICcThresholdCaption, false, true,
       "Models whose difference in AICc value from the best model is greater than this value are discarded");
 }
 
 void TAnalysisPrefModel::AddUserTreeSubsamplingRows() {
   const bool prototype = IsPrototyperMode();
-  AddHeaderRow("Scope");
-  AddPickListRow("Approach", {"Standard (slow)", "Subsampling (fast)"}, "LittleBootUserTreePickList");
+  AddHeaderRow(ScopeCaption);
+  AddPickListRow(ApproachCaption, {"Standard (slow)", "Subsampling (fast)"}, "LittleBootUserTreePickList");
   if (Operation == dtdoMLComputeUserTreeBLens) {
     AddIntegerRow(
-        "Subsamples", false, true,
+        SubsamplesCaption, false, true,
         Format("Defines the maximum number of sub-samples that will be used. The starting number of "
                "sub-samples is %d",
                3));
     AddIntegerRow(
-        "Replicates/subsample", false, true,
+        ReplicatesSubsampleCaption, false, true,
         Format("Defines the maximum number of replicates to use for each sub-sample. The starting number of "
                "replicates is %d",
                5));
   }
-  AddFloatRow("Subsample size (%)", prototype, !prototype,
+  AddFloatRow(SubsampleSizePercentCaption, prototype, !prototype,
               "Defines the percentage of sites to sample (without replacement) for each sub-sample.");
   if (IsDeveloper()) {
-    AddIntegerRow("Max No. of Sites Per Sample", prototype, !prototype, kMaxSitesDynamicHint);
-    AddFloatRow("Sample Size Factor", false, true, kSampleSizeFactorHint);
-    AddPickListRow("Target Precision", {"1", "2.5"}, "TargetPrecStdDevPickList", kTargetPrecisionHint);
-    AddPickListRow("Skip Optimal Replicate Check", kYesNo, "YesNoPickList", kSkipReplicateCheckHint);
+    AddIntegerRow(MaxNoOfSitesPerSampleCaption, prototype, !prototype, kMaxSitesDynamicHint);
+    AddFloatRow(SampleSizeFactorCaption, false, true, kSampleSizeFactorHint);
+    AddPickListRow(TargetPrecisionCaption, {"1", "2.5"}, "TargetPrecStdDevPickList", kTargetPrecisionHint);
+    AddPickListRow(SkipOptimalReplicateCheckCaption, kYesNo, "YesNoPickList", kSkipReplicateCheckHint);
     SyncSubsampleSizeFromFactor();
   }
 }
 
 void TAnalysisPrefModel::AddVarianceRows() {
   if (IsDistanceOperation(Operation)) {
-    AddHeaderRow("Estimate Variance");
-    AddPickListRow("Variance Estimation Method", {"None", "Bootstrap method"}, "StdErrBootPickList");
-    AddIntegerRow("Bootstrap Replicates", true, true);
+    AddHeaderRow(EstimateVarianceCaption);
+    AddPickListRow(VarianceEstimationMethodCaption, {"None", "Bootstrap method"}, "StdErrBootPickList");
+    AddIntegerRow(BootstrapReplicatesCaption, true, true);
   } else if (Operation == dtdoSelectionZTest) {
-    AddHeaderRow("Estimate Variance");
-    AddStringRow("Variance Estimation Method", "Analytical method");
-    AddIntegerRow("Bootstrap Replicates", true, false);
+    AddHeaderRow(EstimateVarianceCaption);
+    AddStringRow(VarianceEstimationMethodCaption, "Analytical method");
+    AddIntegerRow(BootstrapReplicatesCaption, true, false);
   } else if (Operation == dtdoDisparityIndexTest) {
-    AddIntegerRow("No. of Monte Carlo Replications");
+    AddIntegerRow(NoOfMonteCarloReplicationsCaption);
   }
 }
 
@@ -1458,57 +1463,58 @@ void TAnalysisPrefModel::UpdatePhylogenyTestRows() {
   const TDistTreeDlgOption op = Operation;
   if (In(op, {dtdoMLComputePattern, dtdoMLTsTvBias, dtdoMLGammRates})) {
     UpdateSubsamplingRows();
-  } else if (HasRow("Test of Phylogeny")) {
-    if (RowValueIn("Test of Phylogeny",
+  } else if (HasRow(TestOfPhylogenyCaption)) {
+    if (RowValueIn(TestOfPhylogenyCaption,
                    {"None", "Adaptive Bootstrap (medium)", "Adaptive Bootstrap (fast)"})) {
-      if (TAnalysisSetting* reps = FindRow("Bootstrap Replicates")) reps->FIsApplicable = false;
-    } else if (RowValueIn("Test of Phylogeny",
+      if (TAnalysisSetting* reps = FindRow(BootstrapReplicatesCaption)) reps->FIsApplicable = false;
+    } else if (RowValueIn(TestOfPhylogenyCaption,
                           {"Bootstrap method", "Interior-branch test", "Standard Bootstrap (slow)"})) {
-      SetRowOn("Bootstrap Replicates");
+      SetRowOn(BootstrapReplicatesCaption);
     }
     UpdateSubsamplingRows();
-  } else if (HasRow("Approach")) {
+  } else if (HasRow(ApproachCaption)) {
     UpdateSubsamplingRows();
   }
   if (op == dtdoMLModelTest) UpdateModelSelectionRows();
 }
 
 void TAnalysisPrefModel::OnTestOfPhylogenyChanged(const std::string& caption) {
-  if (HasRow("Bootstrap Replicates") || HasRow("Subsamples")) {
-    if (RowValueIn("Test of Phylogeny", {"None", "Little Bootstraps (fast)"}) ||
-        RowValueIs("Variance Estimation Method", "None"))
-      SetRowOff("Bootstrap Replicates");
-    else if (RowValueIn("Test of Phylogeny", {"Adaptive Bootstrap (medium)", "Adaptive Bootstrap (fast)"}) ||
-             RowValueIs("Variance Estimation Method", "Analytical method"))
-      SetRowOff("Bootstrap Replicates");
+  if (HasRow(BootstrapReplicatesCaption) || HasRow(SubsamplesCaption)) {
+    if (RowValueIn(TestOfPhylogenyCaption, {"None", "Little Bootstraps (fast)"}) ||
+        RowValueIs(VarianceEstimationMethodCaption, "None"))
+      SetRowOff(BootstrapReplicatesCaption);
+    else if (RowValueIn(TestOfPhylogenyCaption,
+                        {"Adaptive Bootstrap (medium)", "Adaptive Bootstrap (fast)"}) ||
+             RowValueIs(VarianceEstimationMethodCaption, "Analytical method"))
+      SetRowOff(BootstrapReplicatesCaption);
     else
-      SetRowOn("Bootstrap Replicates");
-    if (HasRow("Number of Threads")) {
-      if (RowValueIs("Test of Phylogeny", "None") && !IsMLOperation(Operation))
-        SetRowOff("Number of Threads");
+      SetRowOn(BootstrapReplicatesCaption);
+    if (HasRow(NumberOfThreadsCaption)) {
+      if (RowValueIs(TestOfPhylogenyCaption, "None") && !IsMLOperation(Operation))
+        SetRowOff(NumberOfThreadsCaption);
       else
-        SetRowOn("Number of Threads");
-      if (RowValueIs("Test of Phylogeny", "Little Bootstraps (fast)") ||
-          RowValueIs("Variance Estimation Method", "Little Bootstraps (fast)") || HasRow("Subsamples") ||
-          HasRow("Threshold"))
+        SetRowOn(NumberOfThreadsCaption);
+      if (RowValueIs(TestOfPhylogenyCaption, "Little Bootstraps (fast)") ||
+          RowValueIs(VarianceEstimationMethodCaption, "Little Bootstraps (fast)") ||
+          HasRow(SubsamplesCaption) || HasRow(ThresholdCaption))
         UpdateSubsamplingRows();
-      SetRowState("System Resource Usage", true, RowApplicable("Number of Threads"));
+      SetRowState(SystemResourceUsageCaption, true, RowApplicable(NumberOfThreadsCaption));
     } else if (In(Operation, {dtdoMLComputePattern, dtdoMLTsTvBias, dtdoMLGammRates})) {
       UpdateSubsamplingRows();
     }
-  } else if (caption == "Approach" && In(Operation, {dtdoMLTsTvBias, dtdoMLGammRates})) {
+  } else if (caption == ApproachCaption && In(Operation, {dtdoMLTsTvBias, dtdoMLGammRates})) {
     UpdateSubsamplingRows();
   }
-  if (RowValueIn("Variance Estimation Method", {"None", "Analytical method"}) &&
-      HasRow("Bootstrap Replicates"))
-    SetRowOff("Bootstrap Replicates");
+  if (RowValueIn(VarianceEstimationMethodCaption, {"None", "Analytical method"}) &&
+      HasRow(BootstrapReplicatesCaption))
+    SetRowOff(BootstrapReplicatesCaption);
 }
 
 bool TAnalysisPrefModel::IsLittleBootstrapsChosen() const {
-  if (HasRow("Test of Phylogeny")) return RowValueIs("Test of Phylogeny", "Little Bootstraps (fast)");
-  if (HasRow("Variance Estimation Method"))
-    return RowValueIs("Variance Estimation Method", "Subsampling (fast)");
-  if (HasRow("Approach")) return RowValueIs("Approach", "Subsampling (fast)");
+  if (HasRow(TestOfPhylogenyCaption)) return RowValueIs(TestOfPhylogenyCaption, "Little Bootstraps (fast)");
+  if (HasRow(VarianceEstimationMethodCaption))
+    return RowValueIs(VarianceEstimationMethodCaption, "Subsampling (fast)");
+  if (HasRow(ApproachCaption)) return RowValueIs(ApproachCaption, "Subsampling (fast)");
   return false;
 }
 
@@ -1526,149 +1532,151 @@ void TAnalysisPrefModel::UpdateSubsamplePanel(TRowPanelKind panel, const std::st
 
 void TAnalysisPrefModel::UpdateSubsamplingRows() {
   const TDistTreeDlgOption op = Operation;
-  if (HasRow("Threshold")) {
+  if (HasRow(ThresholdCaption)) {
     const bool adaptive =
-        RowValueIn("Test of Phylogeny", {"Adaptive Bootstrap (medium)", "Adaptive Bootstrap (fast)"});
-    SetRowState("Threshold", !adaptive, adaptive);
+        RowValueIn(TestOfPhylogenyCaption, {"Adaptive Bootstrap (medium)", "Adaptive Bootstrap (fast)"});
+    SetRowState(ThresholdCaption, !adaptive, adaptive);
   }
   if (!IsSubsamplingEnabled() ||
       !In(op, {dtdoMLTree, dtdoMLTsTvBias, dtdoMLGammRates, dtdoMLComputeUserTreeBLens, dtdoRizIvozML}))
     return;
   const bool chosen = IsLittleBootstrapsChosen();
   auto follow = [&](const char* caption) { SetRowState(caption, !chosen, chosen); };
-  follow("Subsamples");
-  if (!In(op, {dtdoMLTsTvBias, dtdoMLGammRates})) follow("Replicates/subsample");
-  follow("Subsample size (%)");
-  UpdateSubsamplePanel(rpNumSamples, "Subsamples");
-  UpdateSubsamplePanel(rpNumReplicates, "Replicates/subsample");
-  UpdateSubsamplePanel(rpPercentSites, "Subsample size (%)");
+  follow(SubsamplesCaption);
+  if (!In(op, {dtdoMLTsTvBias, dtdoMLGammRates})) follow(ReplicatesSubsampleCaption);
+  follow(SubsampleSizePercentCaption);
+  UpdateSubsamplePanel(rpNumSamples, SubsamplesCaption);
+  UpdateSubsamplePanel(rpNumReplicates, ReplicatesSubsampleCaption);
+  UpdateSubsamplePanel(rpPercentSites, SubsampleSizePercentCaption);
   if (op == dtdoRizIvozML) {
-    const bool verify = RowValueIs("Variance Estimation Method", "Subsampling (fast)");
-    SetRowState("Verify Result", !verify, verify);
+    const bool verify = RowValueIs(VarianceEstimationMethodCaption, "Subsampling (fast)");
+    SetRowState(VerifyResultCaption, !verify, verify);
   }
   if (IsDeveloper()) {
     if (IsPrototyperMode())
-      SetRowOff("Max No. of Sites Per Sample");
+      SetRowOff(MaxNoOfSitesPerSampleCaption);
     else
-      follow("Max No. of Sites Per Sample");
-    follow("Sample Size Factor");
-    follow("Target Precision");
-    follow("Skip Optimal Replicate Check");
+      follow(MaxNoOfSitesPerSampleCaption);
+    follow(SampleSizeFactorCaption);
+    follow(TargetPrecisionCaption);
+    follow(SkipOptimalReplicateCheckCaption);
   }
-  if (op == dtdoMLTree) follow("Verify Result");
+  if (op == dtdoMLTree) follow(VerifyResultCaption);
 }
 
 void TAnalysisPrefModel::SyncSubsampleSizeFromFactor() {
   if (IsPrototyperMode() || NoOfSites <= 0) return;
-  const auto* factor = dynamic_cast<const TFloatAnalysisSetting*>(FindRow("Sample Size Factor"));
+  const auto* factor = dynamic_cast<const TFloatAnalysisSetting*>(FindRow(SampleSizeFactorCaption));
   if (!factor) return;
   const int k = CeilPow(NoOfSites, factor->FValue);
-  if (auto* size = dynamic_cast<TFloatAnalysisSetting*>(FindRow("Subsample size (%)"))) {
+  if (auto* size = dynamic_cast<TFloatAnalysisSetting*>(FindRow(SubsampleSizePercentCaption))) {
     size->FValue = static_cast<double>(k) / NoOfSites * 100.0;
     PercentSites.Value = size->FValue;
   }
-  if (auto* maxSites = dynamic_cast<TIntegerAnalysisSetting*>(FindRow("Max No. of Sites Per Sample")))
+  if (auto* maxSites = dynamic_cast<TIntegerAnalysisSetting*>(FindRow(MaxNoOfSitesPerSampleCaption)))
     if (k > maxSites->FValue) maxSites->FValue = k;
 }
 
 void TAnalysisPrefModel::UpdateModelSelectionRows() {
-  if (Operation != dtdoMLModelTest || !HasRow("Scope")) return;
-  const std::string approach = GetRowValue("Approach");
+  if (Operation != dtdoMLModelTest || !HasRow(ScopeCaption)) return;
+  const std::string approach = GetRowValue(ApproachCaption);
   if (approach == "Filtered (medium)" || approach == "Filtered (fast)" || approach == "DorirOzodu (fast)") {
-    SetRowOn("BIC Threshold");
-    SetRowOn("AICc Threshold");
+    SetRowOn(BICThresholdCaption);
+    SetRowOn(AICcThresholdCaption);
   } else if (approach == "Full (slow)") {
-    SetRowOff("BIC Threshold");
-    SetRowOff("AICc Threshold");
+    SetRowOff(BICThresholdCaption);
+    SetRowOff(AICcThresholdCaption);
   }
   if (!IsSubsamplingEnabled()) return;
   if (approach == "DorirOzodu (fast)") {
-    SetRowOn("Subsample size (%)");
-    SetRowOn("Verify Result");
+    SetRowOn(SubsampleSizePercentCaption);
+    SetRowOn(VerifyResultCaption);
   } else if (approach == "Full (slow)" || approach == "Filtered (medium)" || approach == "Filtered (fast)") {
-    SetRowOff("Subsample size (%)");
-    SetRowOff("Verify Result");
+    SetRowOff(SubsampleSizePercentCaption);
+    SetRowOff(VerifyResultCaption);
   } else {
-    throw EKestError(Format(
-        "Application error: unexpected value for %s setting. Got %s but expected %s or %s",
-        std::string("Approach"), approach, std::string("Standard (slow)"), std::string("DorirOzodu (fast)")));
+    throw EKestError(
+        Format("Application error: unexpected value for %s setting. Got %s but expected %s or %s",
+               std::string(ApproachCaption), approach, std::string("Standard (slow)"),
+               std::string("DorirOzodu (fast)")));
   }
-  UpdateSubsamplePanel(rpPercentSites, "Subsample size (%)");
+  UpdateSubsamplePanel(rpPercentSites, SubsampleSizePercentCaption);
 }
 
 void TAnalysisPrefModel::RestoreVarianceRows() {
   if (IsDistanceOperation(Operation) || Operation == dtdoSelectionZTest) {
-    RestoreRow("Variance Estimation Method");
-    RestoreRow("Bootstrap Replicates");
+    RestoreRow(VarianceEstimationMethodCaption);
+    RestoreRow(BootstrapReplicatesCaption);
   } else if (Operation == dtdoDisparityIndexTest) {
-    RestoreRow("No. of Monte Carlo Replications");
+    RestoreRow(NoOfMonteCarloReplicationsCaption);
   }
 }
 
 void TAnalysisPrefModel::UpdateVarianceRows() {
-  if (!HasRow("Variance Estimation Method") || In(Operation, {dtdoRizIvozML, dtdoDeduRodaML, dtdoRidtML}))
+  if (!HasRow(VarianceEstimationMethodCaption) || In(Operation, {dtdoRizIvozML, dtdoDeduRodaML, dtdoRidtML}))
     return;
   if (!DistPack.IsDistanceValue()) {
-    SetRowValue("Variance Estimation Method", NotApplicableStr);
-    SetRowValue("Bootstrap Replicates", NotApplicableStr);
+    SetRowValue(VarianceEstimationMethodCaption, NotApplicableStr);
+    SetRowValue(BootstrapReplicatesCaption, NotApplicableStr);
     return;
   }
   if (Operation != dtdoSelectionZTest) {
     if (Operation == dtdoPairwiseDist && DistPack.AnalyticalVarianceAvailable())
-      ChangePickList("Variance Estimation Method", {"None", "Bootstrap method", "Analytical method"},
+      ChangePickList(VarianceEstimationMethodCaption, {"None", "Bootstrap method", "Analytical method"},
                      "StdErrBootAnalPickList");
     else
-      ChangePickList("Variance Estimation Method", {"None", "Bootstrap method"}, "StdErrBootPickList");
-    RestoreRow("Variance Estimation Method");
+      ChangePickList(VarianceEstimationMethodCaption, {"None", "Bootstrap method"}, "StdErrBootPickList");
+    RestoreRow(VarianceEstimationMethodCaption);
   } else if (DistPack.DoesContain(gdPairwise) && DistPack.AnalyticalVarianceAvailable()) {
-    SetRowValue("Variance Estimation Method", "Analytical method");
-    SetRowOff("Bootstrap Replicates");
+    SetRowValue(VarianceEstimationMethodCaption, "Analytical method");
+    SetRowOff(BootstrapReplicatesCaption);
   } else {
-    SetRowValue("Variance Estimation Method", "Bootstrap method");
-    SetRowOn("Bootstrap Replicates");
+    SetRowValue(VarianceEstimationMethodCaption, "Bootstrap method");
+    SetRowOn(BootstrapReplicatesCaption);
   }
-  if (RowValueIn("Variance Estimation Method", {"None", "Analytical method"}))
-    SetRowOff("Bootstrap Replicates");
+  if (RowValueIn(VarianceEstimationMethodCaption, {"None", "Analytical method"}))
+    SetRowOff(BootstrapReplicatesCaption);
   else
-    SetRowOn("Bootstrap Replicates");
+    SetRowOn(BootstrapReplicatesCaption);
 }
 
 // ---- substitution model, rates and data subset rows
 
 void TAnalysisPrefModel::AddSubstitutionsTypeRow() {
-  const TAnalysisSetting* remembered = FindRememberedSetting("Substitutions Type", stNone);
+  const TAnalysisSetting* remembered = FindRememberedSetting(SubstitutionsTypeCaption, stNone);
   if (remembered) {
     const std::string v = remembered->GetRawValueString();
     if ((IsNucData && !IsCodingData && v == "Amino acid") || (IsAminoData && v != "Amino acid"))
-      ForgetRememberedSetting("Substitutions Type");
+      ForgetRememberedSetting(SubstitutionsTypeCaption);
   }
   if (IsNucData && IsCodingData) {
     if (In(Operation, {dtdoMLIQTree, dtdoMLModelTestIQTree}))
-      AddPickListRow("Substitutions Type", kSubstTypesCodon, "NucAminoCodonPickList");
+      AddPickListRow(SubstitutionsTypeCaption, kSubstTypesCodon, "NucAminoCodonPickList");
     else
-      AddPickListRow("Substitutions Type", kSubstTypesML, "NucAminoPickList");
+      AddPickListRow(SubstitutionsTypeCaption, kSubstTypesML, "NucAminoPickList");
   } else if (IsNucData) {
-    AddStringRow("Substitutions Type", "Nucleotide");
+    AddStringRow(SubstitutionsTypeCaption, "Nucleotide");
   } else if (IsAminoData) {
-    AddStringRow("Substitutions Type", "Amino acid");
+    AddStringRow(SubstitutionsTypeCaption, "Amino acid");
   }
 }
 
 void TAnalysisPrefModel::AddGeneticCodeRow() {
   if (!(IsNucData && IsCodingData)) return;
   if (Operation == dtdoMLCodonOmega)
-    AddPickListRow("Genetic Code Table", kGeneticCodesOmega, "GeneticCodeTableCodonOmegaList");
+    AddPickListRow(GeneticCodeTableCaption, kGeneticCodesOmega, "GeneticCodeTableCodonOmegaList");
   else
-    AddPickListRow("Genetic Code Table", kGeneticCodes, "GeneticCodeTablePickList");
-  if (RowValueIs("Substitutions Type", "Nucleotide")) SetRowOff("Genetic Code Table");
+    AddPickListRow(GeneticCodeTableCaption, kGeneticCodes, "GeneticCodeTablePickList");
+  if (RowValueIs(SubstitutionsTypeCaption, "Nucleotide")) SetRowOff(GeneticCodeTableCaption);
 }
 
 void TAnalysisPrefModel::UpdateGeneticCodeRow() {
-  if (!HasRow("Substitutions Type") || !HasRow("Genetic Code Table")) return;
-  if (Operation == dtdoMLCodonOmega || RowValueIn("Substitutions Type", {"Amino acid", "Syn-Nonsynonymous"}))
-    SetRowOn("Genetic Code Table");
+  if (!HasRow(SubstitutionsTypeCaption) || !HasRow(GeneticCodeTableCaption)) return;
+  if (Operation == dtdoMLCodonOmega ||
+      RowValueIn(SubstitutionsTypeCaption, {"Amino acid", "Syn-Nonsynonymous"}))
+    SetRowOn(GeneticCodeTableCaption);
   else
-    SetRowOff("Genetic Code Table");
+    SetRowOff(GeneticCodeTableCaption);
 }
 
 void TAnalysisPrefModel::AddSubstitutionModelRows() {
@@ -1676,37 +1684,37 @@ void TAnalysisPrefModel::AddSubstitutionModelRows() {
   const TDistTreeDlgOption op = Operation;
   const bool coding = IsNucData && IsCodingData;
   auto rateRows = [this](const TItems& rates, const char* list) {
-    AddHeaderRow("Rates and Patterns");
-    AddPickListRow("Rates among Sites", rates, list);
-    AddIntegerRow("No of Discrete Gamma Categories", true, false);
+    AddHeaderRow(RatesAndPatternsCaption);
+    AddPickListRow(RatesAmongSitesCaption, rates, list);
+    AddIntegerRow(NoOfDiscreteGammaCategoriesCaption, true, false);
   };
   if (IsDistanceOperation(op) || IsDistanceTreeOperation(op)) {
-    AddHeaderRow("Substitution Model");
+    AddHeaderRow(SubstitutionModelCaption);
     if (coding) {
-      AddPickListRow("Substitutions Type", kSubstTypesCoding, "NucSynAminoPickList");
+      AddPickListRow(SubstitutionsTypeCaption, kSubstTypesCoding, "NucSynAminoPickList");
       AddGeneticCodeRow();
       UpdateModelMethodRow();
-      AddFloatRow("Fixed Transition/Transversion Ratio", true, true);
-      AddStringRow("Substitutions to Include", "", false, true);
+      AddFloatRow(FixedTransitionTransversionRatioCaption, true, true);
+      AddStringRow(SubstitutionsToIncludeCaption, "", false, true);
     } else if (IsNucData) {
-      AddStringRow("Substitutions Type", "Nucleotide");
+      AddStringRow(SubstitutionsTypeCaption, "Nucleotide");
       UpdateModelMethodRow();
-      AddStringRow("Substitutions to Include", "", false, true);
+      AddStringRow(SubstitutionsToIncludeCaption, "", false, true);
     } else if (IsAminoData) {
-      AddStringRow("Substitutions Type", "Amino acid");
+      AddStringRow(SubstitutionsTypeCaption, "Amino acid");
       UpdateModelMethodRow();
     }
-    AddHeaderRow("Rates and Patterns");
-    AddPickListRow("Rates among Sites", kRatesDist, "RateAmongSitesPickList");
-    AddFloatRow("Gamma Parameter", true, false);
-    AddPickListRow("Pattern among Lineages", kPatterns, "PatternAmongLineagePickList");
+    AddHeaderRow(RatesAndPatternsCaption);
+    AddPickListRow(RatesAmongSitesCaption, kRatesDist, "RateAmongSitesPickList");
+    AddFloatRow(GammaParameterCaption, true, false);
+    AddPickListRow(PatternAmongLineagesCaption, kPatterns, "PatternAmongLineagePickList");
   } else if (op == dtdoMLCodonOmega) {
-    AddHeaderRow("Substitution Model");
-    AddStringRow("Substitutions Type", "Syn-Nonsynonymous");
+    AddHeaderRow(SubstitutionModelCaption);
+    AddStringRow(SubstitutionsTypeCaption, "Syn-Nonsynonymous");
     AddGeneticCodeRow();
   } else if (op == dtdoMLTsTvBias) {
-    AddHeaderRow("Substitution Model");
-    AddStringRow("Substitutions Type", "Nucleotide");
+    AddHeaderRow(SubstitutionModelCaption);
+    AddStringRow(SubstitutionsTypeCaption, "Nucleotide");
     AddGeneticCodeRow();
     UpdateModelMethodRow();
     rateRows(kRatesML, "RateAmongSitesGammaPickList");
@@ -1714,13 +1722,13 @@ void TAnalysisPrefModel::AddSubstitutionModelRows() {
     AddSubstitutionsTypeRow();
     AddGeneticCodeRow();
   } else if (op == dtdoZEZI) {
-    AddHeaderRow("Substitution Model");
-    AddStringRow("Substitutions Type", "SNV");
-    AddHeaderRow("Rates and Patterns");
-    AddStringRow("Rates among Sites", "Gamma Distributed (G)");
-    AddIntegerRow("No of Discrete Gamma Categories");
+    AddHeaderRow(SubstitutionModelCaption);
+    AddStringRow(SubstitutionsTypeCaption, "SNV");
+    AddHeaderRow(RatesAndPatternsCaption);
+    AddStringRow(RatesAmongSitesCaption, "Gamma Distributed (G)");
+    AddIntegerRow(NoOfDiscreteGammaCategoriesCaption);
   } else if (IsMLOperation(op)) {
-    AddHeaderRow("Substitution Model");
+    AddHeaderRow(SubstitutionModelCaption);
     AddSubstitutionsTypeRow();
     AddGeneticCodeRow();
     if (!In(op, {dtdoMLModelTest, dtdoMLModelTestIQTree, dtdoMLDorirOzodu})) {
@@ -1730,47 +1738,47 @@ void TAnalysisPrefModel::AddSubstitutionModelRows() {
       else
         rateRows(kRatesML, "RateAmongSitesGammaPickList");
       if (op == dtdoMLComputeUserTreeBLens) {
-        AddPickListRow("Assume Molecular Clock", kMolClock, "MolClockPickList");
-        AddStringRow("Clock Stringency Type", "Global clocks");
+        AddPickListRow(AssumeMolecularClockCaption, kMolClock, "MolClockPickList");
+        AddStringRow(ClockStringencyTypeCaption, "Global clocks");
       }
     }
   } else if (IsParsimonyOperation(op) || IsCompositionOperation(op) || op == dtdoSiteCoverage) {
-    AddHeaderRow("Substitution Model");
+    AddHeaderRow(SubstitutionModelCaption);
     AddSubstitutionsTypeRow();
     AddGeneticCodeRow();
   } else if (IsSelectionTestOperation(op)) {
-    AddHeaderRow("Substitution Model");
-    AddStringRow("Substitutions Type", "Syn-Nonsynonymous");
+    AddHeaderRow(SubstitutionModelCaption);
+    AddStringRow(SubstitutionsTypeCaption, "Syn-Nonsynonymous");
     UpdateModelMethodRow();
-    AddFloatRow("Fixed Transition/Transversion Ratio", true, true);
+    AddFloatRow(FixedTransitionTransversionRatioCaption, true, true);
   } else if (op == dtdoTajimaNeutralityTest) {
-    AddHeaderRow("Substitution Model");
+    AddHeaderRow(SubstitutionModelCaption);
     AddSubstitutionsTypeRow();
   } else if (op == dtdoTajimaClockTest) {
-    AddHeaderRow("Substitution Model");
+    AddHeaderRow(SubstitutionModelCaption);
     AddSubstitutionsTypeRow();
     AddGeneticCodeRow();
-    if (RowValueIs("Substitutions Type", "Nucleotide"))
-      AddPickListRow("Substitutions to Include", kTajimaClockTsTv, "TajimaClockTsTvPickList");
+    if (RowValueIs(SubstitutionsTypeCaption, "Nucleotide"))
+      AddPickListRow(SubstitutionsToIncludeCaption, kTajimaClockTsTv, "TajimaClockTsTvPickList");
     else
-      AddPickListRow("Substitutions to Include", kAllSubst, "AllStr");
+      AddPickListRow(SubstitutionsToIncludeCaption, kAllSubst, "AllStr");
   } else if (op == dtdoMCLComputePattern || op == dtdoMCLTsTvBias) {
-    AddHeaderRow("Substitution Model");
-    AddStringRow("Substitutions Type", "Nucleotide");
+    AddHeaderRow(SubstitutionModelCaption);
+    AddStringRow(SubstitutionsTypeCaption, "Nucleotide");
     AddGeneticCodeRow();
     UpdateModelMethodRow();
   }
 }
 
 bool TAnalysisPrefModel::UpdateModelMethodRow() {
-  if (!HasRow("Substitutions Type")) return false;
+  if (!HasRow(SubstitutionsTypeCaption)) return false;
   const TDistTreeDlgOption op = Operation;
-  const std::string type = GetRowValue("Substitutions Type");
+  const std::string type = GetRowValue(SubstitutionsTypeCaption);
   auto modelList = [this](const TItems& items, const char* list) {
-    if (HasRow("Model/Method"))
-      ChangePickList("Model/Method", items, list);
+    if (HasRow(ModelMethodCaption))
+      ChangePickList(ModelMethodCaption, items, list);
     else
-      AddPickListRow("Model/Method", items, list);
+      AddPickListRow(ModelMethodCaption, items, list);
   };
   if (IsDistanceOperation(op) || IsDistanceTreeOperation(op)) {
     if (type == "Nucleotide")
@@ -1784,12 +1792,12 @@ bool TAnalysisPrefModel::UpdateModelMethodRow() {
   } else if (op == dtdoSelectionZTest) {
     modelList(kZSelTest, "DistSelTestModelPickList");
   } else if (op == dtdoMCLComputePattern || op == dtdoMCLTsTvBias) {
-    if (HasRow("Model/Method"))
-      SetRowValue("Model/Method", "Tamura-Nei model");
+    if (HasRow(ModelMethodCaption))
+      SetRowValue(ModelMethodCaption, "Tamura-Nei model");
     else
-      AddStringRow("Model/Method", "Tamura-Nei model");
+      AddStringRow(ModelMethodCaption, "Tamura-Nei model");
   } else if (op == dtdoZEZI) {
-    if (!HasRow("Model/Method")) AddStringRow("Model/Method", "Jukes-Cantor model");
+    if (!HasRow(ModelMethodCaption)) AddStringRow(ModelMethodCaption, "Jukes-Cantor model");
   } else if (IsMLOperation(op) &&
              !In(op, {dtdoMLModelTest, dtdoMLIQTree, dtdoMLModelTestIQTree, dtdoMLDorirOzodu})) {
     if (type == "Amino acid")
@@ -1802,43 +1810,43 @@ bool TAnalysisPrefModel::UpdateModelMethodRow() {
 }
 
 void TAnalysisPrefModel::UpdateSubstitutionsToIncludeRow() {
-  if (!HasRow("Substitutions to Include")) return;
-  const std::string type = GetRowValue("Substitutions Type");
+  if (!HasRow(SubstitutionsToIncludeCaption)) return;
+  const std::string type = GetRowValue(SubstitutionsTypeCaption);
   if (type.empty()) return;
   const TDistTreeDlgOption op = Operation;
   if (op == dtdoTajimaClockTest) {
     if (type == "Nucleotide")
-      ChangePickList("Substitutions to Include", kTajimaClockTsTv, "TajimaClockTsTvPickList");
+      ChangePickList(SubstitutionsToIncludeCaption, kTajimaClockTsTv, "TajimaClockTsTvPickList");
     else if (type == "Amino acid")
-      SetRowValue("Substitutions to Include", NotApplicableStr);
+      SetRowValue(SubstitutionsToIncludeCaption, NotApplicableStr);
   } else if (IsDistanceOperation(op)) {
     if (type == "Syn-Nonsynonymous") {
       if (DistPack.IsNotLWLPBLComeron())
-        ChangePickList("Substitutions to Include", DistPack.DoesContain(gdNoOfDiff) ? kNGNoOfDiff : kNG,
+        ChangePickList(SubstitutionsToIncludeCaption, DistPack.DoesContain(gdNoOfDiff) ? kNGNoOfDiff : kNG,
                        DistPack.DoesContain(gdNoOfDiff) ? "NG_NoOfDiffPickList" : "NGPickList");
       else
-        ChangePickList("Substitutions to Include", kLwl, "LwlPickList");
+        ChangePickList(SubstitutionsToIncludeCaption, kLwl, "LwlPickList");
     } else if (type == "Amino acid") {
-      ChangePickList("Substitutions to Include", kAllSubst, "AllStr");
+      ChangePickList(SubstitutionsToIncludeCaption, kAllSubst, "AllStr");
     } else if (type == "Nucleotide") {
       if (DistPack.IsModelOtherThanTajimaNeiJCLogDet())
-        ChangePickList("Substitutions to Include", kTsTv, "TsTvPickList");
+        ChangePickList(SubstitutionsToIncludeCaption, kTsTv, "TsTvPickList");
       else
-        ChangePickList("Substitutions to Include", kAllSubst, "AllStr");
+        ChangePickList(SubstitutionsToIncludeCaption, kAllSubst, "AllStr");
     }
   } else if (IsDistanceTreeOperation(op)) {
     if (type == "Syn-Nonsynonymous") {
       if (DistPack.IsNotLWLPBLComeron())
-        ChangePickList("Substitutions to Include", kNGNoOfDiff, "NGTreePickList");
+        ChangePickList(SubstitutionsToIncludeCaption, kNGNoOfDiff, "NGTreePickList");
       else
-        ChangePickList("Substitutions to Include", kLwlTree, "LwlTreePickList");
+        ChangePickList(SubstitutionsToIncludeCaption, kLwlTree, "LwlTreePickList");
     } else if (type == "Amino acid") {
-      ChangePickList("Substitutions to Include", kAllSubst, "AllStr");
+      ChangePickList(SubstitutionsToIncludeCaption, kAllSubst, "AllStr");
     } else if (type == "Nucleotide") {
       if (DistPack.IsModelOtherThanTajimaNeiJCLogDet())
-        ChangePickList("Substitutions to Include", kTsTvTree, "TsTvTreePickList");
+        ChangePickList(SubstitutionsToIncludeCaption, kTsTvTree, "TsTvTreePickList");
       else
-        ChangePickList("Substitutions to Include", kAllSubst, "AllStr");
+        ChangePickList(SubstitutionsToIncludeCaption, kAllSubst, "AllStr");
     }
   }
 }
@@ -1848,21 +1856,21 @@ void TAnalysisPrefModel::UpdateSubstitutionRows(const std::string& changed) {
   DistPack.LoadFromSettings(Operation, FSettingsText, IsCodingData);
   if (!HasRow(changed) || GetRowValue(changed).empty()) return;
   ++FUpdateDepth;
-  if (changed == "Substitutions Type") {
+  if (changed == SubstitutionsTypeCaption) {
     UpdateGeneticCodeRow();
     UpdateModelMethodRow();
   }
-  if (changed == "Substitutions Type" || changed == "Model/Method") {
-    const bool modified = RowValueIn("Model/Method", {"Modified Nei-Gojobori method (Proportion)",
-                                                      "Modified Nei-Gojobori method (Jukes-Cantor)"});
-    SetRowState("Fixed Transition/Transversion Ratio", !modified, modified);
+  if (changed == SubstitutionsTypeCaption || changed == ModelMethodCaption) {
+    const bool modified = RowValueIn(ModelMethodCaption, {"Modified Nei-Gojobori method (Proportion)",
+                                                          "Modified Nei-Gojobori method (Jukes-Cantor)"});
+    SetRowState(FixedTransitionTransversionRatioCaption, !modified, modified);
   }
   RebuildSettingsText();
   DistPack.LoadFromSettings(Operation, FSettingsText, IsCodingData);
   UpdateSubstitutionsToIncludeRow();
   UpdateRatesRows();
-  if (HasRow("Assume Molecular Clock")) {
-    RestoreRow("Assume Molecular Clock");
+  if (HasRow(AssumeMolecularClockCaption)) {
+    RestoreRow(AssumeMolecularClockCaption);
     UpdateClockRows();
   }
   --FUpdateDepth;
@@ -1870,74 +1878,74 @@ void TAnalysisPrefModel::UpdateSubstitutionRows(const std::string& changed) {
 
 void TAnalysisPrefModel::UpdateRatesRows() {
   const TDistTreeDlgOption op = Operation;
-  RestoreRow("Substitutions to Include");
-  if (HasRow("Rates among Sites") && op != dtdoZEZI) {
+  RestoreRow(SubstitutionsToIncludeCaption);
+  if (HasRow(RatesAmongSitesCaption) && op != dtdoZEZI) {
     const bool noUniform = In(op, {dtdoMLGammRates, dtdoMLInferSiteBySiteRates});
     if (IsMLOperation(op) &&
         !In(op, {dtdoMLModelTestIQTree, dtdoLbsInference, dtdoLbsAnalyzeTree, dtdoLbsTiming}) &&
         DistPack.GammaApplicable()) {
-      ChangePickList("Rates among Sites", noUniform ? kRatesMLNoUniform : kRatesML,
+      ChangePickList(RatesAmongSitesCaption, noUniform ? kRatesMLNoUniform : kRatesML,
                      noUniform ? "RateAmongSitesNoUniformPickList" : "RateAmongSitesGammaPickList");
-      RestoreRow("Rates among Sites");
+      RestoreRow(RatesAmongSitesCaption);
     } else if (DistPack.NoInvariantSitesOption()) {
-      ChangePickList("Rates among Sites", kRatesDist, "RateAmongSitesPickList");
-      RestoreRow("Rates among Sites");
+      ChangePickList(RatesAmongSitesCaption, kRatesDist, "RateAmongSitesPickList");
+      RestoreRow(RatesAmongSitesCaption);
     } else {
-      ChangePickList("Rates among Sites", kRatesML, "RateAmongSitesPickList1");
+      ChangePickList(RatesAmongSitesCaption, kRatesML, "RateAmongSitesPickList1");
     }
   }
-  if (HasRow("Gamma Parameter")) {
-    const bool noGammaModel = RowValueIn("Model/Method", {"LogDet", "No. of differences", "p-distance"});
-    const bool synNonsyn = RowValueIs("Substitutions Type", "Syn-Nonsynonymous");
+  if (HasRow(GammaParameterCaption)) {
+    const bool noGammaModel = RowValueIn(ModelMethodCaption, {"LogDet", "No. of differences", "p-distance"});
+    const bool synNonsyn = RowValueIs(SubstitutionsTypeCaption, "Syn-Nonsynonymous");
     if (noGammaModel || synNonsyn)
-      ChangePickList("Rates among Sites", kRatesUniformOnly, "RateAmonSitesUniformOnlyPickList");
-    if (RowValueIn("Rates among Sites", {"Uniform Rates", "Has Invariant Sites (I)"}) || synNonsyn ||
+      ChangePickList(RatesAmongSitesCaption, kRatesUniformOnly, "RateAmonSitesUniformOnlyPickList");
+    if (RowValueIn(RatesAmongSitesCaption, {"Uniform Rates", "Has Invariant Sites (I)"}) || synNonsyn ||
         noGammaModel) {
-      SetRowValue("Gamma Parameter", NotApplicableStr);
+      SetRowValue(GammaParameterCaption, NotApplicableStr);
     } else {
-      SetRowState("Gamma Parameter", false, FindRow("Gamma Parameter")->FIsApplicable);
-      RestoreRow("Gamma Parameter");
+      SetRowState(GammaParameterCaption, false, FindRow(GammaParameterCaption)->FIsApplicable);
+      RestoreRow(GammaParameterCaption);
     }
   }
-  if (HasRow("No of Discrete Gamma Categories")) {
-    if (RowValueIn("Rates among Sites", {"Uniform Rates", "Has Invariant Sites (I)"})) {
-      SetRowValue("No of Discrete Gamma Categories", NotApplicableStr);
+  if (HasRow(NoOfDiscreteGammaCategoriesCaption)) {
+    if (RowValueIn(RatesAmongSitesCaption, {"Uniform Rates", "Has Invariant Sites (I)"})) {
+      SetRowValue(NoOfDiscreteGammaCategoriesCaption, NotApplicableStr);
     } else {
-      const std::string remembered = GetRememberedValue("No of Discrete Gamma Categories");
-      SetRowOn("No of Discrete Gamma Categories");
-      SetRowValue("No of Discrete Gamma Categories",
+      const std::string remembered = GetRememberedValue(NoOfDiscreteGammaCategoriesCaption);
+      SetRowOn(NoOfDiscreteGammaCategoriesCaption);
+      SetRowValue(NoOfDiscreteGammaCategoriesCaption,
                   remembered == NotApplicableStr || remembered.empty()
-                      ? GetSettingDefault("No of Discrete Gamma Categories", std::string())
+                      ? GetSettingDefault(NoOfDiscreteGammaCategoriesCaption, std::string())
                       : remembered);
     }
   }
-  if (HasRow("Pattern among Lineages")) {
+  if (HasRow(PatternAmongLineagesCaption)) {
     if (DistPack.HeterogeneityApplicable()) {
-      ChangePickList("Pattern among Lineages", kPatterns, "PatternAmongLineagePickList");
-      RestoreRow("Pattern among Lineages");
+      ChangePickList(PatternAmongLineagesCaption, kPatterns, "PatternAmongLineagePickList");
+      RestoreRow(PatternAmongLineagesCaption);
     } else {
-      ChangePickList("Pattern among Lineages", kPatternsHomo, "HomoPatternPickStr");
+      ChangePickList(PatternAmongLineagesCaption, kPatternsHomo, "HomoPatternPickStr");
     }
   }
-  if (HasRow("Fixed Transition/Transversion Ratio")) {
+  if (HasRow(FixedTransitionTransversionRatioCaption)) {
     const bool fixed = DistPack.UsesFixedTsTvRatio();
-    SetRowState("Fixed Transition/Transversion Ratio", !fixed, fixed);
+    SetRowState(FixedTransitionTransversionRatioCaption, !fixed, fixed);
   }
-  if (HasRow("Select Codon Positions")) {
-    if (RowValueIs("Substitutions Type", "Nucleotide")) {
-      SetRowOn("Select Codon Positions");
-      SetRowValue("Select Codon Positions", "1st,2nd,3rd,Non-Coding");
+  if (HasRow(SelectCodonPositionsCaption)) {
+    if (RowValueIs(SubstitutionsTypeCaption, "Nucleotide")) {
+      SetRowOn(SelectCodonPositionsCaption);
+      SetRowValue(SelectCodonPositionsCaption, "1st,2nd,3rd,Non-Coding");
     } else {
-      SetRowValue("Select Codon Positions", NotApplicableStr);
-      SetRowOff("Select Codon Positions");
+      SetRowValue(SelectCodonPositionsCaption, NotApplicableStr);
+      SetRowOff(SelectCodonPositionsCaption);
     }
   }
   UpdateVarianceRows();
 }
 
 void TAnalysisPrefModel::OnRatesAmongSitesChanged() {
-  const bool on = !RowValueIn("Rates among Sites", {"Uniform Rates", "Has Invariant Sites (I)"});
-  for (const char* caption : {"Gamma Parameter", "No of Discrete Gamma Categories"}) {
+  const bool on = !RowValueIn(RatesAmongSitesCaption, {"Uniform Rates", "Has Invariant Sites (I)"});
+  for (const char* caption : {GammaParameterCaption, NoOfDiscreteGammaCategoriesCaption}) {
     TAnalysisSetting* row = FindRow(caption);
     if (!row) continue;
     row->SetReadOnlyAndApplicable(!on, on);
@@ -1965,65 +1973,65 @@ void TAnalysisPrefModel::AddDataSubsetRows() {
   if (!handled) return;
   AddHeaderRow("Data Subset to Use");
   if (op == dtdoSiteCoverage) {
-    AddStringRow("Gaps/Missing Data", "Use all sites");
+    AddStringRow(GapsMissingDataCaption, "Use all sites");
     if (coding) {
-      AddStringRow("Select Codon Positions", "1st,2nd,3rd,Non-Coding");
+      AddStringRow(SelectCodonPositionsCaption, "1st,2nd,3rd,Non-Coding");
       Panels[rpCodonPositions].Enabled = false;
     }
   } else if (IsDistanceOperation(op) || IsDistanceTreeOperation(op) || op == dtdoMCLComputePattern ||
              op == dtdoMCLTsTvBias || IsSelectionTestOperation(op) || op == dtdoTajimaNeutralityTest) {
-    AddPickListRow("Gaps/Missing Data", kGapsPairwise, "CompPairwisePartialDelPickList");
-    AddIntegerRow("Site Coverage Cutoff (%)", true, false);
+    AddPickListRow(GapsMissingDataCaption, kGapsPairwise, "CompPairwisePartialDelPickList");
+    AddIntegerRow(SiteCoverageCutoffPercentCaption, true, false);
     if (coding && !IsSelectionTestOperation(op)) {
       if (op == dtdoTajimaNeutralityTest)
-        AddStringRow("Select Codon Positions", NotApplicableStr, true, false);
+        AddStringRow(SelectCodonPositionsCaption, NotApplicableStr, true, false);
       else
-        AddStringRow("Select Codon Positions", "", false, true);
+        AddStringRow(SelectCodonPositionsCaption, "", false, true);
     }
   } else if (op == dtdoTajimaClockTest) {
-    AddPickListRow("Gaps/Missing Data", kGapsCompleteOnly, "CompleteDeletionPickList");
-    if (coding) AddStringRow("Select Codon Positions", "", true, false);
+    AddPickListRow(GapsMissingDataCaption, kGapsCompleteOnly, "CompleteDeletionPickList");
+    if (coding) AddStringRow(SelectCodonPositionsCaption, "", true, false);
   } else if (op == dtdoMLCodonOmega) {
-    AddPickListRow("Gaps/Missing Data", kGapsAllSites, "CompAllPartialDelPickList");
-    AddIntegerRow("Site Coverage Cutoff (%)", true, true);
+    AddPickListRow(GapsMissingDataCaption, kGapsAllSites, "CompAllPartialDelPickList");
+    AddIntegerRow(SiteCoverageCutoffPercentCaption, true, true);
   } else if (op == dtdoZEZI) {
-    AddStringRow("Gaps/Missing Data", "Use all sites");
+    AddStringRow(GapsMissingDataCaption, "Use all sites");
   } else if (IsMLOperation(op) || IsParsimonyOperation(op) || IsCompositionOperation(op)) {
     if (op == dtdoMPInferAncSeqVorel || op == dtdoMLInferAncSeqVorel)
-      AddPickListRow("Gaps/Missing Data", kGapsAllSitesOnly, "UseAllSitesPickList");
+      AddPickListRow(GapsMissingDataCaption, kGapsAllSitesOnly, "UseAllSitesPickList");
     else
-      AddPickListRow("Gaps/Missing Data", kGapsAllSites, "CompAllPartialDelPickList");
-    AddIntegerRow("Site Coverage Cutoff (%)", true, true);
-    if (coding) AddStringRow("Select Codon Positions", "", true, false);
-    if (IsDeveloper() && IsMLOperation(op) && !RowValueIs("Test of Phylogeny", "Little Bootstraps (fast)"))
+      AddPickListRow(GapsMissingDataCaption, kGapsAllSites, "CompAllPartialDelPickList");
+    AddIntegerRow(SiteCoverageCutoffPercentCaption, true, true);
+    if (coding) AddStringRow(SelectCodonPositionsCaption, "", true, false);
+    if (IsDeveloper() && IsMLOperation(op) && !RowValueIs(TestOfPhylogenyCaption, "Little Bootstraps (fast)"))
       AddStringRow("Data Orientation", "false", false, true);
   }
   if (FHasSiteLabels && !LabelChecks.empty()) {
-    AddPickListRow("Labelled Sites", kLabelledSites, "LabelledSitesPickList");
-    AddStringRow("Labels to Include", NotApplicableStr, true, false);
+    AddPickListRow(LabelledSitesCaption, kLabelledSites, "LabelledSitesPickList");
+    AddStringRow(LabelsToIncludeCaption, NotApplicableStr, true, false);
   }
 }
 
 void TAnalysisPrefModel::UpdateDataSubsetRows() {
-  if (HasRow("Site Coverage Cutoff (%)") && HasRow("Gaps/Missing Data")) {
-    const bool partial = RowValueIs("Gaps/Missing Data", "Partial deletion");
-    SetRowState("Site Coverage Cutoff (%)", !partial, partial);
+  if (HasRow(SiteCoverageCutoffPercentCaption) && HasRow(GapsMissingDataCaption)) {
+    const bool partial = RowValueIs(GapsMissingDataCaption, "Partial deletion");
+    SetRowState(SiteCoverageCutoffPercentCaption, !partial, partial);
   }
-  if (HasRow("Labelled Sites")) {
-    const bool selected = RowValueIs("Labelled Sites", "Sites with Selected Labels");
-    SetRowState("Labels to Include", !selected, true);
+  if (HasRow(LabelledSitesCaption)) {
+    const bool selected = RowValueIs(LabelledSitesCaption, "Sites with Selected Labels");
+    SetRowState(LabelsToIncludeCaption, !selected, true);
     Panels[rpLabels].Enabled = selected;
     if (selected)
-      SetRowValue("Labels to Include", "");
+      SetRowValue(LabelsToIncludeCaption, "");
     else
-      SetRowValue("Labels to Include", NotApplicableStr);
+      SetRowValue(LabelsToIncludeCaption, NotApplicableStr);
   }
 }
 
 void TAnalysisPrefModel::OnLabelledSitesChanged() {
-  const bool selected = RowValueIs("Labelled Sites", "Sites with Selected Labels");
-  SetRowState("Labels to Include", !selected, true);
-  SetRowValue("Labels to Include", selected ? std::string() : std::string(NotApplicableStr));
+  const bool selected = RowValueIs(LabelledSitesCaption, "Sites with Selected Labels");
+  SetRowState(LabelsToIncludeCaption, !selected, true);
+  SetRowValue(LabelsToIncludeCaption, selected ? std::string() : std::string(NotApplicableStr));
   Panels[rpLabels].Enabled = selected;
 }
 
@@ -2032,90 +2040,90 @@ void TAnalysisPrefModel::OnLabelledSitesChanged() {
 void TAnalysisPrefModel::AddTreeInferenceRows() {
   const TDistTreeDlgOption op = Operation;
   if (op == dtdoMETree) {
-    AddHeaderRow("Tree Inference Options");
-    AddStringRow("ME Heuristic Method", "Close-Neighbor-Interchange (CNI)");
+    AddHeaderRow(TreeInferenceOptionsCaption);
+    AddStringRow(MEHeuristicMethodCaption, "Close-Neighbor-Interchange (CNI)");
     AddStringRow("Initial Tree for ME", "Obtain initial tree by Neighbor-Joining");
-    AddIntegerRow("ME Search Level");
+    AddIntegerRow(MESearchLevelCaption);
   } else if (op == dtdoMPTree) {
-    AddHeaderRow("Tree Inference Options");
-    AddPickListRow("MP Search Method", kMPSearch, "MPSearchPickList");
-    AddIntegerRow("No. of Initial Trees (random addition)");
-    AddIntegerRow("MP Search level");
-    AddIntegerRow("Max No. of Trees to Retain");
+    AddHeaderRow(TreeInferenceOptionsCaption);
+    AddPickListRow(MPSearchMethodCaption, kMPSearch, "MPSearchPickList");
+    AddIntegerRow(NoOfInitialTreesRandomAdditionCaption);
+    AddIntegerRow(MPSearchLevelCaption);
+    AddIntegerRow(MaxNoOfTreesToRetainCaption);
   } else if (op == dtdoMLTree || op == dtdoLbsInference) {
-    AddHeaderRow("Tree Inference Options");
-    AddPickListRow("ML Heuristic Method", kMLSearch, "MLSearchPickList");
+    AddHeaderRow(TreeInferenceOptionsCaption);
+    AddPickListRow(MLHeuristicMethodCaption, kMLSearch, "MLSearchPickList");
     TItems initial = {"Make initial tree automatically (Default - NJ/MP)",
                       "Make initial tree automatically (Maximum Parsimony)",
                       "Make multiple initial trees automatically (Maximum Parsimony)",
                       "Make initial tree automatically (Neighbor Joining)", "Use tree from file"};
     if (!IsPrototyperMode()) initial.push_back("Use Topology Editor");
-    AddPickListRow("Initial Tree for ML", initial, "MLInitialTreesPickList");
+    AddPickListRow(InitialTreeForMLCaption, initial, "MLInitialTreesPickList");
     if (op == dtdoMLTree)
-      AddIntegerRow("No. of Initial Trees", true, true,
+      AddIntegerRow(NoOfInitialTreesCaption, true, true,
                     "Number of random addition parsimony trees to search");
-    if (!IsPrototyperMode()) AddStringRow("Initial Tree File", NotApplicableStr, true, false);
+    if (!IsPrototyperMode()) AddStringRow(InitialTreeFileCaption, NotApplicableStr, true, false);
   }
   if (In(op, {dtdoMLModelTest, dtdoMLTree, dtdoMLComputePattern, dtdoMLTsTvBias, dtdoMLGammRates,
               dtdoMLInferSiteBySiteRates, dtdoMLDorirOzodu, dtdoLbsInference}))
-    AddPickListRow("Branch Swap Filter", kSearchFilter, "SearchFilterPickList");
+    AddPickListRow(BranchSwapFilterCaption, kSearchFilter, "SearchFilterPickList");
 }
 
 void TAnalysisPrefModel::UpdateTreeInferenceRows() {
-  if (HasRow("ME Heuristic Method")) {
-    RestoreRow("ME Heuristic Method");
-    RestoreRow("ME Search Level");
-  } else if (HasRow("MP Search Method")) {
-    const std::string method = GetRowValue("MP Search Method");
+  if (HasRow(MEHeuristicMethodCaption)) {
+    RestoreRow(MEHeuristicMethodCaption);
+    RestoreRow(MESearchLevelCaption);
+  } else if (HasRow(MPSearchMethodCaption)) {
+    const std::string method = GetRowValue(MPSearchMethodCaption);
     if (method == "Max-mini Branch-&-bound") {
-      SetRowValue("MP Search level", NotApplicableStr);
-      SetRowValue("No. of Initial Trees (random addition)", NotApplicableStr);
+      SetRowValue(MPSearchLevelCaption, NotApplicableStr);
+      SetRowValue(NoOfInitialTreesRandomAdditionCaption, NotApplicableStr);
     } else if (method == "Min-Mini Heuristic") {
-      RestoreRow("MP Search level");
-      SetRowValue("No. of Initial Trees (random addition)", NotApplicableStr);
+      RestoreRow(MPSearchLevelCaption);
+      SetRowValue(NoOfInitialTreesRandomAdditionCaption, NotApplicableStr);
     } else if (method == "Subtree-Pruning-Regrafting (SPR)" ||
                method == "Tree-Bisection-Reconnection (TBR)") {
-      RestoreRow("MP Search level");
-      RestoreRow("No. of Initial Trees (random addition)");
-      SetRowOn("MP Search level");
-      SetRowOn("No. of Initial Trees (random addition)");
+      RestoreRow(MPSearchLevelCaption);
+      RestoreRow(NoOfInitialTreesRandomAdditionCaption);
+      SetRowOn(MPSearchLevelCaption);
+      SetRowOn(NoOfInitialTreesRandomAdditionCaption);
     }
-    RestoreRow("Max No. of Trees to Retain");
-  } else if (HasRow("ML Heuristic Method")) {
-    RestoreRow("Initial Tree for ML");
+    RestoreRow(MaxNoOfTreesToRetainCaption);
+  } else if (HasRow(MLHeuristicMethodCaption)) {
+    RestoreRow(InitialTreeForMLCaption);
     UpdateInitialTreeRows();
   }
-  if (HasRow("Branch Swap Filter")) RestoreRow("Branch Swap Filter");
+  if (HasRow(BranchSwapFilterCaption)) RestoreRow(BranchSwapFilterCaption);
 }
 
 void TAnalysisPrefModel::UpdateInitialTreeRows() {
   const bool prototype = IsPrototyperMode();
-  const std::string initial = GetRowValue("Initial Tree for ML");
+  const std::string initial = GetRowValue(InitialTreeForMLCaption);
   const char* multiple = "Make multiple initial trees automatically (Maximum Parsimony)";
   if (initial != "Use tree from file") {
     if (initial == multiple)
-      SetRowOn("No. of Initial Trees");
+      SetRowOn(NoOfInitialTreesCaption);
     else if (!prototype)
-      SetRowValue("Initial Tree File", NotApplicableStr);
+      SetRowValue(InitialTreeFileCaption, NotApplicableStr);
   } else if (!prototype) {
-    const std::string remembered = GetRememberedValue("Initial Tree File");
-    SetRowValue("Initial Tree File", FileExists(remembered) ? remembered : std::string());
-    SetRowOn("Initial Tree File");
+    const std::string remembered = GetRememberedValue(InitialTreeFileCaption);
+    SetRowValue(InitialTreeFileCaption, FileExists(remembered) ? remembered : std::string());
+    SetRowOn(InitialTreeFileCaption);
   }
-  if (initial != multiple && HasRow("No. of Initial Trees")) SetRowOff("No. of Initial Trees");
+  if (initial != multiple && HasRow(NoOfInitialTreesCaption)) SetRowOff(NoOfInitialTreesCaption);
 }
 
 void TAnalysisPrefModel::AddSimilarityCutoffRows() {
   if (Operation != dtdoZEZI) return;
   AddHeaderRow("Max Sequence Similarity Cutoff");
-  AddFloatRow("% SNVs for Identical sequences");
+  AddFloatRow(PercentSNVsForIdenticalSequencesCaption);
 }
 
 void TAnalysisPrefModel::RestoreSimilarityCutoff() {
   if (Operation != dtdoZEZI) return;
-  auto* row = dynamic_cast<TFloatAnalysisSetting*>(FindRow("% SNVs for Identical sequences"));
+  auto* row = dynamic_cast<TFloatAnalysisSetting*>(FindRow(PercentSNVsForIdenticalSequencesCaption));
   const auto* remembered = dynamic_cast<const TFloatAnalysisSetting*>(
-      FindRememberedSetting("% SNVs for Identical sequences", stFloat));
+      FindRememberedSetting(PercentSNVsForIdenticalSequencesCaption, stFloat));
   if (row && remembered) row->FValue = remembered->FValue;
 }
 
@@ -2128,22 +2136,22 @@ void TAnalysisPrefModel::AddSystemResourceRows() {
               dtdoMLComputeUserTreeBLens}) ||
       InRange(op, dtdoMLComputePattern, dtdoMLInferSiteBySiteRates) ||
       InRange(op, dtdoMLDorirOzodu, dtdoLbsTiming)) {
-    AddHeaderRow("System Resource Usage");
-    AddIntegerRow("Number of Threads", processors < 2 || multiRunning, true);
+    AddHeaderRow(SystemResourceUsageCaption);
+    AddIntegerRow(NumberOfThreadsCaption, processors < 2 || multiRunning, true);
   } else if (In(op, {dtdoNJTree, dtdoMETree, dtdoMPTree, dtdoUPGMATree})) {
-    AddHeaderRow("System Resource Usage");
-    if (RowApplicable("Bootstrap Replicates"))
-      AddIntegerRow("Number of Threads", processors<2, processors> 1);
+    AddHeaderRow(SystemResourceUsageCaption);
+    if (RowApplicable(BootstrapReplicatesCaption))
+      AddIntegerRow(NumberOfThreadsCaption, processors<2, processors> 1);
     else
-      AddIntegerRow("Number of Threads", true, false);
+      AddIntegerRow(NumberOfThreadsCaption, true, false);
   }
-  if (TAnalysisSetting* threads = FindRow("Number of Threads"))
+  if (TAnalysisSetting* threads = FindRow(NumberOfThreadsCaption))
     if (HasEightThreadCap(op) && !IsPrototyperMode()) threads->FHint = kThreadCapHint;
-  if (IsPrototyperMode() && op == dtdoMPTree) AddIntegerRow("Maximum Execution Time");
+  if (IsPrototyperMode() && op == dtdoMPTree) AddIntegerRow(MaximumExecutionTimeCaption);
 }
 
 void TAnalysisPrefModel::UpdateThreadRows() {
-  TAnalysisSetting* threads = FindRow("Number of Threads");
+  TAnalysisSetting* threads = FindRow(NumberOfThreadsCaption);
   const bool prototype = IsPrototyperMode();
   if (threads) {
     const int processors = GetNumberOfCores();
@@ -2153,25 +2161,25 @@ void TAnalysisPrefModel::UpdateThreadRows() {
           (FRunning && FRunning->MultithreadedCalcRunning());
       if (restricted) {
         // Shown read-only with the reason, so it stays applicable (the text alone would hide the row).
-        SetRowValue("Number of Threads", MultithreadRestrictedStr);
+        SetRowValue(NumberOfThreadsCaption, MultithreadRestrictedStr);
         threads->SetReadOnlyAndApplicable(true, true);
       } else {
-        if (HasRow("Bootstrap Replicates")) {
-          if (RowApplicable("Bootstrap Replicates") ||
+        if (HasRow(BootstrapReplicatesCaption)) {
+          if (RowApplicable(BootstrapReplicatesCaption) ||
               (IsMLOperation(Operation) && Operation != dtdoMLIQTree))
-            SetRowOn("Number of Threads");
+            SetRowOn(NumberOfThreadsCaption);
           else
             threads->FIsReadOnly = true;
         }
-        if (threads->IsApplicable() && !threads->FIsReadOnly) RestoreRow("Number of Threads");
+        if (threads->IsApplicable() && !threads->FIsReadOnly) RestoreRow(NumberOfThreadsCaption);
       }
     } else {
-      SetRowValue("Number of Threads", NotApplicableStr);
+      SetRowValue(NumberOfThreadsCaption, NotApplicableStr);
       threads->FIsReadOnly = true;
     }
-    SetRowState("System Resource Usage", true, threads->IsApplicable());
+    SetRowState(SystemResourceUsageCaption, true, threads->IsApplicable());
   }
-  if (prototype && HasRow("Maximum Execution Time")) MaxExecutionTimeEnabled = GiveUpAfter;
+  if (prototype && HasRow(MaximumExecutionTimeCaption)) MaxExecutionTimeEnabled = GiveUpAfter;
 }
 
 // ---- edits forwarded by the window
@@ -2199,7 +2207,7 @@ void TAnalysisPrefModel::OnFloatEdited(const std::string& name, double value) {
   row->FValue = value;
   if (auto* copy = dynamic_cast<TFloatAnalysisSetting*>(FindRememberedSetting(name, stFloat)))
     copy->FValue = value;
-  if (name == "Sample Size Factor" && HasRow("Subsample size (%)")) SyncSubsampleSizeFromFactor();
+  if (name == SampleSizeFactorCaption && HasRow(SubsampleSizePercentCaption)) SyncSubsampleSizeFromFactor();
 }
 
 bool TAnalysisPrefModel::OnCodonPositionClicked(int position, bool checked) {
@@ -2210,7 +2218,7 @@ bool TAnalysisPrefModel::OnCodonPositionClicked(int position, bool checked) {
     UI().ShowWarning("Please select at least one type of position.");
     return false;
   }
-  SetRememberedValue("Select Codon Positions", checked ? "True" : "False");
+  SetRememberedValue(SelectCodonPositionsCaption, checked ? "True" : "False");
   return true;
 }
 
@@ -2225,7 +2233,7 @@ bool TAnalysisPrefModel::OnLabelCheckClicked(int index, bool checked) {
         "Unchecking all Labels will result in an empty dataset. Please select at least one label");
     return false;
   }
-  SetRememberedValue("Labels to Include", checked ? "True" : "False");
+  SetRememberedValue(LabelsToIncludeCaption, checked ? "True" : "False");
   return true;
 }
 
@@ -2242,11 +2250,11 @@ void TAnalysisPrefModel::OnMaxRuntimeChecked(bool checked) {
 }
 
 void TAnalysisPrefModel::PanelValuesIntoRows() {
-  if (auto* row = dynamic_cast<TIntegerAnalysisSetting*>(FindRow("Subsamples")))
+  if (auto* row = dynamic_cast<TIntegerAnalysisSetting*>(FindRow(SubsamplesCaption)))
     row->FValue = static_cast<int>(std::lround(NumSamples.Value));
-  if (auto* row = dynamic_cast<TIntegerAnalysisSetting*>(FindRow("Replicates/subsample")))
+  if (auto* row = dynamic_cast<TIntegerAnalysisSetting*>(FindRow(ReplicatesSubsampleCaption)))
     row->FValue = static_cast<int>(std::lround(NumReplicates.Value));
-  if (auto* row = dynamic_cast<TFloatAnalysisSetting*>(FindRow("Subsample size (%)")))
+  if (auto* row = dynamic_cast<TFloatAnalysisSetting*>(FindRow(SubsampleSizePercentCaption)))
     row->FValue = PercentSites.Value;
 }
 

@@ -8,6 +8,7 @@
 
 #include "analysis/AnalysisSettings.h"
 #include "analysis/DistPack.h"
+#include "analysis/OptionCaptions.h"
 #include "analysis/TreePack.h"
 #include "core/DistTreeDlgOption.h"
 #include "core/StringList.h"
@@ -150,7 +151,9 @@ class TAnalysisPrefModel {
   // Values read by the analysis info.
   double GetMaxPercentSnvDiff() const;
   double GetMaxRelativeRateRatio() const;
-  bool IsLittleBootstrapsTest() const { return RowValueIs("Test of Phylogeny", "Little Bootstraps (fast)"); }
+  bool IsLittleBootstrapsTest() const {
+    return RowValueIs(TestOfPhylogenyCaption, "Little Bootstraps (fast)");
+  }
   // "name=value" of every row, then both packs rebuilt from them.
   void RebuildSettingsText();
   void UpdatePacksFromRows();

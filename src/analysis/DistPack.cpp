@@ -1,5 +1,6 @@
 #include "analysis/DistPack.h"
 
+#include "analysis/OptionCaptions.h"
 #include "analysis/PackSettings.h"
 #include "core/AppFlags.h"
 #include "core/BinaryStream.h"
@@ -265,41 +266,41 @@ void TDistPack::LoadFromSettings(TDistTreeDlgOption operation, const TStringList
       break;
   }
   std::string v;
-  for (const char* name : {"Scope", "Test Hypothesis (HA: alternative)"})
+  for (const char* name : {ScopeCaption, TestHypothesisHAAlternativeCaption})
     if (SettingValue(settings, name, v)) AddTypeByName(v, allowCodon);
   if (IsCompositionAnalysis()) AddType(gdNoOfDiff);
-  for (const char* name : {"Substitutions Type", "Model/Method", "Substitutions to Include"})
+  for (const char* name : {SubstitutionsTypeCaption, ModelMethodCaption, SubstitutionsToIncludeCaption})
     if (SettingValue(settings, name, v)) AddTypeByName(v, allowCodon);
 
-  if (DoesContain(gdIna) && SettingValue(settings, "Fixed Transition/Transversion Ratio", v))
+  if (DoesContain(gdIna) && SettingValue(settings, FixedTransitionTransversionRatioCaption, v))
     InaRValue = SettingFloat(v);
-  if (SettingValue(settings, "Rates among Sites", v)) {
+  if (SettingValue(settings, RatesAmongSitesCaption, v)) {
     const std::string rates = Trim(v);
     const char* gammaInvar = "Gamma Distributed With Invariant Sites (G+I)";
     if (rates == "Gamma Distributed (G)" || rates == gammaInvar) AddType(gdGamma);
     if (rates == "Has Invariant Sites (I)" || rates == gammaInvar) AddType(gdInvar);
-    if (SettingValue(settings, "Gamma Parameter", v)) GammaParameter = SettingFloat(v);
-    if (SettingValue(settings, "No of Discrete Gamma Categories", v)) NoOfGammaCats = SettingInt(v);
+    if (SettingValue(settings, GammaParameterCaption, v)) GammaParameter = SettingFloat(v);
+    if (SettingValue(settings, NoOfDiscreteGammaCategoriesCaption, v)) NoOfGammaCats = SettingInt(v);
   }
-  if (SettingValue(settings, "Pattern among Lineages", v) && v == "Different (Heterogeneous)")
+  if (SettingValue(settings, PatternAmongLineagesCaption, v) && v == "Different (Heterogeneous)")
     AddType(gdHetero);
 
-  if (SettingValue(settings, "Variance Estimation Method", v)) {
+  if (SettingValue(settings, VarianceEstimationMethodCaption, v)) {
     if (v == "Bootstrap method") {
       AddType(gdBootstrapVar);
       std::string reps;
-      BootReps = SettingValue(settings, "Bootstrap Replicates", reps) ? SettingInt(reps) : -1;
+      BootReps = SettingValue(settings, BootstrapReplicatesCaption, reps) ? SettingInt(reps) : -1;
       RandSeed = RandomSeedBelow(100);
     } else if (v == "Analytical method") {
       AddType(gdAnalyticalVar);
     }
-  } else if (SettingValue(settings, "No. of Monte Carlo Replications", v)) {
+  } else if (SettingValue(settings, NoOfMonteCarloReplicationsCaption, v)) {
     AddType(gdMonteCarloTest);
     BootReps = SettingInt(v);
     RandSeed = RandomSeedBelow(1000);
   }
 
-  if (SettingValue(settings, "Genetic Code Table", v) && v != "Not Applicable")
+  if (SettingValue(settings, GeneticCodeTableCaption, v) && v != "Not Applicable")
     GeneticCodeName = v;
   else
     GeneticCodeName = MainFormFacts().GeneticCodeTableName();

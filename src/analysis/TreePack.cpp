@@ -1,5 +1,6 @@
 #include "analysis/TreePack.h"
 
+#include "analysis/OptionCaptions.h"
 #include "analysis/PackSettings.h"
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
@@ -218,12 +219,12 @@ void TTreePack::LoadFromSettings(TDistTreeDlgOption operation, const TStringList
   for (TTreeType c : CodesOf(operation)) AddType(c);
 
   std::string v, choice;
-  for (const char* name : {"Tree to Use", "Initial Tree for ME", "Initial Tree for ML"})
+  for (const char* name : {TreeToUseCaption, "Initial Tree for ME", InitialTreeForMLCaption})
     if (SettingValue(settings, name, v)) {
       AddType(ttUseInitialTree);
       choice = v;
     }
-  if (SettingValue(settings, "Keep user tree branch lengths", v) && v == "Yes") AddType(ttKeepUserTreeBLens);
+  if (SettingValue(settings, KeepUserTreeBranchLengthsCaption, v) && v == "Yes") AddType(ttKeepUserTreeBLens);
   if (choice == "Obtain initial tree by ME")
     AddType(ttME);
   else if (choice == "Obtain initial tree by Neighbor-Joining" ||
@@ -234,11 +235,11 @@ void TTreePack::LoadFromSettings(TDistTreeDlgOption operation, const TStringList
     AddType(ttUserTree);
   else if (choice == "Make initial tree automatically (BioNJ)")
     AddType(ttBioNJ);
-  for (const char* name : {"User Tree File", "Initial Tree File"})
+  for (const char* name : {UserTreeFileCaption, InitialTreeFileCaption})
     if (SettingValue(settings, name, v)) TreeFile = v;
 
   std::string search;
-  for (const char* name : {"ME Heuristic Method", "MP Search Method", "ML Heuristic Method"})
+  for (const char* name : {MEHeuristicMethodCaption, MPSearchMethodCaption, MLHeuristicMethodCaption})
     if (SettingValue(settings, name, v)) search = v;
   struct TSearch {
     const char* Label;
@@ -261,11 +262,11 @@ void TTreePack::LoadFromSettings(TDistTreeDlgOption operation, const TStringList
       if (s.Second != ttNone) AddType(s.Second);
     }
 
-  if (SettingValue(settings, "ME Search Level", v)) {
+  if (SettingValue(settings, MESearchLevelCaption, v)) {
     SearchFactor = SettingFloat(v);
     MaxTrees = 1;
   }
-  if (SettingValue(settings, "MP Search level", v)) {
+  if (SettingValue(settings, MPSearchLevelCaption, v)) {
     bool levelled = false;
     if (search == "Min-Mini Heuristic") {
       SearchFactor = SettingFloat(v);
@@ -274,35 +275,35 @@ void TTreePack::LoadFromSettings(TDistTreeDlgOption operation, const TStringList
                search == "Tree-Bisection-Reconnection (TBR)" ||
                search == "Close-Neighbor-Interchange (CNI) on Random Trees") {
       std::string reps;
-      SettingValue(settings, "No. of Initial Trees (random addition)", reps);
+      SettingValue(settings, NoOfInitialTreesRandomAdditionCaption, reps);
       RandomAddReps = SettingInt(reps);
       SearchLevel = SettingInt(v);
       levelled = true;
     }
     if (levelled) {
       std::string maxTrees;
-      SettingValue(settings, "Max No. of Trees to Retain", maxTrees);
+      SettingValue(settings, MaxNoOfTreesToRetainCaption, maxTrees);
       MaxTrees = SettingInt(maxTrees);
     }
   }
 
-  if (SettingValue(settings, "Test of Phylogeny", v)) {
+  if (SettingValue(settings, TestOfPhylogenyCaption, v)) {
     if (v == "Interior-branch test")
       AddType(ttCPTest);
     else if (v == "Bootstrap method" || v == "Little Bootstraps (fast)" || v == "Standard Bootstrap (slow)" ||
              v == "Adaptive Bootstrap (medium)" || v == "Adaptive Bootstrap (fast)")
       AddType(ttBootstrap);
   }
-  if (SettingValue(settings, "Bootstrap Replicates", v)) {
+  if (SettingValue(settings, BootstrapReplicatesCaption, v)) {
     BootReps = SettingInt(v);
     RandSeed = RandomSeedBelow(1000);
   }
 
-  if (SettingValue(settings, "Assume Molecular Clock", v) && v == "Yes") AddType(ttClock);
+  if (SettingValue(settings, AssumeMolecularClockCaption, v) && v == "Yes") AddType(ttClock);
   if (SettingValue(settings, "Double Optimize Branch Lengths", v) && v == "Yes (more accurate)")
     AddType(ttOptimizePreBLens);
 
-  if ((DoesContain(ttMP) || DoesContain(ttMCL)) && SettingValue(settings, "Substitutions Type", v)) {
+  if ((DoesContain(ttMP) || DoesContain(ttMCL)) && SettingValue(settings, SubstitutionsTypeCaption, v)) {
     if (v == "Nucleotide")
       AddType(ttNucParsim);
     else if (v == "Amino acid")

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <istream>
 
 #include "core/Extended80.h"
@@ -241,26 +242,28 @@ Extended SpinIncrementForValue(Extended value) {
   return std::pow(10.0, -zeros);
 }
 
-int CountStepFine(int count) {
-  if (count <= 20) return 1;
-  if (count <= 50) return 2;
-  if (count <= 75) return 5;
-  if (count <= 100) return 10;
-  if (count <= 500) return 20;
-  if (count <= 1000) return 50;
-  if (count <= 2000) return 100;
-  if (count <= 4000) return 200;
+namespace {
+
+struct TStepUpTo {
+  int Count, Step;
+};
+
+// The step of the first limit that count does not pass; beyond the last, 250.
+int StepUpTo(int count, std::initializer_list<TStepUpTo> limits) {
+  for (const TStepUpTo& l : limits)
+    if (count <= l.Count) return l.Step;
   return 250;
 }
 
+}  // namespace
+
+int CountStepFine(int count) {
+  return StepUpTo(count,
+                  {{20, 1}, {50, 2}, {75, 5}, {100, 10}, {500, 20}, {1000, 50}, {2000, 100}, {4000, 200}});
+}
+
 int CountStepCoarse(int count) {
-  if (count <= 10) return 2;
-  if (count <= 100) return 10;
-  if (count <= 500) return 20;
-  if (count <= 1000) return 50;
-  if (count <= 2000) return 100;
-  if (count <= 4000) return 200;
-  return 250;
+  return StepUpTo(count, {{10, 2}, {100, 10}, {500, 20}, {1000, 50}, {2000, 100}, {4000, 200}});
 }
 
 TDateTime DecimalYearToDate(Extended decimalYear) {

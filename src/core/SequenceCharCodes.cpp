@@ -95,6 +95,47 @@ char NucIndexToChar(int32_t index) {
   return (index >= 0 && index <= 4) ? kLetters[index] : '?';
 }
 
+int32_t NucCharToIndex(char c) {
+  switch (Up(c)) {
+    case 'A':
+      return 0;
+    case 'T':
+    case 'U':
+      return 1;
+    case 'C':
+      return 2;
+    case 'G':
+      return 3;
+    default:
+      return -1;
+  }
+}
+
+bool IsPlainBaseLetter(char c) {
+  return NucCharToIndex(c) >= 0;
+}
+
+int TcagIndex(char c) {
+  switch (c) {
+    case 'T':
+    case 'U':
+    case 't':
+    case 'u':
+      return 0;
+    case 'C':
+    case 'c':
+      return 1;
+    case 'A':
+    case 'a':
+      return 2;
+    case 'G':
+    case 'g':
+      return 3;
+    default:
+      return -1;
+  }
+}
+
 char AminoIndexToChar(int32_t index) {
   if (index >= 0 && index < 20) return kAminoOrder[index];
   return index == kAminoAny ? 'X' : '?';

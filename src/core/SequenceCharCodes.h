@@ -41,6 +41,12 @@ bool IsSingleBaseBits(uint32_t bits);
 int32_t NucCharToBits(char c);
 int32_t AminoCharToBits(char c);
 char NucIndexToChar(int32_t index);
+// A, T (or U), C and G as 0 to 3, in either case (the order of NucIndexToChar); -1 for any other letter.
+int32_t NucCharToIndex(char c);
+// A, C, G, T or U in either case: a base that is neither ambiguous nor missing.
+bool IsPlainBaseLetter(char c);
+// T (or U), C, A and G as 0 to 3, the order of the codon tables; -1 for any other letter.
+int TcagIndex(char c);
 char AminoIndexToChar(int32_t index);
 uint8_t IupacCharToNucBits(char c);
 uint32_t AminoCharToResidueBits(char c);

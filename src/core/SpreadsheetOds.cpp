@@ -13,6 +13,7 @@
 #include "core/AtomicFile.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/SafeText.h"
 
 namespace kest {
 
@@ -68,28 +69,12 @@ class TOut {
 };
 
 std::string Escape(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char ch : s) {
-    const auto u = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        if (u >= 0x20 || ch == '\t') out += ch;
-    }
-  }
-  return out;
+  // Control characters other than the tab have no place in the document's XML.
+  std::string kept;
+  kept.reserve(s.size());
+  for (char ch : s)
+    if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t') kept += ch;
+  return XmlEscape(kept);
 }
 
 std::string Hex(TColor c) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/PascalRtl.h"
+#include "core/SequenceCharCodes.h"
 
 namespace kest {
 
@@ -29,19 +30,8 @@ uint8_t TAlleleFrequency::StateOfChar(char c, bool isAminoAcid) {
     const char* p = u ? std::strchr(kAminoStates, u) : nullptr;
     return p && u != 'X' ? static_cast<uint8_t>(p - kAminoStates) : 20;
   }
-  switch (u) {
-    case 'A':
-      return 0;
-    case 'T':
-    case 'U':
-      return 1;
-    case 'C':
-      return 2;
-    case 'G':
-      return 3;
-    default:
-      return 4;
-  }
+  const int32_t base = NucCharToIndex(u);
+  return base < 0 ? 4 : static_cast<uint8_t>(base);
 }
 
 char TAlleleFrequency::CharOf(uint8_t state) const {

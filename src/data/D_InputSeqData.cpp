@@ -36,27 +36,6 @@ TSiteAttrMask Mask(std::initializer_list<int32_t> attrs) {
   return m;
 }
 
-int BaseNumber(char c) {
-  switch (c) {
-    case 'T':
-    case 'U':
-    case 't':
-    case 'u':
-      return 0;
-    case 'C':
-    case 'c':
-      return 1;
-    case 'A':
-    case 'a':
-      return 2;
-    case 'G':
-    case 'g':
-      return 3;
-    default:
-      return -1;
-  }
-}
-
 // Hides the data set's please-wait window however the operation ends.
 class THideAtEnd {
  public:
@@ -554,7 +533,7 @@ bool TD_InputSeqData::Translate() {
 }
 
 char TD_InputSeqData::CodonToAminoAcid(char b1, char b2, char b3) const {
-  const int a = BaseNumber(b1), b = BaseNumber(b2), c = BaseNumber(b3);
+  const int a = TcagIndex(b1), b = TcagIndex(b2), c = TcagIndex(b3);
   if (a >= 0 && b >= 0 && c >= 0) {
     const auto code = static_cast<std::size_t>(16 * a + 4 * b + c);
     return code < CodeTable.size() ? CodeTable[code] : '?';

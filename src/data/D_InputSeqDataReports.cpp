@@ -20,27 +20,6 @@ namespace kest {
 
 namespace {
 
-int NucIndex(char c) {
-  switch (c) {
-    case 'T':
-    case 't':
-    case 'U':
-    case 'u':
-      return 0;
-    case 'C':
-    case 'c':
-      return 1;
-    case 'A':
-    case 'a':
-      return 2;
-    case 'G':
-    case 'g':
-      return 3;
-    default:
-      return -1;
-  }
-}
-
 std::string Pad(const std::string& s, std::size_t width) {
   return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
 }
@@ -186,7 +165,7 @@ void TD_InputSeqData::WriteNucFreqsReport(TStringList& lines, TExcelWrite& sheet
       CountSiteBlocks(*this, scope, highlight, fresh, "Computing Base Frequencies...", cancel,
                       [&](TCounts& c, int pos, int32_t s) {
                         for (int32_t t = 0; t < m; ++t) {
-                          const int b = NucIndex(used[static_cast<std::size_t>(t)]->Sequence()[s]);
+                          const int b = TcagIndex(used[static_cast<std::size_t>(t)]->Sequence()[s]);
                           if (b >= 0)
                             c[static_cast<std::size_t>(t)][static_cast<std::size_t>(pos * 4 + b)] += 1;
                         }
@@ -286,7 +265,7 @@ void TD_InputSeqData::WritePairFreqsReport(TStringList& lines, TExcelWrite& shee
       *this, scope, highlight, TPairs{}, "Computing nucleotide pair frequencies...", cancel,
       [&](TPairs& c, int pos, int32_t s) {
         for (int32_t t = 0; t < n; ++t)
-          bases[static_cast<std::size_t>(t)] = NucIndex(used[static_cast<std::size_t>(t)]->Sequence()[s]);
+          bases[static_cast<std::size_t>(t)] = TcagIndex(used[static_cast<std::size_t>(t)]->Sequence()[s]);
         for (int32_t j = 1; j < n; ++j) {
           const int bj = bases[static_cast<std::size_t>(j)];
           if (bj < 0) continue;

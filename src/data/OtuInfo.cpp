@@ -24,6 +24,17 @@ const char* const OtuGroupAttributeCaptions[10] = {"Group", "Species", "Populati
 
 namespace {
 
+// The taxon the similarity and distance orders measure from: the first shown one (its key 0), else the
+// first of all.
+TOtuInfo* SortReference(const std::vector<std::unique_ptr<TOtuInfo>>& list) {
+  for (const auto& o : list)
+    if (o && !o->IsHidden) {
+      o->SortKey = 0;
+      return o.get();
+    }
+  return list.front().get();
+}
+
 TAllOtuInfo* gActiveDistTaxa = nullptr;
 constexpr const char* kNoGeographicalInfo = "NO_GEOGRAPHICAL_INFO";
 
@@ -359,16 +370,7 @@ void TAllOtuInfo::SetSimilaritySortKeys() {
   if (Count() < 2) return;
   const TD_InputSeqData* data = D_InputSeqData();
   if (!data) return;
-  TOtuInfo* reference = nullptr;
-  for (auto& o : OtuList)
-    if (o && !o->IsHidden) {
-      reference = o.get();
-      break;
-    }
-  if (reference)
-    reference->SortKey = 0;
-  else
-    reference = OtuList.front().get();
+  TOtuInfo* reference = SortReference(OtuList);
   if (!reference) return;
   const auto* vs = VS_SeqDataExplorer();
   const bool translated = vs && vs->IsTranslated;
@@ -390,16 +392,7 @@ void TAllOtuInfo::SetSimilaritySortKeys() {
 
 void TAllOtuInfo::SetDistanceSortKeys() {
   if (Count() < 2) return;
-  TOtuInfo* reference = nullptr;
-  for (auto& o : OtuList)
-    if (o && !o->IsHidden) {
-      reference = o.get();
-      break;
-    }
-  if (reference)
-    reference->SortKey = 0;
-  else
-    reference = OtuList.front().get();
+  TOtuInfo* reference = SortReference(OtuList);
   if (!reference || reference->Id < 0) return;
   for (auto& o : OtuList)
     if (o && o.get() != reference && o->Distances()) o->SortKey = o->Distances()[reference->Id];

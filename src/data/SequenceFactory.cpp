@@ -6,6 +6,7 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/SequenceCharCodes.h"
 #include "core/StringUtils.h"
 #include "data/D_Sequences.h"
 
@@ -554,26 +555,10 @@ TSnTokenCode TSequenceFactory::GuessSeqDataType(const std::string& text) const {
   int64_t c = 0;
   int64_t d = static_cast<int64_t>(examined);
   for (std::size_t k = 0; k < examined; ++k) {
-    switch (t[k]) {
-      case 'A':
-      case 'C':
-      case 'G':
-      case 'T':
-      case 'U':
-      case 'a':
-      case 'c':
-      case 'g':
-      case 't':
-      case 'u':
-        ++c;
-        break;
-      case '-':
-      case 'N':
-        --d;
-        break;
-      default:
-        break;
-    }
+    if (IsPlainBaseLetter(t[k]))
+      ++c;
+    else if (t[k] == '-' || t[k] == 'N')
+      --d;
   }
   if (d == 0) return snNucleotide;
   return static_cast<double>(c) / static_cast<double>(d) >= 0.9 ? snNucleotide : snProtein;

@@ -310,56 +310,46 @@ void TSeqDistBase::ClearVarianceTargets() {
 // ---- the two routes ----
 
 bool TSeqDistBase::ComputeDistances() {
+  return RunRoute(false);
+}
+
+bool TSeqDistBase::ComputeSimultaneousDistances() {
+  return RunRoute(true);
+}
+
+bool TSeqDistBase::RunRoute(bool simultaneous) {
   FCancelled = false;
   FIncalculable.clear();
   FIncalculableCount = 0;
   FWarnings.clear();
-  FailedPairI = FailedPairJ = -1;
+  // Only the pair loop names a failed pair; the simultaneous route leaves the last one standing.
+  if (!simultaneous) FailedPairI = FailedPairJ = -1;
   StartTime = Now();
   Validate();
   BeginComputation();
   ComputeDistinctCounts();
   if (ComputationType == gdPairwise && VarType != gdBootstrapVar) {
-    UpdateProgressAndStatus(0, "Status", "Computing distances");
-    const bool withVar = VarType == gdAnalyticalVar || VarType == gdMonteCarloTest;
-    const bool done = RunPairLoop(D, withVar ? V : nullptr, true);
+    bool done = true;
+    if (simultaneous) {
+      DoSimultaneousAnalysis(D, true);
+    } else {
+      UpdateProgressAndStatus(0, "Status", "Computing distances");
+      const bool withVar = VarType == gdAnalyticalVar || VarType == gdMonteCarloTest;
+      done = RunPairLoop(D, withVar ? V : nullptr, true);
+    }
     EndTime = Now();
     return done;
   }
   AllocateWorkSpace();
   if (VarType == gdBootstrapVar) {
-    RunBootstrap(false);
+    RunBootstrap(simultaneous);
     if (FCancelled) return false;
   }
   ClearValueTargets();
-  if (!RunPairLoop(WorkD->Get(), nullptr, true)) return false;
-  ComputeComponent();
-  StoreResults();
-  EndTime = Now();
-  return true;
-}
-
-bool TSeqDistBase::ComputeSimultaneousDistances() {
-  FCancelled = false;
-  FIncalculable.clear();
-  FIncalculableCount = 0;
-  FWarnings.clear();
-  StartTime = Now();
-  Validate();
-  BeginComputation();
-  ComputeDistinctCounts();
-  if (ComputationType == gdPairwise && VarType != gdBootstrapVar) {
-    DoSimultaneousAnalysis(D, true);
-    EndTime = Now();
-    return true;
-  }
-  AllocateWorkSpace();
-  if (VarType == gdBootstrapVar) {
-    RunBootstrap(true);
-    if (FCancelled) return false;
-  }
-  ClearValueTargets();
-  DoSimultaneousAnalysis(WorkD->Get(), true);
+  if (simultaneous)
+    DoSimultaneousAnalysis(WorkD->Get(), true);
+  else if (!RunPairLoop(WorkD->Get(), nullptr, true))
+    return false;
   ComputeComponent();
   StoreResults();
   EndTime = Now();

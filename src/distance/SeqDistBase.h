@@ -221,6 +221,9 @@ class TSeqDistBase {
   void ClearValueTargets();
   void ClearVarianceTargets();
   void RunBootstrap(bool simultaneous);
+  // Both routes: fresh run state and counts, then pairwise values straight into the target (pairwise) or,
+  // for the other kinds and for bootstrap variances, through the work space into the components.
+  bool RunRoute(bool simultaneous);
   void AccumulateBootstrap();
   void FinishBootstrapVariances();
   void StoreResults();

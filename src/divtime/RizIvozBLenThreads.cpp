@@ -1,5 +1,7 @@
 #include "divtime/RizIvozBLenThreads.h"
 
+#include <functional>
+
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
 #include "analysis/DistPack.h"
@@ -76,6 +78,53 @@ void KeepDatedTree(TRizivozComputer& c, std::unique_ptr<TTreeData> result, std::
   trees.Insert(0, std::move(result));
 }
 
+// The computer of a dating run, reporting its progress through the thread and owned by the analysis.
+TRizivozComputer& OwnComputer(TTreeSearchThread& thread, TAnalysisInfo& info) {
+  auto owned = std::make_unique<TRizivozComputer>();
+  TRizivozComputer& c = *owned;
+  c.ProgressProc = [&thread](int percent) { thread.OnProgress(percent); };
+  info.MyRizIvozComputer = MakeOwnedPart(std::move(owned));
+  return c;
+}
+
+// The tree dated by the calibrations' sample times, with its node-time table; without labels the table
+// takes the dated tree's internal node labels.
+std::unique_ptr<TTreeData> DateBySampleTimes(TRizivozComputer& c, const TTreeData& tree,
+                                             TCalibrations& calibrations, const TStringList& names,
+                                             Extended ratio, TStringList& lines, const TStringList* labels) {
+  TArrayOfExt times;
+  calibrations.GetSampleTimesArray(times, names);
+  std::unique_ptr<TTreeData> result = c.ComputeRizIvozTree(tree, times, ratio, &names);
+  if (!result) return result;
+  TStringList own;
+  if (!labels) {
+    for (const std::string& s : result->GetInternalNodeLbls()) own.Add(s);
+    labels = &own;
+  }
+  c.GenerateNodeTimesTable(lines, names, labels, times);
+  return result;
+}
+
+// Runs a dating search: after body the last status and percent; a user's stop cancels the thread, any
+// other failure keeps its class and message, followed by what detail adds, for the done handler.
+template <class TThread, class TBody>
+void RunDatingSearch(TThread& thread, int32_t lastPercent, TBody&& body,
+                     const std::function<std::string()>& detail = {}) {
+  try {
+    body();
+    thread.UpdateRunStatusInfo("Status", "Preparing results");
+    thread.OnProgress(lastPercent);
+    thread.ProgressPercent = lastPercent;
+  } catch (const EAbort&) {
+    thread.SetIsCancelled(true);
+  } catch (const std::exception& e) {
+    // The class and message reach the done handler (not a stand-in text that hides the cause).
+    thread.ExceptionName = ClassName(e);
+    thread.ExceptionMessage = e.what();
+    if (detail) thread.ExceptionMessage += detail();
+  }
+}
+
 }  // namespace
 
 TRizIvozBLenThread::TRizIvozBLenThread() = default;
@@ -86,7 +135,7 @@ void TRizIvozBLenThread::Execute() {
 }
 
 void TRizIvozBLenThread::Search() {
-  try {
+  RunDatingSearch(*this, 100, [this] {
     if (!Info) throw EKestError("the divergence time analysis has no analysis");
     TAnalysisInfo& info = *Info;
     const Extended ratio = info.RizIvozRateRatio();
@@ -94,11 +143,8 @@ void TRizIvozBLenThread::Search() {
     TTreeList& trees = FirstTrees(info);
     const TStringList& names = trees.OTUNames.Count() > 0 ? trees.OTUNames : info.MyOtuNames;
     auto lines = std::make_unique<TStringList>();
-    auto owned = std::make_unique<TRizivozComputer>();
-    TRizivozComputer& c = *owned;
+    TRizivozComputer& c = OwnComputer(*this, info);
     c.IsDeduRoda = true;
-    c.ProgressProc = [this](int percent) { OnProgress(percent); };
-    info.MyRizIvozComputer = MakeOwnedPart(std::move(owned));
     UpdateRunStatusInfo("Status", "Computing RizIvoz divergence times");
     TCalibrations* calibrations = info.MyCalibrations;
     const bool calibrated = info.HasCalibrations() && calibrations && calibrations->Count() > 0;
@@ -107,14 +153,7 @@ void TRizIvozBLenThread::Search() {
     if (calibrated) {
       c.SetCheckConstraints(info.DoMinMax);
       if (calibrations->IsSampleTimes()) {
-        TArrayOfExt times;
-        calibrations->GetSampleTimesArray(times, names);
-        result = c.ComputeRizIvozTree(tree, times, ratio, &names);
-        if (result) {
-          TStringList labels;
-          for (const std::string& s : result->GetInternalNodeLbls()) labels.Add(s);
-          c.GenerateNodeTimesTable(*lines, names, &labels, times);
-        }
+        result = DateBySampleTimes(c, tree, *calibrations, names, ratio, *lines, nullptr);
       } else {
         if (calibrations->HasDensities())
           SampleDensities(*this, Sampler, SamplerPercent, *calibrations, tree, names, ratio, info, true);
@@ -126,15 +165,7 @@ void TRizIvozBLenThread::Search() {
       result = c.ComputeRizIvozBLensAndExport(tree, *lines, names, &labels, ratio);
     }
     KeepDatedTree(c, std::move(result), std::move(lines), info, names, calibrated, false, ratio, trees);
-    UpdateRunStatusInfo("Status", "Preparing results");
-    OnProgress(100);
-    ProgressPercent = 100;
-  } catch (const EAbort&) {
-    SetIsCancelled(true);
-  } catch (const std::exception& e) {
-    ExceptionName = ClassName(e);
-    ExceptionMessage = e.what();
-  }
+  });
 }
 
 TRizIvozLSThread::TRizIvozLSThread() = default;
@@ -191,72 +222,60 @@ bool TRizIvozLSThread::ComputeDistances() {
 }
 
 void TRizIvozLSThread::Search() {
-  try {
-    if (!Info) throw EKestError("the least-squares dating run has no analysis");
-    TAnalysisInfo& info = *Info;
-    const Extended ratio = info.RizIvozRateRatio();
-    TTreeList& trees = FirstTrees(info);
-    TStringList labels;
-    if (const auto* l = trees.GetInternalNodeLbls(0))
-      for (const std::string& s : *l) labels.Add(s);
-    if (!ComputeDistances()) throw EKestError("failed to compute distances");
-    // The fit may re-root the tree: the user tree's outgroup goes back on it afterwards.
-    std::vector<bool> outgroup;
-    for (int32_t i = 0; i < trees[0].NoOfOTUs(); ++i) outgroup.push_back(trees[0].GetIsOutgroupMember(i));
-    trees.SetIsBLen(true);
-    {
-      TOLSBLenThread ols(&trees, info.MyOriDistMat.Get());
-      ols.SetMakeInitialNJTree(false);
-      ols.SetSearchLevel(1);
-      ols.SetProgressDlg(ProgressDlg);
-      ols.ShowProgress = true;
-      FChild = &ols;
-      const bool started = ols.Start();
-      ols.WaitFor();
-      FChild = nullptr;
-      if (IsCancelled()) throw EAbort();
-      if (!started || !ols.Success()) throw EKestError("Unknown error in TOLSThread");
-    }
-    TTreeData& tree = trees[0];
-    for (int32_t i = 0; i < tree.NoOfOTUs(); ++i)
-      tree.SetIsOutgroupMember(i, outgroup[static_cast<size_t>(i)]);
-    RootTreeDataOnOutgroup(tree);
-    const TStringList& names = info.MyOtuNames.Count() > 0 ? info.MyOtuNames : trees.OTUNames;
-    auto lines = std::make_unique<TStringList>();
-    auto owned = std::make_unique<TRizivozComputer>();
-    TRizivozComputer& c = *owned;
-    c.ProgressProc = [this](int percent) { OnProgress(percent); };
-    info.MyRizIvozComputer = MakeOwnedPart(std::move(owned));
-    c.SetCheckConstraints(info.DoMinMax);
-    ComputeSiteCoverage(&info);
-    UpdateRunStatusInfo("Status", "Computing RizIvoz divergence times");
-    TCalibrations* calibrations = info.MyCalibrations;
-    const bool calibrated = calibrations && calibrations->Count() > 0;
-    std::unique_ptr<TTreeData> result;
-    if (calibrated && calibrations->IsSampleTimes()) {
-      TArrayOfExt times;
-      calibrations->GetSampleTimesArray(times, names);
-      result = c.ComputeRizIvozTree(tree, times, ratio, &names);
-      if (result) c.GenerateNodeTimesTable(*lines, names, &labels, times);
-    } else if (calibrated) {
-      if (calibrations->HasDensities())
-        SampleDensities(*this, Sampler, SamplerPercent, *calibrations, tree, names, ratio, info, false);
-      result = c.ComputeCalibratedRizIvozLS(tree, *lines, names, &labels, *calibrations, ratio);
-    } else {
-      result = c.ComputeRizIvozBLensAndExport(tree, *lines, names, &labels, ratio);
-    }
-    KeepDatedTree(c, std::move(result), std::move(lines), info, names, calibrated, true, ratio, trees);
-    trees[1].AssignDataCoverage(trees[0]);
-    UpdateRunStatusInfo("Status", "Preparing results");
-    OnProgress(99);
-    ProgressPercent = 99;
-  } catch (const EAbort&) {
-    SetIsCancelled(true);
-  } catch (const std::exception& e) {
-    ExceptionName = ClassName(e);
-    ExceptionMessage = e.what();
-    if (Log.Count() > 0) ExceptionMessage += ": " + GetLogText();
-  }
+  RunDatingSearch(
+      *this, 99,
+      [this] {
+        if (!Info) throw EKestError("the least-squares dating run has no analysis");
+        TAnalysisInfo& info = *Info;
+        const Extended ratio = info.RizIvozRateRatio();
+        TTreeList& trees = FirstTrees(info);
+        TStringList labels;
+        if (const auto* l = trees.GetInternalNodeLbls(0))
+          for (const std::string& s : *l) labels.Add(s);
+        if (!ComputeDistances()) throw EKestError("failed to compute distances");
+        // The fit may re-root the tree: the user tree's outgroup goes back on it afterwards.
+        std::vector<bool> outgroup;
+        for (int32_t i = 0; i < trees[0].NoOfOTUs(); ++i) outgroup.push_back(trees[0].GetIsOutgroupMember(i));
+        trees.SetIsBLen(true);
+        {
+          TOLSBLenThread ols(&trees, info.MyOriDistMat.Get());
+          ols.SetMakeInitialNJTree(false);
+          ols.SetSearchLevel(1);
+          ols.SetProgressDlg(ProgressDlg);
+          ols.ShowProgress = true;
+          FChild = &ols;
+          const bool started = ols.Start();
+          ols.WaitFor();
+          FChild = nullptr;
+          if (IsCancelled()) throw EAbort();
+          if (!started || !ols.Success()) throw EKestError("Unknown error in TOLSThread");
+        }
+        TTreeData& tree = trees[0];
+        for (int32_t i = 0; i < tree.NoOfOTUs(); ++i)
+          tree.SetIsOutgroupMember(i, outgroup[static_cast<size_t>(i)]);
+        RootTreeDataOnOutgroup(tree);
+        const TStringList& names = info.MyOtuNames.Count() > 0 ? info.MyOtuNames : trees.OTUNames;
+        auto lines = std::make_unique<TStringList>();
+        TRizivozComputer& c = OwnComputer(*this, info);
+        c.SetCheckConstraints(info.DoMinMax);
+        ComputeSiteCoverage(&info);
+        UpdateRunStatusInfo("Status", "Computing RizIvoz divergence times");
+        TCalibrations* calibrations = info.MyCalibrations;
+        const bool calibrated = calibrations && calibrations->Count() > 0;
+        std::unique_ptr<TTreeData> result;
+        if (calibrated && calibrations->IsSampleTimes()) {
+          result = DateBySampleTimes(c, tree, *calibrations, names, ratio, *lines, &labels);
+        } else if (calibrated) {
+          if (calibrations->HasDensities())
+            SampleDensities(*this, Sampler, SamplerPercent, *calibrations, tree, names, ratio, info, false);
+          result = c.ComputeCalibratedRizIvozLS(tree, *lines, names, &labels, *calibrations, ratio);
+        } else {
+          result = c.ComputeRizIvozBLensAndExport(tree, *lines, names, &labels, ratio);
+        }
+        KeepDatedTree(c, std::move(result), std::move(lines), info, names, calibrated, true, ratio, trees);
+        trees[1].AssignDataCoverage(trees[0]);
+      },
+      [this] { return Log.Count() > 0 ? ": " + GetLogText() : std::string(); });
 }
 
 TDeduRodaBlenThread::TDeduRodaBlenThread() = default;
@@ -267,7 +286,7 @@ void TDeduRodaBlenThread::Execute() {
 }
 
 void TDeduRodaBlenThread::Search() {
-  try {
+  RunDatingSearch(*this, 100, [this] {
     if (!Info) throw EKestError("the rate correlation test has no analysis");
     TAnalysisInfo& info = *Info;
     const Extended ratio = info.DeduRodaRateRatio();
@@ -283,16 +302,7 @@ void TDeduRodaBlenThread::Search() {
                                          : "DeduRoda computation failed with an unknown error");
     AddDeduRodaRows(info, *DeduRodaResult);
     if (info.AnalysisSummary) info.AnalysisSummary->NumTaxa = trees[0].NoOfOTUs();
-    UpdateRunStatusInfo("Status", "Preparing results");
-    OnProgress(100);
-    ProgressPercent = 100;
-  } catch (const EAbort&) {
-    SetIsCancelled(true);
-  } catch (const std::exception& e) {
-    // The class and message reach the done handler (not a stand-in text that hides the cause).
-    ExceptionName = ClassName(e);
-    ExceptionMessage = e.what();
-  }
+  });
 }
 
 }  // namespace kest

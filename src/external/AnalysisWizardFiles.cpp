@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "analysis/AnalysisSettings.h"
+#include "analysis/OptionCaptions.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/StringList.h"
@@ -165,7 +166,7 @@ void AdjustIQTreeSettings(TSettingList& settings, const TIQTreeSettingFacts& fac
       n.FText = std::to_string(n.FValue);
       n.FMin = 25;
       n.FMax = std::numeric_limits<int>::max();
-    } else if (name == "Number of Threads") {
+    } else if (name == NumberOfThreadsCaption) {
       auto& n = Expect<TIntegerAnalysisSetting>(s, "TIntegerAnalysisSetting");
       if (facts.Processors > 3) {
         n.FValue = facts.Processors / 2;

@@ -35,6 +35,13 @@ namespace kest {
 
 namespace {
 
+// A display that failed: raised again in a session self-test (so the test sees it), otherwise shown after
+// prefix. Called only inside a handler.
+void ReportDisplayFailure(const std::exception& e, const char* prefix) {
+  if (SessionTestMode()) throw;
+  UI().ShowErrorMessage(prefix + std::string(e.what()));
+}
+
 TTreeExplorerFactory& Factory() {
   static TTreeExplorerFactory factory;
   return factory;
@@ -469,8 +476,7 @@ void TTreeDisplaySetup::DisplayParsimonyBootstrapTree(std::unique_ptr<TAnalysisI
     SelfTestSession();
     Finalize();
   } catch (const std::exception& e) {
-    if (SessionTestMode()) throw;
-    UI().ShowErrorMessage(std::string("Application Error: ") + e.what());
+    ReportDisplayFailure(e, "Application Error: ");
   }
 }
 
@@ -482,8 +488,7 @@ void TTreeDisplaySetup::DisplayMLTree(std::unique_ptr<TAnalysisInfo> info) {
     SelfTestSession();
     Finalize();
   } catch (const std::exception& e) {
-    if (SessionTestMode()) throw;
-    UI().ShowErrorMessage(std::string("Oh no! An error occurred when displaying the tree: ") + e.what());
+    ReportDisplayFailure(e, "Oh no! An error occurred when displaying the tree: ");
   }
 }
 
@@ -529,8 +534,7 @@ void TTreeDisplaySetup::DisplayZeziTree(std::unique_ptr<TAnalysisInfo> info) {
     SelfTestSession();
     Finalize();
   } catch (const std::exception& e) {
-    if (SessionTestMode()) throw;
-    UI().ShowErrorMessage(std::string("Oh no! An error occurred when displaying the tree: ") + e.what());
+    ReportDisplayFailure(e, "Oh no! An error occurred when displaying the tree: ");
   }
 }
 
@@ -548,8 +552,7 @@ bool TTreeDisplaySetup::DisplayMLBootstrapTree(std::unique_ptr<TAnalysisInfo> in
     Finalize();
     return true;
   } catch (const std::exception& e) {
-    if (SessionTestMode()) throw;
-    UI().ShowErrorMessage(e.what());
+    ReportDisplayFailure(e, "");
     return false;
   }
 }
@@ -590,8 +593,7 @@ void TTreeDisplaySetup::DisplayGeneDupsTree(std::unique_ptr<TAnalysisInfo> info)
     SelfTestSession();
     Finalize();
   } catch (const std::exception& e) {
-    if (SessionTestMode()) throw;
-    UI().ShowErrorMessage(std::string("Oh no! An error occurred when displaying the tree: ") + e.what());
+    ReportDisplayFailure(e, "Oh no! An error occurred when displaying the tree: ");
   }
 }
 
@@ -719,8 +721,7 @@ void TTreeDisplaySetup::DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo
     SelfTestSession();
     Finalize();
   } catch (const std::exception& e) {
-    if (SessionTestMode()) throw;
-    UI().ShowErrorMessage(e.what());
+    ReportDisplayFailure(e, "");
   }
 }
 

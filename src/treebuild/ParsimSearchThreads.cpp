@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <new>
 #include <thread>
@@ -39,6 +40,15 @@ void ReplaceChild(TParsimNode* parent, TParsimNode* oldChild, TParsimNode* newCh
     parent->Des2 = newChild;
 }
 
+void JoinChildren(TParsimNode* parent, TParsimNode* d1, TParsimNode* d2) {
+  parent->Des1 = d1;
+  parent->Des2 = d2;
+  d1->Anc = parent;
+  d2->Anc = parent;
+  d1->Sib = d2;
+  d2->Sib = d1;
+}
+
 // Keeps only the first tree of every topology, in order.
 void KeepDistinctTopologies(TTreeList& list) {
   if (list.Count() < 2) return;
@@ -70,14 +80,9 @@ void InsertNode(TParsimNode* x, TParsimNode* q, TParsimNode* r) {
   TParsimNode* sib = r->Sib;
   ReplaceChild(parent, r, x);
   x->Anc = parent;
-  x->Des1 = q;
-  x->Des2 = r;
-  q->Anc = x;
-  r->Anc = x;
   x->Sib = sib;
   if (sib) sib->Sib = x;
-  r->Sib = q;
-  q->Sib = r;
+  JoinChildren(x, q, r);
   MarkDirtyToRoot(x);
 }
 
@@ -258,18 +263,8 @@ void TParsimSearchThread::MakeThreeTaxonTree() {
   for (int32_t i = n; i < 2 * n - 1; ++i) Nodes[static_cast<size_t>(i)]->Steps = -1;
   root->Anc = nullptr;
   root->Sib = nullptr;
-  root->Des1 = Nodes[0];
-  root->Des2 = first;
-  Nodes[0]->Anc = root;
-  first->Anc = root;
-  Nodes[0]->Sib = first;
-  first->Sib = Nodes[0];
-  first->Des1 = Nodes[1];
-  first->Des2 = Nodes[2];
-  Nodes[1]->Anc = first;
-  Nodes[2]->Anc = first;
-  Nodes[1]->Sib = Nodes[2];
-  Nodes[2]->Sib = Nodes[1];
+  JoinChildren(root, Nodes[0], first);
+  JoinChildren(first, Nodes[1], Nodes[2]);
 }
 
 void TParsimSearchThread::PartialTreeBranches(int32_t p, std::vector<TParsimNode*>& out) const {
@@ -347,6 +342,22 @@ void TParsimSearchThread::ComputeLowerBounds() {
         static_cast<int32_t>(c[static_cast<size_t>(n - 1)] - c[static_cast<size_t>(i)]);
 }
 
+TParsimNode* TParsimSearchThread::ShortestPlacement(TParsimNode* x, TParsimNode* leaf,
+                                                    const std::vector<TParsimNode*>& branches) {
+  TParsimNode* best = branches.front();
+  int64_t shortest = INT64_MAX;
+  for (TParsimNode* b : branches) {
+    InsertNode(x, leaf, b);
+    const int64_t len = ComputeTreeLength();
+    RemoveNode(leaf);
+    if (len < shortest) {
+      shortest = len;
+      best = b;
+    }
+  }
+  return best;
+}
+
 int32_t TParsimSearchThread::StepwiseAddition(bool largest, bool recordStages) {
   const int32_t n = NoOfOTUs;
   const int32_t start = n * NoOfInfoSites;
@@ -396,17 +407,7 @@ int32_t TParsimSearchThread::StepwiseAddition(bool largest, bool recordStages) {
     if (recordStages) OnStageMinimum(p, static_cast<int32_t>(std::min<int64_t>(stageMin, INT32_MAX)));
     if (chosen == p && c1 == (largest ? 0 : start)) {
       // No candidate beat the starting values: the first one goes on its first shortest branch.
-      TParsimNode* leaf = Nodes[static_cast<size_t>(p)];
-      int64_t m1 = big;
-      for (TParsimNode* b : branches) {
-        InsertNode(x, leaf, b);
-        const int64_t len = ComputeTreeLength();
-        RemoveNode(leaf);
-        if (len < m1) {
-          m1 = len;
-          chosenBranch = b;
-        }
-      }
+      chosenBranch = ShortestPlacement(x, Nodes[static_cast<size_t>(p)], branches);
     }
     std::swap(Nodes[static_cast<size_t>(p)], Nodes[static_cast<size_t>(chosen)]);
     InsertNode(x, Nodes[static_cast<size_t>(p)], chosenBranch);
@@ -416,6 +417,38 @@ int32_t TParsimSearchThread::StepwiseAddition(bool largest, bool recordStages) {
 
 int32_t TParsimSearchThread::BuildStepwiseTree() {
   return StepwiseAddition(false, false);
+}
+
+void TParsimSearchThread::BoundedAddition(int32_t d) {
+  const int32_t n = NoOfOTUs;
+  ++CallCount;
+  if (CallCount % 10000 == 0) OnProgress(RunningPercent());
+  TParsimNode* x = Nodes[static_cast<size_t>(n + d - 2)];
+  TParsimNode* leaf = Nodes[static_cast<size_t>(d)];
+  const int32_t branches = 2 * d - 3;
+  for (int32_t b = 0; b < branches; ++b) {
+    TParsimNode* br =
+        b < d - 1 ? Nodes[static_cast<size_t>(b + 1)] : Nodes[static_cast<size_t>(n + b - (d - 1))];
+    InsertNode(x, leaf, br);
+    const int32_t len = ComputeTreeLength();
+    if (d == n - 1) {
+      if (len < MinTreeLength) {
+        OnShorterTree(len);
+        SetNewBestTree();
+      } else if (len == MinTreeLength) {
+        AddEqualTree();
+      }
+      ++TreesExamined;
+    } else if (GrowFurther(d, len)) {
+      BoundedAddition(d + 1);
+    }
+    RemoveNode(leaf);
+    if (d == 5) {
+      ++FDepth5Counter;
+      OnProgress(FDepth5Counter * 100 / 105);
+    }
+    if (StopRequested()) return;
+  }
 }
 
 std::unique_ptr<TTreeData> TParsimSearchThread::CurrentTree() const {
@@ -452,42 +485,37 @@ void TParsimSearchThread::LoadTree(const TTreeData& tree) {
   for (int32_t i = 0; i < n - 1; ++i) {
     TParsimNode* node = FNodeStore[static_cast<size_t>(n + i)].get();
     const TNodeInfo pair = tree.GetNode(i);
-    TParsimNode* d1 = FNodeStore.at(static_cast<size_t>(pair.des1)).get();
-    TParsimNode* d2 = FNodeStore.at(static_cast<size_t>(pair.des2)).get();
-    node->Des1 = d1;
-    node->Des2 = d2;
-    d1->Anc = node;
-    d2->Anc = node;
-    d1->Sib = d2;
-    d2->Sib = d1;
+    JoinChildren(node, FNodeStore.at(static_cast<size_t>(pair.des1)).get(),
+                 FNodeStore.at(static_cast<size_t>(pair.des2)).get());
     node->Steps = -1;
   }
 }
 
-void TParsimSearchThread::Execute() {
+// Runs step: a lack of memory is noted (false), any other failure noted and raised again as an EKestError.
+template <class TStep>
+bool TParsimSearchThread::Guarded(TStep&& step) {
   try {
-    if (!FPrepared) Prepare();
+    step();
+    return true;
   } catch (const std::bad_alloc& e) {
     ExceptionName = "EOutOfMemory";
     ExceptionMessage = e.what();
-    return;
+    return false;
   } catch (const std::exception& e) {
     ExceptionName = "HandledException";
     ExceptionMessage = "Already taken care of.";
     throw EKestError(e.what());
   }
+}
+
+void TParsimSearchThread::Execute() {
+  if (!Guarded([this] {
+        if (!FPrepared) Prepare();
+      }))
+    return;
   TTreeSearchThread::Execute();
   if (!DoSiteCoverage || !AnalysisInfo() || !Success() || IsCancelled()) return;
-  try {
-    ComputeSiteCoverage(AnalysisInfo());
-  } catch (const std::bad_alloc& e) {
-    ExceptionName = "EOutOfMemory";
-    ExceptionMessage = e.what();
-  } catch (const std::exception& e) {
-    ExceptionName = "HandledException";
-    ExceptionMessage = "Already taken care of.";
-    throw EKestError(e.what());
-  }
+  Guarded([this] { ComputeSiteCoverage(AnalysisInfo()); });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -514,40 +542,10 @@ void TBranchBoundSearchThread::Search() {
   ComputeLowerBounds();
   MakeThreeTaxonTree();
   FDepth5Counter = 0;
-  BranchBound(3);
+  BoundedAddition(3);
   // The exhaustive stage meets the stepwise tree again when it is most parsimonious.
   if (!StopRequested()) KeepDistinctTopologies(*TreeList);
   OnProgress(100);
-}
-
-void TBranchBoundSearchThread::BranchBound(int32_t d) {
-  const int32_t n = NoOfOTUs;
-  ++CallCount;
-  if (CallCount % 10000 == 0) OnProgress(FDepth5Counter * 100 / 105);
-  TParsimNode* x = Nodes[static_cast<size_t>(n + d - 2)];
-  TParsimNode* leaf = Nodes[static_cast<size_t>(d)];
-  const int32_t branches = 2 * d - 3;
-  for (int32_t b = 0; b < branches; ++b) {
-    TParsimNode* br =
-        b < d - 1 ? Nodes[static_cast<size_t>(b + 1)] : Nodes[static_cast<size_t>(n + b - (d - 1))];
-    InsertNode(x, leaf, br);
-    const int32_t len = ComputeTreeLength();
-    if (d == n - 1) {
-      if (len < MinTreeLength)
-        SetNewBestTree();
-      else if (len == MinTreeLength)
-        AddEqualTree();
-      ++TreesExamined;
-    } else if (MinTreeLength - LowerBounds[static_cast<size_t>(d)] >= len) {
-      BranchBound(d + 1);
-    }
-    RemoveNode(leaf);
-    if (d == 5) {
-      ++FDepth5Counter;
-      OnProgress(FDepth5Counter * 100 / 105);
-    }
-    if (StopRequested()) return;
-  }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -570,85 +568,65 @@ bool TCNISearchThread::Evaluate() {
   return false;
 }
 
+namespace {
+
+// Puts unit q back through spare node x on each branch of where in turn and runs next with it in place;
+// as soon as next finds a shorter tree it stays and the answer is true, otherwise q is detached again.
+template <class TNext>
+bool TryPlaces(TParsimNode* x, TParsimNode* q, std::initializer_list<TParsimNode*> where, TNext&& next) {
+  for (TParsimNode* z : where) {
+    InsertNode(x, q, z);
+    if (next()) return true;
+    RemoveNode(q);
+  }
+  return false;
+}
+
+}  // namespace
+
 bool TCNISearchThread::TryLevel1(TParsimNode* p) {
   TParsimNode* a = p->Anc;
   if (!a || !a->Anc) return false;
   TParsimNode *A = p->Des1, *B = p->Des2, *C = p->Sib;
+  const auto eval = [this] { return Evaluate(); };
   RemoveNode(C);
-  for (TParsimNode* z : {A, B}) {
-    InsertNode(a, C, z);
-    if (Evaluate()) return true;
-    RemoveNode(C);
-  }
+  if (TryPlaces(a, C, {A, B}, eval)) return true;
   InsertNode(a, C, p);
   return false;
 }
 
 // In the moves below a unit is detached with RemoveNode and put back through a spare node with InsertNode;
-// every loop returns at once when an arrangement beats the best length, leaving it in place.
+// every placement returns at once when an arrangement beats the best length, leaving it in place.
 bool TCNISearchThread::TryLevel2(TParsimNode* p) {
   const int32_t n = NoOfOTUs;
   TParsimNode* a = p->Anc;
   if (!a || !a->Anc) return false;
   TParsimNode *A = p->Des1, *B = p->Des2, *C = p->Sib;
   TParsimNode* g = a->Anc;
+  const auto eval = [this] { return Evaluate(); };
   if (IsInternal(A, n) && IsInternal(B, n)) {
     TParsimNode *B1 = B->Des1, *B2 = B->Des2, *A1 = A->Des1, *A2 = A->Des2;
     RemoveNode(B1);
     RemoveNode(B2);
-    for (TParsimNode* z1 : {A1, A2}) {
-      InsertNode(p, B1, z1);
-      for (TParsimNode* z2 : {A1, A2, A, p}) {
-        InsertNode(B, B2, z2);
-        if (Evaluate()) return true;
-        RemoveNode(B2);
-      }
-      RemoveNode(B1);
-    }
+    if (TryPlaces(p, B1, {A1, A2}, [&] { return TryPlaces(B, B2, {A1, A2, A, p}, eval); })) return true;
     InsertNode(p, B1, A);
-    for (TParsimNode* z2 : {A1, A2}) {
-      InsertNode(B, B2, z2);
-      if (Evaluate()) return true;
-      RemoveNode(B2);
-    }
+    if (TryPlaces(B, B2, {A1, A2}, eval)) return true;
     InsertNode(B, B2, B1);
   }
   if (!g->Anc) return false;
   TParsimNode* D = a->Sib;
   TParsimNode* h = g->Anc;
-  {
-    RemoveNode(C);
-    RemoveNode(D);
-    for (TParsimNode* z1 : {A, B}) {
-      InsertNode(a, C, z1);
-      for (TParsimNode* z2 : {A, B, C, a}) {
-        InsertNode(g, D, z2);
-        if (Evaluate()) return true;
-        RemoveNode(D);
-      }
-      RemoveNode(C);
-    }
-    InsertNode(a, C, p);
-    for (TParsimNode* z2 : {A, B}) {
-      InsertNode(g, D, z2);
-      if (Evaluate()) return true;
-      RemoveNode(D);
-    }
-    InsertNode(g, D, a);
-  }
+  RemoveNode(C);
+  RemoveNode(D);
+  if (TryPlaces(a, C, {A, B}, [&] { return TryPlaces(g, D, {A, B, C, a}, eval); })) return true;
+  InsertNode(a, C, p);
+  if (TryPlaces(g, D, {A, B}, eval)) return true;
+  InsertNode(g, D, a);
   if (h->Anc) {
     TParsimNode* E = g->Sib;
     RemoveNode(C);
     RemoveNode(E);
-    for (TParsimNode* z1 : {A, B}) {
-      InsertNode(a, C, z1);
-      for (TParsimNode* z2 : {p, D}) {
-        InsertNode(h, E, z2);
-        if (Evaluate()) return true;
-        RemoveNode(E);
-      }
-      RemoveNode(C);
-    }
+    if (TryPlaces(a, C, {A, B}, [&] { return TryPlaces(h, E, {p, D}, eval); })) return true;
     InsertNode(a, C, p);
     InsertNode(h, E, g);
   }
@@ -656,15 +634,7 @@ bool TCNISearchThread::TryLevel2(TParsimNode* p) {
     TParsimNode *D1 = D->Des1, *D2 = D->Des2;
     RemoveNode(C);
     RemoveNode(p);
-    for (TParsimNode* z1 : {D1, D2}) {
-      InsertNode(g, p, z1);
-      for (TParsimNode* z2 : {A, B}) {
-        InsertNode(a, C, z2);
-        if (Evaluate()) return true;
-        RemoveNode(C);
-      }
-      RemoveNode(p);
-    }
+    if (TryPlaces(g, p, {D1, D2}, [&] { return TryPlaces(a, C, {A, B}, eval); })) return true;
     InsertNode(g, p, D);
     InsertNode(a, C, p);
   }
@@ -679,34 +649,20 @@ bool TCNISearchThread::TryLevel3(TParsimNode* p) {
   TParsimNode* g = a->Anc;
   TParsimNode* D = a->Sib;
   TParsimNode* h = g->Anc;
+  const auto eval = [this] { return Evaluate(); };
   if (h && h->Anc) {
     TParsimNode* E = g->Sib;
     RemoveNode(E);
     RemoveNode(D);
     RemoveNode(C);
-    for (TParsimNode* z1 : {A, B}) {
-      InsertNode(h, E, z1);
-      for (TParsimNode* z2 : {A, B, p, E, h}) {
-        InsertNode(g, D, z2);
-        for (TParsimNode* z3 : {A, B, p, E, h, D, g}) {
-          InsertNode(a, C, z3);
-          if (Evaluate()) return true;
-          RemoveNode(C);
-        }
-        RemoveNode(D);
-      }
-      RemoveNode(E);
-    }
+    if (TryPlaces(h, E, {A, B}, [&] {
+          return TryPlaces(g, D, {A, B, p, E, h}, [&] {
+            return TryPlaces(a, C, {A, B, p, E, h, D, g}, eval);
+          });
+        }))
+      return true;
     InsertNode(h, E, p);
-    for (TParsimNode* z2 : {A, B}) {
-      InsertNode(g, D, z2);
-      for (TParsimNode* z3 : {E, h}) {
-        InsertNode(a, C, z3);
-        if (Evaluate()) return true;
-        RemoveNode(C);
-      }
-      RemoveNode(D);
-    }
+    if (TryPlaces(g, D, {A, B}, [&] { return TryPlaces(a, C, {E, h}, eval); })) return true;
     InsertNode(g, D, p);
     InsertNode(a, C, p);
   }
@@ -715,42 +671,16 @@ bool TCNISearchThread::TryLevel3(TParsimNode* p) {
     RemoveNode(D1);
     RemoveNode(D2);
     RemoveNode(C);
-    const auto seven = {A, B, p, g, D1, D2, D};
-    for (TParsimNode* z1 : {A, B}) {
-      InsertNode(g, D1, z1);
-      for (TParsimNode* z2 : {A, B, p, g}) {
-        InsertNode(D, D2, z2);
-        for (TParsimNode* z3 : seven) {
-          InsertNode(a, C, z3);
-          if (Evaluate()) return true;
-          RemoveNode(C);
-        }
-        RemoveNode(D2);
-      }
-      RemoveNode(D1);
-    }
+    const auto placeC = [&] { return TryPlaces(a, C, {A, B, p, g, D1, D2, D}, eval); };
+    if (TryPlaces(g, D1, {A, B}, [&] { return TryPlaces(D, D2, {A, B, p, g}, placeC); })) return true;
     InsertNode(g, D1, p);
-    for (TParsimNode* z2 : {A, B}) {
-      InsertNode(D, D2, z2);
-      for (TParsimNode* z3 : seven) {
-        InsertNode(a, C, z3);
-        if (Evaluate()) return true;
-        RemoveNode(C);
-      }
-      RemoveNode(D2);
-    }
+    if (TryPlaces(D, D2, {A, B}, placeC)) return true;
     RemoveNode(D1);
-    for (TParsimNode* z1 : {A, B}) {
-      InsertNode(g, D1, z1);
-      InsertNode(D, D2, D1);
-      for (TParsimNode* z3 : {D1, D2}) {
-        InsertNode(a, C, z3);
-        if (Evaluate()) return true;
-        RemoveNode(C);
-      }
-      RemoveNode(D2);
-      RemoveNode(D1);
-    }
+    // D2 goes back onto D1 wherever D1 stands, and C tries both.
+    if (TryPlaces(g, D1, {A, B}, [&] {
+          return TryPlaces(D, D2, {D1}, [&] { return TryPlaces(a, C, {D1, D2}, eval); });
+        }))
+      return true;
     InsertNode(g, D1, p);
     InsertNode(D, D2, D1);
     InsertNode(a, C, p);
@@ -760,38 +690,15 @@ bool TCNISearchThread::TryLevel3(TParsimNode* p) {
     RemoveNode(C);
     RemoveNode(B1);
     RemoveNode(B2);
-    for (TParsimNode* z1 : {A1, A2}) {
-      InsertNode(a, C, z1);
-      for (TParsimNode* z2 : {A1, A2, A, C, a}) {
-        InsertNode(p, B1, z2);
-        for (TParsimNode* z3 : {A1, A2, A, C, a, p}) {
-          InsertNode(B, B2, z3);
-          if (Evaluate()) return true;
-          RemoveNode(B2);
-        }
-        RemoveNode(B1);
-      }
-      RemoveNode(C);
-    }
+    if (TryPlaces(a, C, {A1, A2}, [&] {
+          return TryPlaces(p, B1, {A1, A2, A, C, a}, [&] {
+            return TryPlaces(B, B2, {A1, A2, A, C, a, p}, eval);
+          });
+        }))
+      return true;
     InsertNode(a, C, A);
-    for (TParsimNode* z2 : {A1, A2}) {
-      InsertNode(p, B1, z2);
-      for (TParsimNode* z3 : {C, a}) {
-        InsertNode(B, B2, z3);
-        if (Evaluate()) return true;
-        RemoveNode(B2);
-      }
-      RemoveNode(B1);
-    }
-    for (TParsimNode* z2 : {C, a}) {
-      InsertNode(p, B1, z2);
-      for (TParsimNode* z3 : {A1, A2}) {
-        InsertNode(B, B2, z3);
-        if (Evaluate()) return true;
-        RemoveNode(B2);
-      }
-      RemoveNode(B1);
-    }
+    if (TryPlaces(p, B1, {A1, A2}, [&] { return TryPlaces(B, B2, {C, a}, eval); })) return true;
+    if (TryPlaces(p, B1, {C, a}, [&] { return TryPlaces(B, B2, {A1, A2}, eval); })) return true;
     InsertNode(p, B1, A);
     InsertNode(B, B2, B1);
   }
@@ -887,7 +794,7 @@ void TMiniMini_CNISearchThread::Search() {
   OnProgress(0);
   MakeThreeTaxonTree();
   FDepth5Counter = 0;
-  MiniMiniBound(3);
+  BoundedAddition(3);
   OnProgress(100);
   DepthBounds.clear();
   if (MaxTopologicalDistance > 0)
@@ -896,37 +803,9 @@ void TMiniMini_CNISearchThread::Search() {
     KeepDistinctTopologies(*TreeList);
 }
 
-void TMiniMini_CNISearchThread::MiniMiniBound(int32_t d) {
-  const int32_t n = NoOfOTUs;
-  ++CallCount;
-  if (CallCount % 10000 == 0) OnProgress(ProgressPercent);
-  TParsimNode* x = Nodes[static_cast<size_t>(n + d - 2)];
-  TParsimNode* leaf = Nodes[static_cast<size_t>(d)];
-  const int32_t branches = 2 * d - 3;
-  for (int32_t b = 0; b < branches; ++b) {
-    TParsimNode* br =
-        b < d - 1 ? Nodes[static_cast<size_t>(b + 1)] : Nodes[static_cast<size_t>(n + b - (d - 1))];
-    InsertNode(x, leaf, br);
-    const int32_t len = ComputeTreeLength();
-    if (d == n - 1) {
-      if (len < MinTreeLength) {
-        MinTreeLength = len;
-        UpdateDepthBounds();
-        SetNewBestTree();
-      } else if (len == MinTreeLength) {
-        AddEqualTree();
-      }
-      ++TreesExamined;
-    } else if (len <= DepthBounds[static_cast<size_t>(d)]) {
-      MiniMiniBound(d + 1);
-    }
-    RemoveNode(leaf);
-    if (d == 5) {
-      ++FDepth5Counter;
-      OnProgress(FDepth5Counter * 100 / 105);
-    }
-    if (StopRequested()) return;
-  }
+void TMiniMini_CNISearchThread::OnShorterTree(int32_t length) {
+  MinTreeLength = length;
+  UpdateDepthBounds();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -951,18 +830,7 @@ int32_t TRBA_CNISearchThread::BuildRandomAdditionTree() {
     PartialTreeBranches(p, branches);
     TParsimNode* x = Nodes[static_cast<size_t>(n + p - 2)];
     TParsimNode* leaf = Nodes[static_cast<size_t>(p)];
-    TParsimNode* best = branches.front();
-    int64_t shortest = INT64_MAX;
-    for (TParsimNode* b : branches) {
-      InsertNode(x, leaf, b);
-      const int64_t len = ComputeTreeLength();
-      RemoveNode(leaf);
-      if (len < shortest) {
-        shortest = len;
-        best = b;
-      }
-    }
-    InsertNode(x, leaf, best);
+    InsertNode(x, leaf, ShortestPlacement(x, leaf, branches));
   }
   return ComputeTreeLength();
 }

@@ -99,8 +99,20 @@ class TParsimSearchThread : public TTreeSearchThread {
   virtual void OnStageMinimum(int32_t /*position*/, int32_t /*length*/) {}
   // Chooses the next taxon of a stepwise order: the smallest (Min-Mini) or largest (max-mini) m1.
   int32_t StepwiseAddition(bool largest, bool recordStages);
+  // The first of the branches on which leaf, joined through spare node x, gives the shortest tree.
+  TParsimNode* ShortestPlacement(TParsimNode* x, TParsimNode* leaf,
+                                 const std::vector<TParsimNode*>& branches);
   int32_t ComputeSubtreeSteps(TParsimNode* node);
+  // The exhaustive stage: taxon d goes on every branch of the partial tree in turn; a full tree is kept
+  // against the best length, a partial one grows on while GrowFurther(d, its length) holds.
+  void BoundedAddition(int32_t d);
+  virtual bool GrowFurther(int32_t /*d*/, int32_t /*length*/) const { return false; }
+  // Called with the length of a full tree shorter than the best, before it becomes the best.
+  virtual void OnShorterTree(int32_t /*length*/) {}
+  // The percentage BoundedAddition reports every 10,000 calls.
+  virtual int32_t RunningPercent() const { return ProgressPercent; }
   std::vector<uint64_t> FPlanesPool;
+  int32_t FDepth5Counter = 0;
 
  private:
   const TParsimRows* FSeqs;
@@ -113,6 +125,8 @@ class TParsimSearchThread : public TTreeSearchThread {
   size_t FStride = 0;
   std::vector<int32_t> FWordWeights;
   bool FPrepared = false;
+  template <class TStep>
+  bool Guarded(TStep&& step);
   bool FOwnsTreeList = false;
 };
 
@@ -125,8 +139,10 @@ class TBranchBoundSearchThread : public TParsimSearchThread {
   void OrderTaxaMaxMini();
 
  protected:
-  void BranchBound(int32_t d);
-  int32_t FDepth5Counter = 0;
+  bool GrowFurther(int32_t d, int32_t length) const override {
+    return MinTreeLength - LowerBounds[static_cast<size_t>(d)] >= length;
+  }
+  int32_t RunningPercent() const override { return FDepth5Counter * 100 / 105; }
 };
 
 class TCNISearchThread : public TParsimSearchThread {
@@ -164,8 +180,10 @@ class TMiniMini_CNISearchThread : public TCNISearchThread {
  protected:
   void OnStageMinimum(int32_t position, int32_t length) override;
   void UpdateDepthBounds();
-  void MiniMiniBound(int32_t d);
-  int32_t FDepth5Counter = 0;
+  bool GrowFurther(int32_t d, int32_t length) const override {
+    return length <= DepthBounds[static_cast<size_t>(d)];
+  }
+  void OnShorterTree(int32_t length) override;
 };
 
 class TRBA_CNISearchThread : public TCNISearchThread {

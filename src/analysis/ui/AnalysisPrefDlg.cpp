@@ -17,7 +17,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -27,6 +26,7 @@
 #include <filesystem>
 
 #include "analysis/TreePack.h"
+#include "analysis/ui/OptionGridDelegate.h"
 #include "analysis/ui/OptionGridParts.h"
 #include "analysis/ui/OptionsGridFrame.h"
 #include "core/AnalysisCodes.h"
@@ -106,166 +106,136 @@ class TPrefGridModel : public QAbstractTableModel {
   TAnalysisPrefModel& FModel;
 };
 
-class TPrefGridDelegate : public QStyledItemDelegate {
- public:
-  TPrefGridDelegate(TAnalysisPrefDlg& dlg, TPrefGridModel& rows)
-      : QStyledItemDelegate(&dlg), FDlg(dlg), FRows(rows) {}
+namespace {
 
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const TAnalysisSetting* s = FRows.SettingAt(index.row());
-    if (!s || FDlg.Core().Layout().IsUpdating()) return;
-    const QRect r = option.rect;
-    const bool section = IsSectionRow(*s);
-    const std::string value = s->GetStringValue();
-    p->save();
-    QFont font = option.font;
-    QColor text = ToQColor(0x333333);
-    if (index.column() == 0) {
-      p->fillRect(r, section ? ToQColor(0xE7E7E7) : ToQColor(0xF7F8F8));
-      if (section) {
-        font.setBold(true);
-        if (font.pointSize() > 1) font.setPointSize(font.pointSize() - 1);
-        text = ToQColor(0x9C9D1F);
-      } else if (value == NotApplicableStr) {
+void PaintPrefCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index,
+                   TAnalysisPrefDlg& dlg, const TPrefGridModel& rows) {
+  const TAnalysisSetting* s = rows.SettingAt(index.row());
+  if (!s || dlg.Core().Layout().IsUpdating()) return;
+  const QRect r = option.rect;
+  const bool section = IsSectionRow(*s);
+  const std::string value = s->GetStringValue();
+  p->save();
+  QFont font = option.font;
+  QColor text = ToQColor(0x333333);
+  if (index.column() == 0) {
+    p->fillRect(r, section ? ToQColor(0xE7E7E7) : ToQColor(0xF7F8F8));
+    if (section) {
+      font.setBold(true);
+      if (font.pointSize() > 1) font.setPointSize(font.pointSize() - 1);
+      text = ToQColor(0x9C9D1F);
+    } else if (value == NotApplicableStr) {
+      text = ToQColor(0xC0C0C0);
+    }
+    p->setFont(font);
+    p->setPen(text);
+    const int arrow = s->FIndentLevel > 0 ? 24 : 0;
+    p->drawText(r.adjusted(2, 0, -arrow - 4, 0), Qt::AlignRight | Qt::AlignVCenter,
+                index.data().toString() + QStringLiteral("  "));
+    if (s->FIndentLevel > 0) DrawIndentArrow(*p, r, 16);
+  } else if (index.column() == 1) {
+    const bool editable = !s->FIsReadOnly && !section;
+    p->fillRect(r, section ? ToQColor(0xE7E7E7) : editable ? QColor(Qt::white) : ToQColor(0xF7F8F8));
+    if (!section) {
+      if (value == NotApplicableStr || value == MultithreadRestrictedStr)
         text = ToQColor(0xC0C0C0);
-      }
+      else
+        font.setItalic(true);
       p->setFont(font);
       p->setPen(text);
-      const int arrow = s->FIndentLevel > 0 ? 24 : 0;
-      p->drawText(r.adjusted(2, 0, -arrow - 4, 0), Qt::AlignRight | Qt::AlignVCenter,
-                  index.data().toString() + QStringLiteral("  "));
-      if (s->FIndentLevel > 0) DrawIndentArrow(*p, r, 16);
-    } else if (index.column() == 1) {
-      const bool editable = !s->FIsReadOnly && !section;
-      p->fillRect(r, section ? ToQColor(0xE7E7E7) : editable ? QColor(Qt::white) : ToQColor(0xF7F8F8));
-      if (!section) {
-        if (value == NotApplicableStr || value == MultithreadRestrictedStr)
-          text = ToQColor(0xC0C0C0);
-        else
-          font.setItalic(true);
-        p->setFont(font);
-        p->setPen(text);
-        p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                    QStringLiteral("  ") + index.data().toString());
-      }
-      if (editable && s->IsApplicable()) {
-        p->setPen(ToQColor(0xC5C5C5));
-        p->drawLine(r.topLeft(), r.bottomLeft());
-        p->drawLine(r.topRight(), r.bottomRight());
-        p->drawLine(r.bottomLeft(), r.bottomRight());
-        const TAnalysisSetting* above = FRows.SettingAt(index.row() - 1);
-        if (!above || above->FIsReadOnly || !above->IsApplicable() || IsSectionRow(*above))
-          p->drawLine(r.topLeft(), r.topRight());
-      }
-    } else {
-      p->fillRect(r, ToQColor(0xFCFAF9));
+      p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                  QStringLiteral("  ") + index.data().toString());
     }
-    p->restore();
-  }
-
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex& index) const override {
-    TAnalysisSetting* s = FRows.SettingAt(index.row());
-    if (!s || s->FIsReadOnly) return nullptr;
-    switch (s->SettingType()) {
-      case stInteger: {
-        auto* e = new QSpinBox(parent);
-        e->setObjectName(QStringLiteral("seIntegerSpinEdit"));
-        return e;
-      }
-      case stFloat: {
-        auto* e = new QDoubleSpinBox(parent);
-        e->setObjectName(QStringLiteral("seFloatSpinEdit"));
-        return e;
-      }
-      case stPicklist: {
-        auto* e = new QComboBox(parent);
-        e->setObjectName(QStringLiteral("FPickListComboBx"));
-        connect(e, &QComboBox::activated, this, [this, e] {
-          auto* self = const_cast<TPrefGridDelegate*>(this);
-          emit self->commitData(e);
-          emit self->closeEditor(e);
-        });
-        return e;
-      }
-      case stString: {
-        auto* e = new TFileNameEdit(parent, QStringLiteral("TreeFileNameEdit"));
-        connect(e->Button, &QToolButton::clicked, this, [this, e, name = s->Name()] {
-          const QString file = QFileDialog::getOpenFileName(
-              e, QStringLiteral("Open tree file"), e->Edit->text(), QString::fromUtf8(NewickFileFilter));
-          if (file.isEmpty()) return;
-          if (!FileExists(file.toStdString())) {
-            UI().ShowMessage("The specified tree file was not found");
-            return;
-          }
-          e->Edit->setText(file);
-          auto* self = const_cast<TPrefGridDelegate*>(this);
-          emit self->commitData(e);
-        });
-        return e;
-      }
-      default:
-        return nullptr;
+    if (editable && s->IsApplicable()) {
+      p->setPen(ToQColor(0xC5C5C5));
+      p->drawLine(r.topLeft(), r.bottomLeft());
+      p->drawLine(r.topRight(), r.bottomRight());
+      p->drawLine(r.bottomLeft(), r.bottomRight());
+      const TAnalysisSetting* above = rows.SettingAt(index.row() - 1);
+      if (!above || above->FIsReadOnly || !above->IsApplicable() || IsSectionRow(*above))
+        p->drawLine(r.topLeft(), r.topRight());
     }
+  } else {
+    p->fillRect(r, ToQColor(0xFCFAF9));
   }
+  p->restore();
+}
 
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    const TAnalysisSetting* s = FRows.SettingAt(index.row());
-    if (!s) return;
-    const QSignalBlocker loading(editor);
-    if (auto* e = qobject_cast<QSpinBox*>(editor)) {
-      LoadSpinEditor(*e, *static_cast<const TIntegerAnalysisSetting*>(s));
-    } else if (auto* e = qobject_cast<QDoubleSpinBox*>(editor)) {
-      LoadSpinEditor(*e, *static_cast<const TFloatAnalysisSetting*>(s));
-    } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
-      const auto* v = static_cast<const TPickListAnalysisSetting*>(s);
-      e->clear();
-      for (const std::string& item : v->GetItems()) e->addItem(Q(item));
-      e->setCurrentIndex(v->FItemIndex);
-    } else if (auto* e = dynamic_cast<TFileNameEdit*>(editor)) {
-      const std::string value = s->GetStringValue();
-      e->Edit->setText(FileExists(value) ? Q(value) : QString());
+TGridEditorKind PrefEditorKind(const TAnalysisSetting* s) {
+  if (!s || s->FIsReadOnly) return gekNone;
+  switch (s->SettingType()) {
+    case stInteger:
+      return gekInteger;
+    case stFloat:
+      return gekFloat;
+    case stPicklist:
+      return gekPickList;
+    // The one text row is the user tree's file.
+    case stString:
+      return gekFileName;
+    default:
+      return gekNone;
+  }
+}
+
+void ApplyPrefEdit(TAnalysisPrefDlg& dlg, QWidget* editor, TAnalysisSetting& setting) {
+  TAnalysisSetting* s = &setting;
+  TAnalysisPrefModel& model = dlg.Core().Layout();
+  const std::string name = s->Name();
+  if (auto* e = qobject_cast<QSpinBox*>(editor)) {
+    model.OnIntegerEdited(name, e->value());
+  } else if (auto* e = qobject_cast<QDoubleSpinBox*>(editor)) {
+    model.OnFloatEdited(name, e->value());
+  } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
+    if (e->currentIndex() < 0) return;
+    // The layout may rebuild its rows: let the editor go first.
+    const int chosen = e->currentIndex();
+    QTimer::singleShot(0, &dlg, [dlg = &dlg, name, chosen] {
+      dlg->Core().Layout().OnPickListChosen(name, chosen);
+      dlg->RefreshRows();
+    });
+    return;
+  } else if (auto* e = dynamic_cast<TFileNameEdit*>(editor)) {
+    const std::string file = e->Edit->text().toStdString();
+    if (!FileExists(file)) return;
+    if (auto* text = dynamic_cast<TStringAnalysisSetting*>(s)) text->SetValue(file);
+    if (!s->FIsReadOnly) model.SetRememberedValue(name, file);
+    model.TreePack.TreeFile = file;
+    model.TreeFileEditText = file;
+  }
+  QTimer::singleShot(0, &dlg, [dlg = &dlg] { dlg->RefreshRows(); });
+}
+
+TOptionGridDelegate* NewPrefGridDelegate(TAnalysisPrefDlg& dlg, TPrefGridModel& rows) {
+  TOptionGridDelegate::THooks hooks;
+  hooks.Setting = [&rows](const QModelIndex& index) { return rows.SettingAt(index.row()); };
+  hooks.Editor = [&rows](const QModelIndex& index) { return PrefEditorKind(rows.SettingAt(index.row())); };
+  hooks.Paint = [&dlg, &rows](QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) {
+    PaintPrefCell(p, option, index, dlg, rows);
+  };
+  hooks.BrowseFile = [](TFileNameEdit& e, TAnalysisSetting&) {
+    const QString file = QFileDialog::getOpenFileName(&e, QStringLiteral("Open tree file"), e.Edit->text(),
+                                                      QString::fromUtf8(NewickFileFilter));
+    if (file.isEmpty()) return false;
+    if (!FileExists(file.toStdString())) {
+      UI().ShowMessage("The specified tree file was not found");
+      return false;
     }
-  }
+    e.Edit->setText(file);
+    return true;
+  };
+  hooks.FileText = [](const TAnalysisSetting& s) {
+    const std::string value = s.GetStringValue();
+    return FileExists(value) ? Q(value) : QString();
+  };
+  hooks.Apply = [&dlg](QWidget* editor, TAnalysisSetting& s) { ApplyPrefEdit(dlg, editor, s); };
+  hooks.IntegerName = QStringLiteral("seIntegerSpinEdit");
+  hooks.FloatName = QStringLiteral("seFloatSpinEdit");
+  hooks.FileName = QStringLiteral("TreeFileNameEdit");
+  return new TOptionGridDelegate(&dlg, std::move(hooks));
+}
 
-  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
-    TAnalysisSetting* s = FRows.SettingAt(index.row());
-    if (!s) return;
-    TAnalysisPrefModel& model = FDlg.Core().Layout();
-    const std::string name = s->Name();
-    if (auto* e = qobject_cast<QSpinBox*>(editor)) {
-      model.OnIntegerEdited(name, e->value());
-    } else if (auto* e = qobject_cast<QDoubleSpinBox*>(editor)) {
-      model.OnFloatEdited(name, e->value());
-    } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
-      if (e->currentIndex() < 0) return;
-      // The layout may rebuild its rows: let the editor go first.
-      const int chosen = e->currentIndex();
-      QTimer::singleShot(0, &FDlg, [dlg = &FDlg, name, chosen] {
-        dlg->Core().Layout().OnPickListChosen(name, chosen);
-        dlg->RefreshRows();
-      });
-      return;
-    } else if (auto* e = dynamic_cast<TFileNameEdit*>(editor)) {
-      const std::string file = e->Edit->text().toStdString();
-      if (!FileExists(file)) return;
-      if (auto* text = dynamic_cast<TStringAnalysisSetting*>(s)) text->SetValue(file);
-      if (!s->FIsReadOnly) model.SetRememberedValue(name, file);
-      model.TreePack.TreeFile = file;
-      model.TreeFileEditText = file;
-    }
-    QTimer::singleShot(0, &FDlg, [dlg = &FDlg] { dlg->RefreshRows(); });
-  }
-
-  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                            const QModelIndex&) const override {
-    editor->setGeometry(option.rect);
-  }
-
- private:
-  TAnalysisPrefDlg& FDlg;
-  TPrefGridModel& FRows;
-};
+}  // namespace
 
 namespace {
 
@@ -320,7 +290,7 @@ TAnalysisPrefDlg::TAnalysisPrefDlg(QWidget* parent)
   FGrid->setObjectName(QStringLiteral("OptionsChosenGrid"));
   FGridModel = new TPrefGridModel(FCore->Layout(), this);
   FGrid->setModel(FGridModel);
-  FGrid->setItemDelegate(new TPrefGridDelegate(*this, *FGridModel));
+  FGrid->setItemDelegate(NewPrefGridDelegate(*this, *FGridModel));
   FGrid->verticalHeader()->hide();
   FGrid->setShowGrid(false);
   FGrid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -9,13 +9,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "analysis/ui/OptionGridDelegate.h"
 #include "analysis/ui/OptionGridParts.h"
 #include "core/PascalRtl.h"
 
@@ -95,201 +95,125 @@ class TOptionsGridRows : public QAbstractTableModel {
 
 namespace {
 
-class TOptionsGridDelegate : public QStyledItemDelegate {
- public:
-  TOptionsGridDelegate(TOptionsGridFrame& frame) : QStyledItemDelegate(&frame), FFrame(frame) {}
-
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    TOptionsGridModel& model = FFrame.Model();
-    if (!FFrame.isVisible()) return;
-    const int row = index.row() + 1;
-    const QRect r = option.rect;
-    p->save();
-    QFont font = option.font;
-    p->setPen(ToQColor(0xC5C5C5));
-    if (model.IsSwitchRow(row)) {
-      p->fillRect(r, ToQColor(0xF7F8F8));
-      if (index.column() == 0) {
-        p->setPen(ToQColor(0xFF0000));
-        p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, index.data().toString());
-      } else if (index.column() == 1) {
-        DrawCheck(*p, r, model.ShowAdvanced());
-      }
-      p->setPen(ToQColor(0xC5C5C5));
-      p->drawLine(r.bottomLeft(), r.bottomRight());
-      if (index.column() != 2) p->drawLine(r.topRight(), r.bottomRight());
-      p->restore();
-      return;
-    }
-    const TAnalysisSetting* s = model.SettingAt(row);
-    if (!s) {
-      p->restore();
-      return;
-    }
-    const bool header = TOptionsGridModel::IsHeaderValue(*s);
-    const QColor background = header           ? ToQColor(0xE7E7E7)
-                              : s->FIsReadOnly ? ToQColor(0xF7F8F8)
-                                               : QColor(Qt::white);
+void PaintOptionCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index,
+                     TOptionsGridFrame& frame) {
+  TOptionsGridModel& model = frame.Model();
+  if (!frame.isVisible()) return;
+  const int row = index.row() + 1;
+  const QRect r = option.rect;
+  p->save();
+  QFont font = option.font;
+  p->setPen(ToQColor(0xC5C5C5));
+  if (model.IsSwitchRow(row)) {
+    p->fillRect(r, ToQColor(0xF7F8F8));
     if (index.column() == 0) {
-      p->fillRect(r, IsSection(*s) ? background : ToQColor(0xF7F8F8));
-      QColor text = Qt::black;
-      if (IsSection(*s)) {
-        font.setBold(true);
-        text = ToQColor(0x9C9D1F);
-      }
-      if (s->FIsAdvancedSetting || s->FIndentLevel == 2) font.setItalic(true);
-      p->setFont(font);
-      p->setPen(text);
+      p->setPen(ToQColor(0xFF0000));
       p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, index.data().toString());
     } else if (index.column() == 1) {
-      p->fillRect(r, background);
-      if (s->FIndentLevel > 0) {
-        if (s->FIsOptional)
-          DrawCheck(*p, r, s->FIsChecked);
-        else
-          DrawIndentArrow(*p, r, 14);
-      }
-    } else if (index.column() == 2) {
-      p->fillRect(r, background);
-      if (!header) {
-        font.setItalic(true);
-        p->setFont(font);
-        p->setPen(s->IsApplicable() ? QColor(Qt::black) : ToQColor(0xC0C0C0));
-        p->drawText(r.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
-      }
-    } else {
-      p->fillRect(r, background);
+      DrawCheck(*p, r, model.ShowAdvanced());
     }
     p->setPen(ToQColor(0xC5C5C5));
-    if (index.column() == 0) p->drawLine(r.topLeft(), r.bottomLeft());
     p->drawLine(r.bottomLeft(), r.bottomRight());
-    if (index.column() <= 1 && !header) p->drawLine(r.topRight(), r.bottomRight());
+    if (index.column() != 2) p->drawLine(r.topRight(), r.bottomRight());
     p->restore();
+    return;
   }
-
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex& index) const override {
-    TOptionsGridModel& model = FFrame.Model();
-    TAnalysisSetting* s = model.SettingAt(index.row() + 1);
-    switch (model.EditorFor(index.row() + 1, index.column())) {
-      case gekInteger: {
-        auto* e = new QSpinBox(parent);
-        e->setObjectName(QStringLiteral("IntegerSpinEdit"));
-        return e;
-      }
-      case gekFloat: {
-        auto* e = new QDoubleSpinBox(parent);
-        e->setObjectName(QStringLiteral("FloatSpinEdit"));
-        return e;
-      }
-      case gekString: {
-        auto* e = new QLineEdit(parent);
-        e->setObjectName(QStringLiteral("StringEdit"));
-        return e;
-      }
-      case gekFileName: {
-        auto* e = new TFileNameEdit(parent, QStringLiteral("FileNameEdit"));
-        connect(e->Button, &QToolButton::clicked, this, [this, e, s] {
-          const QString file =
-              QFileDialog::getOpenFileName(e, QStringLiteral("Select file"), e->Edit->text());
-          if (file.isEmpty()) return;
-          if (FFrame.Model().AcceptFileName(*s, file.toStdString())) e->Edit->setText(file);
-          QTimer::singleShot(0, &FFrame, &TOptionsGridFrame::Refresh);
-        });
-        return e;
-      }
-      case gekPickList: {
-        auto* e = new QComboBox(parent);
-        e->setObjectName(QStringLiteral("FPickListComboBx"));
-        e->setToolTip(Q(s->FDescription));
-        connect(e, &QComboBox::activated, this, [this, e] {
-          auto* self = const_cast<TOptionsGridDelegate*>(this);
-          emit self->commitData(e);
-          emit self->closeEditor(e);
-        });
-        return e;
-      }
-      case gekMultiPickList: {
-        auto* e = new QListWidget(parent);
-        e->setObjectName(QStringLiteral("CheckListBox"));
-        e->setToolTip(Q(s->FDescription));
-        connect(e, &QListWidget::itemChanged, this, [this, e] {
-          auto* self = const_cast<TOptionsGridDelegate*>(this);
-          emit self->commitData(e);
-        });
-        return e;
-      }
-      case gekNone:
-        break;
+  const TAnalysisSetting* s = model.SettingAt(row);
+  if (!s) {
+    p->restore();
+    return;
+  }
+  const bool header = TOptionsGridModel::IsHeaderValue(*s);
+  const QColor background = header           ? ToQColor(0xE7E7E7)
+                            : s->FIsReadOnly ? ToQColor(0xF7F8F8)
+                                             : QColor(Qt::white);
+  if (index.column() == 0) {
+    p->fillRect(r, IsSection(*s) ? background : ToQColor(0xF7F8F8));
+    QColor text = Qt::black;
+    if (IsSection(*s)) {
+      font.setBold(true);
+      text = ToQColor(0x9C9D1F);
     }
-    return nullptr;
-  }
-
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    TAnalysisSetting* s = FFrame.Model().SettingAt(index.row() + 1);
-    if (!s) return;
-    const QSignalBlocker loading(editor);
-    if (auto* e = qobject_cast<QSpinBox*>(editor)) {
-      LoadSpinEditor(*e, *static_cast<const TIntegerAnalysisSetting*>(s));
-    } else if (auto* e = qobject_cast<QDoubleSpinBox*>(editor)) {
-      LoadSpinEditor(*e, *static_cast<const TFloatAnalysisSetting*>(s));
-    } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
-      e->setText(Q(s->GetRawValueString()));
-    } else if (auto* e = dynamic_cast<TFileNameEdit*>(editor)) {
-      const std::string value = s->GetRawValueString();
-      std::error_code ec;
-      e->Edit->setText(std::filesystem::is_regular_file(value, ec) ? Q(value) : QString());
-    } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
-      const auto* v = static_cast<const TPickListAnalysisSetting*>(s);
-      e->clear();
-      for (const std::string& item : v->GetItems()) e->addItem(Q(item));
-      e->setCurrentIndex(v->FItemIndex);
-    } else if (auto* e = qobject_cast<QListWidget*>(editor)) {
-      const auto* v = static_cast<const TMultiPickListSetting*>(s);
-      e->clear();
-      const auto items = v->GetItems();
-      for (size_t i = 0; i < items.size(); ++i) {
-        auto* item = new QListWidgetItem(Q(items[i]), e);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(v->IsItemChecked(static_cast<int>(i)) ? Qt::Checked : Qt::Unchecked);
-      }
+    if (s->FIsAdvancedSetting || s->FIndentLevel == 2) font.setItalic(true);
+    p->setFont(font);
+    p->setPen(text);
+    p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, index.data().toString());
+  } else if (index.column() == 1) {
+    p->fillRect(r, background);
+    if (s->FIndentLevel > 0) {
+      if (s->FIsOptional)
+        DrawCheck(*p, r, s->FIsChecked);
+      else
+        DrawIndentArrow(*p, r, 14);
     }
-  }
-
-  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
-    TAnalysisSetting* s = FFrame.Model().SettingAt(index.row() + 1);
-    if (!s) return;
-    if (auto* e = qobject_cast<QSpinBox*>(editor)) {
-      static_cast<TIntegerAnalysisSetting*>(s)->FValue = e->value();
-    } else if (auto* e = qobject_cast<QDoubleSpinBox*>(editor)) {
-      static_cast<TFloatAnalysisSetting*>(s)->FValue = e->value();
-    } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
-      static_cast<TStringAnalysisSetting*>(s)->SetValue(e->text().toStdString());
-    } else if (auto* e = dynamic_cast<TFileNameEdit*>(editor)) {
-      std::error_code ec;
-      const std::string file = e->Edit->text().toStdString();
-      if (std::filesystem::is_regular_file(file, ec)) FFrame.Model().AcceptFileName(*s, file);
-    } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
-      if (e->currentIndex() >= 0) static_cast<TPickListAnalysisSetting*>(s)->SetItemIndex(e->currentIndex());
-    } else if (auto* e = qobject_cast<QListWidget*>(editor)) {
-      auto* multi = static_cast<TMultiPickListSetting*>(s);
-      for (int i = 0; i < e->count(); ++i) multi->SetItemChecked(i, e->item(i)->checkState() == Qt::Checked);
+  } else if (index.column() == 2) {
+    p->fillRect(r, background);
+    if (!header) {
+      font.setItalic(true);
+      p->setFont(font);
+      p->setPen(s->IsApplicable() ? QColor(Qt::black) : ToQColor(0xC0C0C0));
+      p->drawText(r.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
     }
-    FFrame.Grid()->viewport()->update();
+  } else {
+    p->fillRect(r, background);
   }
+  p->setPen(ToQColor(0xC5C5C5));
+  if (index.column() == 0) p->drawLine(r.topLeft(), r.bottomLeft());
+  p->drawLine(r.bottomLeft(), r.bottomRight());
+  if (index.column() <= 1 && !header) p->drawLine(r.topRight(), r.bottomRight());
+  p->restore();
+}
 
-  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                            const QModelIndex&) const override {
-    if (auto* list = qobject_cast<QListWidget*>(editor))
-      editor->setGeometry(option.rect.x(), option.rect.y(), option.rect.width(),
-                          list->sizeHintForRow(0) * std::max(1, list->count()) + 4);
-    else
-      editor->setGeometry(option.rect);
+void ApplyOptionEdit(TOptionsGridFrame& frame, QWidget* editor, TAnalysisSetting& setting) {
+  TAnalysisSetting* s = &setting;
+  if (auto* e = qobject_cast<QSpinBox*>(editor)) {
+    static_cast<TIntegerAnalysisSetting*>(s)->FValue = e->value();
+  } else if (auto* e = qobject_cast<QDoubleSpinBox*>(editor)) {
+    static_cast<TFloatAnalysisSetting*>(s)->FValue = e->value();
+  } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+    static_cast<TStringAnalysisSetting*>(s)->SetValue(e->text().toStdString());
+  } else if (auto* e = dynamic_cast<TFileNameEdit*>(editor)) {
+    std::error_code ec;
+    const std::string file = e->Edit->text().toStdString();
+    if (std::filesystem::is_regular_file(file, ec)) frame.Model().AcceptFileName(*s, file);
+  } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
+    if (e->currentIndex() >= 0) static_cast<TPickListAnalysisSetting*>(s)->SetItemIndex(e->currentIndex());
+  } else if (auto* e = qobject_cast<QListWidget*>(editor)) {
+    auto* multi = static_cast<TMultiPickListSetting*>(s);
+    for (int i = 0; i < e->count(); ++i) multi->SetItemChecked(i, e->item(i)->checkState() == Qt::Checked);
   }
+  frame.Grid()->viewport()->update();
+}
 
- private:
-  TOptionsGridFrame& FFrame;
-};
+TOptionGridDelegate* NewOptionsGridDelegate(TOptionsGridFrame& frame) {
+  TOptionGridDelegate::THooks hooks;
+  hooks.Setting = [&frame](const QModelIndex& index) { return frame.Model().SettingAt(index.row() + 1); };
+  hooks.Editor = [&frame](const QModelIndex& index) {
+    return frame.Model().EditorFor(index.row() + 1, index.column());
+  };
+  hooks.Paint = [&frame](QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) {
+    PaintOptionCell(p, option, index, frame);
+  };
+  hooks.BrowseFile = [&frame](TFileNameEdit& e, TAnalysisSetting& s) {
+    const QString file = QFileDialog::getOpenFileName(&e, QStringLiteral("Select file"), e.Edit->text());
+    if (file.isEmpty()) return false;
+    if (frame.Model().AcceptFileName(s, file.toStdString())) e.Edit->setText(file);
+    QTimer::singleShot(0, &frame, &TOptionsGridFrame::Refresh);
+    return false;
+  };
+  hooks.FileText = [](const TAnalysisSetting& s) {
+    const std::string value = s.GetRawValueString();
+    std::error_code ec;
+    return std::filesystem::is_regular_file(value, ec) ? Q(value) : QString();
+  };
+  hooks.Apply = [&frame](QWidget* editor, TAnalysisSetting& s) { ApplyOptionEdit(frame, editor, s); };
+  hooks.IntegerName = QStringLiteral("IntegerSpinEdit");
+  hooks.FloatName = QStringLiteral("FloatSpinEdit");
+  hooks.StringName = QStringLiteral("StringEdit");
+  hooks.FileName = QStringLiteral("FileNameEdit");
+  hooks.ListTips = true;
+  return new TOptionGridDelegate(&frame, std::move(hooks));
+}
 
 }  // namespace
 
@@ -301,7 +225,7 @@ TOptionsGridFrame::TOptionsGridFrame(QWidget* parent) : QWidget(parent) {
   FGrid->setObjectName(QStringLiteral("OptionsGrid"));
   FRows = new TOptionsGridRows(FModel, this);
   FGrid->setModel(FRows);
-  FGrid->setItemDelegate(new TOptionsGridDelegate(*this));
+  FGrid->setItemDelegate(NewOptionsGridDelegate(*this));
   FGrid->verticalHeader()->hide();
   FGrid->setShowGrid(false);
   FGrid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked);

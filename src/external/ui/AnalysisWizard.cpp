@@ -7,6 +7,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisPrefDlgCore.h"
+#include "analysis/OptionCaptions.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/ui/AnalysisPrefDlg.h"
 #include "analysis/ui/OptionsGridFrame.h"
@@ -186,8 +187,8 @@ bool TAnalysisWizard::ConfigureIQTree() {
   TAnalysisPrefDlg* dlg = SharedPrefDialog();
   if (!dlg) throw EKestError("the analysis options dialog is not available");
   const bool amino = ActiveData().DataType() == snProtein;
-  const std::string remembered = dlg->Source().HasRow("Substitutions Type")
-                                     ? dlg->Source().GetRowText("Substitutions Type")
+  const std::string remembered = dlg->Source().HasRow(SubstitutionsTypeCaption)
+                                     ? dlg->Source().GetRowText(SubstitutionsTypeCaption)
                                      : std::string();
   DataType = IQTreeDataTypeFor(ActiveData().IsCodingNucleotideData() ? remembered : std::string(), amino);
   if (DataType == "CODON" && !ActiveData().IsCodingNucleotideData()) DataType = "DNA";

@@ -265,7 +265,6 @@ void ComputeTargetDistances(const TSequenceList& Pairs, TAnalysisInfo& Info, std
 // (8 or 16) only the sites where both hold a nucleotide letter are kept.
 std::array<std::string, 2> MakeSeqPairBits(const TSequence& Seq1, const TSequence& Seq2, int32_t Flags,
                                            int32_t& NoOfSites, bool Amino = false);
-bool IsNucleotideLetter(char Ch);
 // The references' n x n matrix grown by the target as row and column 0; D is not changed.
 std::unique_ptr<TDistMatrixGuard> AddTargetToDistMatrix(PDistanceMatrix D, const std::vector<double>& Target);
 

@@ -3,6 +3,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "core/DistanceMatrix.h"
+#include "core/SequenceCharCodes.h"
 #include "data/D_Sequences.h"
 #include "distance/AminoDist.h"
 #include "distance/DistSequences.h"
@@ -10,24 +11,6 @@
 #include "ml/analyzer/MLTreeAnalyzer.h"
 
 namespace kest {
-
-bool IsNucleotideLetter(char Ch) {
-  switch (Ch) {
-    case 'A':
-    case 'C':
-    case 'G':
-    case 'T':
-    case 'U':
-    case 'a':
-    case 'c':
-    case 'g':
-    case 't':
-    case 'u':
-      return true;
-    default:
-      return false;
-  }
-}
 
 std::array<std::string, 2> MakeSeqPairBits(const TSequence& Seq1, const TSequence& Seq2, int32_t Flags,
                                            int32_t& NoOfSites, bool Amino) {
@@ -37,7 +20,7 @@ std::array<std::string, 2> MakeSeqPairBits(const TSequence& Seq1, const TSequenc
   if (Flags & (8 | 16)) {
     const size_t m = std::min(a.size(), b.size());
     for (size_t i = 0; i < m; ++i)
-      if (IsNucleotideLetter(a[i]) && IsNucleotideLetter(b[i])) {
+      if (IsPlainBaseLetter(a[i]) && IsPlainBaseLetter(b[i])) {
         keptA += a[i];
         keptB += b[i];
       }

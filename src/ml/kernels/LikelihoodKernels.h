@@ -40,15 +40,19 @@ struct TKernelOut {
   int32_t* Scale = nullptr;
 };
 
-// L1 of an internal node: Out(c, r)[k] = (P1[r] x V1(c1, r))[k] x (P2[r] x V2(c2, r))[k], where s is the
-// first site of configuration c and c1, c2 the children's configurations at s.
-struct TL1Task {
+// The configurations First..Last of a node, for S states and R rate categories; Site holds the first site
+// of each configuration.
+struct TConfigRange {
   int32_t S = 4;
   int32_t R = 1;
   int32_t First = 1;
   int32_t Last = 0;
-  // First site of each configuration of the node.
   const int32_t* Site = nullptr;
+};
+
+// L1 of an internal node: Out(c, r)[k] = (P1[r] x V1(c1, r))[k] x (P2[r] x V2(c2, r))[k], where s is the
+// first site of configuration c and c1, c2 the children's configurations at s.
+struct TL1Task : TConfigRange {
   TKernelSide D1, D2;
   TKernelOut Out;
   // With one site in the data an underflowing vector takes the sums of the two sides instead.
@@ -57,12 +61,7 @@ struct TL1Task {
 
 // L0 of a node v with parent a and sibling w: Out(c, r)[e] = sum over u of Pv[r][e][u] x L0a(p, r)[u] x
 // (Pw[r] x L1w(q, r))[u], where p is the parent's L0 and q the sibling's L1 configuration at the first site.
-struct TL0Task {
-  int32_t S = 4;
-  int32_t R = 1;
-  int32_t First = 1;
-  int32_t Last = 0;
-  const int32_t* Site = nullptr;
+struct TL0Task : TConfigRange {
   // The node's own matrices.
   const double* Pv = nullptr;
   // The parent's L0 vectors (its P unused) and the sibling's L1 side.
@@ -91,12 +90,7 @@ struct TBranchTask {
 // (no upper factor without Upper), Coef(i, r) := (VT^T-product: sum over j of u[j] x V[j][k]) x Lower(c1,
 // r)[k] in eigen coordinates, or u itself when V is null. c1, cw, c0 are the configurations of the site that
 // starts the pattern; Scale[i] the sum of the three sides' scale counts. Tables are [config][r][k].
-struct TBranchPrepTask {
-  int32_t S = 4;
-  int32_t R = 1;
-  int32_t First = 1;
-  int32_t Last = 0;
-  const int32_t* Site = nullptr;
+struct TBranchPrepTask : TConfigRange {
   const double* Freq = nullptr;
   // Row-major eigenvectors (null: no eigen space).
   const double* V = nullptr;

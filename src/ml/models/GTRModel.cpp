@@ -299,27 +299,16 @@ std::string TGTRModel::GetName() const {
   return "GTR";
 }
 
-void TGTRModel::WriteToFile(std::ostream& F) const {
-  TGammaRateVariationModel::WriteToFile(F);
-  TBinaryWriter w(F);
-  w.WriteInt32(kSectionVersion);
-  for (Extended r : SubstRate) w.WriteExtended(r);
-  w.WriteInt32(FixedRate);
+std::vector<TGTRModel::TSavedParam> TGTRModel::SavedParams() const {
+  std::vector<TSavedParam> params;
+  for (Extended r : SubstRate) params.push_back(TSavedParam::OfReal(r));
+  params.push_back(TSavedParam::OfInt(FixedRate));
+  return params;
 }
 
-bool TGTRModel::ReadFromFile(std::istream& F, bool ExtendedFloats) {
-  if (!TGammaRateVariationModel::ReadFromFile(F, ExtendedFloats)) return false;
-  try {
-    TBinaryReader r(F);
-    r.ReadInt32();
-    std::array<Extended, 6> rates;
-    for (Extended& x : rates) x = r.ReadReal(ExtendedFloats);
-    const int32_t fixed = r.ReadInt32();
-    SubstRate = rates;
-    FixedRate = fixed;
-  } catch (const EKestError&) {
-    return false;
-  }
+bool TGTRModel::TakeSavedParams(const std::vector<TSavedParam>& params) {
+  for (size_t i = 0; i < SubstRate.size(); ++i) SubstRate[i] = params[i].Real;
+  FixedRate = params[SubstRate.size()].Int;
   FreqA = Freq[0];
   FreqT = Freq[1];
   FreqC = Freq[2];

@@ -13,7 +13,6 @@ namespace kest {
 
 class TGTRModel : public TGammaRateVariationModel {
  public:
-  static constexpr int32_t kSectionVersion = 1;
   // Rate pairs in their fixed order (also the order in files): A-G, T-C, A-T, A-C, T-G, C-G.
   static constexpr int kPairs[6][2] = {{0, 3}, {1, 2}, {0, 1}, {0, 2}, {1, 3}, {2, 3}};
 
@@ -48,8 +47,10 @@ class TGTRModel : public TGammaRateVariationModel {
   void Assign(const TGammaRateVariationModel& Source) override;
   void GetInfo(TModelInfo* Info) override;
   std::string GetName() const override;
-  bool ReadFromFile(std::istream& F, bool ExtendedFloats) override;
-  void WriteToFile(std::ostream& F) const override;
+
+ protected:
+  std::vector<TSavedParam> SavedParams() const override;
+  bool TakeSavedParams(const std::vector<TSavedParam>& params) override;
 
  private:
   void BuildRateMatrix(const std::array<Extended, 6>& r);

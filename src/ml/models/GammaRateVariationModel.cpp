@@ -187,13 +187,18 @@ Extended TGammaRateVariationModel::SumPairLogLikelihood(const std::vector<TExtMa
   return L;
 }
 
-Extended TGammaRateVariationModel::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) {
-  TExtMatrix P(NoOfStates);
+Extended TGammaRateVariationModel::PairProbOfChange(TExtMatrix& P, bool UseGamma, Extended d) {
   const Extended v = 1.0 - Invar;
   if (UseGamma && Gamma > 0.001)
     ComputeProbOfChangeWithGamma(P, d / v);
   else
     ComputeProbOfChange(P, d / v);
+  return v;
+}
+
+Extended TGammaRateVariationModel::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) {
+  TExtMatrix P(NoOfStates);
+  const Extended v = PairProbOfChange(P, UseGamma, d);
   Extended L = 0;
   for (int x = 0; x < NoOfStates; ++x)
     if (Freq[static_cast<size_t>(x)] * P[x][x] > 0 && F[x][x] > 0)
@@ -402,9 +407,48 @@ void TGammaRateVariationModel::WriteToFile(std::ostream& F) const {
   w.WriteInt32(NoOfInvarSites);
   w.WriteInt64(NoOfCountedStates);
   w.WriteInt64(NoOfCommonSites);
+  const std::vector<TSavedParam> params = SavedParams();
+  if (params.empty()) return;
+  w.WriteInt32(kParamsVersion);
+  for (const TSavedParam& p : params) switch (p.Kind) {
+      case TSavedParam::TKind::Real:
+        w.WriteExtended(p.Real);
+        break;
+      case TSavedParam::TKind::Int32:
+        w.WriteInt32(p.Int);
+        break;
+      case TSavedParam::TKind::Bool:
+        w.WriteBool(p.Int != 0);
+        break;
+    }
 }
 
 bool TGammaRateVariationModel::ReadFromFile(std::istream& F, bool ExtendedFloats) {
+  if (!ReadRateBlock(F, ExtendedFloats)) return false;
+  std::vector<TSavedParam> params = SavedParams();
+  if (params.empty()) return true;
+  // The section is read whole before the model takes any of it.
+  try {
+    TBinaryReader r(F);
+    r.ReadInt32();
+    for (TSavedParam& p : params) switch (p.Kind) {
+        case TSavedParam::TKind::Real:
+          p.Real = r.ReadReal(ExtendedFloats);
+          break;
+        case TSavedParam::TKind::Int32:
+          p.Int = r.ReadInt32();
+          break;
+        case TSavedParam::TKind::Bool:
+          p.Int = r.ReadBool() ? 1 : 0;
+          break;
+      }
+  } catch (const EKestError&) {
+    return false;
+  }
+  return TakeSavedParams(params);
+}
+
+bool TGammaRateVariationModel::ReadRateBlock(std::istream& F, bool ExtendedFloats) {
   // Read whole before anything is taken over, so that a damaged block leaves the model as it was.
   try {
     TBinaryReader r(F);

@@ -3,8 +3,10 @@
 // categories (+G) and the invariant-site class (+I) to the model base: their start values from the sequences,
 // their Newton steps on a likelihood tree, the copy, the model's part of the summary record, its names and
 // the model block of session files.
+#include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "ml/models/SubstitutionModel.h"
 
@@ -15,6 +17,7 @@ class TModelInfo;
 class TGammaRateVariationModel : public TSubstitutionModel {
  public:
   static constexpr int32_t kBlockVersion = 2;
+  static constexpr int32_t kParamsVersion = 1;
   static constexpr Extended kMinGamma = 0.04;
   static constexpr Extended kMaxGamma = 200.0;
 
@@ -53,18 +56,41 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   virtual void InitParamsFromSeqs(const TStringList& Seqs);
   virtual std::string GetName() const;
   virtual std::string GetFullName() const;
-  // The model block, version 2, reals as 10-byte extended values.
-  virtual bool ReadFromFile(std::istream& F, bool ExtendedFloats);
-  virtual void WriteToFile(std::ostream& F) const;
+  // The model block, version 2, reals as 10-byte extended values; a model with parameters of its own follows
+  // it with their section (its version, then the values in the order SavedParams lists them).
+  bool ReadFromFile(std::istream& F, bool ExtendedFloats);
+  void WriteToFile(std::ostream& F) const;
+
+  // One value of a model's own section.
+  struct TSavedParam {
+    enum class TKind : uint8_t { Real, Int32, Bool };
+    TKind Kind = TKind::Real;
+    Extended Real = 0;
+    // An Int32's value, or a Bool's 0 or 1.
+    int32_t Int = 0;
+    static TSavedParam OfReal(Extended v) { return {TKind::Real, v, 0}; }
+    static TSavedParam OfInt(int32_t v) { return {TKind::Int32, 0, v}; }
+    static TSavedParam OfBool(bool v) { return {TKind::Bool, 0, v ? 1 : 0}; }
+  };
 
  protected:
+  // The model's own parameters now, in the order they are saved; without any there is no section.
+  virtual std::vector<TSavedParam> SavedParams() const { return {}; }
+  // Takes the values read back (kinds as SavedParams gave them) and rebuilds what depends on them; false
+  // refuses the block.
+  virtual bool TakeSavedParams(const std::vector<TSavedParam>& /*params*/) { return true; }
+
   // The common start of the nucleotide estimates: the sequence summary (frequencies, invariant share), the
   // moment estimate of the gamma shape, and each sequence's pair counts with its partner as a matrix.
   void SummarizeIntoPairMatrices(const TStringList& Seqs, std::vector<TExtMatrix>& M);
+  // P at the pair distance d among the variable sites (with gamma when asked and shaped); the share of
+  // variable sites, 1 - Invar, is returned.
+  Extended PairProbOfChange(TExtMatrix& P, bool UseGamma, Extended d);
   // The sum over the matrices of PairLogLikelihood with gamma at the fixed distances d.
   Extended SumPairLogLikelihood(const std::vector<TExtMatrix>& M, const std::vector<Extended>& d);
 
  private:
+  bool ReadRateBlock(std::istream& F, bool ExtendedFloats);
   static Extended ClampGamma(Extended g);
   Extended LogLikelihoodAtRates(TMLTree& Tree);
 };

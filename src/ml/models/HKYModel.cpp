@@ -18,26 +18,13 @@ using namespace nuc;
 THKYModel::THKYModel(bool UseInvar_, Extended Gamma_, int32_t NoOfRates_)
     : TNucleotideRateModel(UseInvar_, Gamma_, NoOfRates_) {}
 
-void THKYModel::ComputeProbOfChange(TExtMatrix& P, Extended d) {
-  FillProbOfChange(P, d, Kappa, Kappa, [](Extended y) { return std::exp(-y); });
-}
-
-void THKYModel::ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) {
-  const Extended a = Gamma;
-  FillProbOfChange(P, d, Kappa, Kappa, [a](Extended y) { return std::exp(a * std::log(a / (a + y))); });
-}
-
 void THKYModel::ComputeNodeProbOfChangeAtKappa(TMLTreeNode& Node, Extended b, Extended k) const {
   ComputeNodeProbAtRates(Node, b, k, k);
 }
 
 Extended THKYModel::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) {
   TExtMatrix P(4);
-  const Extended v = 1.0 - Invar;
-  if (UseGamma && Gamma > 0.001)
-    ComputeProbOfChangeWithGamma(P, d / v);
-  else
-    ComputeProbOfChange(P, d / v);
+  const Extended v = PairProbOfChange(P, UseGamma, d);
   const Extended f[4] = {GetFreq(A), GetFreq(T), GetFreq(C), GetFreq(G)};
   const Extended pTs = v * (f[A] * P[A][G] + f[G] * P[G][A] + f[T] * P[T][C] + f[C] * P[C][T]);
   const Extended nTs = F[A][G] + F[G][A] + F[T][C] + F[C][T];
@@ -62,11 +49,7 @@ Extended THKYModel::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extend
 
 Extended TJCModel::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) {
   TExtMatrix P(4);
-  const Extended v = 1.0 - Invar;
-  if (UseGamma && Gamma > 0.001)
-    ComputeProbOfChangeWithGamma(P, d / v);
-  else
-    ComputeProbOfChange(P, d / v);
+  const Extended v = PairProbOfChange(P, UseGamma, d);
   Extended pId = 0, nId = 0, pDiff = 0, nDiff = 0;
   for (int i = 0; i < 4; ++i) {
     pId += GetFreq(i) * P[i][i];
@@ -279,19 +262,7 @@ void THKYModel::SetFreqsFromSeqs(const TStringList& Seqs) {
 
 void THKYModel::GetInfo(TModelInfo* Info) {
   if (!Info) return;
-  TGammaRateVariationModel::GetInfo(Info);
-  for (int i = 0; i < 4; ++i) Info->Freq[static_cast<size_t>(i)] = static_cast<double>(GetFreq(i));
-  Info->DataType = "DNA";
-  Info->ModelName = "HKY" + Info->ModelName;
-  Info->FullName = "Hasegawa-Kishino-Yano (1985) model" + Info->FullName;
-  Info->NoOfParams = 4;
-  Info->NoOfCountedStates = NoOfCountedStates;
-  const Extended pi[4] = {FreqA, FreqT, FreqC, FreqG};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      if (i != j)
-        Info->Matrix[static_cast<size_t>(i)][static_cast<size_t>(j)] =
-            static_cast<double>(IsPurine(i) == IsPurine(j) ? Kappa * pi[j] : pi[j]);
+  GetNucleotideInfo(Info, "HKY", "Hasegawa-Kishino-Yano (1985) model", 4);
   const Extended denom = (FreqA + FreqG) * (FreqT + FreqC);
   Info->SVR = denom > 0 ? static_cast<double>(Kappa * (FreqA * FreqG + FreqT * FreqC) / denom) : 0.0;
 }
@@ -306,22 +277,12 @@ std::string THKYModel::GetName() const {
   return "HKY";
 }
 
-void THKYModel::WriteToFile(std::ostream& F) const {
-  TGammaRateVariationModel::WriteToFile(F);
-  TBinaryWriter w(F);
-  w.WriteInt32(kSectionVersion);
-  w.WriteExtended(Kappa);
+std::vector<THKYModel::TSavedParam> THKYModel::SavedParams() const {
+  return {TSavedParam::OfReal(Kappa)};
 }
 
-bool THKYModel::ReadFromFile(std::istream& F, bool ExtendedFloats) {
-  if (!TGammaRateVariationModel::ReadFromFile(F, ExtendedFloats)) return false;
-  try {
-    TBinaryReader r(F);
-    r.ReadInt32();
-    Kappa = r.ReadReal(ExtendedFloats);
-  } catch (const EKestError&) {
-    return false;
-  }
+bool THKYModel::TakeSavedParams(const std::vector<TSavedParam>& params) {
+  Kappa = params[0].Real;
   SetFreqs(Freq[A], Freq[T], Freq[C], Freq[G]);
   return true;
 }

@@ -12,14 +12,10 @@ namespace kest {
 
 class THKYModel : public TNucleotideRateModel {
  public:
-  static constexpr int32_t kSectionVersion = 1;
-
   THKYModel(bool UseInvar, Extended Gamma, int32_t NoOfRates);
 
   Extended Kappa = 1.0;
 
-  void ComputeProbOfChange(TExtMatrix& P, Extended d) override;
-  void ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) override;
   // The node's matrix of every rate category for branch length b, with k in place of Kappa.
   void ComputeNodeProbOfChangeAtKappa(TMLTreeNode& Node, Extended b, Extended k) const;
   Extended PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) override;
@@ -31,13 +27,13 @@ class THKYModel : public TNucleotideRateModel {
   // Newton steps on Kappa over the tree's likelihood, then the base's gamma and invariant steps.
   void OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Progress) override;
   std::string GetName() const override;
-  bool ReadFromFile(std::istream& F, bool ExtendedFloats) override;
-  void WriteToFile(std::ostream& F) const override;
   // The four frequencies counted from the sequences (weighted by the site weights).
   virtual void SetFreqsFromSeqs(const TStringList& Seqs);
 
  protected:
   void TransitionRates(Extended& K1, Extended& K2) const override { K1 = K2 = Kappa; }
+  std::vector<TSavedParam> SavedParams() const override;
+  bool TakeSavedParams(const std::vector<TSavedParam>& params) override;
   // Newton steps on Kappa over the summed pair likelihoods of the count matrices at their fixed distances.
   void RefineKappa(const std::vector<TExtMatrix>& M);
   // Kappa := (sum of the positive transition terms) / (sum of the transversion terms), 1 without any.

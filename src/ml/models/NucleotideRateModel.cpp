@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ml/models/ModelInfo.h"
 #include "ml/tree/MLTree.h"
 
 namespace kest {
@@ -20,6 +21,42 @@ void TNucleotideRateModel::SetFreqs(Extended a, Extended t, Extended c, Extended
   FreqR = a + g;
   FreqY = t + c;
   Freq = {a, t, c, g};
+}
+
+void TNucleotideRateModel::ComputeProbOfChange(TExtMatrix& P, Extended d) {
+  Extended k1, k2;
+  TransitionRates(k1, k2);
+  FillProbOfChange(P, d, k1, k2, [](Extended y) { return std::exp(-y); });
+}
+
+void TNucleotideRateModel::ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) {
+  Extended k1, k2;
+  TransitionRates(k1, k2);
+  const Extended a = Gamma;
+  FillProbOfChange(P, d, k1, k2, [a](Extended y) { return std::exp(a * std::log(a / (a + y))); });
+}
+
+void TNucleotideRateModel::GetNucleotideInfo(TModelInfo* Info, const char* ModelName, const char* FullName,
+                                             int32_t NoOfParams) {
+  TGammaRateVariationModel::GetInfo(Info);
+  for (int i = 0; i < 4; ++i) Info->Freq[static_cast<size_t>(i)] = static_cast<double>(GetFreq(i));
+  Info->DataType = "DNA";
+  Info->ModelName = ModelName + Info->ModelName;
+  Info->FullName = FullName + Info->FullName;
+  Info->NoOfParams = NoOfParams;
+  Info->NoOfCountedStates = NoOfCountedStates;
+  Extended k1, k2;
+  TransitionRates(k1, k2);
+  const Extended pi[4] = {FreqA, FreqT, FreqC, FreqG};
+  using nuc::IsPurine;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      if (i == j) continue;
+      Extended m = pi[j];
+      if (IsPurine(i) && IsPurine(j)) m *= k1;
+      if (!IsPurine(i) && !IsPurine(j)) m *= k2;
+      Info->Matrix[static_cast<size_t>(i)][static_cast<size_t>(j)] = static_cast<double>(m);
+    }
 }
 
 void TNucleotideRateModel::AssignFreqs(const TNucleotideRateModel& Source) {

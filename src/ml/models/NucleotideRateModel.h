@@ -36,6 +36,9 @@ class TNucleotideRateModel : public TGammaRateVariationModel {
   // Sets the four frequency fields (order A, T, C, G), FreqR, FreqY and Freq.
   void SetFreqs(Extended A, Extended T, Extended C, Extended G);
   bool GetEigenSystem(TEigenSystem& E) const override;
+  // The closed form at the model's transition rates, without and with the continuous gamma of shape Gamma.
+  void ComputeProbOfChange(TExtMatrix& P, Extended d) override;
+  void ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) override;
 
  protected:
   // The current rates of purine (A-G) and pyrimidine (T-C) transitions relative to transversions.
@@ -48,6 +51,9 @@ class TNucleotideRateModel : public TGammaRateVariationModel {
   // Every non-root node's matrices at rates k1 and k2.
   void SetTreeMatrices(TMLTree& Tree, Extended k1, Extended k2) const;
   void AssignFreqs(const TNucleotideRateModel& Source);
+  // The summary record of a nucleotide model: the base's part, the frequencies, the names and parameter
+  // count, and the rate matrix at the model's transition rates (SVR is the model's).
+  void GetNucleotideInfo(TModelInfo* Info, const char* ModelName, const char* FullName, int32_t NoOfParams);
   // One Newton step on a transition rate over the tree's likelihood (Kappa1 (which = 1), Kappa2 (2), or
   // one Kappa for both (0)), from probes at k +- delta with the tree at L0; a step that lowers the
   // likelihood is undone, one that holds narrows delta to half the step.

@@ -359,24 +359,16 @@ std::string TProteinMatrixModel::GetFullName() const {
   return s;
 }
 
-void TProteinMatrixModel::WriteToFile(std::ostream& F) const {
-  TGammaRateVariationModel::WriteToFile(F);
-  TBinaryWriter w(F);
-  w.WriteInt32(kSectionVersion);
-  w.WriteBool(UseFreq);
-  for (Extended f : ModelFreq) w.WriteExtended(f);
+std::vector<TProteinMatrixModel::TSavedParam> TProteinMatrixModel::SavedParams() const {
+  std::vector<TSavedParam> params{TSavedParam::OfBool(UseFreq)};
+  for (Extended f : ModelFreq) params.push_back(TSavedParam::OfReal(f));
+  return params;
 }
 
-bool TProteinMatrixModel::ReadFromFile(std::istream& F, bool ExtendedFloats) {
-  if (!TGammaRateVariationModel::ReadFromFile(F, ExtendedFloats)) return false;
+bool TProteinMatrixModel::TakeSavedParams(const std::vector<TSavedParam>& params) {
+  UseFreq = params[0].Int != 0;
+  for (size_t i = 0; i < ModelFreq.size(); ++i) ModelFreq[i] = params[i + 1].Real;
   try {
-    TBinaryReader r(F);
-    r.ReadInt32();
-    const bool useFreq = r.ReadBool();
-    std::array<Extended, 20> freqs;
-    for (Extended& f : freqs) f = r.ReadReal(ExtendedFloats);
-    UseFreq = useFreq;
-    ModelFreq = freqs;
     ComputeEigen();
   } catch (const EKestError&) {
     return false;

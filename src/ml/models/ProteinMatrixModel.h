@@ -14,8 +14,6 @@ namespace kest {
 
 class TProteinMatrixModel : public TGammaRateVariationModel {
  public:
-  static constexpr int32_t kSectionVersion = 1;
-
   TProteinMatrixModel(bool UseInvar, Extended Gamma, bool UseFreq, int32_t NoOfRates);
 
   std::vector<Extended> EigenValues;
@@ -40,10 +38,10 @@ class TProteinMatrixModel : public TGammaRateVariationModel {
   void GetInfo(TModelInfo* Info) override;
   void InitParamsFromSeqs(const TStringList& Seqs) override;
   std::string GetFullName() const override;
-  bool ReadFromFile(std::istream& F, bool ExtendedFloats) override;
-  void WriteToFile(std::ostream& F) const override;
 
  protected:
+  std::vector<TSavedParam> SavedParams() const override;
+  bool TakeSavedParams(const std::vector<TSavedParam>& params) override;
   // Sets ModelFreq from the published values and starts the model on them.
   void StartWith(const Extended* Freqs);
   // The rate matrix of exchangeabilities given as a lower triangle (row i: pairs i-0 .. i-(i-1)); null for

@@ -11,6 +11,7 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/SequenceCharCodes.h"
 #include "core/ThreadRanges.h"
 #include "ml/tree/MLTree.h"
 
@@ -126,19 +127,8 @@ int32_t TSubstitutionModel::StateCode(char c) const {
     const char* at = u ? std::strchr(kAminoLetters, u) : nullptr;
     return at ? static_cast<int32_t>(at - kAminoLetters) : kSiteOther;
   }
-  switch (u) {
-    case 'A':
-      return 0;
-    case 'T':
-    case 'U':
-      return 1;
-    case 'C':
-      return 2;
-    case 'G':
-      return 3;
-    default:
-      return kSiteOther;
-  }
+  const int32_t base = NucCharToIndex(u);
+  return base < 0 ? kSiteOther : base;
 }
 
 bool TSubstitutionModel::IsValidLetter(char c) const {

@@ -17,22 +17,9 @@ using namespace nuc;
 TTN93Model::TTN93Model(bool UseInvar_, Extended Gamma_, int32_t NoOfRates_)
     : TNucleotideRateModel(UseInvar_, Gamma_, NoOfRates_) {}
 
-void TTN93Model::ComputeProbOfChange(TExtMatrix& P, Extended d) {
-  FillProbOfChange(P, d, Kappa1, Kappa2, [](Extended y) { return std::exp(-y); });
-}
-
-void TTN93Model::ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) {
-  const Extended a = Gamma;
-  FillProbOfChange(P, d, Kappa1, Kappa2, [a](Extended y) { return std::exp(a * std::log(a / (y + a))); });
-}
-
 Extended TTN93Model::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) {
   TExtMatrix P(4);
-  const Extended v = 1 - Invar;
-  if (UseGamma && Gamma > 0.001)
-    ComputeProbOfChangeWithGamma(P, d / v);
-  else
-    ComputeProbOfChange(P, d / v);
+  const Extended v = PairProbOfChange(P, UseGamma, d);
   const Extended p[4] = {GetFreq(A), GetFreq(T), GetFreq(C), GetFreq(G)};
   Extended q[4], n[4];
   q[0] = (p[A] * P[A][G] + p[G] * P[G][A]) * v;
@@ -68,22 +55,7 @@ void TTN93Model::Assign(const TGammaRateVariationModel& Source) {
 
 void TTN93Model::GetInfo(TModelInfo* Info) {
   if (!Info) return;
-  TGammaRateVariationModel::GetInfo(Info);
-  for (int i = 0; i < 4; ++i) Info->Freq[static_cast<size_t>(i)] = static_cast<double>(GetFreq(i));
-  Info->DataType = "DNA";
-  Info->ModelName = "TN93" + Info->ModelName;
-  Info->FullName = "Tamura-Nei (1993) model" + Info->FullName;
-  Info->NoOfParams = 5;
-  Info->NoOfCountedStates = NoOfCountedStates;
-  const Extended pi[4] = {FreqA, FreqT, FreqC, FreqG};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      if (i == j) continue;
-      Extended m = pi[j];
-      if (IsPurine(i) && IsPurine(j)) m *= Kappa1;
-      if (!IsPurine(i) && !IsPurine(j)) m *= Kappa2;
-      Info->Matrix[static_cast<size_t>(i)][static_cast<size_t>(j)] = static_cast<double>(m);
-    }
+  GetNucleotideInfo(Info, "TN93", "Tamura-Nei (1993) model", 5);
   const Extended tv = FreqA * FreqT + FreqA * FreqC + FreqG * FreqT + FreqG * FreqC;
   Info->SVR = tv > 0 ? static_cast<double>((FreqA * FreqG * Kappa1 + FreqT * FreqC * Kappa2) / tv) : 0.0;
 }
@@ -174,26 +146,13 @@ std::string TTN93Model::GetName() const {
   return "TN93";
 }
 
-void TTN93Model::WriteToFile(std::ostream& F) const {
-  TGammaRateVariationModel::WriteToFile(F);
-  TBinaryWriter w(F);
-  w.WriteInt32(kSectionVersion);
-  w.WriteExtended(Kappa1);
-  w.WriteExtended(Kappa2);
+std::vector<TTN93Model::TSavedParam> TTN93Model::SavedParams() const {
+  return {TSavedParam::OfReal(Kappa1), TSavedParam::OfReal(Kappa2)};
 }
 
-bool TTN93Model::ReadFromFile(std::istream& F, bool ExtendedFloats) {
-  if (!TGammaRateVariationModel::ReadFromFile(F, ExtendedFloats)) return false;
-  try {
-    TBinaryReader r(F);
-    r.ReadInt32();
-    const Extended k1 = r.ReadReal(ExtendedFloats);
-    const Extended k2 = r.ReadReal(ExtendedFloats);
-    Kappa1 = k1;
-    Kappa2 = k2;
-  } catch (const EKestError&) {
-    return false;
-  }
+bool TTN93Model::TakeSavedParams(const std::vector<TSavedParam>& params) {
+  Kappa1 = params[0].Real;
+  Kappa2 = params[1].Real;
   SetFreqs(Freq[A], Freq[T], Freq[C], Freq[G]);
   return true;
 }

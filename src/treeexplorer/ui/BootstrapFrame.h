@@ -1,30 +1,17 @@
 #pragma once
 // "Bootstraps": the display of node statistics, the kind shown and where.
-#include "treeexplorer/ui/FrameUtils.h"
-
-class QCheckBox;
-class QPushButton;
+#include "treeexplorer/ui/StatsFrame.h"
 
 namespace kest {
 
-class TBootstrapFrame : public TCollapsibleFrame {
+class TBootstrapFrame : public TStatsFrame {
   Q_OBJECT
  public:
   explicit TBootstrapFrame(QWidget* owner);
-  QCheckBox* ShowStatsCheckBx;
-  QComboBox* StatTypeComboBox;
-  QPushButton* StatsFontBtn;
-  QSpinBox* StatsFontSizeSpinEdit;
-  QComboBox* StatsPlacementComboBox;
-  QSpinBox* StatsHorizDistanceSpinEdit;
-  QSpinBox* StatsVertDistanceSpinEdit;
   QCheckBox* StatsHideIfLowerThanCheckBx;
   QSpinBox* StatsHideIfLowerThanSpinEdit;
 
-  void AddStatType(const QString& name);
-  void RemoveStatType(const QString& name);
   void SelectStatType(const QString& name);
-  QString GetStatType() const;
   void StatTypeChange();
 };
 

@@ -3,24 +3,14 @@
 #include <QFont>
 #include <functional>
 
-#include "treeexplorer/ui/FrameUtils.h"
-
-class QCheckBox;
-class QPushButton;
+#include "treeexplorer/ui/StatsFrame.h"
 
 namespace kest {
 
-class TNodeStatsFrame : public TCollapsibleFrame {
+class TNodeStatsFrame : public TStatsFrame {
   Q_OBJECT
  public:
   explicit TNodeStatsFrame(QWidget* owner);
-  QCheckBox* ShowStatsCheckBx;
-  QComboBox* StatTypeComboBox;
-  QPushButton* StatsFontBtn;
-  QSpinBox* StatsFontSizeSpinEdit;
-  QComboBox* StatsPlacementComboBox;
-  QSpinBox* StatsHorizDistanceSpinEdit;
-  QSpinBox* StatsVertDistanceSpinEdit;
   QCheckBox* DisplayNodeLabelsChBox;
   QPushButton* AutoNameNodesBtn;
   QPushButton* LabelFontBtn;
@@ -32,10 +22,7 @@ class TNodeStatsFrame : public TCollapsibleFrame {
   // Raised after the user confirmed the name-font dialog.
   std::function<void(QObject* sender)> OnNameFontChange;
 
-  void AddStatType(const QString& name);
-  void RemoveStatType(const QString& name);
   void SelectStatType(const QString& name);
-  QString GetStatType() const;
   void SetShowNodeLabels(bool value);
   void LabelFontBtnClick();
 };
