@@ -100,18 +100,18 @@ void TLexDist::ReadData() {
 
   const int32_t n = count;
   const bool upper = DataFormat == snUpperMatrix;
-  // The cells in reading order.
-  std::vector<std::pair<int32_t, int32_t>> cells;
-  if (DataFormat == snLowerMatrix) {
-    for (int32_t row = 1; row < n; ++row)
-      for (int32_t col = 0; col < row; ++col) cells.emplace_back(row, col);
-  } else if (upper) {
-    for (int32_t row = 0; row < n - 1; ++row)
-      for (int32_t col = row + 1; col < n; ++col) cells.emplace_back(row, col);
-  }
+  // The cells in reading order, row by row of the triangle the format names.
+  const int64_t cells = upper || DataFormat == snLowerMatrix ? static_cast<int64_t>(n) * (n - 1) / 2 : 0;
+  int32_t row = upper ? 0 : 1;
+  int32_t col = upper ? 1 : 0;
+  auto advance = [&](int32_t& r, int32_t& c) {
+    if (++c < (upper ? n : r)) return;
+    ++r;
+    c = upper ? r + 1 : 0;
+  };
   // The token that ended the taxon list is the first value.
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    const auto [row, col] = cells[k];
+  for (int64_t k = 0; k < cells; ++k) {
+    const bool last = k + 1 == cells;
     double value = MissingDistance;
     if (TokenKind() == tkWord) {
       const std::string& w = TokenText();
@@ -121,7 +121,7 @@ void TLexDist::ReadData() {
         if (value < 0) value = MissingDistance;
         // Every writer ends the matrix with a line end: a last number that touches the end of the file
         // may have lost its decimal point or digits ("0.35" cut to "0"), and would pass for a distance.
-        if (k + 1 == cells.size() && AtInputEnd())
+        if (last && AtInputEnd())
           Error("The file may be cut short: it ends inside or right after its last distance, " + w +
                 ", with no line end");
       } else {
@@ -132,19 +132,21 @@ void TLexDist::ReadData() {
       FDistMat[col][row] = value;
     else
       FDistMat[row][col] = value;
-    if (k + 1 == cells.size()) break;
+    if (last) break;
     uint8_t next = NextToken();
     while (next == '[' || next == '"') {
       ReadUntil(next == '[' ? ']' : '"');
       next = NextToken();
     }
     if (next == tkEnd) {
-      const auto [nextRow, nextCol] = cells[k + 1];
+      int32_t nextRow = row, nextCol = col;
+      advance(nextRow, nextCol);
       if (nextRow == row)
         Error(Format("End of file seen prematurely while reading the distance pair %d,%d", row + 1,
                      nextCol + 1));
       Error(Format("End of file seen prematurely at the distance pair %d,%d", nextRow + 1, col + 2));
     }
+    advance(row, col);
   }
   NoOfTaxa = count;
 }

@@ -1017,13 +1017,20 @@ void TLittleBootstrapMLThread::FinalizeSubsampling() {
   if (S.InferTree || FOperation == dtdoLbsAnalyzeTree || FOperation == dtdoLbsTiming) {
     Analyzer->SetInitialTree(start);
     Analyzer->Initialize();
-    {
-      std::lock_guard<std::mutex> lock(FChildLock);
-      FChild = Analyzer;
-    }
+    // The analysis owns the analyzer and may free it once the run ended, stopped or not: a later stop
+    // must not reach it through this thread.
+    struct TChildScope {
+      TLittleBootstrapMLThread& T;
+      TChildScope(TLittleBootstrapMLThread& t, TMLTreeAnalyzer* child) : T(t) {
+        std::lock_guard<std::mutex> lock(T.FChildLock);
+        T.FChild = child;
+      }
+      ~TChildScope() {
+        std::lock_guard<std::mutex> lock(T.FChildLock);
+        T.FChild = nullptr;
+      }
+    } child(*this, Analyzer);
     Analyzer->Optimize();
-    std::lock_guard<std::mutex> lock(FChildLock);
-    FChild = nullptr;
   }
   info.MyBootReps = FCalc->TotalReps();
   info.NoOfReps = info.MyBootReps;

@@ -31,33 +31,44 @@ enum TCharKind : char { ckPlain = 0, ckQuoted = 1, ckComment = 2 };
 
 // Which characters lie inside single-quoted names (quotes included, doubled quotes inside) and which inside
 // square-bracket comments; a quote inside a comment and a bracket inside a name are plain text of them.
-std::vector<char> ScanKinds(const std::string& s) {
-  std::vector<char> k(s.size(), ckPlain);
-  size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] == '\'') {
-      k[i++] = ckQuoted;
-      while (i < s.size()) {
-        k[i] = ckQuoted;
-        if (s[i] == '\'') {
-          if (i + 1 < s.size() && s[i + 1] == '\'') {
-            k[i + 1] = ckQuoted;
-            i += 2;
-            continue;
+// Two bits a character, so that a large file's text is not shadowed by a byte per character.
+class TKinds {
+ public:
+  explicit TKinds(const std::string& s) : FBits((s.size() + 3) / 4, 0) {
+    size_t i = 0;
+    while (i < s.size()) {
+      if (s[i] == '\'') {
+        Set(i++, ckQuoted);
+        while (i < s.size()) {
+          Set(i, ckQuoted);
+          if (s[i] == '\'') {
+            if (i + 1 < s.size() && s[i + 1] == '\'') {
+              Set(i + 1, ckQuoted);
+              i += 2;
+              continue;
+            }
+            ++i;
+            break;
           }
           ++i;
-          break;
         }
+      } else if (s[i] == '[') {
+        while (i < s.size() && s[i] != ']') Set(i++, ckComment);
+        if (i < s.size()) Set(i++, ckComment);
+      } else {
         ++i;
       }
-    } else if (s[i] == '[') {
-      while (i < s.size() && s[i] != ']') k[i++] = ckComment;
-      if (i < s.size()) k[i++] = ckComment;
-    } else {
-      ++i;
     }
   }
-  return k;
+  char operator[](size_t i) const { return static_cast<char>((FBits[i >> 2] >> ((i & 3) * 2)) & 3); }
+
+ private:
+  void Set(size_t i, char k) { FBits[i >> 2] |= static_cast<uint8_t>(k << ((i & 3) * 2)); }
+  std::vector<uint8_t> FBits;
+};
+
+TKinds ScanKinds(const std::string& s) {
+  return TKinds(s);
 }
 
 bool IsDigit(char c) {
@@ -334,50 +345,52 @@ bool TTreeList::ParseStdDevSupport(const std::string& text, double& support, dou
 }
 
 std::string TTreeList::RepairParentheses(const std::string& text) {
+  std::string repaired = text;
+  RepairParenthesesInPlace(repaired);
+  return repaired;
+}
+
+void TTreeList::RepairParenthesesInPlace(std::string& text) {
   try {
-    std::string work = Trim(text);
-    auto protect = [&]() {
-      std::vector<char> prot(work.size(), 0);
-      // Single-quoted names first: a double quote inside one is a character of the name.
-      for (char q : {'\'', '"'}) {
-        size_t i = 0;
-        while (i < work.size()) {
-          if (!prot[i] && work[i] == q) {
-            size_t j = i;
-            prot[j++] = 1;
-            while (j < work.size() && work[j] != q) prot[j++] = 1;
-            i = j + 1;
-          } else {
-            ++i;
-          }
+    // One byte of marks a character, and the text changes only once the repair is known: a large file
+    // is not copied, and one that cannot be repaired stays as it came.
+    enum : uint8_t { kProtected = 1, kDropped = 2, kRemoved = 4 };
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+    const size_t m = e - b;
+    auto at = [&](size_t i) { return text[b + i]; };
+    std::vector<uint8_t> mark(m, 0);
+    // Single-quoted names first: a double quote inside one is a character of the name.
+    for (char q : {'\'', '"'}) {
+      size_t i = 0;
+      while (i < m) {
+        if (!(mark[i] & kProtected) && at(i) == q) {
+          size_t j = i;
+          mark[j++] |= kProtected;
+          while (j < m && at(j) != q) mark[j++] |= kProtected;
+          i = j + 1;
+        } else {
+          ++i;
         }
       }
-      return prot;
-    };
-    std::vector<char> prot = protect();
-    auto count = [&](char c) {
-      int k = 0;
-      for (size_t i = 0; i < work.size(); ++i)
-        if (!prot[i] && work[i] == c) ++k;
-      return k;
-    };
-    int opens = count('('), closes = count(')');
+    }
+    auto plain = [&](size_t i, char c) { return !(mark[i] & kProtected) && at(i) == c; };
+    int opens = 0, closes = 0;
+    for (size_t i = 0; i < m; ++i) {
+      opens += plain(i, '(');
+      closes += plain(i, ')');
+    }
     // The surplus goes in one pass: the last ")" or the first "(" outside quotes.
     const auto dropSurplus = [&](char c, int surplus, bool fromEnd) {
-      std::vector<char> drop(work.size(), 0);
-      for (size_t k = 0; k < work.size() && surplus > 0; ++k) {
-        const size_t i = fromEnd ? work.size() - 1 - k : k;
+      for (size_t k = 0; k < m && surplus > 0; ++k) {
+        const size_t i = fromEnd ? m - 1 - k : k;
         if (fromEnd && i == 0) break;
-        if (!prot[i] && work[i] == c) {
-          drop[i] = 1;
+        if (plain(i, c)) {
+          mark[i] |= kDropped;
           --surplus;
         }
       }
-      std::string kept;
-      kept.reserve(work.size());
-      for (size_t i = 0; i < work.size(); ++i)
-        if (!drop[i]) kept += work[i];
-      work.swap(kept);
     };
     if (closes > opens) {
       dropSurplus(')', closes - opens, true);
@@ -388,42 +401,43 @@ std::string TTreeList::RepairParentheses(const std::string& text) {
       Warnings.Add(
           "Extra open parenthesis characters - \"(\" - were found in the Newick string and were removed");
     }
-    prot = protect();
 
     // Each ")" closes the nearest open "("; a comma belongs to the innermost pair open around it. A pair
     // without a comma of its own is redundant and goes, with the support or length that follows it.
-    std::vector<char> remove(work.size(), 0);
     std::vector<std::pair<size_t, bool>> open;  // position, has a comma of its own
-    for (size_t c = 0; c < work.size(); ++c) {
-      if (prot[c]) continue;
-      if (work[c] == '(') {
+    for (size_t c = 0; c < m; ++c) {
+      if (mark[c] & (kProtected | kDropped)) continue;
+      if (at(c) == '(') {
         open.emplace_back(c, false);
-      } else if (work[c] == ',') {
+      } else if (at(c) == ',') {
         if (!open.empty()) open.back().second = true;
-      } else if (work[c] == ')') {
-        if (open.empty()) return text;
+      } else if (at(c) == ')') {
+        if (open.empty()) return;
         const auto [o, kept] = open.back();
         open.pop_back();
         if (kept) continue;
-        remove[o] = remove[c] = 1;
-        for (size_t i = c + 1;
-             i < work.size() && !prot[i] && (work[i] == '.' || work[i] == ':' || IsDigit(work[i])); ++i)
-          remove[i] = 1;
+        mark[o] |= kRemoved;
+        mark[c] |= kRemoved;
+        for (size_t i = c + 1; i < m; ++i) {
+          if (mark[i] & kDropped) continue;
+          if ((mark[i] & kProtected) || !(at(i) == '.' || at(i) == ':' || IsDigit(at(i)))) break;
+          mark[i] |= kRemoved;
+        }
       }
     }
-    std::string repaired;
-    repaired.reserve(work.size());
-    for (size_t i = 0; i < work.size(); ++i) {
-      if (remove[i])
+    size_t w = 0, column = 0;
+    for (size_t i = 0; i < m; ++i) {
+      if (mark[i] & kDropped) continue;
+      ++column;
+      if (mark[i] & kRemoved)
         Warnings.Add(
             Format("When removing extra parentheses, Kest removed the character \"%s\" at column %.0n",
-                   std::string(1, work[i]), static_cast<double>(i + 1)));
+                   std::string(1, at(i)), static_cast<double>(column)));
       else
-        repaired += work[i];
+        text[w++] = at(i);
     }
-    return repaired;
+    text.resize(w);
   } catch (const std::exception&) {
-    return text;
   }
 }
 
@@ -458,15 +472,17 @@ bool InternalValuesLookLikeSupports(const TTreeData& t, double tipLength) {
 }  // namespace
 
 bool TTreeList::ImportFromNewick(const std::string& text, const TStringList* otuNames, bool showProgress) {
+  return ImportNewickText(std::string(text), otuNames, showProgress);
+}
+
+bool TTreeList::ImportNewickText(std::string&& text, const TStringList* otuNames, bool showProgress) {
   if (text.empty())
     throw EKestError(
         "The newick tree file you specified was empty.  Please check that your tree file is valid.");
   const bool hasStdDev = text.find("[stddev=") != std::string::npos;
-  std::string s;
-  s.reserve(text.size());
-  for (char c : text)
-    if (c != '\n' && c != '\r') s += c;
-  s = RepairParentheses(s);
+  std::string s = std::move(text);
+  s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == '\n' || c == '\r'; }), s.end());
+  RepairParenthesesInPlace(s);
 
   if (s.find(';') == std::string::npos) {
     const int answer = UI().MessageDlg(
@@ -501,17 +517,16 @@ bool TTreeList::ImportFromNewick(const std::string& text, const TStringList* otu
   try {
     // Tabs and blanks outside quoted names go.
     {
-      const std::vector<char> k = ScanKinds(s);
-      std::string r;
-      r.reserve(s.size());
+      const TKinds k = ScanKinds(s);
+      size_t w = 0;
       for (size_t i = 0; i < s.size(); ++i)
-        if (k[i] == ckQuoted || (s[i] != ' ' && s[i] != kTab)) r += s[i];
-      s.swap(r);
+        if (k[i] == ckQuoted || (s[i] != ' ' && s[i] != kTab)) s[w++] = s[i];
+      s.resize(w);
     }
 
     // Syntax check.
     {
-      const std::vector<char> k = ScanKinds(s);
+      const TKinds k = ScanKinds(s);
       int opens = 0, closes = 0;
       bool commaSinceOpen = false;
       for (size_t i = 0; i + 1 < s.size(); ++i) {
@@ -548,11 +563,11 @@ bool TTreeList::ImportFromNewick(const std::string& text, const TStringList* otu
     // Where support values stand.
     MaxStats = 0;
     // A quoted label may stand between ")" and its support, as the writer puts a kept label.
-    auto afterLabel = [&](const std::vector<char>& k, size_t i) {
+    auto afterLabel = [&](const TKinds& k, size_t i) {
       while (i < s.size() && k[i] == ckQuoted) ++i;
       return i;
     };
-    auto numberFormHolds = [&](const std::vector<char>& k) {
+    auto numberFormHolds = [&](const TKinds& k) {
       for (size_t i = 0; i + 1 < s.size(); ++i) {
         if (k[i] != ckPlain || s[i] != ')') continue;
         const size_t j = afterLabel(k, i + 1);
@@ -561,7 +576,7 @@ bool TTreeList::ImportFromNewick(const std::string& text, const TStringList* otu
       }
       return false;
     };
-    auto insertNumberForm = [&](const std::vector<char>& k) {
+    auto insertNumberForm = [&](const TKinds& k) {
       std::string r;
       r.reserve(s.size() + s.size() / 8);
       for (size_t i = 0; i < s.size(); ++i) {
@@ -578,7 +593,7 @@ bool TTreeList::ImportFromNewick(const std::string& text, const TStringList* otu
       StatsName = "Unknown";
     };
     {
-      const std::vector<char> k = ScanKinds(s);
+      const TKinds k = ScanKinds(s);
       if (!HasGeneDupMarks(s) && !hasStdDev) {
         bool closeColon = false, otherColon = false;
         for (size_t i = 1; i < s.size(); ++i)
@@ -632,26 +647,28 @@ bool TTreeList::ImportFromNewick(const std::string& text, const TStringList* otu
 
     // Comments go, except the duplication and speciation marks, which become internal marks.
     if (!hasStdDev) {
-      const std::vector<char> k = ScanKinds(s);
-      std::string r;
-      r.reserve(s.size());
+      // In place: a comment of at least two characters leaves at most one mark behind.
+      const TKinds k = ScanKinds(s);
+      size_t w = 0;
       for (size_t i = 0; i < s.size();) {
         if (k[i] == ckComment) {
-          if (s.compare(i, kGeneDupText.size(), kGeneDupText) == 0) r += kGeneDupMark;
-          if (s.compare(i, kSpeciationText.size(), kSpeciationText) == 0) r += kSpeciationMark;
-          const bool closed = std::find(s.begin() + static_cast<std::ptrdiff_t>(i), s.end(), ']') != s.end();
-          if (!closed) return fail("a comment is not closed");
-          while (i < s.size() && s[i] != ']') ++i;
-          ++i;
+          const bool dup = s.compare(i, kGeneDupText.size(), kGeneDupText) == 0;
+          const bool speciation = s.compare(i, kSpeciationText.size(), kSpeciationText) == 0;
+          size_t j = i;
+          while (j < s.size() && s[j] != ']') ++j;
+          if (j == s.size()) return fail("a comment is not closed");
+          if (dup) s[w++] = kGeneDupMark;
+          if (speciation) s[w++] = kSpeciationMark;
+          i = j + 1;
           continue;
         }
         if (k[i] == ckPlain && s[i] == ']') return fail("a closing bracket without its opening bracket");
-        r += s[i++];
+        s[w++] = s[i++];
       }
-      s.swap(r);
+      s.resize(w);
     }
 
-    const std::vector<char> kinds = ScanKinds(s);
+    const TKinds kinds = ScanKinds(s);
     auto plainCount = [&](char c) {
       size_t m = 0;
       for (size_t i = 0; i < s.size(); ++i)
@@ -782,15 +799,22 @@ bool TTreeList::ImportFromNewickFile(const std::filesystem::path& fileName, cons
   if (!std::filesystem::is_regular_file(fileName, ec)) return false;
   std::ifstream in(fileName, std::ios::binary);
   if (!in) return false;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }),
-             text.end());
+  // Read once into a text of the file's size: a string grown by doubling would ask for twice that.
+  std::string text;
+  const auto size = std::filesystem::file_size(fileName, ec);
+  if (!ec) text.reserve(static_cast<size_t>(size));
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    const std::streamsize got = in.gcount();
+    for (std::streamsize i = 0; i < got; ++i)
+      if (buffer[i] != '\n' && buffer[i] != '\r') text += buffer[i];
+  }
   // The lines are gone by now: the message names the file alone.
   const std::string file = fileName.string();
   LastNewickError.clear();
   bool read = false;
   try {
-    read = ImportFromNewick(text, otuNames, showProgress);
+    read = ImportNewickText(std::move(text), otuNames, showProgress);
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {

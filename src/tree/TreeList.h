@@ -140,6 +140,8 @@ class TTreeList {
   bool ImportFromNewickFile(const std::filesystem::path& fileName, const TStringList* otuNames,
                             bool showProgress = false);
   std::string RepairParentheses(const std::string& text);
+  // As above, on the text in place: a text that cannot be repaired stays as it was.
+  void RepairParenthesesInPlace(std::string& text);
   void CheckDuplicateOtuNames();
   static bool ParseStdDevSupport(const std::string& text, double& support, double& stdDev);
 
@@ -166,6 +168,8 @@ class TTreeList {
   void ResolveGroupCalibration(TCalibrationTime& calibration);
 
  private:
+  // The reading of ImportFromNewick on a text it may change and keep no copy of.
+  bool ImportNewickText(std::string&& text, const TStringList* otuNames, bool showProgress);
   std::vector<std::unique_ptr<TTreeData>> FTrees;
 
   void ResolveNodeCalibration(TCalibrationTime& calibration);

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <random>
 #include <string>
 
 #include "core/KestErrors.h"
 #include "data/D_InputDistData.h"
 #include "data/GeographicalInfo.h"
 #include "data/OtuInfo.h"
+#include "support/HeapPeak.h"
+#include "support/TestSupport.h"
 
 namespace kest {
 namespace {
@@ -124,6 +129,37 @@ TEST(LexDist, BuildsTheDistanceDataSet) {
   EXPECT_DOUBLE_EQ(d->GetDistance(1, 2), 0.3);
   EXPECT_EQ(d->GetDistance(2, 0), MissingDistance);
   EXPECT_DOUBLE_EQ(d->MaxD, 0.3);
+}
+
+// The matrix (its rows come from the C allocator, not counted here) is the one thing a distance file's
+// reading may hold in proportion to its cells; beside it the reading needs a few buffers.
+TEST(LexDist, AFileOfAMillionCellsHoldsNothingBesideItsMatrixInProportionToIt) {
+  if (!test::HeapIsCounted()) GTEST_SKIP() << "the sanitizer's allocator is not counted";
+  const int n = 1500;
+  const std::filesystem::path file = test::MakeTempDir("lexdist") / "big.meg";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "#kest\n!Format DataType=Distance DataFormat=LowerLeft NTaxa=" << n << ";\n";
+    for (int i = 0; i < n; ++i) out << "#t" << i << "\n";
+    std::mt19937 g(131);
+    char cell[16];
+    for (int row = 1; row < n; ++row) {
+      for (int col = 0; col < row; ++col) {
+        std::snprintf(cell, sizeof cell, "%.3f ", (g() % 1000) / 1000.0);
+        out << cell;
+      }
+      out << "\n";
+    }
+  }
+  TLexDist r;
+  const std::size_t peak = test::PeakHeapOf([&] {
+    r.OpenFile(file.string());
+    r.ReadHeader();
+    r.Read();
+  });
+  EXPECT_EQ(r.NoOfTaxa, n);
+  const double size = static_cast<double>(std::filesystem::file_size(file));
+  EXPECT_LT(static_cast<double>(peak), size / 4) << "file " << size;
 }
 
 TEST(LexDist, OldTitleHeaderAndColumnLayout) {

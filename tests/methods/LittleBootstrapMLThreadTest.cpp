@@ -245,6 +245,33 @@ TEST(LittleBootstrapML, AStopKeepsFiveFullSubsamplesButNotFour) {
   }
 }
 
+// The analysis owns the analyzer and may free it once the run ended: a stop that comes in the full-data fit
+// must not leave the finished thread able to reach it.
+TEST(LittleBootstrapML, AStopInTheFinalFitLeavesTheAnalyzerAlone) {
+  TLbsRun run(Cherries(), dtdoLbsInference);
+  // Too few replicates to keep anything when stopped.
+  run.Fixed(2, 3, 60);
+  auto t = run.Make();
+  TLittleBootstrapMLThread* raw = t.get();
+  // The full-data fit runs at 100 percent: the set-up of its tree reports progress of its own (the
+  // analyzer's checks say -999), and the stop comes at the check that follows, the fit's first.
+  bool setUp = false;
+  t->ExternalCheckCancel = [raw, &setUp](int32_t progress, const std::string&) {
+    if (raw->ProgressPercent != 100) return false;
+    if (setUp) return true;
+    setUp = progress != -999;
+    return false;
+  };
+  run.Run(*t);
+  EXPECT_TRUE(t->IsCancelled());
+  EXPECT_EQ(t->ReplicatesDone(), 6);
+  ASSERT_TRUE(run.Info.MyMLAnalyzer);
+  TMLTreeAnalyzer& analyzer = *run.Info.MyMLAnalyzer;
+  analyzer.SetCancelled(false);
+  t->Terminate();
+  EXPECT_FALSE(analyzer.Cancelled);
+}
+
 TEST(LittleBootstrapML, IterativeRunsGrowTheSubsampleStepByStep) {
   struct TCase {
     TDistTreeDlgOption Op;

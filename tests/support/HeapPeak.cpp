@@ -70,6 +70,11 @@ std::size_t HeapPeakSinceReset() {
   return d > 0 ? static_cast<std::size_t>(d) : 0;
 }
 
+std::size_t HeapHeldSinceReset() {
+  const long long d = gHeld.load() - gBase.load();
+  return d > 0 ? static_cast<std::size_t>(d) : 0;
+}
+
 bool HeapIsCounted() {
   return kCounted;
 }

@@ -11,6 +11,8 @@ bool HeapIsCounted();
 void ResetHeapPeak();
 // The most bytes held above those at the last reset.
 std::size_t HeapPeakSinceReset();
+// The bytes held now above those at the last reset (0 when fewer).
+std::size_t HeapHeldSinceReset();
 
 template <class F>
 std::size_t PeakHeapOf(F&& work) {

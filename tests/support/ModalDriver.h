@@ -2,6 +2,8 @@
 // Drives modal windows from inside their event loop: the action runs once the window of the wanted class is
 // the active modal window (a time limit ends the wait), so tests click and type into windows that exec().
 // Also keeps pictures of windows for looking at.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QTimer>
@@ -22,8 +24,17 @@ void WhenModal(std::function<void(W*)> act, int timeoutMs = 5000) {
   auto* timer = new QTimer();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   auto done = std::make_shared<bool>(false);
-  QObject::connect(timer, &QTimer::timeout, [timer, deadline, done, act = std::move(act)] {
+  // A wait belongs to its test: one left over would act on the next test's window, often through
+  // references to the finished test's locals.
+  const ::testing::TestInfo* owner = ::testing::UnitTest::GetInstance()->current_test_info();
+  QObject::connect(timer, &QTimer::timeout, [timer, deadline, done, owner, act = std::move(act)] {
     if (*done) return;
+    if (::testing::UnitTest::GetInstance()->current_test_info() != owner) {
+      *done = true;
+      timer->stop();
+      timer->deleteLater();
+      return;
+    }
     W* w = qobject_cast<W*>(QApplication::activeModalWidget());
     if (w && w->isVisible()) {
       *done = true;

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "core/KestErrors.h"
+#include "support/HeapPeak.h"
 #include "support/TestSupport.h"
 #include "tree/TreeList.h"
 #include "tree/TreeTestUtil.h"
@@ -408,6 +417,49 @@ TEST(NewickWriter, RoundTripsKeepNamesLabelsLengthsAndSupports) {
     for (int k = 0; k < a->GetNoOfOTUs() - 1; ++k)
       EXPECT_EQ((*a)[0].GetInternalNodeLbl(k), (*b)[0].GetInternalNodeLbl(k));
   }
+}
+
+// A replicate-tree file of about 17 MB: the reading's working copies of the text come and go within
+// about the file's size, and the trees it keeps take a few times the text they came from.
+TEST(Newick, AFileOfManyTreesIsReadWithinASmallMultipleOfItsSize) {
+  if (!test::HeapIsCounted()) GTEST_SKIP() << "the sanitizer's allocator is not counted";
+  const int taxa = 100;
+  const int trees = 6000;
+  const std::filesystem::path file = test::MakeTempDir("newick") / "replicates.nwk";
+  {
+    std::ofstream out(file, std::ios::binary);
+    std::mt19937 g(131);
+    char num[32];
+    for (int t = 0; t < trees; ++t) {
+      // A caterpillar with the tips in a drawn order, supports and lengths on every branch.
+      std::vector<int> order(taxa);
+      for (int i = 0; i < taxa; ++i) order[static_cast<size_t>(i)] = i;
+      std::shuffle(order.begin(), order.end(), g);
+      std::string text = "(";
+      for (int i = 0; i + 2 < taxa; ++i) text += "(";
+      std::snprintf(num, sizeof num, ":%.5f", (g() % 100000) / 1e6);
+      text += "Taxon_" + std::to_string(order[0]) + num;
+      for (int i = 1; i < taxa; ++i) {
+        std::snprintf(num, sizeof num, ":%.5f", (g() % 100000) / 1e6);
+        text += ",Taxon_" + std::to_string(order[static_cast<size_t>(i)]) + num;
+        if (i + 1 < taxa) {
+          std::snprintf(num, sizeof num, ")%d:%.5f", static_cast<int>(g() % 101), (g() % 100000) / 1e6);
+          text += num;
+        }
+      }
+      out << text << ");\n";
+    }
+  }
+  const double size = static_cast<double>(std::filesystem::file_size(file));
+  TTreeList list;
+  test::ResetHeapPeak();
+  ASSERT_TRUE(list.ImportFromNewickFile(file, nullptr, false)) << list.LastNewickError;
+  const double peak = static_cast<double>(test::HeapPeakSinceReset());
+  const double kept = static_cast<double>(test::HeapHeldSinceReset());
+  ASSERT_EQ(list.Count(), trees);
+  EXPECT_EQ(list.GetNoOfOTUs(), taxa);
+  EXPECT_LT(peak - kept, 2.0 * size) << "file " << size << ", peak " << peak << ", kept " << kept;
+  EXPECT_LT(peak, 5.0 * size) << "file " << size << ", peak " << peak << ", kept " << kept;
 }
 
 }  // namespace

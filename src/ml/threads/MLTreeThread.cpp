@@ -50,9 +50,7 @@ TMLTreeThread::TMLTreeThread(TMLTreeAnalyzer* AAnalyzer) : Analyzer(AAnalyzer) {
   SearchStartTime = Now();
 }
 
-TMLTreeThread::~TMLTreeThread() {
-  if (IsCancelled()) Analyzer = nullptr;
-}
+TMLTreeThread::~TMLTreeThread() = default;
 
 TAnalysisInfo* TMLTreeThread::ProgressAnalysisInfo() const {
   return ProgressDlg ? dynamic_cast<TAnalysisInfo*>(ProgressDlg->AnalysisInfo()) : nullptr;

@@ -56,6 +56,8 @@ class UpdatesButton : public ::testing::Test {
     Form.reset();
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     unsetenv("KEST_WEBSITE_URL");
+    // A release left on offer would open its notice over a later test's main window, which no one answers.
+    server.Reset();
   }
   void ServeReleases(const std::string& entries) {
     server.Serve("current_release/index", "[" + entries + "]");

@@ -3,7 +3,8 @@
 
 Serves <root>/<path> for GET (a path ending in "/" or naming a folder serves <root>/<path>/index); <file>.status holds another
 status code, <file>.location a redirect target (302, or the 3xx in <file>.status), <file>.delay seconds to wait before answering; <file>.1,
-<file>.2, ... answer the first, second, ... request to the path (the last one the later ones). <root>/.auth
+<file>.2, ... answer the first, second, ... request to the path (the last one the later ones; the count is kept
+in <file>.count). <root>/.auth
 ("user:password" and an application key, one a line) makes every request need basic authentication (401)
 and the key in "cipres-appkey" (403). Every request is appended to the log as one JSON line (method, path,
 content_type, whether credentials and key were right, body in hexadecimal); secrets are not logged. The
@@ -20,7 +21,6 @@ import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 root, log_path, port_file, cert, key = sys.argv[1:6]
-counts = {}
 lock = threading.Lock()
 
 
@@ -67,9 +67,15 @@ class Handler(BaseHTTPRequestHandler):
             with open(path + ".delay", encoding="utf-8") as f:
                 time.sleep(float(f.read().strip()))
         if os.path.exists(path + ".1"):
+            # The count lives beside the answers, so that emptying the root starts it again.
             with lock:
-                counts[path] = counts.get(path, 0) + 1
-                n = counts[path]
+                try:
+                    with open(path + ".count", encoding="utf-8") as f:
+                        n = int(f.read().strip()) + 1
+                except (OSError, ValueError):
+                    n = 1
+                with open(path + ".count", "w", encoding="utf-8") as f:
+                    f.write(str(n))
             while n > 1 and not os.path.exists(path + "." + str(n)):
                 n -= 1
             path = path + "." + str(n)

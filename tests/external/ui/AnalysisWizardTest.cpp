@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -672,13 +673,20 @@ TEST_F(AnalysisWizard, PrototypeIqtreeCommandsSaveTheirSettingsWithTheIqtreeEntr
     RecordingUI().Clear();
     const fs::path dir = MakeTempDir("iqkao");
     const fs::path file = dir / (std::string(c.File) + ".kao");
-    bool wizardShown = false;
     int trayWhileOpen = -1;
     std::string okText, sheet;
     std::vector<std::string> entries;
+    // The watch for a wizard that must not show outlives this case: once the case ends it leaves alone a
+    // wizard that a later case or test opens.
+    struct TWatch {
+      std::shared_ptr<bool> Live = std::make_shared<bool>(true);
+      std::shared_ptr<bool> Shown = std::make_shared<bool>(false);
+      ~TWatch() { *Live = false; }
+    } watch;
     WhenModal<TAnalysisWizardForm>(
-        [&](TAnalysisWizardForm* w) {
-          wizardShown = true;
+        [live = watch.Live, shown = watch.Shown](TAnalysisWizardForm* w) {
+          if (!*live) return;
+          *shown = true;
           w->reject();
         },
         3000);
@@ -697,7 +705,7 @@ TEST_F(AnalysisWizard, PrototypeIqtreeCommandsSaveTheirSettingsWithTheIqtreeEntr
     ClickSideMenu(Form->IQTreeBtn(), QString::fromLatin1(c.Item));
     ASSERT_TRUE(ProcessEventsUntil([&] { return fs::exists(file); }, 10000))
         << ::testing::PrintToString(Shown());
-    EXPECT_FALSE(wizardShown) << "the prototype command shows only the settings";
+    EXPECT_FALSE(*watch.Shown) << "the prototype command shows only the settings";
     EXPECT_EQ(trayWhileOpen, c.Tray);
     ProcessEventsUntil([&] { return TrayButtons(QStringLiteral("Analysis Wizard")) == 0; }, 2000);
     EXPECT_EQ(TrayButtons(QStringLiteral("Analysis Wizard")), 0);

@@ -362,6 +362,8 @@ TEST_F(WebJobs, GatewayJobLogsInPollsAndDownloadsItsFilesWithoutKeepingSecrets) 
       QTest::mouseClick(w->ServerBtn(), Qt::LeftButton);
       EXPECT_EQ(w->StatusBar1()->currentMessage(), QStringLiteral("Ready to launch on the CIPRES server"));
       WhenModal<TLoginForm>([pass, shot](TLoginForm* login) {
+        // The form offers the name of the last login, an earlier run's included.
+        login->Username()->clear();
         QTest::keyClicks(login->Username(), QStringLiteral("ann"));
         QTest::keyClicks(login->Password(), QString::fromStdString(pass));
         EXPECT_EQ(login->Password()->echoMode(), QLineEdit::Password);
@@ -375,8 +377,10 @@ TEST_F(WebJobs, GatewayJobLogsInPollsAndDownloadsItsFilesWithoutKeepingSecrets) 
     ClickMenuItem(side, QStringLiteral("Tree Inference"));
   };
 
-  runOnServer(password, "cipres_login");
+  // Downloads never overwrite: an earlier run's files would push these to other names.
   const fs::path out = fs::path(GetDocumentsFolder()) / "CIPRES_output";
+  fs::remove_all(out);
+  runOnServer(password, "cipres_login");
   ASSERT_TRUE(ProcessEventsUntil([&] { return EditorForm() && EditorForm()->PageCount() > 0; }, 20000))
       << ::testing::PrintToString(Shown());
   EXPECT_EQ(Shown(), std::vector<std::string>{});

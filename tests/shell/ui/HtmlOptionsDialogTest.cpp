@@ -88,10 +88,15 @@ TEST_F(HtmlOptionsDialogTest, EachLoadWritesACopyBesideThePageAndTheWindowDelete
   EXPECT_EQ(Dialog->OptionsDlgStatusBar()->currentMessage(), "Ready");
   LoadTreePage(TOptionsPageScript().Val("tree_options_rect_width", "888").Text());
   EXPECT_EQ(InPage(QStringLiteral("document.getElementById('tree_options_rect_width').value")), "888");
-  const std::vector<std::string> copies = {Folder + "tree_options_tree-0.html",
-                                           Folder + "tree_options_tree-1.html"};
-  EXPECT_EQ(Dialog->TempFiles, copies);
-  for (const auto& c : copies) EXPECT_TRUE(fs::exists(c)) << c;
+  // Numbered past the copies that other windows of the program still show.
+  const std::vector<std::string> copies = Dialog->TempFiles;
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_NE(copies[0], copies[1]);
+  for (const auto& c : copies) {
+    EXPECT_EQ(c.rfind(Folder + "tree_options_tree-", 0), 0u) << c;
+    EXPECT_EQ(fs::path(c).extension(), ".html") << c;
+    EXPECT_TRUE(fs::exists(c)) << c;
+  }
   EXPECT_NE(test::ReadFileBytes(copies[1]).find(script.substr(0, 20)), std::string::npos);
   // A copy that cannot be deleted (here a folder with a file in it) is passed over.
   const fs::path stuck = fs::path(Folder) / "stuck";
