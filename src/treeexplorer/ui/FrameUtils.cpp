@@ -354,7 +354,8 @@ TCollapsibleFrame::TCollapsibleFrame(QWidget* owner, const QString& title, int h
   layout->addWidget(Panel1);
   layout->addWidget(Panel2, 1);
   resize(kDesignWidth, headerHeight);
-  setMinimumWidth(kDesignWidth);
+  // Held by the header, so that a body whose controls need more widens the frame through its layout.
+  Panel1->setMinimumWidth(kDesignWidth);
   SetFrameHeight(headerHeight);
 }
 

@@ -258,6 +258,10 @@ void TTreeViewFormSideToolbar::InitSideToolbar() {
   WireSideCommands();
   FollowWindowCommands();
   FBuilt = true;
+  // As wide as the widest frame's controls need, never narrower than the frames' own width.
+  FColumnLayout->activate();
+  FSidePanel->setMinimumWidth(std::max(TCollapsibleFrame::kDesignWidth, FColumn->minimumSizeHint().width()) +
+                              20);
   FForm.Ancestors().WireFrames();
   // Frames built collapsed are not shown, so the window's own watch would not reach their buttons.
   ApplyButtonPictures(&FForm);

@@ -70,21 +70,10 @@ const std::map<QString, const char*> kAllowed = {
     {"MainWindow_analyze|MainPanel|overlap", "the prototyper notice floats over the window's corner"},
 };
 
-// The tree explorer's View menu and its submenus: their accelerator letters are being chosen anew in
-// another branch; until it lands their clashes are expected failures.
-bool TreeExplorerViewMenuLetters(const QString& window, const QString& check) {
-  return check == QLatin1String("mnemonic") && window.contains(QLatin1String("TreeExplorer_MenuBar_View"));
-}
-
 // Found by the walk of the windows the main window's commands open and not mended yet: each is printed as
 // an expected failure ("window|control|check", the window by its name in the walk).
 const std::set<QString> kFoundNotYetMended = {
     "AlignmentEditor_MenuBar_Edit|ActionDataType|mnemonic",
-    "TreeExplorer|SidePanelDock/SidePanel/qt_scrollarea_viewport/QWidget/CommonlyUsedToolsFrame/Panel2/"
-    "QFrame/"
-    "QCheckBox|room",
-    "TreeExplorer_ActionCloneSession_1_TTreeViewForm|SidePanelDock/SidePanel/qt_scrollarea_viewport/QWidget/"
-    "CommonlyUsedToolsFrame/Panel2/QFrame/QCheckBox|room",
 };
 
 // Buttons still waiting for their pictures: they fail the picture check until they are drawn, and are
@@ -229,7 +218,7 @@ class TAuditor {
     const QString line = FSize + ' ' + key + ": " + detail;
     if ((check == QLatin1String("picture") &&
          kExpectedFailuresUntilPicturesDrawn.count(window + '|' + control)) ||
-        TreeExplorerViewMenuLetters(window, check) || kFoundNotYetMended.count(key))
+        kFoundNotYetMended.count(key))
       ExpectedFailures.push_back(line.toStdString());
     else
       Findings.push_back(line.toStdString());
