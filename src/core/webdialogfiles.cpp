@@ -28,8 +28,8 @@ std::string TWebDialogFilesManager::GetWebDialogsArchiveFile() {
   try {
     const std::string path = GetPrivateFile(kWebDialogsArchiveFile, true);
     // A copy left by an older version is never replaced by GetPrivateFile.
-    const TProgramResource* carried = FindProgramResource(ResourceNameOf(kWebDialogsArchiveFile),
-                                                          ResourceTypeOf(kWebDialogsArchiveFile));
+    const TProgramResource* carried =
+        FindProgramResource(ResourceNameOf(kWebDialogsArchiveFile), ResourceTypeOf(kWebDialogsArchiveFile));
     if (carried && FileText(path) != carried->Bytes) WriteFileAtomically(path, carried->Bytes);
     return path;
   } catch (const std::exception&) {

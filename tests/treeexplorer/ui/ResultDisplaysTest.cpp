@@ -201,12 +201,11 @@ TEST_F(ResultDisplays, AGeneDuplicationSearchFromTheMenuOpensItsMarkedTree) {
 // wizard reach the explorer's tree, under the taxon names it keeps.
 TEST_F(ResultDisplays, SpeciesMappedInTheWizardReachTheExplorerItStartedFrom) {
   const fs::path map = Write("map.txt", "human1=Homo sapiens\nmouse1=Mus musculus\nrat1=Rattus norvegicus\n");
-  const TGeneDupsDialogServices previous = SetGeneDupsDialogServices(
-      {[&](const std::string&, const std::string&, const std::string&, const std::string&) {
-         return map.string();
-       },
-       [](const std::string&, const std::string&) { return std::string(); }, [] { return std::string(); },
-       [](const std::string&) {}});
+  const TGeneDupsDialogServices previous =
+      SetGeneDupsDialogServices({[&](const std::string&, const std::string&, const std::string&,
+                                     const std::string&) { return map.string(); },
+                                 [](const std::string&, const std::string&) { return std::string(); },
+                                 [] { return std::string(); }, [](const std::string&) {}});
   RegisterGeneDupsWizard();
   TTreeViewForm w(nullptr, false, true);
   auto list = std::make_unique<TTreeList>();
