@@ -150,6 +150,7 @@ bool TGeneDuplicationsWizard::MapSpeciesNames() {
     const std::string value = eq == std::string::npos ? line : line.substr(eq + 1);
     SpeciesMap.Add(name + "=" + Cleaned(value));
   }
+  if (TreeExplorerSpeciesMap) TreeExplorerSpeciesMap(SpeciesMap);
   for (int i = 0; i < SpeciesMap.Count(); ++i) {
     trees.SetSpeciesName(SpeciesMap.ValueFromIndex(i), SpeciesMap.Names(i));
     GeneTreeList->SetSpeciesName(SpeciesMap.ValueFromIndex(i), SpeciesMap.Names(i));

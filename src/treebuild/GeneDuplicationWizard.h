@@ -71,6 +71,8 @@ class TGeneDuplicationsWizard {
       SpeciesMapDialog;
   // The source tree explorer's result handler for a search on its own rooted tree; null from the main window.
   std::function<void(const TTreeData& tree)> TreeExplorerResult;
+  // The source tree explorer's receiver of the "taxon=species" map the user gave; null from the main window.
+  std::function<void(const TStringList& map)> TreeExplorerSpeciesMap;
 
   // Each raises its failure message; false when the user cancelled.
   bool LoadGeneTree();

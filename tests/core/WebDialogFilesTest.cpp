@@ -18,20 +18,35 @@ std::string Fixture(const std::string& name) {
 std::string PagesFolder() {
   return GetPrivateFilePath(kWebDialogsFolder);
 }
+std::string GetSentinelPath() {
+  return GetPrivateFilePath(kWebDialogsSentinelFile);
+}
 }  // namespace
 
-TEST(WebDialogFiles, ArchiveIsUnpackedWholeOnceAndTheSentinelDecides) {
+TEST(WebDialogFiles, MissingPagesAreWrittenAgainAndEditedOnesOnlyForAnotherArchive) {
   fs::remove_all(PagesFolder());
+  const fs::path tree = fs::path(PagesFolder()) / "tree_options_tree.html";
   TWebDialogFilesManager m;
   m.ArchiveFile = Fixture("dialogs_small.zip");
   ASSERT_TRUE(m.CheckWebDialogFiles()) << m.LastError;
-  EXPECT_TRUE(fs::exists(fs::path(PagesFolder()) / "tree_options_tree.html"));
+  EXPECT_TRUE(fs::exists(tree));
 
-  // With the sentinel present the archive is not opened, even when other pages are missing.
-  fs::remove(fs::path(PagesFolder()) / "tree_options_tree.html");
+  // The same archive: a missing page comes back, a page the user changed stays as it is.
+  const std::string sentinel = test::ReadFileBytes(GetSentinelPath());
+  fs::remove(tree);
+  test::WriteFileBytes(GetSentinelPath(), "edited");
+  ASSERT_TRUE(m.CheckWebDialogFiles()) << m.LastError;
+  EXPECT_TRUE(fs::exists(tree));
+  EXPECT_EQ(test::ReadFileBytes(GetSentinelPath()), "edited");
+
+  // Another archive renews every page it holds.
+  test::WriteFileBytes(GetPrivateFilePath(kWebDialogsStampFile), "older");
+  ASSERT_TRUE(m.CheckWebDialogFiles()) << m.LastError;
+  EXPECT_EQ(test::ReadFileBytes(GetSentinelPath()), sentinel);
+
+  // Without an archive the pages already there do.
   m.ArchiveFile = Fixture("no_such_archive.zip");
   EXPECT_TRUE(m.CheckWebDialogFiles());
-  EXPECT_FALSE(fs::exists(fs::path(PagesFolder()) / "tree_options_tree.html"));
 }
 
 TEST(WebDialogFiles, FailuresNameTheArchiveOrTheSentinel) {

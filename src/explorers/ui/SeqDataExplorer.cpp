@@ -349,6 +349,7 @@ TV_SeqDataExplorer::TV_SeqDataExplorer(TD_InputSeqData* data, TVS_SeqDataExplore
 
 TV_SeqDataExplorer::~TV_SeqDataExplorer() {
   FClosing = true;
+  if (FSearchType) StoreSearchType();
   if (FMotifStop) *FMotifStop = true;
   if (VS) VS->OnStatusTextsChanged = nullptr;
   if (FExplorer == this) FExplorer = nullptr;
@@ -1485,6 +1486,7 @@ bool TV_SeqDataExplorer::SaveSession(const std::string& fileName) {
 void TV_SeqDataExplorer::closeEvent(QCloseEvent* event) {
   // Closing hides: the window lives as long as the data.
   event->ignore();
+  StoreSearchType();
   hide();
 }
 

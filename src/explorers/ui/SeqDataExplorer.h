@@ -300,6 +300,8 @@ class TV_SeqDataExplorer : public QMainWindow {
   // Shown in developer mode only.
   void BuildDeveloperMenu();
   void SearchTypeChanged();
+  void RestoreSearchType();
+  void StoreSearchType();
   void PushMotifHistory(const QString& motif);
 
   TD_InputSeqData* D;

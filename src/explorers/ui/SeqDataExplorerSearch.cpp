@@ -6,9 +6,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QToolButton>
 
+#include "core/IniPropStorage.h"
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "explorers/ui/SeqDataExplorer.h"
@@ -77,8 +79,36 @@ void TV_SeqDataExplorer::BuildSearchPanel(QMenu* search) {
   connect(FSearchBox->lineEdit(), &QLineEdit::returnPressed, this, [this] { SearchBtnClick(); });
   connect(FSearchBox, &QComboBox::editTextChanged, this, [this] { ResetSearchControls(); });
   connect(FSearchType, &QComboBox::currentIndexChanged, this, [this] { SearchTypeChanged(); });
+  RestoreSearchType();
   ResetSearchControls();
   BuildMotifCommands(search);
+}
+
+namespace {
+// The window's stored settings, kept in the program's window-state file.
+TIniPropStorage StoredProperties() {
+  return TIniPropStorage("TV_SeqDataExplorer");
+}
+}  // namespace
+
+void TV_SeqDataExplorer::RestoreSearchType() {
+  const TIniPropStorage stored = StoredProperties();
+  const int index = stored.ReadInteger("searchTypeCbx.ItemIndex", -1);
+  const QString text = QString::fromStdString(stored.ReadString("searchTypeCbx.Text", ""));
+  // The text decides when the items were reordered since.
+  int chosen = text.isEmpty() ? -1 : FSearchType->findText(text);
+  if (chosen < 0 && index >= 0 && index < FSearchType->count()) chosen = index;
+  if (chosen < 0) return;
+  const QSignalBlocker quiet(FSearchType);
+  FSearchType->setCurrentIndex(chosen);
+}
+
+void TV_SeqDataExplorer::StoreSearchType() {
+  TIniPropStorage stored = StoredProperties();
+  stored.BeginUpdate();
+  stored.WriteInteger("searchTypeCbx.ItemIndex", FSearchType->currentIndex());
+  stored.WriteString("searchTypeCbx.Text", FSearchType->currentText().toStdString());
+  stored.EndUpdate();
 }
 
 void TV_SeqDataExplorer::ActionShowFindExecute(bool motifMode) {

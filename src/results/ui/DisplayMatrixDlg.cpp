@@ -43,6 +43,7 @@
 #include "shell/RememberedFolder.h"
 #include "shell/ResultFileQuestion.h"
 #include "shell/WindowFactories.h"
+#include "shell/ui/WindowsMenu.h"
 
 namespace kest {
 
@@ -521,7 +522,8 @@ void TDisplayMatrixDlg::BuildMenus() {
   CaptionItem = bar->addAction(QStringLiteral("Caption"));
   connect(CaptionItem, &QAction::triggered, this, [this] { ShowCaption(); });
   QMenu* windows = bar->addMenu(QStringLiteral("&Windows"));
-  windows->menuAction()->setVisible(false);
+  windows->setObjectName(QStringLiteral("WindowsMenu"));
+  FollowOpenWindows(windows, this);
   QMenu* help = bar->addMenu(QStringLiteral("&Help "));
   help->addAction(QStringLiteral("&Contents"), this, [this] { ShowWindowHelp(this); });
   AskAssistantItem =

@@ -304,8 +304,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void SetSpeciesTreeRooted(bool value);
   void SetNumGeneDups(int32_t value);
   void SetNumSpeciations(int32_t value);
-  // Forwards to the current box: its outgroup taxa, added to the list; name=value pairs renaming its taxa
-  // (the names shown follow); always true.
+  // Forwards to the current box: its outgroup taxa, added to the list; "taxon=species" pairs giving its
+  // taxa their species (the gene-duplication wizard's map; the names shown follow); always true.
   void GetOutgroupNames(TStringList& names) const;
   bool ApplyNameMapping(const TStringList& pairs);
   // The window's simple-tree adapter (made empty on first use and kept) written into a tree.

@@ -81,6 +81,9 @@ void TTreeViewForm::ActionLaunchGeneDupsSearchExecute() {
     form->setAttribute(Qt::WA_DeleteOnClose);
     GeneDupWizardForm = form;
     QPointer<TTreeViewForm> self(this);
+    form->Wizard().TreeExplorerSpeciesMap = [self](const TStringList& map) {
+      if (self) self->ApplyNameMapping(map);
+    };
     form->InitFromTreeExplorer(std::move(info), [self](const TTreeData& tree) {
       if (self) self->OnGeneDupsFound(tree);
     });
@@ -131,8 +134,9 @@ void TTreeViewForm::GetOutgroupNames(TStringList& names) const {
 }
 
 bool TTreeViewForm::ApplyNameMapping(const TStringList& pairs) {
+  // The pairs give the taxa their species; the taxon names stay, so the sequence names can still be shown.
   if (FCurrent) {
-    FCurrent->RenameTaxa(pairs);
+    FCurrent->SetSpeciesNames(pairs);
     RefreshCurrentBox();
   }
   return true;

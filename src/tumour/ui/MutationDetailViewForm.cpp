@@ -97,12 +97,30 @@ TMutationDetailViewForm::TMutationDetailViewForm(QWidget* owner) : QMainWindow(o
 
   InitLabels();
   InitGrid();
+  // The user's size of the last run wins over the fitted one.
+  const int storedHeight = FSizeStore.ReadInteger("Height", 0);
+  const int storedWidth = FSizeStore.ReadInteger("Width", 0);
+  if (storedHeight > 0 && storedWidth > 0) resize(storedWidth, storedHeight);
   ProgressWindow = new TMultiStageProgressForm(this);
   ProgressWindow->hide();
   OwnerDrawWindowMenus(this);
 }
 
+void TMutationDetailViewForm::StoreSize() {
+  FSizeStore.BeginUpdate();
+  FSizeStore.WriteInteger("Height", height());
+  FSizeStore.WriteInteger("Width", width());
+  FSizeStore.EndUpdate();
+}
+
+void TMutationDetailViewForm::hideEvent(QHideEvent* event) {
+  StoreSize();
+  QMainWindow::hideEvent(event);
+}
+
 TMutationDetailViewForm::~TMutationDetailViewForm() {
+  // A window freed while shown gets no hide event of its own.
+  if (isVisible()) StoreSize();
   if (gDetail == this) {
     gDetail = nullptr;
     SetVorelRunsEndedHook(nullptr);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/IniPropStorage.h"
+
 class QAction;
 class QTableWidget;
 class QToolBar;
@@ -60,7 +62,11 @@ class TMutationDetailViewForm : public QMainWindow {
   QTableWidget* DetailsDrawGrid = nullptr;
   TMultiStageProgressForm* ProgressWindow = nullptr;
 
+ protected:
+  void hideEvent(QHideEvent* event) override;
+
  private:
+  void StoreSize();
   void InitLabels();
   void InitGrid();
   void PaintGrid();
@@ -76,6 +82,7 @@ class TMutationDetailViewForm : public QMainWindow {
   // The explorer that shows this window's alignment, and the peptide it shows.
   QPointer<QWidget> FExplorer;
   std::string FExplorerPeptide;
+  TIniPropStorage FSizeStore{"TMutationDetailViewForm"};
 };
 
 // The one detail window (null when none exists).

@@ -33,6 +33,7 @@
 #include "core/ui/KestWindowInfo.h"
 #include "core/ui/QtTestUI.h"
 #include "core/ui/RuntimeProgressDlg.h"
+#include "core/webdialogfiles.h"
 #include "shell/ActiveData.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/OpenDataFile.h"
@@ -119,6 +120,27 @@ TEST(MainForm, FirstStartCreatesTheSettingsAndListsThePreferences) {
   // The prototyper's align commands save the aligners' options.
   ASSERT_NE(form.Action("AlignDnaMuscleAction"), nullptr);
   EXPECT_TRUE(form.Action("AlignDnaMuscleAction")->isEnabled());
+}
+
+// Pages unpacked by an older version: one page the program now carries is missing, one is an old text and
+// the user's own file lies beside them. Starting the program brings the pages up to date and keeps the file.
+TEST(MainForm, StartUpAddsMissingOptionPagesAndRenewsOldOnes) {
+  const fs::path pages = GetPrivateFilePath(kWebDialogsFolder);
+  {
+    TWebDialogFilesManager first;
+    ASSERT_TRUE(first.CheckWebDialogFiles()) << first.LastError;
+  }
+  fs::remove(pages / "align_edit_welcome.html");
+  test::WriteFileBytes(pages / "tree_options_tree.html", "<html>old</html>");
+  test::WriteFileBytes(pages / "notes.txt", "mine");
+  test::WriteFileBytes(GetPrivateFilePath(kWebDialogsStampFile), "an older archive");
+  {
+    TKestForm form(QStringList{"kest"});
+    form.WaitForBackgroundChecks();
+  }
+  EXPECT_TRUE(fs::exists(pages / "align_edit_welcome.html"));
+  EXPECT_NE(test::ReadFileBytes(pages / "tree_options_tree.html"), "<html>old</html>");
+  EXPECT_EQ(test::ReadFileBytes(pages / "notes.txt"), "mine");
 }
 
 TEST(MainForm, StatusBarPanelsFollowTheWindowWidth) {

@@ -851,6 +851,38 @@ QColor CellColour(TV_SeqDataExplorer* e, int col, int row) {
   return image.pixelColor(r.left() + 2, r.top() + 3);
 }
 
+// The search type the user chose comes back in the explorer of the next data.
+TEST_F(SeqDataExplorerTest, TheSearchTypeIsKeptForTheNextExplorer) {
+  const auto chooseType = [](TV_SeqDataExplorer* e, int steps) {
+    auto* type = e->SearchPanel()->findChild<QComboBox*>("SearchTypeCombo");
+    type->setFocus();
+    QTest::keyClick(type, Qt::Key_Home);
+    for (int i = 0; i < steps; ++i) QTest::keyClick(type, Qt::Key_Down);
+    return type->currentText();
+  };
+  const auto reopen = [this] {
+    ActiveData().CloseActiveData();
+    EXPECT_EQ(SeqDataExplorer(), nullptr);
+    TV_SeqDataExplorer* e = OpenTwoGenes();
+    EXPECT_NE(e, nullptr);
+    return e;
+  };
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  Key(e, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_EQ(chooseType(e, 1), "Group");
+  e = reopen();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->SearchPanel()->findChild<QComboBox*>("SearchTypeCombo")->currentText(), "Group");
+  // Back to the first type, closing the window before the data.
+  Key(e, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_EQ(chooseType(e, 0), "Name");
+  e->close();
+  e = reopen();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->SearchPanel()->findChild<QComboBox*>("SearchTypeCombo")->currentText(), "Name");
+}
+
 TEST_F(SeqDataExplorerTest, MotifStepsCountAndMarks) {
   TV_SeqDataExplorer* e = OpenThroughMenu(Fixture("motifs.kst"));
   ASSERT_NE(e, nullptr);

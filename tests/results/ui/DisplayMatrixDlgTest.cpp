@@ -35,6 +35,7 @@
 #include "results/ui/OutputMatrixDlg.h"
 #include "shell/RememberedFolder.h"
 #include "shell/WindowFactories.h"
+#include "shell/ui/WindowsMenu.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 
@@ -578,6 +579,30 @@ TEST_F(DisplayMatrixDlgTest, ObserversHearTheClose) {
   ClickMenu(TopMenu(w, "&File"), w->QuitItem);
   EXPECT_EQ(observer.Calls, 1);
   EXPECT_EQ(observer.Form, w);
+}
+
+// The Windows menu shows and lists the open windows the main window knows, less the results window itself.
+TEST_F(DisplayMatrixDlgTest, TheWindowsMenuListsTheOtherOpenWindows) {
+  const TWindowsMenuBuilder previous = SetWindowsMenuBuilder([](QMenu* menu, QWidget* leaveOut) {
+    menu->addAction(QStringLiteral("&Main Form"));
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top != leaveOut && top->isVisible() && !top->windowTitle().isEmpty())
+        menu->addAction(top->windowTitle());
+  });
+  QWidget other;
+  other.setWindowTitle(QStringLiteral("Tree Explorer (3 taxa)"));
+  other.show();
+  TDisplayMatrixDlg* w = OpenFixture();
+  QMenu* windows = TopMenu(w, "&Windows");
+  ASSERT_NE(windows, nullptr);
+  EXPECT_TRUE(windows->menuAction()->isVisible());
+  windows->popup(QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(windows));
+  QStringList items;
+  for (QAction* a : windows->actions()) items << a->text();
+  windows->close();
+  SetWindowsMenuBuilder(previous);
+  EXPECT_EQ(items, (QStringList{"&Main Form", "Tree Explorer (3 taxa)"}));
 }
 
 TEST_F(DisplayMatrixDlgTest, PictureOfTheFoundRowAndAMissingPair) {

@@ -197,6 +197,41 @@ TEST_F(ResultDisplays, AGeneDuplicationSearchFromTheMenuOpensItsMarkedTree) {
   EXPECT_EQ(reopened.Session().Analysis->GeneDups().NumGeneDups, 1);
 }
 
+// Find Gene Duplications from an explorer whose taxa have no species: the species the user maps in the
+// wizard reach the explorer's tree, under the taxon names it keeps.
+TEST_F(ResultDisplays, SpeciesMappedInTheWizardReachTheExplorerItStartedFrom) {
+  const fs::path map = Write("map.txt", "human1=Homo sapiens\nmouse1=Mus musculus\nrat1=Rattus norvegicus\n");
+  const TGeneDupsDialogServices previous =
+      SetGeneDupsDialogServices({[&](const std::string&, const std::string&, const std::string&,
+                                     const std::string&) { return map.string(); },
+                                 [](const std::string&, const std::string&) { return std::string(); },
+                                 [] { return std::string(); }, [](const std::string&) {}});
+  RegisterGeneDupsWizard();
+  TTreeViewForm w(nullptr, false, true);
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick("((human1,mouse1),rat1);", nullptr));
+  ASSERT_TRUE(w.ShowTreeList(std::move(list), false, "gene.nwk"));
+  w.show();
+  TTreeBox& b = w.OriTreeBox();
+  ASSERT_FALSE(b.HasSpeciesNames());
+  w.Action("ActionLaunchGeneDupsSearch")->trigger();
+  QPointer<TGDWizardForm> wizard = w.GeneDupWizardForm;
+  ASSERT_FALSE(wizard.isNull());
+  ASSERT_EQ(wizard->Step(), 2) << Shown();
+  test::WhenModal<TSpeciesMapDlg>([](TSpeciesMapDlg* dlg) {
+    dlg->ImportDataAction->trigger();
+    QTest::mouseClick(dlg->SaveBtn, Qt::LeftButton);
+  });
+  QTest::mouseClick(wizard->MapSpeciesNamesBtn, Qt::LeftButton);
+  SetGeneDupsDialogServices(previous);
+  ASSERT_EQ(wizard->Step(), 1) << Shown();
+  ASSERT_TRUE(b.HasSpeciesNames());
+  const int mouse = b.FindMrcaOfTaxa({"mouse1"});
+  EXPECT_EQ(b.Node(mouse)->name, "mouse1");
+  EXPECT_EQ(b.Node(mouse)->speciesName, "Mus musculus");
+  EXPECT_EQ(b.Node(b.FindMrcaOfTaxa({"rat1"}))->speciesName, "Rattus norvegicus");
+}
+
 // The root moves above the node given, and a gene tree already rooted there keeps its root.
 TEST_F(ResultDisplays, RootingAGeneTreeAtANode) {
   TTreeViewForm w(nullptr, false, true);

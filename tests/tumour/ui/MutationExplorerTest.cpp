@@ -367,11 +367,17 @@ TEST_F(MutationExplorer, WelcomeFileCancelledKeepsTheExplorerHiddenAndFindKeepsI
   EXPECT_EQ(selected, QStringLiteral("benign"));
 }
 
+// The explorer and its detail window each come back at the size the user left them.
 TEST_F(MutationExplorer, TheWindowKeepsTheUsersSizeForTheNextRun) {
   TMutationExplorerForm* explorer = OpenWizard();
   ASSERT_NE(explorer, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(explorer));
   explorer->resize(730, 480);
+  test::ClickThrough(explorer->menuBar(), "View", {"Show Details View"});
+  TMutationDetailViewForm* detail = MutationDetailViewForm();
+  ASSERT_NE(detail, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));
+  detail->resize(333, 517);
   QCoreApplication::processEvents();
   test::ClickThrough(explorer->menuBar(), "File", {"Quit"});
   ASSERT_TRUE(test::ProcessEventsUntil([explorer] { return !explorer->isVisible(); }));
@@ -380,6 +386,9 @@ TEST_F(MutationExplorer, TheWindowKeepsTheUsersSizeForTheNextRun) {
   TMutationExplorerForm* next = OpenWizard();
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->size(), QSize(730, 480));
+  test::ClickThrough(next->menuBar(), "View", {"Show Details View"});
+  ASSERT_NE(MutationDetailViewForm(), nullptr);
+  EXPECT_EQ(MutationDetailViewForm()->size(), QSize(333, 517));
 }
 
 }  // namespace
