@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <clocale>
 #include <filesystem>
 
@@ -1211,7 +1212,8 @@ void TKestForm::HandleCommandLine() {
         if (IsPrototyperMode()) AnalyzeBtnClick();
         const QWidgetList before = QApplication::topLevelWidgets();
         const bool opened = ActiveData().OpenFileByExtension(request.FileName);
-        if (opened && !SessionTestMode()) BringOpenedWindowToFront(before, 40);
+        // A tree file opens its window without opening data (false): its window comes to the front too.
+        if (!SessionTestMode()) BringOpenedWindowToFront(before, 40);
         if (SessionTestMode()) {
           AppendSessionTestLog(OldSessionTestLine(SessionTestTimeStamp(), request.FileName, opened));
           Halt(0);
@@ -1239,7 +1241,9 @@ void TKestForm::BringOpenedWindowToFront(const QWidgetList& before, int triesLef
       if (w != this && w->isVisible() && w->isWindow() && !before.contains(w) && !w->inherits("QMenu") &&
           w->windowType() != Qt::ToolTip)
         opened = w;
-    if (!opened) {
+    // A window manager stacks a window it maps over the others: the main window must be up first.
+    const bool mainShown = windowHandle() && windowHandle()->isExposed();
+    if (!opened || !mainShown || !opened->windowHandle() || !opened->windowHandle()->isExposed()) {
       if (triesLeft > 0) BringOpenedWindowToFront(before, triesLeft - 1);
       return;
     }

@@ -154,21 +154,31 @@ TEST_F(WindowsAndFocus, ModuleWindowsJoinAndLeaveTheWindowsMenu) {
 }
 
 TEST_F(WindowsAndFocus, AFileOnTheCommandLineIsOpenedInAnalyzeMode) {
-  const fs::path session = WriteSupportSession(Dir);
-  Before = QApplication::topLevelWidgets();
-  TKestForm form{QStringList{"kest", QString::fromStdString(session.string())}};
-  form.show();
-  TTreeViewForm* w = Opened();
-  ASSERT_NE(w, nullptr);
-  // In front of the main window, ready for the keyboard.
-  EXPECT_TRUE(test::ProcessEventsUntil([w] { return QApplication::activeWindow() == w; }))
-      << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
-  EXPECT_FALSE(IsPrototyperMode()) << "the main window behind the reopened session";
-  EXPECT_TRUE(form.Action("CloseDataAction")->isEnabled());
-  // Nor does it still say it runs in Prototype mode.
-  QWidget* notice = form.findChild<QWidget*>(QStringLiteral("PrototypeNotice"));
-  ASSERT_NE(notice, nullptr) << "the notice a start in Prototype mode shows";
-  EXPECT_FALSE(notice->isVisible());
+  // A Newick file opens its window without opening data: it comes to the front all the same.
+  const fs::path newick = Dir / "start.nwk";
+  std::ofstream(newick) << "((a:1,b:1):1,(c:1,d:1):1);\n";
+  for (const fs::path& file : {newick, WriteSupportSession(Dir)}) {
+    SCOPED_TRACE(file.string());
+    Before = QApplication::topLevelWidgets();
+    TKestForm form{QStringList{"kest", QString::fromStdString(file.string())}};
+    form.show();
+    TTreeViewForm* w = Opened();
+    ASSERT_NE(w, nullptr);
+    // In front of the main window, ready for the keyboard.
+    EXPECT_TRUE(test::ProcessEventsUntil([w] { return QApplication::activeWindow() == w; }))
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
+                                         : "none");
+    if (file == newick) {
+      CloseExplorers();
+      continue;
+    }
+    EXPECT_FALSE(IsPrototyperMode()) << "the main window behind the reopened session";
+    EXPECT_TRUE(form.Action("CloseDataAction")->isEnabled());
+    // Nor does it still say it runs in Prototype mode.
+    QWidget* notice = form.findChild<QWidget*>(QStringLiteral("PrototypeNotice"));
+    ASSERT_NE(notice, nullptr) << "the notice a start in Prototype mode shows";
+    EXPECT_FALSE(notice->isVisible());
+  }
 }
 
 // A file on the command line asks its question while the window first shows: the bottom panel is laid
