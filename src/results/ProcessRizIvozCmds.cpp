@@ -385,14 +385,21 @@ void TRizIvozTerminator::RizIvozLSDone(TKESTThread& thread) {
 
 void TRizIvozTerminator::DeduRodaDone(TKESTThread& thread) {
   try {
+    // A workflow's step hears why a run brought nothing; a finished run is shown as for the user.
+    const auto endedForWorkflow = [&](bool failed, const std::string& failure) {
+      const bool cancelled = !failed && ThreadCancelled(thread);
+      return (failed || cancelled) && EndedForWorkflow(FRun, thread, failed, cancelled, failure);
+    };
     if (auto* t = dynamic_cast<TDeduRodaMLThread*>(&thread)) {
       t->Analyzer = nullptr;
       UndoMLRunCount();
+      if (endedForWorkflow(!ThreadCancelled(thread) && !thread.Success(), thread.GetMessagesText())) return;
       if (!ThreadCancelled(thread)) {
         if (!thread.Success()) throw std::runtime_error(thread.GetMessagesText());
         ShowDeduRodaML(FRun.TakeInfo(), std::move(t->DeduRodaResult));
       }
     } else if (auto* b = dynamic_cast<TDeduRodaBlenThread*>(&thread)) {
+      if (endedForWorkflow(!b->ExceptionName.empty(), b->ExceptionMessage)) return;
       if (!b->ExceptionName.empty()) throw std::runtime_error(b->ExceptionMessage);
       if (!ThreadCancelled(thread)) ShowDeduRodaBLens(FRun.TakeInfo(), std::move(b->DeduRodaResult));
     }

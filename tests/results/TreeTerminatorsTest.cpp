@@ -273,7 +273,7 @@ TEST_F(TreeTerminators, AWorkflowsStepGetsTheAnalysisOrTheReasonThereIsNone) {
 // gives back its likelihood count.
 TEST_F(TreeTerminators, AWorkflowsDatingStepHearsWhyItGotNoTimeTree) {
   struct TCase {
-    const char* Handler;  // "ml", "blen", "ls"
+    const char* Handler;  // "ml", "blen", "ls", "deduroda ml", "deduroda blen"
     char End;             // 'f' failed, 's' stopped
     std::string Failure;
   };
@@ -284,6 +284,10 @@ TEST_F(TreeTerminators, AWorkflowsDatingStepHearsWhyItGotNoTimeTree) {
       {"blen", 's', "the dating run was stopped: stopped"},
       {"ls", 'f', "the dating run failed: no distances"},
       {"ls", 's', "the dating run was stopped: stopped"},
+      {"deduroda ml", 'f', "the dating run failed: the fit failed"},
+      {"deduroda ml", 's', "the dating run was stopped: stopped"},
+      {"deduroda blen", 'f', "the dating run failed: no lengths"},
+      {"deduroda blen", 's', "the dating run was stopped: stopped"},
   };
   TStep step;
   std::vector<std::string> heard;
@@ -318,6 +322,23 @@ TEST_F(TreeTerminators, AWorkflowsDatingStepHearsWhyItGotNoTimeTree) {
       }
       if (c.End == 's') thread.Stop("stopped");
       term.RizIvozBLenDone(thread);
+    } else if (std::string(c.Handler) == "deduroda ml") {
+      CountMLRun(*run.Info);
+      TRizIvozTerminator term(dtdoDeduRodaML, std::move(run));
+      TEnded<TDeduRodaMLThread> thread(nullptr);
+      if (c.End == 'f') thread.Fail("the fit failed");
+      if (c.End == 's') thread.Stop("stopped");
+      term.DeduRodaDone(thread);
+      EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
+    } else if (std::string(c.Handler) == "deduroda blen") {
+      TRizIvozTerminator term(dtdoDeduRodaBlens, std::move(run));
+      TEnded<TDeduRodaBlenThread> thread;
+      if (c.End == 'f') {
+        thread.ExceptionName = "EKestError";
+        thread.ExceptionMessage = "no lengths";
+      }
+      if (c.End == 's') thread.Stop("stopped");
+      term.DeduRodaDone(thread);
     } else {
       TRizIvozTerminator term(dtdoRizIvozLS, std::move(run));
       TEnded<TRizIvozLSThread> thread;
