@@ -1043,13 +1043,14 @@ void TKestForm::ApplyImageLists() {
     int side = -1;
     for (int k = 0; k < static_cast<int>(std::size(kSideButtons)); ++k)
       if (p.Button->objectName() == QLatin1String(kSideButtons[k])) side = k;
+    p.FromLists = false;
+    // A button that shows its action takes the action's picture back on every change of the action.
     if (side >= 0 && qobject_cast<QToolButton*>(p.Button) &&
         static_cast<QToolButton*>(p.Button.data())->defaultAction()) {
-      // A button that shows its action takes the action's picture back on every change of the action.
-      p.Normal = p.Hover = QIcon();
       p.Button->setIconSize(third.Size());
       continue;
     }
+    p.FromLists = side >= 0 || p.Button == FAnalyzeBtn || p.Button == FPrototypeBtn;
     if (side >= 0) {
       p.Normal = QIcon(third.Image(2 * side));
       p.Hover = QIcon(third.Image(2 * side + 1));

@@ -341,6 +341,7 @@ class TKestForm : public QMainWindow,
   struct THoverPictures {
     QPointer<QAbstractButton> Button;
     QIcon Normal, Hover, Idle;  // Idle: a run-mode button whose mode is not the current one
+    bool FromLists = false;     // else the hovered picture is drawn from the button's picture of the time
   };
   std::vector<THoverPictures> FHoverPictures;
   QToolButton* FProtoHelpImage = nullptr;

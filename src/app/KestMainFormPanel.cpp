@@ -135,8 +135,9 @@ void TKestForm::InstallHoverHandlers() {
 void TKestForm::ShowHoverPicture(QAbstractButton* button, bool hover) {
   for (auto& p : FHoverPictures) {
     if (p.Button != button) continue;
-    // A picture that no list holds (the help picture): its hovered one is drawn from it.
-    if (p.Idle.isNull() && hover && p.Hover.isNull()) {
+    // A picture that no list holds (the help picture, a button showing its action): its hovered one is drawn
+    // from it as it is now.
+    if (!p.FromLists && hover) {
       p.Normal = button->icon();
       p.Hover = QIcon(HoverPicture(p.Normal, button->iconSize()));
     }
