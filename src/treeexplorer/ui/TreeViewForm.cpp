@@ -803,7 +803,19 @@ void TTreeViewForm::ActionCloneSessionExecute() {
   std::filesystem::remove(temp, ec);
 }
 
+void TTreeViewForm::ChangeWindowFonts(const std::function<void(TTreeFont&)>& change) {
+  for (TTreeFont* f : {&FOtuFont, &FCaptionFont, &FPrivateFont, &FStatsFont, &FBLensFont, &FTimesFont,
+                       &FScaleFont, &FCharStateFont})
+    change(*f);
+  ApplyFonts();
+}
+
 // ---- Life cycle ----
+
+void TTreeViewForm::SetFixedCaption(const QString& caption) {
+  setWindowTitle(caption);
+  FCaptionSet = true;
+}
 
 void TTreeViewForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);

@@ -89,6 +89,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void UpdateStatusBar();
   // The formatting side toolbar (TreeViewFormSideToolbar.cpp).
   TTreeViewFormSideToolbar& SideToolbar() const { return *FSideToolbar; }
+  bool HasSideToolbar() const { return FSideToolbar != nullptr; }
   // Ancestral states: procedures, the Ancestors menu and its exports (TreeViewFormAncestors.cpp).
   TTreeViewFormAncestors& Ancestors() const { return *FAncestors; }
 
@@ -140,6 +141,24 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   // Topology only off; parsimony trees get their averaged branch lengths first.
   void ShowBranchLengthsOfParsimonyTrees();
   bool IgnoreMouse() const { return FIgnoreMouse; }
+  void SetIgnoreMouse(bool ignore) { FIgnoreMouse = ignore; }
+  // A title given from outside, kept over the window's own.
+  void SetFixedCaption(const QString& caption);
+  // Closing asks nothing from here on.
+  void SkipClosePrompt() { FForceClose = true; }
+  // Redraws the current box as it is, or rebuilt from its options.
+  void RepaintCurrentBox();
+  void RefreshCurrentBox();
+  void ApplyConsensusCondense(int32_t consensus, int32_t condense);
+  // The taxon font's size for the trees loaded from here on; the character-state font.
+  void SetOtuFontSize(int size) { FOtuFont.Size = size; }
+  const TTreeFont& CharStateFont() const { return FCharStateFont; }
+  void SetCharStateFont(const TTreeFont& font) { FCharStateFont = font; }
+  // Every font of the window changed by one rule, then handed to the boxes.
+  void ChangeWindowFonts(const std::function<void(TTreeFont&)>& change);
+  // An action of the window whose handler's failures are shown, not raised.
+  QAction* MakeAction(const char* name, const char* caption, std::function<void()> run,
+                      bool checkable = false, const char* errorPrefix = "Oh no! An error occurred ");
   // "Tree Explorer (%.0n taxa) %s" in the main window's list of windows.
   std::string GetTrayCaption() const override;
   // Pictures of the taxa (and labelled nodes) from files named after them in the folder.
@@ -152,6 +171,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
 
   // ---- Caption (TreeViewFormCaption.cpp) ----
   void UpdateCaption();
+  void CaptionDockInTEActionExecute();
+  void CaptionHideActionExecute();
   const std::string& CaptionHtml() const { return FCaptionHtml; }
   TCaptionPanel* CaptionPanel() const { return FCaptionPanel; }
   QDockWidget* CaptionDock() const { return FCaptionDock; }
@@ -181,7 +202,6 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void TakeOver(TTreeSessionContent&& content, std::unique_ptr<TQtTreeCanvas> canvas);
   void HostBoxes();
   void ShowCurrentBox();
-  void RefreshCurrentBox();
   int TabOf(TTreeTabKind kind) const;
   void SelectBox(TTreeBox* box);
   void ApplyFonts();
@@ -199,9 +219,6 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void ApplyArrangement();
 
   // ---- Analysis results and caption (TreeViewFormAnalysis.cpp, TreeViewFormCaption.cpp) ----
-  friend class TTreeViewFormExplorer;
-  friend class TTreeViewFormSideToolbar;
-  friend class TTreeViewFormAncestors;
   std::unique_ptr<TTreeViewFormSideToolbar> FSideToolbar;
   TTreeViewFormAncestors* FAncestors = nullptr;  // a child of the window
   void SetOriginalTreeList(std::unique_ptr<TTreeList> list, bool autoRoot);
@@ -212,8 +229,6 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void CaptionSaveToTextActionExecute();
   void CaptionPrintActionExecute();
   void CaptionShowInNewWindowActionExecute();
-  void CaptionDockInTEActionExecute();
-  void CaptionHideActionExecute();
   void CaptionZoom(bool in);
   std::string StatusLineText(bool bootstrapTab);
   class TCaptionSource;
@@ -387,14 +402,10 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void FormHelp(int context);
 
  private:
-  // An action of the window whose handler's failures are shown, not raised.
-  QAction* MakeAction(const char* name, const char* caption, std::function<void()> run,
-                      bool checkable = false, const char* errorPrefix = "Oh no! An error occurred ");
   void BuildViewActions();
   void DisplayNetBootstrapActionExecute();
   void BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar);
   void InstallBoxHandlers(TTreeBox& box, QWidget* view);
-  void RepaintCurrentBox();
   void SetToolCursor(int32_t index);
   void ArmTool(QAction* action, int32_t cursor);
   void ApplyTreeStyle(TTreeStyle style, TBranchStyle branches);
@@ -423,14 +434,14 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void RootTreeFinishedActionExecute();
   void ActionRizivozExecute();
   void ActionConsensusExecute();
-  void ApplyConsensusCondense(int32_t consensus, int32_t condense);
   void RenameTab(const char* from, const char* to);
   void ActionCondensedExecute();
   void BeginLargeTreeDraw(TTreeBox& box);
   void EndLargeTreeDraw();
   void DrawProgress(TTreeBox& box, int percent);
   void DrawStatus(TTreeBox& box, int stage);
-  friend class TTreeBoxMouse;
+  // A press, release or move on a hosted view; true when the window takes it over.
+  bool TreeMouseEvent(QEvent* event);
   void TreeMouseDown(Qt::MouseButton button, QPoint p);
   void TreeMouseUp(Qt::MouseButton button, QPoint p);
   void TreeDragOver(QPoint p, bool primaryDown);

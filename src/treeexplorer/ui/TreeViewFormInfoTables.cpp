@@ -98,7 +98,7 @@ void TTreeViewFormSideToolbar::UpdateTreeInfo() {
   f.CondenseValue = b.GetCondenseValue();
   f.ConsensusValue = b.ConsensusValue();
   f.ValueDecimals = b.ValueDecimals;
-  if (TMLTreeAnalyzer* ml = FForm.FState.Analyzer.get()) {
+  if (TMLTreeAnalyzer* ml = FForm.Session().Analyzer.get()) {
     TModelInfo info;
     ml->GetModelInfo(info);
     TModelFacts m;
@@ -221,14 +221,14 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
       f.Support = branch.Stats();
       f.SupportSpread = branch.StdDev();
       f.RawFrequency = branch.Stats();
-      f.DatedTreeWithAnalyzer = datedTree && FForm.FState.Analyzer;
+      f.DatedTreeWithAnalyzer = datedTree && FForm.Session().Analyzer;
       f.BlensOrLsOperation = analysis && IsBlensOrLsOperation(analysis->InitialUsrOperation);
       f.TimeFactor = b.TimeFactor;
       if (FForm.RizivozTreeBox()) f.VaduzazeTimeFactor = FForm.RizivozTreeBox()->TimeFactor;
       f.LbsInference = analysis && analysis->InitialUsrOperation == dtdoLbsInference;
       f.MeanBcl = branch.Stats2();
       // The computer numbers the nodes of the tree it dated, the one the vaduzaze box shows.
-      const TRizivozComputer* c = FForm.FState.Rizivoz.get();
+      const TRizivozComputer* c = FForm.Session().Rizivoz.get();
       if (c && f.InVaduzazeBox && b.FocusIndex >= 1 && b.FocusIndex <= c->GetNodeCount())
         f.LowerNodeRate = static_cast<double>(c->Nodes[static_cast<size_t>(b.FocusIndex - 1)]->rate());
     }
@@ -254,7 +254,7 @@ void TTreeViewFormSideToolbar::UpdateCharStateInfo() {
   if (!info || !info->isChecked() || !anc.AncStatesAvailable() || !FForm.CurrentTreeBox()) return;
   TTreeBox& b = Box();
   TCharStateFacts f;
-  const TMLTreeAnalyzer* ml = FForm.FState.Analyzer.get();
+  const TMLTreeAnalyzer* ml = FForm.Session().Analyzer.get();
   f.Likelihood = ml != nullptr;
   if (ml)
     f.Nucleotide = ml->GetModel() && ml->GetModel()->NoOfStates == 4;
@@ -298,7 +298,7 @@ void TTreeViewFormSideToolbar::UpdateRateInfo() {
   if (!info || !info->isChecked() || !FForm.Ancestors().AncStatesAvailable() || !FForm.CurrentTreeBox())
     return;
   TTreeBox& b = Box();
-  TMLTreeAnalyzer* ml = FForm.FState.Analyzer.get();
+  TMLTreeAnalyzer* ml = FForm.Session().Analyzer.get();
   TInfoRowTable t;
   if (ml && b.NodeFocused && b.FocusIndex > 0) {
     TModelInfo model;

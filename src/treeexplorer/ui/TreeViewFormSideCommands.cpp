@@ -222,10 +222,7 @@ void TTreeViewFormSideToolbar::ActionGlobalFontExecute() {
 void TTreeViewFormSideToolbar::ApplyFontFamily(const std::string& family, bool groupFonts,
                                                bool subtreeFonts) {
   TTreeViewForm& w = FForm;
-  for (TTreeFont* f : {&w.FOtuFont, &w.FCaptionFont, &w.FPrivateFont, &w.FStatsFont, &w.FBLensFont,
-                       &w.FTimesFont, &w.FScaleFont, &w.FCharStateFont})
-    f->Name = family;
-  w.ApplyFonts();
+  w.ChangeWindowFonts([&family](TTreeFont& f) { f.Name = family; });
   for (TTreeBox* box : {&w.OriTreeBox(), &w.BootTreeBox(), w.RizivozTreeBox()}) {
     if (!box) continue;
     box->NodeLabelFont.Name = family;

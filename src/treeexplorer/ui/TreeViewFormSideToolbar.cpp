@@ -756,7 +756,7 @@ void TTreeViewFormSideToolbar::TaxaFontSizeNotify(QObject* sender) {
     f.Size = size;
     box->SetOTUFont(f);
   }
-  FForm.FOtuFont.Size = size;
+  FForm.SetOtuFontSize(size);
   Rebuild();
 }
 
@@ -1190,10 +1190,7 @@ void TTreeViewFormSideToolbar::ChangeAllFontSizes(int newSize) {
   const int d = newSize - Box().OTUFont.Size;
   auto bump = [d](TTreeFont& f) { f.Size = std::clamp(f.Size + d, kMinFontSize, kMaxFontSize); };
   TTreeViewForm& w = FForm;
-  for (TTreeFont* f : {&w.FOtuFont, &w.FCaptionFont, &w.FPrivateFont, &w.FStatsFont, &w.FBLensFont,
-                       &w.FTimesFont, &w.FScaleFont, &w.FCharStateFont})
-    bump(*f);
-  w.ApplyFonts();
+  w.ChangeWindowFonts(bump);
   for (TTreeBox* box : {&w.OriTreeBox(), &w.BootTreeBox(), w.RizivozTreeBox()}) {
     if (!box) continue;
     bump(box->NodeLabelFont);
