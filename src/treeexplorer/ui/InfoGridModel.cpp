@@ -9,9 +9,13 @@ namespace kest {
 TInfoGridModel::TInfoGridModel(TLinesSource lines, QObject* parent)
     : QAbstractTableModel(parent), FLines(std::move(lines)) {}
 
-int TInfoGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FRows; }
+int TInfoGridModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : FRows;
+}
 
-int TInfoGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+int TInfoGridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : 2;
+}
 
 QVariant TInfoGridModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};

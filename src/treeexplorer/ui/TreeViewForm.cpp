@@ -812,6 +812,10 @@ void TTreeViewForm::ChangeWindowFonts(const std::function<void(TTreeFont&)>& cha
 
 // ---- Life cycle ----
 
+IAncestralStatesView& TTreeViewForm::AncestralStates() const {
+  return *FAncestors;
+}
+
 void TTreeViewForm::SetFixedCaption(const QString& caption) {
   setWindowTitle(caption);
   FCaptionSet = true;

@@ -14,6 +14,7 @@
 #include "treedraw/TreeCanvas.h"
 #include "treeexplorer/TreeExplorerRules.h"
 #include "treeexplorer/TreeSessionFile.h"
+#include "treeexplorer/ui/TreeExplorerHost.h"
 #include "treeexplorer/ui/VaduZazeWizardHost.h"
 
 class QAction;
@@ -53,6 +54,7 @@ class TCalibrations;
 class TLittleBootstrapsVaduzaze;
 class TTreeViewFormSideToolbar;
 class TTreeViewFormAncestors;
+class TTreeViewFormCaptionSource;
 
 // The display options of one tree of a multi-tree list, kept while another of its trees is shown.
 struct TRizIvozTreeState {
@@ -64,7 +66,10 @@ struct TRizIvozTreeState {
        TimescaleActionChecked = false, NodeIdsActionChecked = false, Saved = false;
 };
 
-class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeWizardHost {
+class TTreeViewForm : public QMainWindow,
+                      public ITrayCaption,
+                      public IVaduZazeWizardHost,
+                      public ITreeExplorerHost {
   Q_OBJECT
 
  public:
@@ -84,28 +89,30 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   TTreeViewForm* DisplaySubtreeSeparately();
 
   void SetupTreeTabs();
-  void AutoSizeTree(bool rebuild);
+  void AutoSizeTree(bool rebuild) override;
   void TreeTabControlChange();
   void UpdateStatusBar();
   // The formatting side toolbar (TreeViewFormSideToolbar.cpp).
-  TTreeViewFormSideToolbar& SideToolbar() const { return *FSideToolbar; }
-  bool HasSideToolbar() const { return FSideToolbar != nullptr; }
+  TTreeViewFormSideToolbar& SideToolbar() const override { return *FSideToolbar; }
+  bool HasSideToolbar() const override { return FSideToolbar != nullptr; }
+  IAncestralStatesView& AncestralStates() const override;
+  QMainWindow& Window() override { return *this; }
   // Ancestral states: procedures, the Ancestors menu and its exports (TreeViewFormAncestors.cpp).
   TTreeViewFormAncestors& Ancestors() const { return *FAncestors; }
 
-  TTreeBox* CurrentTreeBox() const { return FCurrent; }
-  TTreeBox& OriTreeBox() const { return *FState.OriBox; }
-  TTreeBox& BootTreeBox() const { return *FState.BootBox; }
-  TTreeBox* RizivozTreeBox() const { return FState.VaduzazeBox.get(); }
-  TCustomVaduzazeBox* CustomVaduzazeBox() const { return FState.LbsBox.get(); }
-  const TTreeSessionContent& Session() const { return FState; }
-  QTabBar* TreeTabControl() const { return FTabs; }
+  TTreeBox* CurrentTreeBox() const override { return FCurrent; }
+  TTreeBox& OriTreeBox() const override { return *FState.OriBox; }
+  TTreeBox& BootTreeBox() const override { return *FState.BootBox; }
+  TTreeBox* RizivozTreeBox() const override { return FState.VaduzazeBox.get(); }
+  TCustomVaduzazeBox* CustomVaduzazeBox() const override { return FState.LbsBox.get(); }
+  const TTreeSessionContent& Session() const override { return FState; }
+  QTabBar* TreeTabControl() const override { return FTabs; }
   QString StatusText() const;
   const std::string& SessionFileName() const { return FSessionFileName; }
-  bool WizardMode() const { return FWizardMode; }
+  bool WizardMode() const override { return FWizardMode; }
   int32_t OriTreeIndex() const { return FOriTreeIndex; }
   int32_t BootTreeIndex() const { return FBootTreeIndex; }
-  QAction* Action(const char* name) const;
+  QAction* Action(const char* name) const override;
 
   // ---- Analysis results (TreeViewFormAnalysis.cpp) ----
   // What the tree display set-up drives.
@@ -135,7 +142,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   // a parsimony information with one display state per tree after a session is read.
   void StoreParsimonySequences();
   void RestoreParsimonySequences();
-  TComputeParsimInfo* ParsimInfo() const { return FParsimInfo.get(); }
+  TComputeParsimInfo* ParsimInfo() const override { return FParsimInfo.get(); }
   // The parsimony branch-length question (remembered by preference); always yes in the session self-test.
   void PromptForMPBranchLengths();
   // Topology only off; parsimony trees get their averaged branch lengths first.
@@ -147,18 +154,18 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   // Closing asks nothing from here on.
   void SkipClosePrompt() { FForceClose = true; }
   // Redraws the current box as it is, or rebuilt from its options.
-  void RepaintCurrentBox();
-  void RefreshCurrentBox();
-  void ApplyConsensusCondense(int32_t consensus, int32_t condense);
+  void RepaintCurrentBox() override;
+  void RefreshCurrentBox() override;
+  void ApplyConsensusCondense(int32_t consensus, int32_t condense) override;
   // The taxon font's size for the trees loaded from here on; the character-state font.
-  void SetOtuFontSize(int size) { FOtuFont.Size = size; }
-  const TTreeFont& CharStateFont() const { return FCharStateFont; }
-  void SetCharStateFont(const TTreeFont& font) { FCharStateFont = font; }
+  void SetOtuFontSize(int size) override { FOtuFont.Size = size; }
+  const TTreeFont& CharStateFont() const override { return FCharStateFont; }
+  void SetCharStateFont(const TTreeFont& font) override { FCharStateFont = font; }
   // Every font of the window changed by one rule, then handed to the boxes.
-  void ChangeWindowFonts(const std::function<void(TTreeFont&)>& change);
+  void ChangeWindowFonts(const std::function<void(TTreeFont&)>& change) override;
   // An action of the window whose handler's failures are shown, not raised.
   QAction* MakeAction(const char* name, const char* caption, std::function<void()> run,
-                      bool checkable = false, const char* errorPrefix = "Oh no! An error occurred ");
+                      bool checkable = false, const char* errorPrefix = "Oh no! An error occurred ") override;
   // "Tree Explorer (%.0n taxa) %s" in the main window's list of windows.
   std::string GetTrayCaption() const override;
   // Pictures of the taxa (and labelled nodes) from files named after them in the folder.
@@ -170,16 +177,16 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void LoadSpeciesImages(const std::string& folder);
 
   // ---- Caption (TreeViewFormCaption.cpp) ----
-  void UpdateCaption();
-  void CaptionDockInTEActionExecute();
-  void CaptionHideActionExecute();
+  void UpdateCaption() override;
+  void CaptionDockInTEActionExecute() override;
+  void CaptionHideActionExecute() override;
   const std::string& CaptionHtml() const { return FCaptionHtml; }
   TCaptionPanel* CaptionPanel() const { return FCaptionPanel; }
-  QDockWidget* CaptionDock() const { return FCaptionDock; }
+  QDockWidget* CaptionDock() const override { return FCaptionDock; }
   // The separate caption window of a box; null before its first use.
   QWidget* CaptionWindowOf(const TTreeBox* box) const;
   TLegendGenerator& LegendGenerator();
-  int32_t VaduzazeFlags() const { return FVaduzazeFlags; }
+  int32_t VaduzazeFlags() const override { return FVaduzazeFlags; }
   void SetVaduzazeFlags(int32_t flags) { FVaduzazeFlags = flags; }
   // The "IQTree" menu of a shown IQ-TREE 2 run: its items open the run's files through its link, which the
   // main window keeps (the window forgets it when it goes).
@@ -231,8 +238,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void CaptionShowInNewWindowActionExecute();
   void CaptionZoom(bool in);
   std::string StatusLineText(bool bootstrapTab);
-  class TCaptionSource;
-  std::unique_ptr<TCaptionSource> FCaptionSource;
+  std::unique_ptr<TTreeViewFormCaptionSource> FCaptionSource;
   std::unique_ptr<TLegendGenerator> FLegend;
   std::string FCaptionHtml;
   TCaptionPanel* FCaptionPanel = nullptr;
@@ -301,8 +307,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void ActionCopyExecute();
   void ActionLoadImagesExecute();
   TNewickExportOptions GetNewickExportAvailability() const;
-  bool CalibrationsExist() const;
-  TFindDlg* FindDlg() const { return FFindDlg; }
+  bool CalibrationsExist() const override;
+  TFindDlg* FindDlg() const override { return FFindDlg; }
   // The gene-duplication wizard: started on the shown tree, or (in wizard mode) its rooting step finished.
   void ActionLaunchGeneDupsSearchExecute();
   // The flagged tree of a search on the shown tree.
@@ -358,7 +364,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   bool ActionListSuspended() const { return FActionsSuspended; }
   // Shows tree number index (1-based) of the current box, rooted as the trees shown before; the tree left
   // keeps its display state and the tree shown takes back its own.
-  void ShowTreeNumber(int32_t index);
+  void ShowTreeNumber(int32_t index) override;
   // One saved display state per tree of a current box holding several trees; none for one tree.
   void InitTreeStates();
   // Record index (0-based) from the current box; ignored past the records.
@@ -381,7 +387,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void ShowRootOnBranchPrompt(int mode);
   // The box's rebuilds during the last drag-to-resize.
   int32_t DragRebuilds() const { return FDragRebuilds; }
-  QWidget* CurrentTreeView() const;
+  QWidget* CurrentTreeView() const override;
   QProgressBar* DrawProgressBar() const { return FDrawProgress; }
   // The original box lent to the calibration editor: traditional style, the caption hidden, no saving.
   void DockCalibrationEditor();
@@ -389,7 +395,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   bool CalibrationEditorDocked() const { return FEditorDocked; }
   // ---- Calibrations (TreeViewFormCalibrations.cpp) ----
   // Checks the focus for the editor's kind, docks and shows the editor, and adds a calibration there.
-  void ActionAddCalibrationExecute(QObject* sender = nullptr);
+  void ActionAddCalibrationExecute(QObject* sender = nullptr) override;
   // Created on first use, docked beside the tree.
   TCalibrationDlg& CalibrationDlg();
   // The calibrations the editor handed over; null before.
@@ -478,13 +484,13 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
  public:
   void TreeStyleOptionsItemClick();
   void FormatBranchesItemClick();
-  void FormatLabelsItemClick();
+  void FormatLabelsItemClick() override;
   void FormatScaleItemClick();
   void FormatCuttoffItemClick();
   void DrawOptionsItemClick();
   void GroupOptionSubmenuItemClick(const std::string& group);
   void SubtreeOptionSubmenuItemClick(int node);
-  void ActionSubtreeOptionExecute();
+  void ActionSubtreeOptionExecute() override;
   void ClearSubtreeOptionSubmenuItemClick();
   void ClearAllSubtreeOptionSubmenuItemClick();
   void UseSubtreeAttribItemClick();

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -33,12 +34,13 @@
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 #include "treebuild/ComputeParsimInfo.h"
+#include "treedraw/TreeCanvas.h"
 #include "treeexplorer/SideFrameRules.h"
 #include "treeexplorer/TreeExplorerExports.h"
+#include "treeexplorer/TreeSessionFile.h"
 #include "treeexplorer/ui/AncestorsFrame.h"
 #include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
 #include "treeexplorer/ui/DivergenceTimesFrame.h"
-#include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
 namespace kest {
@@ -100,7 +102,7 @@ struct TPleaseWait {
 
 }  // namespace
 
-TTreeViewFormAncestors::TTreeViewFormAncestors(TTreeViewForm& form) : QObject(&form), F(form) {
+TTreeViewFormAncestors::TTreeViewFormAncestors(ITreeExplorerHost& form) : QObject(&form.Window()), F(form) {
   auto make = [this](const char* name, const char* caption, std::function<void()> run, bool checkable = false,
                      const char* hint = nullptr) {
     QAction* a = F.MakeAction(name, caption, std::move(run), checkable);
@@ -140,7 +142,7 @@ TTreeViewFormAncestors::TTreeViewFormAncestors(TTreeViewForm& form) : QObject(&f
   make("ActionAncStateExportTextExport", "Export &Detailed Text ",
        [this] { ActionAncStateExportTextExportExecute(); });
 
-  FMenu = new QMenu(QStringLiteral("&Ancestors"), &F);
+  FMenu = new QMenu(QStringLiteral("&Ancestors"), &F.Window());
   FMenu->setObjectName(QStringLiteral("AncestorsMenu"));
   for (const char* name : {"ActionAncStateShowAll", "ActionAncStateShowMost", "ActionAncStateHideAmbiguous",
                            "ActionAncStateShowNone"})
@@ -154,7 +156,7 @@ TTreeViewFormAncestors::TTreeViewFormAncestors(TTreeViewForm& form) : QObject(&f
         "ActionActStateExportCurrentSite", "ActionAncStateExportAllSites", "ActionActStateExportChangesList",
         "ActionAncStateExportPredictLivingSequence", "ActionAncStateExportTextExport"})
     FMenu->addAction(F.Action(name));
-  FCharStateMenu = new QMenu(QStringLiteral("Ancestral States"), &F);
+  FCharStateMenu = new QMenu(QStringLiteral("Ancestral States"), &F.Window());
   FCharStateMenu->setObjectName(QStringLiteral("CharStatePopupMenu"));
   for (const char* name : {"ActionAncStateShowAll", "ActionAncStateShowMost", "ActionAncStateHideAmbiguous",
                            "ActionAncStateShowNone", "", "ActionAncStateExtended", "ActionAncStateFont"})
@@ -163,8 +165,9 @@ TTreeViewFormAncestors::TTreeViewFormAncestors(TTreeViewForm& form) : QObject(&f
     else
       FCharStateMenu->addSeparator();
   QAction* before = nullptr;
-  if (QMenu* windows = F.findChild<QMenu*>(QStringLiteral("WindowsMenuItem"))) before = windows->menuAction();
-  F.menuBar()->insertMenu(before, FMenu);
+  if (QMenu* windows = F.Window().findChild<QMenu*>(QStringLiteral("WindowsMenuItem")))
+    before = windows->menuAction();
+  F.Window().menuBar()->insertMenu(before, FMenu);
   connect(FMenu, &QMenu::aboutToShow, this, [this] { UpdateAncStateActions(); });
   // Each box keeps its own site and procedure: the panels follow the box shown.
   connect(F.TreeTabControl(), &QTabBar::currentChanged, this, [this] {
@@ -455,7 +458,7 @@ void TTreeViewFormAncestors::ActionAncStateFontExecute() {
   if (!b) return;
   QFont start(QString::fromStdString(b->CharStateFont.Name), b->CharStateFont.Size);
   bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, start, &F);
+  const QFont chosen = QFontDialog::getFont(&ok, start, &F.Window());
   if (!ok) return;
   TTreeFont f = b->CharStateFont;
   f.Name = chosen.family().toStdString();
@@ -625,7 +628,7 @@ int64_t TTreeViewFormAncestors::FindChange(bool next) {
   }
   const int64_t start =
       (F.HasSideToolbar() && F.SideToolbar().Built() ? F.SideToolbar().AncestorsFrame->SiteIndex()
-                                                 : b->SiteIndex()) +
+                                                     : b->SiteIndex()) +
       1;
   std::unique_ptr<TTreeData> copy;
   TTreeData* tree = b->GetCurrentTree(copy);
@@ -1029,7 +1032,7 @@ void TTreeViewFormAncestors::ActionAncStateExportTextExportExecute() {
       OpenStringListInEditor(&lines, "Ancestral-states-details.txt");
       return;
     }
-    QFileDialog dialog(&F);
+    QFileDialog dialog(&F.Window());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     InstallFileTypeHandler(dialog, "Text files (.txt)|*.txt|All files|*.*");
     dialog.selectFile(QStringLiteral("Ancestral-states-details.txt"));
@@ -1047,7 +1050,8 @@ void TTreeViewFormAncestors::PrepareCharStatePopup(QMenu& treePopup) {
   }
   UpdateAncStateActions();
   TTreeBox* b = F.CurrentTreeBox();
-  const bool frame = F.HasSideToolbar() && F.SideToolbar().Built() && F.SideToolbar().AncestorsFrame->isEnabled();
+  const bool frame =
+      F.HasSideToolbar() && F.SideToolbar().Built() && F.SideToolbar().AncestorsFrame->isEnabled();
   F.Action("ActionAncStateFont")->setEnabled(frame);
   FCharStateMenu->menuAction()->setVisible(b && b->GetShowCharState());
 }
@@ -1070,6 +1074,26 @@ void InstallFileTypeHandler(QFileDialog& dialog, const std::string& filter) {
   if (!filters.isEmpty()) apply(filters.first(), false);
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                    [apply](const QString& chosen) { apply(chosen, true); });
+}
+
+bool TTreeViewFormAncestors::NodeStateProbs(int32_t node, int32_t site, TAncStateRecArray& states) {
+  if (!IsML()) return false;
+  states.clear();
+  try {
+    return ShownSource().GetAncStateProb(states, node - 1, site + 1) && !states.empty();
+  } catch (const std::exception&) {
+    return false;  // the page shows "-"
+  }
+}
+
+void TTreeViewFormAncestors::NodeStatesAt(TTreeBox& box, TAncStateMode mode, int32_t node, int32_t site,
+                                          std::string& states) {
+  const TAncStateProc* proc = mode == asmExtended        ? &AncStateExtendedProc
+                              : mode == asmShowAll       ? &AncStateAllProc
+                              : mode == asmMostProbable  ? &AncStateMostProbableProc
+                              : mode == asmHideAmbiguous ? &AncStateHideAmbiguousProc
+                                                         : nullptr;
+  if (proc && *proc) states = box.GetAncState(*proc, node, site);
 }
 
 }  // namespace kest

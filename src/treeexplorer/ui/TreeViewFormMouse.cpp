@@ -22,7 +22,8 @@ namespace {
 // Hands a view's mouse events to the window, which says whether it takes each over.
 class TTreeBoxMouse : public QObject {
  public:
-  TTreeBoxMouse(std::function<bool(QEvent*)> take, QObject* parent) : QObject(parent), FTake(std::move(take)) {}
+  TTreeBoxMouse(std::function<bool(QEvent*)> take, QObject* parent)
+      : QObject(parent), FTake(std::move(take)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {

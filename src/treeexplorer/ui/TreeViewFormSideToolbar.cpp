@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -30,6 +31,7 @@
 #include "core/ui/ButtonPictures.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/VaduzazeBox.h"
+#include "treeexplorer/TreeSessionFile.h"
 #include "treeexplorer/ui/AncestorsFrame.h"
 #include "treeexplorer/ui/BootstrapFrame.h"
 #include "treeexplorer/ui/BranchLengthsFrame.h"
@@ -53,9 +55,8 @@
 #include "treeexplorer/ui/SubtreeImageFrame.h"
 #include "treeexplorer/ui/SubtreeMarkersFrame.h"
 #include "treeexplorer/ui/TaxaNamesFrame.h"
+#include "treeexplorer/ui/TreeExplorerHost.h"
 #include "treeexplorer/ui/TreeOptionsFrame.h"
-#include "treeexplorer/ui/TreeViewForm.h"
-#include "treeexplorer/ui/TreeViewFormAncestors.h"
 
 namespace kest {
 
@@ -124,8 +125,8 @@ QLineEdit* AsEdit(QObject* sender) {
 
 // ---- Building ----
 
-TTreeViewFormSideToolbar::TTreeViewFormSideToolbar(TTreeViewForm& form) : QObject(nullptr), FForm(form) {
-  FDock = new QDockWidget(QStringLiteral("Format"), &form);
+TTreeViewFormSideToolbar::TTreeViewFormSideToolbar(ITreeExplorerHost& form) : QObject(nullptr), FForm(form) {
+  FDock = new QDockWidget(QStringLiteral("Format"), &form.Window());
   FDock->setObjectName(QStringLiteral("SidePanelDock"));
   FDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
   FSidePanel = new QScrollArea(FDock);
@@ -140,7 +141,7 @@ TTreeViewFormSideToolbar::TTreeViewFormSideToolbar(TTreeViewForm& form) : QObjec
   FSidePanel->setWidget(FColumn);
   FSidePanel->setMinimumWidth(TCollapsibleFrame::kDesignWidth + 20);
   FDock->setWidget(FSidePanel);
-  form.addDockWidget(Qt::RightDockWidgetArea, FDock);
+  form.Window().addDockWidget(Qt::RightDockWidgetArea, FDock);
   AddTreeInfoFrame();
 }
 
@@ -148,7 +149,7 @@ TTreeViewFormSideToolbar::~TTreeViewFormSideToolbar() = default;
 
 double TTreeViewFormSideToolbar::GetScreenScale() const {
   if (FScale) return FScale();
-  return FForm.logicalDpiX() / 96.0;
+  return FForm.Window().logicalDpiX() / 96.0;
 }
 
 bool TTreeViewFormSideToolbar::IsLargeScreenScale() const {
@@ -258,9 +259,9 @@ void TTreeViewFormSideToolbar::InitSideToolbar() {
   WireSideCommands();
   FollowWindowCommands();
   FBuilt = true;
-  FForm.Ancestors().WireFrames();
+  FForm.AncestralStates().WireFrames();
   // Frames built collapsed are not shown, so the window's own watch would not reach their buttons.
-  ApplyButtonPictures(&FForm);
+  ApplyButtonPictures(&FForm.Window());
 }
 
 void TTreeViewFormSideToolbar::WireCommonlyUsedTools() {
@@ -537,7 +538,7 @@ void TTreeViewFormSideToolbar::WireCaptionComputeAndGeneDups() {
 }
 
 void TTreeViewFormSideToolbar::FollowWindowCommands() {
-  for (QAction* a : FForm.findChildren<QAction*>())
+  for (QAction* a : FForm.Window().findChildren<QAction*>())
     connect(a, &QAction::triggered, this, [this] {
       QTimer::singleShot(0, this, [this] {
         UpdateSideToolbar();
@@ -1189,7 +1190,7 @@ void TTreeViewFormSideToolbar::FontSizeUpDownNotify(QObject* sender, bool up) {
 void TTreeViewFormSideToolbar::ChangeAllFontSizes(int newSize) {
   const int d = newSize - Box().OTUFont.Size;
   auto bump = [d](TTreeFont& f) { f.Size = std::clamp(f.Size + d, kMinFontSize, kMaxFontSize); };
-  TTreeViewForm& w = FForm;
+  ITreeExplorerHost& w = FForm;
   w.ChangeWindowFonts(bump);
   for (TTreeBox* box : {&w.OriTreeBox(), &w.BootTreeBox(), w.RizivozTreeBox()}) {
     if (!box) continue;
@@ -1510,7 +1511,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   SetSpin(q->TaxonSeparationUpDown, FLastTaxonSeparation);
   SetSpin(q->TreeWidthUpDown, FLastTreeWidth);
   SetSpin(q->FontSizeSpinEdit, FLastFontSize);
-  FForm.Ancestors().SyncAncestorsFrame();
+  FForm.AncestralStates().SyncAncestorsFrame();
   UpdateCommandFrames();
 
   ArrangeFrames();

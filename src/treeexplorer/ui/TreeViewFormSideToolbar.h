@@ -24,7 +24,7 @@ class QWidget;
 
 namespace kest {
 
-class TTreeViewForm;
+class ITreeExplorerHost;
 class TTreeBox;
 class TFrameUtils;
 class TCollapsibleFrame;
@@ -95,7 +95,7 @@ QLineEdit* AsEdit(QObject* sender);
 class TTreeViewFormSideToolbar : public QObject {
   Q_OBJECT
  public:
-  explicit TTreeViewFormSideToolbar(TTreeViewForm& form);
+  explicit TTreeViewFormSideToolbar(ITreeExplorerHost& form);
   ~TTreeViewFormSideToolbar() override;
 
   // Builds the frames once; later calls only bring them up to date.
@@ -296,7 +296,7 @@ class TTreeViewFormSideToolbar : public QObject {
   template <typename Signal>
   void On(QObject* control, Signal signal, void (TTreeViewFormSideToolbar::*handler)(QObject*));
 
-  TTreeViewForm& FForm;
+  ITreeExplorerHost& FForm;
   TTreeInfoFrame* FInfoFrame = nullptr;
   TTreeInfoForm* FInfoForm = nullptr;
   QWidget* FWatchedView = nullptr;
