@@ -46,8 +46,27 @@ class IAncestralStatesView {
   ~IAncestralStatesView() = default;
 };
 
+// What changed in a box: its drawing options (the controls that show them follow), or only what the
+// information tables read of it.
+enum class TBoxChange { Options, Info };
+
+// A panel that follows the window's tree boxes.
+class ITreeBoxObserver {
+ public:
+  // Another box is shown (null when none is).
+  virtual void CurrentBoxChanged(TTreeBox* box) = 0;
+  virtual void BoxChanged(TTreeBox& box, TBoxChange what) = 0;
+
+ protected:
+  ~ITreeBoxObserver() = default;
+};
+
 class ITreeExplorerHost {
  public:
+  // Observers are told in the order they subscribed; one that goes unsubscribes first.
+  virtual void SubscribeBoxes(ITreeBoxObserver& observer) = 0;
+  virtual void UnsubscribeBoxes(ITreeBoxObserver& observer) = 0;
+
   // The window itself, as the parent of the parts' widgets and the owner of the menus.
   virtual QMainWindow& Window() = 0;
   virtual QAction* Action(const char* name) const = 0;

@@ -97,6 +97,8 @@ class TTreeViewForm : public QMainWindow,
   bool HasSideToolbar() const override { return FSideToolbar != nullptr; }
   IAncestralStatesView& AncestralStates() const override;
   QMainWindow& Window() override { return *this; }
+  void SubscribeBoxes(ITreeBoxObserver& observer) override;
+  void UnsubscribeBoxes(ITreeBoxObserver& observer) override;
   // Ancestral states: procedures, the Ancestors menu and its exports (TreeViewFormAncestors.cpp).
   TTreeViewFormAncestors& Ancestors() const { return *FAncestors; }
 
@@ -209,6 +211,9 @@ class TTreeViewForm : public QMainWindow,
   void TakeOver(TTreeSessionContent&& content, std::unique_ptr<TQtTreeCanvas> canvas);
   void HostBoxes();
   void ShowCurrentBox();
+  // Tells the subscribed panels that another box is shown, or what changed in the current one.
+  void NotifyCurrentBoxChanged();
+  void NotifyBoxChanged(TBoxChange what);
   int TabOf(TTreeTabKind kind) const;
   void SelectBox(TTreeBox* box);
   void ApplyFonts();
@@ -226,6 +231,8 @@ class TTreeViewForm : public QMainWindow,
   void ApplyArrangement();
 
   // ---- Analysis results and caption (TreeViewFormAnalysis.cpp, TreeViewFormCaption.cpp) ----
+  // Declared before the panels that subscribe, so that it outlives them.
+  std::vector<ITreeBoxObserver*> FBoxObservers;
   std::unique_ptr<TTreeViewFormSideToolbar> FSideToolbar;
   TTreeViewFormAncestors* FAncestors = nullptr;  // a child of the window
   void SetOriginalTreeList(std::unique_ptr<TTreeList> list, bool autoRoot);
@@ -409,6 +416,18 @@ class TTreeViewForm : public QMainWindow,
 
  private:
   void BuildViewActions();
+  // The View and Subtree commands, a group at a time: the tree's shapes and orders; the mouse tools,
+  // rooting and auto-size; what the tree shows; its markers and species names; the time tree's times and
+  // bars; the drawing rules and the condensed and consensus trees; the fonts; the time-tree computations and
+  // calibrations.
+  void BuildTreeShapeActions();
+  void BuildToolActions();
+  void BuildDisplayToggleActions();
+  void BuildMarkerActions();
+  void BuildTimeDisplayActions();
+  void BuildDrawingRuleActions();
+  void BuildFontActions();
+  void BuildTimeTreeActions();
   void DisplayNetBootstrapActionExecute();
   void BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar);
   void InstallBoxHandlers(TTreeBox& box, QWidget* view);

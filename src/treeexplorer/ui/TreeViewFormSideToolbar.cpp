@@ -128,6 +128,7 @@ QLineEdit* AsEdit(QObject* sender) {
 TTreeViewFormSideToolbar::TTreeViewFormSideToolbar(ITreeExplorerHost& form) : QObject(nullptr), FForm(form) {
   FDock = new QDockWidget(QStringLiteral("Format"), &form.Window());
   FDock->setObjectName(QStringLiteral("SidePanelDock"));
+  FForm.SubscribeBoxes(*this);
   FDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
   FSidePanel = new QScrollArea(FDock);
   FSidePanel->setObjectName(QStringLiteral("SidePanel"));
@@ -145,7 +146,9 @@ TTreeViewFormSideToolbar::TTreeViewFormSideToolbar(ITreeExplorerHost& form) : QO
   AddTreeInfoFrame();
 }
 
-TTreeViewFormSideToolbar::~TTreeViewFormSideToolbar() = default;
+TTreeViewFormSideToolbar::~TTreeViewFormSideToolbar() {
+  FForm.UnsubscribeBoxes(*this);
+}
 
 double TTreeViewFormSideToolbar::GetScreenScale() const {
   if (FScale) return FScale();
@@ -1345,6 +1348,17 @@ void TTreeViewFormSideToolbar::UpdateScaleSpinEdits() {
     s->setSingleStep(std::max(1, static_cast<int>(step)));
     s->setValue(static_cast<int>(b.ScaleTickStep));
   });
+}
+
+void TTreeViewFormSideToolbar::CurrentBoxChanged(TTreeBox*) {
+  UpdateSideToolbar();
+}
+
+void TTreeViewFormSideToolbar::BoxChanged(TTreeBox&, TBoxChange what) {
+  if (what == TBoxChange::Info)
+    RefreshInfoTables();
+  else
+    UpdateSideToolbar();
 }
 
 void TTreeViewFormSideToolbar::UpdateSideToolbar() {

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "treeexplorer/ui/TreeExplorerHost.h"
+
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
@@ -24,7 +26,6 @@ class QWidget;
 
 namespace kest {
 
-class ITreeExplorerHost;
 class TTreeBox;
 class TFrameUtils;
 class TCollapsibleFrame;
@@ -92,7 +93,7 @@ QAbstractButton* AsButton(QObject* sender);
 QSlider* AsTrackBar(QObject* sender);
 QLineEdit* AsEdit(QObject* sender);
 
-class TTreeViewFormSideToolbar : public QObject {
+class TTreeViewFormSideToolbar : public QObject, public ITreeBoxObserver {
   Q_OBJECT
  public:
   explicit TTreeViewFormSideToolbar(ITreeExplorerHost& form);
@@ -103,6 +104,9 @@ class TTreeViewFormSideToolbar : public QObject {
   void InitSideToolbar();
   bool Built() const { return FBuilt; }
   void UpdateSideToolbar();
+  // The controls follow the box shown and its options; the information tables what they read of it.
+  void CurrentBoxChanged(TTreeBox* box) override;
+  void BoxChanged(TTreeBox& box, TBoxChange what) override;
 
   void ExpandFrame(QWidget* frame);
   void CollapseFrame(QWidget* frame);
