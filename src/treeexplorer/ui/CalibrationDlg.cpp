@@ -57,7 +57,7 @@
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treeexplorer/CalibrationEditorRules.h"
 #include "treeexplorer/ui/QuarvestSearchFace.h"
-#include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeExplorerHost.h"
 
 namespace kest {
 
@@ -661,7 +661,7 @@ void TCalibrationDlg::SetAnalysisInfo(TAnalysisInfo* info) {
   }
 }
 
-void TCalibrationDlg::SetTreeViewForm(TTreeViewForm* form, TTreeBox* box) {
+void TCalibrationDlg::SetTreeViewForm(ITreeExplorerHost* form, TTreeBox* box) {
   // The link goes home before the tree it floats over may go.
   if (form != FTreeViewForm) DetachFirstTimeUserLink();
   FTreeViewForm = form;

@@ -31,7 +31,7 @@ namespace kest {
 
 class TAnalysisInfo;
 class TTreeBox;
-class TTreeViewForm;
+class ITreeExplorerHost;
 class TNonModalMessageDlg;
 class IQuarvestNameSearch;
 class IQuarvestTimeSearch;
@@ -51,7 +51,7 @@ class TCalibrationDlg : public QMainWindow {
   TCalibrationType CalibrationType() const { return FCalibrationType; }
   void SetUsage(TCalibrationEditorUsage usage) { FUsage = usage; }
   void SetAnalysisInfo(TAnalysisInfo* info);
-  void SetTreeViewForm(TTreeViewForm* form, TTreeBox* box);
+  void SetTreeViewForm(ITreeExplorerHost* form, TTreeBox* box);
   void SetCalibrations(const TCalibrations& calibrations);
   TCalibrations& GetCalibrations() { return *FCalibrations; }
   int GetCalibrationCount() const { return FCalibrations ? FCalibrations->Count() : 0; }
@@ -209,7 +209,7 @@ class TCalibrationDlg : public QMainWindow {
   TCalibrationType FCalibrationType = ctDivergenceTimes;
   TCalibrationEditorUsage FUsage = ceuNotifyOnClose;
   TAnalysisInfo* FAnalysisInfo = nullptr;
-  TTreeViewForm* FTreeViewForm = nullptr;
+  ITreeExplorerHost* FTreeViewForm = nullptr;
   TTreeBox* FTreeBox = nullptr;
   TNodeLabelAccessor FNodeLabel;
   bool FSavedToFile = false, FUpdating = false, FBusy = false;

@@ -1,6 +1,5 @@
 #include "treeexplorer/ui/TreeInfoFrame.h"
 
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -17,6 +16,7 @@
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "treeexplorer/TreeInfoRules.h"
+#include "treeexplorer/ui/InfoGridModel.h"
 
 namespace kest {
 
@@ -29,37 +29,6 @@ const char* const kGridNames[] = {"GeneralInfoGrid",     "TreeInfoGrid",       "
                                   "AncestralStatesGrid", "AncestralRatesGrid", "AnalysisSummaryGrid"};
 
 }  // namespace
-
-// Row 0 is the fixed header row; the lines fill the rows below it.
-class TInfoGridModel : public QAbstractTableModel {
- public:
-  TInfoGridModel(TTreeInfoFrame* frame, QTableView*& grid, QObject* parent)
-      : QAbstractTableModel(parent), FFrame(frame), FGrid(grid) {}
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FRows; }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    const std::vector<std::string>* lines = FFrame->LinesOf(FGrid);
-    return QString::fromStdString(lines ? InfoCellText(*lines, index.column(), index.row()) : std::string());
-  }
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    if (index.row() == 0) return Qt::ItemIsEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  }
-  void SetRows(int rows) {
-    beginResetModel();
-    FRows = std::max(rows, 1);
-    endResetModel();
-  }
-  void Changed() {
-    if (FRows > 0) emit dataChanged(index(0, 0), index(FRows - 1, 1));
-  }
-
- private:
-  TTreeInfoFrame* FFrame;
-  QTableView*& FGrid;
-  int FRows = 1;
-};
 
 namespace {
 
@@ -103,7 +72,7 @@ TTreeInfoFrame::TTreeInfoFrame(QWidget* owner)
     grid->setObjectName(QString::fromLatin1(kGridNames[i]));
     *grids[i] = grid;
     FGrids[i] = grid;
-    FModels[i] = new TInfoGridModel(this, FGrids[i], this);
+    FModels[i] = new TInfoGridModel([this, i] { return FLists[i].get(); }, this);
     grid->setModel(FModels[i]);
     grid->setItemDelegate(new TInfoCellDelegate(this, grid));
     grid->horizontalHeader()->hide();

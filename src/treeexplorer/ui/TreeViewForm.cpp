@@ -456,7 +456,7 @@ void TTreeViewForm::TreeTabControlChange() {
   ApplyArrangement();
   RefreshCurrentBox();
   UpdateCaption();
-  if (FSideToolbar) FSideToolbar->UpdateSideToolbar();
+  NotifyCurrentBoxChanged();
 }
 
 QString TTreeViewForm::StatusText() const {
@@ -726,7 +726,7 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   // The file does not keep the caption's place: it comes back docked, as a new result shows it.
   if (FCaptionDock->isHidden() && !FWizardMode) {
     CaptionDockInTEActionExecute();
-    if (FSideToolbar && FSideToolbar->Built()) FSideToolbar->UpdateSideToolbar();
+    NotifyBoxChanged(TBoxChange::Options);
   }
   return true;
 }
@@ -803,7 +803,40 @@ void TTreeViewForm::ActionCloneSessionExecute() {
   std::filesystem::remove(temp, ec);
 }
 
+void TTreeViewForm::ChangeWindowFonts(const std::function<void(TTreeFont&)>& change) {
+  for (TTreeFont* f : {&FOtuFont, &FCaptionFont, &FPrivateFont, &FStatsFont, &FBLensFont, &FTimesFont,
+                       &FScaleFont, &FCharStateFont})
+    change(*f);
+  ApplyFonts();
+}
+
 // ---- Life cycle ----
+
+void TTreeViewForm::SubscribeBoxes(ITreeBoxObserver& observer) {
+  FBoxObservers.push_back(&observer);
+}
+
+void TTreeViewForm::UnsubscribeBoxes(ITreeBoxObserver& observer) {
+  std::erase(FBoxObservers, &observer);
+}
+
+void TTreeViewForm::NotifyCurrentBoxChanged() {
+  for (ITreeBoxObserver* o : std::vector<ITreeBoxObserver*>(FBoxObservers)) o->CurrentBoxChanged(FCurrent);
+}
+
+void TTreeViewForm::NotifyBoxChanged(TBoxChange what) {
+  if (!FCurrent) return;
+  for (ITreeBoxObserver* o : std::vector<ITreeBoxObserver*>(FBoxObservers)) o->BoxChanged(*FCurrent, what);
+}
+
+IAncestralStatesView& TTreeViewForm::AncestralStates() const {
+  return *FAncestors;
+}
+
+void TTreeViewForm::SetFixedCaption(const QString& caption) {
+  setWindowTitle(caption);
+  FCaptionSet = true;
+}
 
 void TTreeViewForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);

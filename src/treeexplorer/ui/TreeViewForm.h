@@ -14,6 +14,7 @@
 #include "treedraw/TreeCanvas.h"
 #include "treeexplorer/TreeExplorerRules.h"
 #include "treeexplorer/TreeSessionFile.h"
+#include "treeexplorer/ui/TreeExplorerHost.h"
 #include "treeexplorer/ui/VaduZazeWizardHost.h"
 
 class QAction;
@@ -53,6 +54,7 @@ class TCalibrations;
 class TLittleBootstrapsVaduzaze;
 class TTreeViewFormSideToolbar;
 class TTreeViewFormAncestors;
+class TTreeViewFormCaptionSource;
 
 // The display options of one tree of a multi-tree list, kept while another of its trees is shown.
 struct TRizIvozTreeState {
@@ -64,7 +66,10 @@ struct TRizIvozTreeState {
        TimescaleActionChecked = false, NodeIdsActionChecked = false, Saved = false;
 };
 
-class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeWizardHost {
+class TTreeViewForm : public QMainWindow,
+                      public ITrayCaption,
+                      public IVaduZazeWizardHost,
+                      public ITreeExplorerHost {
   Q_OBJECT
 
  public:
@@ -84,27 +89,32 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   TTreeViewForm* DisplaySubtreeSeparately();
 
   void SetupTreeTabs();
-  void AutoSizeTree(bool rebuild);
+  void AutoSizeTree(bool rebuild) override;
   void TreeTabControlChange();
   void UpdateStatusBar();
   // The formatting side toolbar (TreeViewFormSideToolbar.cpp).
-  TTreeViewFormSideToolbar& SideToolbar() const { return *FSideToolbar; }
+  TTreeViewFormSideToolbar& SideToolbar() const override { return *FSideToolbar; }
+  bool HasSideToolbar() const override { return FSideToolbar != nullptr; }
+  IAncestralStatesView& AncestralStates() const override;
+  QMainWindow& Window() override { return *this; }
+  void SubscribeBoxes(ITreeBoxObserver& observer) override;
+  void UnsubscribeBoxes(ITreeBoxObserver& observer) override;
   // Ancestral states: procedures, the Ancestors menu and its exports (TreeViewFormAncestors.cpp).
   TTreeViewFormAncestors& Ancestors() const { return *FAncestors; }
 
-  TTreeBox* CurrentTreeBox() const { return FCurrent; }
-  TTreeBox& OriTreeBox() const { return *FState.OriBox; }
-  TTreeBox& BootTreeBox() const { return *FState.BootBox; }
-  TTreeBox* RizivozTreeBox() const { return FState.VaduzazeBox.get(); }
-  TCustomVaduzazeBox* CustomVaduzazeBox() const { return FState.LbsBox.get(); }
-  const TTreeSessionContent& Session() const { return FState; }
-  QTabBar* TreeTabControl() const { return FTabs; }
+  TTreeBox* CurrentTreeBox() const override { return FCurrent; }
+  TTreeBox& OriTreeBox() const override { return *FState.OriBox; }
+  TTreeBox& BootTreeBox() const override { return *FState.BootBox; }
+  TTreeBox* RizivozTreeBox() const override { return FState.VaduzazeBox.get(); }
+  TCustomVaduzazeBox* CustomVaduzazeBox() const override { return FState.LbsBox.get(); }
+  const TTreeSessionContent& Session() const override { return FState; }
+  QTabBar* TreeTabControl() const override { return FTabs; }
   QString StatusText() const;
   const std::string& SessionFileName() const { return FSessionFileName; }
-  bool WizardMode() const { return FWizardMode; }
+  bool WizardMode() const override { return FWizardMode; }
   int32_t OriTreeIndex() const { return FOriTreeIndex; }
   int32_t BootTreeIndex() const { return FBootTreeIndex; }
-  QAction* Action(const char* name) const;
+  QAction* Action(const char* name) const override;
 
   // ---- Analysis results (TreeViewFormAnalysis.cpp) ----
   // What the tree display set-up drives.
@@ -134,12 +144,30 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   // a parsimony information with one display state per tree after a session is read.
   void StoreParsimonySequences();
   void RestoreParsimonySequences();
-  TComputeParsimInfo* ParsimInfo() const { return FParsimInfo.get(); }
+  TComputeParsimInfo* ParsimInfo() const override { return FParsimInfo.get(); }
   // The parsimony branch-length question (remembered by preference); always yes in the session self-test.
   void PromptForMPBranchLengths();
   // Topology only off; parsimony trees get their averaged branch lengths first.
   void ShowBranchLengthsOfParsimonyTrees();
   bool IgnoreMouse() const { return FIgnoreMouse; }
+  void SetIgnoreMouse(bool ignore) { FIgnoreMouse = ignore; }
+  // A title given from outside, kept over the window's own.
+  void SetFixedCaption(const QString& caption);
+  // Closing asks nothing from here on.
+  void SkipClosePrompt() { FForceClose = true; }
+  // Redraws the current box as it is, or rebuilt from its options.
+  void RepaintCurrentBox() override;
+  void RefreshCurrentBox() override;
+  void ApplyConsensusCondense(int32_t consensus, int32_t condense) override;
+  // The taxon font's size for the trees loaded from here on; the character-state font.
+  void SetOtuFontSize(int size) override { FOtuFont.Size = size; }
+  const TTreeFont& CharStateFont() const override { return FCharStateFont; }
+  void SetCharStateFont(const TTreeFont& font) override { FCharStateFont = font; }
+  // Every font of the window changed by one rule, then handed to the boxes.
+  void ChangeWindowFonts(const std::function<void(TTreeFont&)>& change) override;
+  // An action of the window whose handler's failures are shown, not raised.
+  QAction* MakeAction(const char* name, const char* caption, std::function<void()> run,
+                      bool checkable = false, const char* errorPrefix = "Oh no! An error occurred ") override;
   // "Tree Explorer (%.0n taxa) %s" in the main window's list of windows.
   std::string GetTrayCaption() const override;
   // Pictures of the taxa (and labelled nodes) from files named after them in the folder.
@@ -151,14 +179,16 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void LoadSpeciesImages(const std::string& folder);
 
   // ---- Caption (TreeViewFormCaption.cpp) ----
-  void UpdateCaption();
+  void UpdateCaption() override;
+  void CaptionDockInTEActionExecute() override;
+  void CaptionHideActionExecute() override;
   const std::string& CaptionHtml() const { return FCaptionHtml; }
   TCaptionPanel* CaptionPanel() const { return FCaptionPanel; }
-  QDockWidget* CaptionDock() const { return FCaptionDock; }
+  QDockWidget* CaptionDock() const override { return FCaptionDock; }
   // The separate caption window of a box; null before its first use.
   QWidget* CaptionWindowOf(const TTreeBox* box) const;
   TLegendGenerator& LegendGenerator();
-  int32_t VaduzazeFlags() const { return FVaduzazeFlags; }
+  int32_t VaduzazeFlags() const override { return FVaduzazeFlags; }
   void SetVaduzazeFlags(int32_t flags) { FVaduzazeFlags = flags; }
   // The "IQTree" menu of a shown IQ-TREE 2 run: its items open the run's files through its link, which the
   // main window keeps (the window forgets it when it goes).
@@ -181,7 +211,9 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void TakeOver(TTreeSessionContent&& content, std::unique_ptr<TQtTreeCanvas> canvas);
   void HostBoxes();
   void ShowCurrentBox();
-  void RefreshCurrentBox();
+  // Tells the subscribed panels that another box is shown, or what changed in the current one.
+  void NotifyCurrentBoxChanged();
+  void NotifyBoxChanged(TBoxChange what);
   int TabOf(TTreeTabKind kind) const;
   void SelectBox(TTreeBox* box);
   void ApplyFonts();
@@ -199,9 +231,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void ApplyArrangement();
 
   // ---- Analysis results and caption (TreeViewFormAnalysis.cpp, TreeViewFormCaption.cpp) ----
-  friend class TTreeViewFormExplorer;
-  friend class TTreeViewFormSideToolbar;
-  friend class TTreeViewFormAncestors;
+  // Declared before the panels that subscribe, so that it outlives them.
+  std::vector<ITreeBoxObserver*> FBoxObservers;
   std::unique_ptr<TTreeViewFormSideToolbar> FSideToolbar;
   TTreeViewFormAncestors* FAncestors = nullptr;  // a child of the window
   void SetOriginalTreeList(std::unique_ptr<TTreeList> list, bool autoRoot);
@@ -212,12 +243,9 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void CaptionSaveToTextActionExecute();
   void CaptionPrintActionExecute();
   void CaptionShowInNewWindowActionExecute();
-  void CaptionDockInTEActionExecute();
-  void CaptionHideActionExecute();
   void CaptionZoom(bool in);
   std::string StatusLineText(bool bootstrapTab);
-  class TCaptionSource;
-  std::unique_ptr<TCaptionSource> FCaptionSource;
+  std::unique_ptr<TTreeViewFormCaptionSource> FCaptionSource;
   std::unique_ptr<TLegendGenerator> FLegend;
   std::string FCaptionHtml;
   TCaptionPanel* FCaptionPanel = nullptr;
@@ -286,8 +314,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void ActionCopyExecute();
   void ActionLoadImagesExecute();
   TNewickExportOptions GetNewickExportAvailability() const;
-  bool CalibrationsExist() const;
-  TFindDlg* FindDlg() const { return FFindDlg; }
+  bool CalibrationsExist() const override;
+  TFindDlg* FindDlg() const override { return FFindDlg; }
   // The gene-duplication wizard: started on the shown tree, or (in wizard mode) its rooting step finished.
   void ActionLaunchGeneDupsSearchExecute();
   // The flagged tree of a search on the shown tree.
@@ -343,7 +371,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   bool ActionListSuspended() const { return FActionsSuspended; }
   // Shows tree number index (1-based) of the current box, rooted as the trees shown before; the tree left
   // keeps its display state and the tree shown takes back its own.
-  void ShowTreeNumber(int32_t index);
+  void ShowTreeNumber(int32_t index) override;
   // One saved display state per tree of a current box holding several trees; none for one tree.
   void InitTreeStates();
   // Record index (0-based) from the current box; ignored past the records.
@@ -366,7 +394,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void ShowRootOnBranchPrompt(int mode);
   // The box's rebuilds during the last drag-to-resize.
   int32_t DragRebuilds() const { return FDragRebuilds; }
-  QWidget* CurrentTreeView() const;
+  QWidget* CurrentTreeView() const override;
   QProgressBar* DrawProgressBar() const { return FDrawProgress; }
   // The original box lent to the calibration editor: traditional style, the caption hidden, no saving.
   void DockCalibrationEditor();
@@ -374,7 +402,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   bool CalibrationEditorDocked() const { return FEditorDocked; }
   // ---- Calibrations (TreeViewFormCalibrations.cpp) ----
   // Checks the focus for the editor's kind, docks and shows the editor, and adds a calibration there.
-  void ActionAddCalibrationExecute(QObject* sender = nullptr);
+  void ActionAddCalibrationExecute(QObject* sender = nullptr) override;
   // Created on first use, docked beside the tree.
   TCalibrationDlg& CalibrationDlg();
   // The calibrations the editor handed over; null before.
@@ -387,14 +415,22 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void FormHelp(int context);
 
  private:
-  // An action of the window whose handler's failures are shown, not raised.
-  QAction* MakeAction(const char* name, const char* caption, std::function<void()> run,
-                      bool checkable = false, const char* errorPrefix = "Oh no! An error occurred ");
   void BuildViewActions();
+  // The View and Subtree commands, a group at a time: the tree's shapes and orders; the mouse tools,
+  // rooting and auto-size; what the tree shows; its markers and species names; the time tree's times and
+  // bars; the drawing rules and the condensed and consensus trees; the fonts; the time-tree computations and
+  // calibrations.
+  void BuildTreeShapeActions();
+  void BuildToolActions();
+  void BuildDisplayToggleActions();
+  void BuildMarkerActions();
+  void BuildTimeDisplayActions();
+  void BuildDrawingRuleActions();
+  void BuildFontActions();
+  void BuildTimeTreeActions();
   void DisplayNetBootstrapActionExecute();
   void BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar);
   void InstallBoxHandlers(TTreeBox& box, QWidget* view);
-  void RepaintCurrentBox();
   void SetToolCursor(int32_t index);
   void ArmTool(QAction* action, int32_t cursor);
   void ApplyTreeStyle(TTreeStyle style, TBranchStyle branches);
@@ -423,14 +459,14 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void RootTreeFinishedActionExecute();
   void ActionRizivozExecute();
   void ActionConsensusExecute();
-  void ApplyConsensusCondense(int32_t consensus, int32_t condense);
   void RenameTab(const char* from, const char* to);
   void ActionCondensedExecute();
   void BeginLargeTreeDraw(TTreeBox& box);
   void EndLargeTreeDraw();
   void DrawProgress(TTreeBox& box, int percent);
   void DrawStatus(TTreeBox& box, int stage);
-  friend class TTreeBoxMouse;
+  // A press, release or move on a hosted view; true when the window takes it over.
+  bool TreeMouseEvent(QEvent* event);
   void TreeMouseDown(Qt::MouseButton button, QPoint p);
   void TreeMouseUp(Qt::MouseButton button, QPoint p);
   void TreeDragOver(QPoint p, bool primaryDown);
@@ -467,13 +503,13 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
  public:
   void TreeStyleOptionsItemClick();
   void FormatBranchesItemClick();
-  void FormatLabelsItemClick();
+  void FormatLabelsItemClick() override;
   void FormatScaleItemClick();
   void FormatCuttoffItemClick();
   void DrawOptionsItemClick();
   void GroupOptionSubmenuItemClick(const std::string& group);
   void SubtreeOptionSubmenuItemClick(int node);
-  void ActionSubtreeOptionExecute();
+  void ActionSubtreeOptionExecute() override;
   void ClearSubtreeOptionSubmenuItemClick();
   void ClearAllSubtreeOptionSubmenuItemClick();
   void UseSubtreeAttribItemClick();

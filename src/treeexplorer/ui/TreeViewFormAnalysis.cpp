@@ -618,12 +618,12 @@ void TTreeViewFormExplorer::AutoSizeTree(bool rebuild) {
 }
 
 void TTreeViewFormExplorer::SetIgnoreMouse(bool ignore) {
-  F.FIgnoreMouse = ignore;
+  F.SetIgnoreMouse(ignore);
   F.setAttribute(Qt::WA_TransparentForMouseEvents, ignore);
 }
 
 void TTreeViewFormExplorer::ActionDataCoverageDisplayExecute() {
-  if (F.FCurrent) F.FCurrent->SetShowDataCoverage(false);
+  if (F.CurrentTreeBox()) F.CurrentTreeBox()->SetShowDataCoverage(false);
   Trigger("ActionDataCoverageDisplay");
 }
 
@@ -639,16 +639,16 @@ void TTreeViewFormExplorer::ShowStateLabelsAtTipsOnly() {
 
 void TTreeViewFormExplorer::ActionLinearizedExecute() {
   if (Trigger("ActionLinearized")) return;
-  if (F.FCurrent) {
-    F.FCurrent->isLinearized = true;
+  if (F.CurrentTreeBox()) {
+    F.CurrentTreeBox()->isLinearized = true;
     F.RefreshCurrentBox();
   }
 }
 
 void TTreeViewFormExplorer::ActionRootByOutgroupExecute() {
   if (Trigger("ActionRootByOutgroup")) return;
-  if (F.FCurrent && F.FCurrent->HasOutgroup()) {
-    F.FCurrent->MakeRootByOutgroup(false);
+  if (F.CurrentTreeBox() && F.CurrentTreeBox()->HasOutgroup()) {
+    F.CurrentTreeBox()->MakeRootByOutgroup(false);
     F.RefreshCurrentBox();
   }
 }
@@ -658,7 +658,7 @@ void TTreeViewFormExplorer::ActionTopologyExecute() {
 }
 
 bool TTreeViewFormExplorer::ShowsTopologyOnly() const {
-  return F.FCurrent && F.FCurrent->ShowTopologyOnly();
+  return F.CurrentTreeBox() && F.CurrentTreeBox()->ShowTopologyOnly();
 }
 
 void TTreeViewFormExplorer::SetVorelSite(int site) {
@@ -670,7 +670,7 @@ void TTreeViewFormExplorer::LoadSpeciesImages(const std::string& folder) {
 }
 
 void TTreeViewFormExplorer::ShowGeneDupMarkers(bool geneDupsFound, bool speciationsFound) {
-  TTreeBox* b = F.FCurrent;
+  TTreeBox* b = F.CurrentTreeBox();
   if (!b) return;
   b->ShowGeneDupMarkers = true;
   b->HasGeneDups = geneDupsFound;
@@ -730,8 +730,7 @@ void TTreeViewFormExplorer::RefreshAfterOpen() {
 }
 
 void TTreeViewFormExplorer::SetCaption(const std::string& caption) {
-  F.setWindowTitle(QString::fromStdString(caption));
-  F.FCaptionSet = true;
+  F.SetFixedCaption(QString::fromStdString(caption));
 }
 
 std::string TTreeViewFormExplorer::Caption() const {
@@ -740,7 +739,7 @@ std::string TTreeViewFormExplorer::Caption() const {
 
 void TTreeViewFormExplorer::Free() {
   // Nothing asks about a window that never became a result.
-  F.FForceClose = true;
+  F.SkipClosePrompt();
   if (F.isVisible()) {
     F.close();
     F.deleteLater();

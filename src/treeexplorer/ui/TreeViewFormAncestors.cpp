@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -33,12 +34,13 @@
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 #include "treebuild/ComputeParsimInfo.h"
+#include "treedraw/TreeCanvas.h"
 #include "treeexplorer/SideFrameRules.h"
 #include "treeexplorer/TreeExplorerExports.h"
+#include "treeexplorer/TreeSessionFile.h"
 #include "treeexplorer/ui/AncestorsFrame.h"
 #include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
 #include "treeexplorer/ui/DivergenceTimesFrame.h"
-#include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
 namespace kest {
@@ -100,7 +102,7 @@ struct TPleaseWait {
 
 }  // namespace
 
-TTreeViewFormAncestors::TTreeViewFormAncestors(TTreeViewForm& form) : QObject(&form), F(form) {
+TTreeViewFormAncestors::TTreeViewFormAncestors(ITreeExplorerHost& form) : QObject(&form.Window()), F(form) {
   auto make = [this](const char* name, const char* caption, std::function<void()> run, bool checkable = false,
                      const char* hint = nullptr) {
     QAction* a = F.MakeAction(name, caption, std::move(run), checkable);
@@ -140,7 +142,7 @@ TTreeViewFormAncestors::TTreeViewFormAncestors(TTreeViewForm& form) : QObject(&f
   make("ActionAncStateExportTextExport", "Export &Detailed Text ",
        [this] { ActionAncStateExportTextExportExecute(); });
 
-  FMenu = new QMenu(QStringLiteral("&Ancestors"), &F);
+  FMenu = new QMenu(QStringLiteral("&Ancestors"), &F.Window());
   FMenu->setObjectName(QStringLiteral("AncestorsMenu"));
   for (const char* name : {"ActionAncStateShowAll", "ActionAncStateShowMost", "ActionAncStateHideAmbiguous",
                            "ActionAncStateShowNone"})
@@ -154,7 +156,7 @@ TTreeViewFormAncestors::TTreeViewFormAncestors(TTreeViewForm& form) : QObject(&f
         "ActionActStateExportCurrentSite", "ActionAncStateExportAllSites", "ActionActStateExportChangesList",
         "ActionAncStateExportPredictLivingSequence", "ActionAncStateExportTextExport"})
     FMenu->addAction(F.Action(name));
-  FCharStateMenu = new QMenu(QStringLiteral("Ancestral States"), &F);
+  FCharStateMenu = new QMenu(QStringLiteral("Ancestral States"), &F.Window());
   FCharStateMenu->setObjectName(QStringLiteral("CharStatePopupMenu"));
   for (const char* name : {"ActionAncStateShowAll", "ActionAncStateShowMost", "ActionAncStateHideAmbiguous",
                            "ActionAncStateShowNone", "", "ActionAncStateExtended", "ActionAncStateFont"})
@@ -163,8 +165,9 @@ TTreeViewFormAncestors::TTreeViewFormAncestors(TTreeViewForm& form) : QObject(&f
     else
       FCharStateMenu->addSeparator();
   QAction* before = nullptr;
-  if (QMenu* windows = F.findChild<QMenu*>(QStringLiteral("WindowsMenuItem"))) before = windows->menuAction();
-  F.menuBar()->insertMenu(before, FMenu);
+  if (QMenu* windows = F.Window().findChild<QMenu*>(QStringLiteral("WindowsMenuItem")))
+    before = windows->menuAction();
+  F.Window().menuBar()->insertMenu(before, FMenu);
   connect(FMenu, &QMenu::aboutToShow, this, [this] { UpdateAncStateActions(); });
   // Each box keeps its own site and procedure: the panels follow the box shown.
   connect(F.TreeTabControl(), &QTabBar::currentChanged, this, [this] {
@@ -181,11 +184,11 @@ TTreeViewFormAncestors::~TTreeViewFormAncestors() = default;
 // ---- Procedures ----
 
 void TTreeViewFormAncestors::InstallParsimonyProcs() {
-  if (!F.FParsimInfo) return;
+  if (!F.ParsimInfo()) return;
   auto mp = [this](TAncStateMode mode) -> TAncStateProc {
     return [this, mode](std::vector<std::string*>& texts, int32_t site, TTreeData& tree) {
-      if (!F.FParsimInfo) return;
-      const std::vector<std::string> t = MPStateTexts(*F.FParsimInfo, tree, site, mode);
+      if (!F.ParsimInfo()) return;
+      const std::vector<std::string> t = MPStateTexts(*F.ParsimInfo(), tree, site, mode);
       for (size_t i = 0; i < texts.size() && i < t.size(); ++i) *texts[i] = t[i];
     };
   };
@@ -196,7 +199,7 @@ void TTreeViewFormAncestors::InstallParsimonyProcs() {
 }
 
 void TTreeViewFormAncestors::SetupMLAncestralStates() {
-  TMLTreeAnalyzer* a = F.FState.Analyzer.get();
+  TMLTreeAnalyzer* a = F.Session().Analyzer.get();
   if (!a || !a->MLTree) {
     FMLSource.reset();
     FMLAnalyzer = nullptr;
@@ -233,12 +236,12 @@ void TTreeViewFormAncestors::ResetProcs() {
 void TTreeViewFormAncestors::SessionLoaded() {
   ResetProcs();
   UpdateAncStateActions();
-  const TAnalysisInfo* a = F.FState.Analysis.get();
+  const TAnalysisInfo* a = F.Session().Analysis.get();
   if (a && a->MyTreePack && a->MyTreePack->IsAncesteral() && AncStateAllProc) ActionAncStateShowAllExecute();
 }
 
 TShownTreeAncStateSource& TTreeViewFormAncestors::ShownSource(const TTreeData& shown) {
-  if (FMLSource && FMLAnalyzer != F.FState.Analyzer.get()) SetupMLAncestralStates();
+  if (FMLSource && FMLAnalyzer != F.Session().Analyzer.get()) SetupMLAncestralStates();
   if (!FMLSource) throw EKestError("missing ancestral states navigation resources");
   FShown = std::make_unique<TShownTreeAncStateSource>(*FMLSource, MatchNodesBySides(shown, *FMLTree));
   return *FShown;
@@ -253,22 +256,22 @@ TShownTreeAncStateSource& TTreeViewFormAncestors::ShownSource() {
 }
 
 bool TTreeViewFormAncestors::IsML() const {
-  return F.FState.Analyzer != nullptr && FMLSource != nullptr;
+  return F.Session().Analyzer != nullptr && FMLSource != nullptr;
 }
 
 bool TTreeViewFormAncestors::IsAminoAcid() const {
-  if (F.FParsimInfo) return !F.FParsimInfo->IsNucData();
-  const TMLTreeAnalyzer* a = F.FState.Analyzer.get();
+  if (F.ParsimInfo()) return !F.ParsimInfo()->IsNucData();
+  const TMLTreeAnalyzer* a = F.Session().Analyzer.get();
   return a && a->Model && a->Model->NoOfStates == 20;
 }
 
 bool TTreeViewFormAncestors::HoldsRizivozTree() const {
-  return F.RizivozTreeBox() && F.RizivozTreeBox()->NoOfOTUs() > 0 && (F.FVaduzazeFlags & 3) != 0;
+  return F.RizivozTreeBox() && F.RizivozTreeBox()->NoOfOTUs() > 0 && (F.VaduzazeFlags() & 3) != 0;
 }
 
 std::vector<TTreeBox*> TTreeViewFormAncestors::StateBoxes() const {
   std::vector<TTreeBox*> boxes{&F.OriTreeBox()};
-  if (F.FState.BootHasTrees && !F.FState.Analyzer) boxes.push_back(&F.BootTreeBox());
+  if (F.Session().BootHasTrees && !F.Session().Analyzer) boxes.push_back(&F.BootTreeBox());
   if (HoldsRizivozTree()) boxes.push_back(F.RizivozTreeBox());
   return boxes;
 }
@@ -276,7 +279,7 @@ std::vector<TTreeBox*> TTreeViewFormAncestors::StateBoxes() const {
 bool TTreeViewFormAncestors::AncStatesAvailable() const {
   const TTreeBox* b = F.CurrentTreeBox();
   TAncStateAvailability a;
-  a.Subsampling = F.FState.Analysis && F.FState.Analysis->IsSubsampling;
+  a.Subsampling = F.Session().Analysis && F.Session().Analysis->IsSubsampling;
   a.AnyProcedure =
       AncStateAllProc || AncStateMostProbableProc || AncStateHideAmbiguousProc || AncStateExtendedProc;
   if (b) {
@@ -291,9 +294,9 @@ bool TTreeViewFormAncestors::AncStatesAvailable() const {
 // ---- Actions ----
 
 void TTreeViewFormAncestors::UpdateAncStateActions() {
-  if (FMLSource && FMLAnalyzer != F.FState.Analyzer.get()) ResetProcs();
+  if (FMLSource && FMLAnalyzer != F.Session().Analyzer.get()) ResetProcs();
   if (!AncStateAllProc) {
-    if (F.FParsimInfo)
+    if (F.ParsimInfo())
       InstallParsimonyProcs();
     else
       SetupMLAncestralStates();
@@ -316,7 +319,7 @@ void TTreeViewFormAncestors::UpdateAncStateActions() {
     act("ActionAncStateShowMost")->setEnabled(static_cast<bool>(AncStateMostProbableProc));
     act("ActionAncStateHideAmbiguous")->setEnabled(static_cast<bool>(AncStateHideAmbiguousProc));
     act("ActionAncStateExtended")->setEnabled(static_cast<bool>(AncStateExtendedProc));
-    const TAnalysisInfo* a = F.FState.Analysis.get();
+    const TAnalysisInfo* a = F.Session().Analysis.get();
     const bool mpOp =
         a && (a->InitialUsrOperation == dtdoMPTree || a->InitialUsrOperation == dtdoMPInferAncSeq ||
               a->InitialUsrOperation == dtdoMPComputeUserTreeBLens);
@@ -338,8 +341,8 @@ void TTreeViewFormAncestors::UpdateAncStateActions() {
     act("ActionAncStateExportPredictLivingSequence")->setEnabled(IsDeveloper() && notNone);
     act("ActionAncStateExportPredictLivingSequence")->setVisible(IsDeveloper() && notNone);
     FMenu->setEnabled(true);
-    if (F.FSideToolbar && F.FSideToolbar->Built()) {
-      TTreeViewFormSideToolbar& s = *F.FSideToolbar;
+    if (F.HasSideToolbar() && F.SideToolbar().Built()) {
+      TTreeViewFormSideToolbar& s = F.SideToolbar();
       TSideToolbarGuard lock(s.Lock());
       TAncestorsFrame* fr = s.AncestorsFrame;
       fr->EnableStateControls(true, IsML());
@@ -400,11 +403,11 @@ void TTreeViewFormAncestors::ShowMode(QAction* action, const TAncStateProc& proc
 
 void TTreeViewFormAncestors::AfterModeChange(bool uncheckDivTimes) {
   F.RefreshCurrentBox();
-  if (F.FSideToolbar && F.FSideToolbar->Built()) F.FSideToolbar->RefreshInfoTables();
+  if (F.HasSideToolbar() && F.SideToolbar().Built()) F.SideToolbar().RefreshInfoTables();
   std::unique_ptr<TSideToolbarGuard> lock;
-  if (F.FSideToolbar) lock = std::make_unique<TSideToolbarGuard>(F.FSideToolbar->Lock());
-  if (uncheckDivTimes && F.FSideToolbar && F.FSideToolbar->Built())
-    F.FSideToolbar->DivergenceTimesFrame->DivTimesDisplayCheckBx->setChecked(false);
+  if (F.HasSideToolbar()) lock = std::make_unique<TSideToolbarGuard>(F.SideToolbar().Lock());
+  if (uncheckDivTimes && F.HasSideToolbar() && F.SideToolbar().Built())
+    F.SideToolbar().DivergenceTimesFrame->DivTimesDisplayCheckBx->setChecked(false);
   UpdateAncStateActions();
   SyncAncestorsFrame();
   F.UpdateCaption();
@@ -444,7 +447,7 @@ void TTreeViewFormAncestors::ActionAncStateExtendedExecute() {
     if (F.CurrentTreeBox() && AncStateAllProc) F.CurrentTreeBox()->SetAncStateProc(AncStateAllProc);
     UpdateAncStateActions();
     F.UpdateCaption();
-    if (F.FSideToolbar && F.FSideToolbar->Built()) F.FSideToolbar->RefreshInfoTables();
+    if (F.HasSideToolbar() && F.SideToolbar().Built()) F.SideToolbar().RefreshInfoTables();
   }
   F.RepaintCurrentBox();
   SyncAncestorsFrame();
@@ -455,20 +458,20 @@ void TTreeViewFormAncestors::ActionAncStateFontExecute() {
   if (!b) return;
   QFont start(QString::fromStdString(b->CharStateFont.Name), b->CharStateFont.Size);
   bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, start, &F);
+  const QFont chosen = QFontDialog::getFont(&ok, start, &F.Window());
   if (!ok) return;
   TTreeFont f = b->CharStateFont;
   f.Name = chosen.family().toStdString();
   f.Size = chosen.pointSize() > 0 ? chosen.pointSize() : f.Size;
   for (TTreeBox* box : StateBoxes()) box->CharStateFont = f;
-  F.FCharStateFont = f;
+  F.SetCharStateFont(f);
   F.RefreshCurrentBox();
   SyncAncestorsFrame();
 }
 
 void TTreeViewFormAncestors::SyncAncestorsFrame() {
-  if (!F.FSideToolbar || !F.FSideToolbar->Built()) return;
-  TTreeViewFormSideToolbar& s = *F.FSideToolbar;
+  if (!F.HasSideToolbar() || !F.SideToolbar().Built()) return;
+  TTreeViewFormSideToolbar& s = F.SideToolbar();
   TSideToolbarGuard lock(s.Lock());
   TAncestorsFrame* fr = s.AncestorsFrame;
   TTreeBox* b = F.CurrentTreeBox();
@@ -496,11 +499,11 @@ void TTreeViewFormAncestors::SyncAncestorsFrame() {
 }
 
 void TTreeViewFormAncestors::WireFrames() {
-  TTreeViewFormSideToolbar& s = *F.FSideToolbar;
+  TTreeViewFormSideToolbar& s = F.SideToolbar();
   TAncestorsFrame* fr = s.AncestorsFrame;
   auto guarded = [this](std::function<void()> run) {
     return [this, run] {
-      if (F.FSideToolbar->IsSideToolbarLocked()) return;
+      if (F.SideToolbar().IsSideToolbarLocked()) return;
       try {
         run();
       } catch (const std::exception& e) {
@@ -527,7 +530,9 @@ void TTreeViewFormAncestors::WireFrames() {
   connect(fr->AncStateFontSizeSpinEdit, &QSpinBox::valueChanged, this, guarded([this, fr] {
             for (TTreeBox* box : StateBoxes())
               box->CharStateFont.Size = fr->AncStateFontSizeSpinEdit->value();
-            F.FCharStateFont.Size = fr->AncStateFontSizeSpinEdit->value();
+            TTreeFont font = F.CharStateFont();
+            font.Size = fr->AncStateFontSizeSpinEdit->value();
+            F.SetCharStateFont(font);
             F.RefreshCurrentBox();
           }));
   connect(fr->AncSiteNumSpinEdit, &QSpinBox::valueChanged, this,
@@ -563,7 +568,7 @@ std::vector<int32_t> TTreeViewFormAncestors::SiteNumbers() const {
 }
 
 int32_t TTreeViewFormAncestors::SiteNumber(int32_t index) const {
-  const TAnalysisInfo* a = F.FState.Analysis.get();
+  const TAnalysisInfo* a = F.Session().Analysis.get();
   if (a && index >= 0 && index < static_cast<int32_t>(a->MySiteIndex.size()))
     return a->MySiteIndex[static_cast<size_t>(index)];
   return index + 1;
@@ -582,14 +587,14 @@ void TTreeViewFormAncestors::ShowSiteNumber(int32_t number) {
   SetSiteAll(static_cast<int32_t>(at == numbers.end() ? numbers.size() - 1 : at - numbers.begin()));
   SyncAncestorsFrame();
   F.RepaintCurrentBox();
-  if (F.FSideToolbar && F.FSideToolbar->Built()) F.FSideToolbar->RefreshInfoTables();
+  if (F.HasSideToolbar() && F.SideToolbar().Built()) F.SideToolbar().RefreshInfoTables();
   F.UpdateCaption();
 }
 
 void TTreeViewFormAncestors::AncestorsSiteNumSEditChange(QObject* sender) {
-  if (!F.FSideToolbar || F.FSideToolbar->IsSideToolbarLocked()) return;
+  if (!F.HasSideToolbar() || F.SideToolbar().IsSideToolbarLocked()) return;
   QSpinBox* edit = AsSpinEdit(sender);
-  TTreeViewFormSideToolbar& s = *F.FSideToolbar;
+  TTreeViewFormSideToolbar& s = F.SideToolbar();
   TAncestorsFrame* fr = s.AncestorsFrame;
   if (fr->UpdatingSite()) return;
   const int v = edit->value();
@@ -622,17 +627,17 @@ int64_t TTreeViewFormAncestors::FindChange(bool next) {
     return -1;
   }
   const int64_t start =
-      (F.FSideToolbar && F.FSideToolbar->Built() ? F.FSideToolbar->AncestorsFrame->SiteIndex()
-                                                 : b->SiteIndex()) +
+      (F.HasSideToolbar() && F.SideToolbar().Built() ? F.SideToolbar().AncestorsFrame->SiteIndex()
+                                                     : b->SiteIndex()) +
       1;
   std::unique_ptr<TTreeData> copy;
   TTreeData* tree = b->GetCurrentTree(copy);
   std::unique_ptr<IAncestralStatesNavigation> nav;
   if (IsML() && tree) {
     nav = std::make_unique<TMLAncestralStatesNavigation>(&ShownSource(*tree));
-  } else if (F.FParsimInfo && tree) {
-    F.FParsimInfo->SetTreeData(*tree);
-    nav = std::make_unique<TMPAncestralStatesNavigation>(*F.FParsimInfo,
+  } else if (F.ParsimInfo() && tree) {
+    F.ParsimInfo()->SetTreeData(*tree);
+    nav = std::make_unique<TMPAncestralStatesNavigation>(*F.ParsimInfo(),
                                                          F.Action("ActionAncStateExtended")->isChecked());
   } else {
     throw EKestError(next ? "missing ancestral states navigation resourceds"
@@ -666,7 +671,7 @@ void TTreeViewFormAncestors::StepToChange(QObject* sender, bool next) {
   const int64_t site = next ? FindNextAncStateChange() : FindPreviousAncStateChange();
   if (site > 0) {
     SetSiteAll(static_cast<int32_t>(site - 1));
-    TTreeViewFormSideToolbar& s = *F.FSideToolbar;
+    TTreeViewFormSideToolbar& s = F.SideToolbar();
     {
       TSideToolbarGuard lock(s.Lock());
       s.AncestorsFrame->SetSiteIndex(static_cast<int>(site - 1));
@@ -695,7 +700,7 @@ std::string TTreeViewFormAncestors::BaseName() const {
   const std::string active = ActiveData().GetDataFileBaseName();
   if (!active.empty()) return active;
   // A session read back without data open still names its files after the data analysed.
-  const TAnalysisInfo* a = F.FState.Analysis.get();
+  const TAnalysisInfo* a = F.Session().Analysis.get();
   const std::string name = a ? a->DataFilename : std::string();
   return name.empty() ? std::string("Ancestors") : std::filesystem::path(name).stem().string();
 }
@@ -717,7 +722,7 @@ TAncExportTree TTreeViewFormAncestors::ExportTree() const {
 
 std::vector<std::string> TTreeViewFormAncestors::StateNames() {
   std::vector<std::string> names;
-  TMLTreeAnalyzer* a = F.FState.Analyzer.get();
+  TMLTreeAnalyzer* a = F.Session().Analyzer.get();
   if (!a) return names;
   TAncStateRecArray recs;
   for (int32_t node = 0; node < 2 * a->NoOfSeqs() - 1 && names.empty(); ++node) {
@@ -759,7 +764,7 @@ void TTreeViewFormAncestors::ActionActStateExportCurrentSiteExecute() {
   table.AminoAcid = IsAminoAcid();
   if (ml) {
     TShownTreeAncStateSource& src = ShownSource();
-    TMLTreeAnalyzer* a = F.FState.Analyzer.get();
+    TMLTreeAnalyzer* a = F.Session().Analyzer.get();
     table.StateNames = StateNames();
     table.Probs = [&src, a](int64_t node, int64_t s, TAncStateRecArray& recs) {
       const int32_t v = src.SourceNode(node);
@@ -794,7 +799,7 @@ void TTreeViewFormAncestors::ActionActStateExportChangesListExecute() {
     const TTreeDataAncView view(*t, names);
     TMLAncestralStatesExporter e(src, view, AncStateModeName());
     ok = e.ExportChangesList(kind, fileName, SiteNumbers());
-  } else if (F.FParsimInfo) {
+  } else if (F.ParsimInfo()) {
     std::unique_ptr<TTreeData> copy;
     TTreeData* t = ori.GetCurrentTree(copy);
     if (!t) return;
@@ -802,8 +807,8 @@ void TTreeViewFormAncestors::ActionActStateExportChangesListExecute() {
     for (int i = 1; i <= ori.NoOfOTUs(); ++i) names.push_back(ori.GetOTUName(i));
     const TTreeDataAncView view(*t, names);
     auto header = BuildAncStatesExportHeader(view);
-    F.FParsimInfo->SetTreeData(*t);
-    TParsimonyAncestralStatesExporter e(*header, *F.FParsimInfo, view, ori.NoOfOTUs(), ori.GetNoOfNodes(),
+    F.ParsimInfo()->SetTreeData(*t);
+    TParsimonyAncestralStatesExporter e(*header, *F.ParsimInfo(), view, ori.NoOfOTUs(), ori.GetNoOfNodes(),
                                         F.Action("ActionAncStateExtended")->isChecked());
     ok = e.ExportChangesList(kind, fileName, SiteNumbers());
   }
@@ -818,7 +823,7 @@ void TTreeViewFormAncestors::ActionAncStateExportAllSitesExecute() {
     TFastaOffer offer;
     kind = PromptUserWriteOutput(fileName, true, EXXlsxDisp);
   }
-  if (kind == EXNone || kind == EXInvalid || !F.FParsimInfo) return;
+  if (kind == EXNone || kind == EXInvalid || !F.ParsimInfo()) return;
   try {
     TTreeBox& ori = F.OriTreeBox();
     std::unique_ptr<TTreeData> copy;
@@ -828,8 +833,8 @@ void TTreeViewFormAncestors::ActionAncStateExportAllSitesExecute() {
     for (int i = 1; i <= ori.NoOfOTUs(); ++i) names.push_back(ori.GetOTUName(i));
     const TTreeDataAncView view(*t, names);
     auto header = BuildAncStatesExportHeader(view);
-    F.FParsimInfo->SetTreeData(*t);
-    TParsimonyAncestralStatesExporter e(*F.FParsimInfo, *header, ori.NoOfOTUs(), ori.GetNoOfNodes(),
+    F.ParsimInfo()->SetTreeData(*t);
+    TParsimonyAncestralStatesExporter e(*F.ParsimInfo(), *header, ori.NoOfOTUs(), ori.GetNoOfNodes(),
                                         F.Action("ActionAncStateExtended")->isChecked());
     if (!e.Export(kind, fileName, SiteNumbers()))
       UI().ShowErrorMessage(
@@ -969,7 +974,7 @@ void TTreeViewFormAncestors::ActionAncStateExportPredictLivingSequenceExecute() 
     table.Taxon = t;
     table.NoOfSites = b->MaxSiteIndex() + 1;
     table.AminoAcid = IsAminoAcid();
-    TMLTreeAnalyzer* a = F.FState.Analyzer.get();
+    TMLTreeAnalyzer* a = F.Session().Analyzer.get();
     if (ml) {
       table.StateNames = StateNames();
       if (table.StateNames.empty()) throw EKestError("failed to retrieve ancestral state probabilities");
@@ -1012,7 +1017,7 @@ void TTreeViewFormAncestors::ActionAncStateExportTextExportExecute() {
     {
       TPleaseWait wait("Formatting state likelihoods");
       TShownTreeAncStateSource& src = ShownSource();
-      TMLTreeAnalyzer* a = F.FState.Analyzer.get();
+      TMLTreeAnalyzer* a = F.Session().Analyzer.get();
       const TAncExportTree tree = ExportTree();
       lines = DetailedStatesText(tree, F.CurrentTreeBox()->MaxSiteIndex() + 1, SiteNumbers(), StateNames(),
                                  [&src, a](int64_t node, int64_t s, TAncStateRecArray& recs) {
@@ -1027,7 +1032,7 @@ void TTreeViewFormAncestors::ActionAncStateExportTextExportExecute() {
       OpenStringListInEditor(&lines, "Ancestral-states-details.txt");
       return;
     }
-    QFileDialog dialog(&F);
+    QFileDialog dialog(&F.Window());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     InstallFileTypeHandler(dialog, "Text files (.txt)|*.txt|All files|*.*");
     dialog.selectFile(QStringLiteral("Ancestral-states-details.txt"));
@@ -1045,7 +1050,8 @@ void TTreeViewFormAncestors::PrepareCharStatePopup(QMenu& treePopup) {
   }
   UpdateAncStateActions();
   TTreeBox* b = F.CurrentTreeBox();
-  const bool frame = F.FSideToolbar && F.FSideToolbar->Built() && F.FSideToolbar->AncestorsFrame->isEnabled();
+  const bool frame =
+      F.HasSideToolbar() && F.SideToolbar().Built() && F.SideToolbar().AncestorsFrame->isEnabled();
   F.Action("ActionAncStateFont")->setEnabled(frame);
   FCharStateMenu->menuAction()->setVisible(b && b->GetShowCharState());
 }
@@ -1068,6 +1074,26 @@ void InstallFileTypeHandler(QFileDialog& dialog, const std::string& filter) {
   if (!filters.isEmpty()) apply(filters.first(), false);
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                    [apply](const QString& chosen) { apply(chosen, true); });
+}
+
+bool TTreeViewFormAncestors::NodeStateProbs(int32_t node, int32_t site, TAncStateRecArray& states) {
+  if (!IsML()) return false;
+  states.clear();
+  try {
+    return ShownSource().GetAncStateProb(states, node - 1, site + 1) && !states.empty();
+  } catch (const std::exception&) {
+    return false;  // the page shows "-"
+  }
+}
+
+void TTreeViewFormAncestors::NodeStatesAt(TTreeBox& box, TAncStateMode mode, int32_t node, int32_t site,
+                                          std::string& states) {
+  const TAncStateProc* proc = mode == asmExtended        ? &AncStateExtendedProc
+                              : mode == asmShowAll       ? &AncStateAllProc
+                              : mode == asmMostProbable  ? &AncStateMostProbableProc
+                              : mode == asmHideAmbiguous ? &AncStateHideAmbiguousProc
+                                                         : nullptr;
+  if (proc && *proc) states = box.GetAncState(*proc, node, site);
 }
 
 }  // namespace kest

@@ -10,6 +10,7 @@
 #include "treedraw/TreeBox.h"
 #include "treeexplorer/AncStateExportTables.h"
 #include "treeexplorer/AncestralStateDisplay.h"
+#include "treeexplorer/ui/TreeExplorerHost.h"
 
 class QAction;
 class QFileDialog;
@@ -17,15 +18,14 @@ class QMenu;
 
 namespace kest {
 
-class TTreeViewForm;
 class TMLAnalyzerAncStateSource;
 class TMLTreeAnalyzer;
 
-class TTreeViewFormAncestors : public QObject {
+class TTreeViewFormAncestors : public QObject, public IAncestralStatesView {
   Q_OBJECT
  public:
   // Builds the actions and the Ancestors menu of the window.
-  explicit TTreeViewFormAncestors(TTreeViewForm& form);
+  explicit TTreeViewFormAncestors(ITreeExplorerHost& form);
   ~TTreeViewFormAncestors() override;
   QMenu* AncestorsMenu() const { return FMenu; }
   QMenu* CharStatePopupMenu() const { return FCharStateMenu; }
@@ -35,17 +35,19 @@ class TTreeViewFormAncestors : public QObject {
   // Fills the procedure slots from the parsimony data or the likelihood analyzer the window holds.
   void InstallParsimonyProcs();
   void SetupMLAncestralStates();
-  bool AncStatesAvailable() const;
+  bool AncStatesAvailable() const override;
   // The likelihood states of a node (1-based) at a site (0-based), most probable first (the information
-  // window's; in TreeViewFormInfoTables.cpp). False without likelihood states or when they cannot be had.
-  bool NodeStateProbs(int32_t node, int32_t site, TAncStateRecArray& states);
+  // window's). False without likelihood states or when they cannot be had.
+  bool NodeStateProbs(int32_t node, int32_t site, TAncStateRecArray& states) override;
+  void NodeStatesAt(TTreeBox& box, TAncStateMode mode, int32_t node, int32_t site,
+                    std::string& states) override;
   // A session read in brings its own analyzer: the slots are filled again, and its states shown when
   // the analysis inferred them.
   void SessionLoaded();
   void UpdateAncStateActions();
   // Binds the ancestors panel and the quick-tools site box to the window.
-  void WireFrames();
-  void SyncAncestorsFrame();
+  void WireFrames() override;
+  void SyncAncestorsFrame() override;
 
   void ActionAncStateShowAllExecute(QObject* sender = nullptr);
   void ActionAncStateShowMostExecute();
@@ -62,7 +64,7 @@ class TTreeViewFormAncestors : public QObject {
   int64_t FindPreviousAncStateChange();
   std::string AncStateModeName() const;
   // The mode of the current display action, for the caption.
-  TAncStateMode AncStateMode() const;
+  TAncStateMode AncStateMode() const override;
   QAction* CurrentAncStateAction() const { return FCurrentAction; }
 
   void ActionActStateExportMostProbableSequenceExecute();
@@ -103,7 +105,7 @@ class TTreeViewFormAncestors : public QObject {
   void ShowLines(const TStringList& lines, const std::string& caption, int kind, const std::string& fileName);
   void SaveTable(TExcelWrite& xls, int kind, const std::string& fileName);
 
-  TTreeViewForm& F;
+  ITreeExplorerHost& F;
   QMenu* FMenu = nullptr;
   QMenu* FCharStateMenu = nullptr;
   QAction* FCurrentAction = nullptr;

@@ -141,22 +141,22 @@ std::string AncStateModeName(const QObject& form) {
 
 }  // namespace
 
-std::vector<std::string> TTreeViewForm::TCaptionSource::PropertyNames() const {
+std::vector<std::string> TTreeViewFormCaptionSource::PropertyNames() const {
   return {"IsMLStr",        "QuarvestTypeStr", "ActiveTabName",      "AnalysisType", "BLenCaption",
           "StatPosCaption", "AncStateCaption", "MolecularClockTest", "codonsUsed"};
 }
 
-bool TTreeViewForm::TCaptionSource::GetProperty(std::string_view name, TPropertyValue& value) const {
-  const TAnalysisInfo* a = F.FState.Analysis.get();
-  const TTreeBox* box = F.FCurrent;
+bool TTreeViewFormCaptionSource::GetProperty(std::string_view name, TPropertyValue& value) const {
+  const TAnalysisInfo* a = F.Session().Analysis.get();
+  const TTreeBox* box = F.CurrentTreeBox();
   const bool traditional = box && box->TreeStyle() == tsTraditional;
   if (SamePropertyName(name, "IsMLStr")) {
     value = StringProperty(a && IsLikelihoodOperation(a->InitialUsrOperation) ? "true" : "false");
   } else if (SamePropertyName(name, "QuarvestTypeStr")) {
-    value = StringProperty(QuarvestTypeStr(F.FVaduzazeFlags));
+    value = StringProperty(QuarvestTypeStr(F.VaduzazeFlags()));
   } else if (SamePropertyName(name, "ActiveTabName")) {
-    const int i = F.FTabs->currentIndex();
-    value = StringProperty(i >= 0 ? F.FTabs->tabText(i).toStdString() : "");
+    const int i = F.TreeTabControl()->currentIndex();
+    value = StringProperty(i >= 0 ? F.TreeTabControl()->tabText(i).toStdString() : "");
   } else if (SamePropertyName(name, "AnalysisType")) {
     value = StringProperty(a ? AnalysisTypeName(a->InitialUsrOperation) : "");
   } else if (SamePropertyName(name, "BLenCaption")) {
@@ -170,10 +170,11 @@ bool TTreeViewForm::TCaptionSource::GetProperty(std::string_view name, TProperty
             : "");
   } else if (SamePropertyName(name, "AncStateCaption")) {
     const bool zezi = a && a->InitialUsrOperation == dtdoZEZI;
-    value = StringProperty(
-        box ? AncStateCaption(traditional, box->GetShowCharState(), F.FState.Analyzer != nullptr, zezi,
-                              F.Ancestors().AncStateMode(), F.Action("ActionAncStateExtended")->isChecked())
-            : "");
+    value = StringProperty(box ? AncStateCaption(traditional, box->GetShowCharState(),
+                                                 F.Session().Analyzer != nullptr, zezi,
+                                                 F.AncestralStates().AncStateMode(),
+                                                 F.Action("ActionAncStateExtended")->isChecked())
+                               : "");
   } else if (SamePropertyName(name, "MolecularClockTest")) {
     value = FloatProperty(MolecularClockTest);
   } else if (SamePropertyName(name, "codonsUsed")) {
@@ -199,7 +200,7 @@ void TTreeViewForm::UpdateCaption() {
   TAnalysisInfo* a = FState.Analysis.get();
   if (FIgnoreMouse || !a || !FCurrent) return;
   try {
-    if (!FCaptionSource) FCaptionSource = std::make_unique<TCaptionSource>(*this);
+    if (!FCaptionSource) FCaptionSource = std::make_unique<TTreeViewFormCaptionSource>(*this);
     TLegendGenerator& legend = LegendGenerator();
     legend.Clear();
     std::string error;

@@ -1,13 +1,13 @@
 #pragma once
 // The tree explorer's own caption properties, as the caption templates read them under "TTreeViewForm".
 #include "core/PropertySource.h"
-#include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeExplorerHost.h"
 
 namespace kest {
 
-class TTreeViewForm::TCaptionSource : public IPropertySource {
+class TTreeViewFormCaptionSource : public IPropertySource {
  public:
-  explicit TCaptionSource(const TTreeViewForm& form) : F(form) {}
+  explicit TTreeViewFormCaptionSource(const ITreeExplorerHost& form) : F(form) {}
   std::string PropertyClassName() const override { return "TTreeViewForm"; }
   std::vector<std::string> PropertyNames() const override;
   bool GetProperty(std::string_view name, TPropertyValue& value) const override;
@@ -16,7 +16,7 @@ class TTreeViewForm::TCaptionSource : public IPropertySource {
   std::string CodonsUsed;
 
  private:
-  const TTreeViewForm& F;
+  const ITreeExplorerHost& F;
 };
 
 }  // namespace kest

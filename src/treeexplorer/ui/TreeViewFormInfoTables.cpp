@@ -1,6 +1,7 @@
 // The explorer's information window: its frame filled from the current box when the focus or tree changes.
 #include <QAction>
 #include <QEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
@@ -21,24 +22,24 @@
 #include "treedraw/VaduzazeBox.h"
 #include "treedraw/ui/TreeDialogs.h"
 #include "treeexplorer/InfoTables.h"
+#include "treeexplorer/TreeSessionFile.h"
+#include "treeexplorer/ui/TreeExplorerHost.h"
 #include "treeexplorer/ui/TreeInfoFrame.h"
-#include "treeexplorer/ui/TreeViewForm.h"
-#include "treeexplorer/ui/TreeViewFormAncestors.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
 namespace kest {
 
 void TTreeViewFormSideToolbar::AddTreeInfoFrame() {
-  FInfoForm = new TTreeInfoForm(&FForm);
+  FInfoForm = new TTreeInfoForm(&FForm.Window());
   FInfoForm->setWindowFlag(Qt::Window);
   FInfoFrame = new TTreeInfoFrame(nullptr);
   FInfoFrame->CreateLists();
   FInfoFrame->Panel1->hide();
   FInfoForm->SetInfoFrame(FInfoFrame);
   FInfoFrame->SetFrameAlign(alClient);
-  FInfoForm->TreeViewer = &FForm;
+  FInfoForm->TreeViewer = &FForm.Window();
   FInfoForm->resize(420, 480);
-  auto* info = new QAction(QStringLiteral("I&nformation"), &FForm);
+  auto* info = new QAction(QStringLiteral("I&nformation"), &FForm.Window());
   info->setObjectName(QStringLiteral("ActionInfo"));
   info->setCheckable(true);
   connect(info, &QAction::toggled, this, [this](bool on) {
@@ -50,8 +51,8 @@ void TTreeViewFormSideToolbar::AddTreeInfoFrame() {
     }
   });
   FInfoForm->OnClosed = [info] { info->setChecked(false); };
-  if (auto* view = FForm.findChild<QMenu*>(QStringLiteral("ViewMenu"))) view->addAction(info);
-  if (auto* bar = FForm.findChild<QToolBar*>(QStringLiteral("ToolBar1"))) bar->addAction(info);
+  if (auto* view = FForm.Window().findChild<QMenu*>(QStringLiteral("ViewMenu"))) view->addAction(info);
+  if (auto* bar = FForm.Window().findChild<QToolBar*>(QStringLiteral("ToolBar1"))) bar->addAction(info);
 }
 
 bool TTreeViewFormSideToolbar::eventFilter(QObject* watched, QEvent* event) {
@@ -98,7 +99,7 @@ void TTreeViewFormSideToolbar::UpdateTreeInfo() {
   f.CondenseValue = b.GetCondenseValue();
   f.ConsensusValue = b.ConsensusValue();
   f.ValueDecimals = b.ValueDecimals;
-  if (TMLTreeAnalyzer* ml = FForm.FState.Analyzer.get()) {
+  if (TMLTreeAnalyzer* ml = FForm.Session().Analyzer.get()) {
     TModelInfo info;
     ml->GetModelInfo(info);
     TModelFacts m;
@@ -221,40 +222,30 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
       f.Support = branch.Stats();
       f.SupportSpread = branch.StdDev();
       f.RawFrequency = branch.Stats();
-      f.DatedTreeWithAnalyzer = datedTree && FForm.FState.Analyzer;
+      f.DatedTreeWithAnalyzer = datedTree && FForm.Session().Analyzer;
       f.BlensOrLsOperation = analysis && IsBlensOrLsOperation(analysis->InitialUsrOperation);
       f.TimeFactor = b.TimeFactor;
       if (FForm.RizivozTreeBox()) f.VaduzazeTimeFactor = FForm.RizivozTreeBox()->TimeFactor;
       f.LbsInference = analysis && analysis->InitialUsrOperation == dtdoLbsInference;
       f.MeanBcl = branch.Stats2();
       // The computer numbers the nodes of the tree it dated, the one the vaduzaze box shows.
-      const TRizivozComputer* c = FForm.FState.Rizivoz.get();
+      const TRizivozComputer* c = FForm.Session().Rizivoz.get();
       if (c && f.InVaduzazeBox && b.FocusIndex >= 1 && b.FocusIndex <= c->GetNodeCount())
         f.LowerNodeRate = static_cast<double>(c->Nodes[static_cast<size_t>(b.FocusIndex - 1)]->rate());
     }
   }
   const TInfoRowTable t = b.FocusIndex > 0 ? BranchInfoTable(f) : TInfoRowTable{};
   FInfoFrame->SetBranchInfo(t.Labels, t.Values, t.Last, taxa);
-  if (FForm.Ancestors().AncStatesAvailable()) UpdateCharStateInfo();
-}
-
-bool TTreeViewFormAncestors::NodeStateProbs(int32_t node, int32_t site, TAncStateRecArray& states) {
-  if (!IsML()) return false;
-  states.clear();
-  try {
-    return ShownSource().GetAncStateProb(states, node - 1, site + 1) && !states.empty();
-  } catch (const std::exception&) {
-    return false;  // the page shows "-"
-  }
+  if (FForm.AncestralStates().AncStatesAvailable()) UpdateCharStateInfo();
 }
 
 void TTreeViewFormSideToolbar::UpdateCharStateInfo() {
   QAction* info = FForm.Action("ActionInfo");
-  TTreeViewFormAncestors& anc = FForm.Ancestors();
+  IAncestralStatesView& anc = FForm.AncestralStates();
   if (!info || !info->isChecked() || !anc.AncStatesAvailable() || !FForm.CurrentTreeBox()) return;
   TTreeBox& b = Box();
   TCharStateFacts f;
-  const TMLTreeAnalyzer* ml = FForm.FState.Analyzer.get();
+  const TMLTreeAnalyzer* ml = FForm.Session().Analyzer.get();
   f.Likelihood = ml != nullptr;
   if (ml)
     f.Nucleotide = ml->GetModel() && ml->GetModel()->NoOfStates == 4;
@@ -280,13 +271,12 @@ void TTreeViewFormSideToolbar::UpdateCharStateInfo() {
       return x && x->isEnabled();
     };
     QAction* extended = FForm.Action("ActionAncStateExtended");
-    const TAncStateProc* proc =
-        enabled("ActionAncStateShowAll")
-            ? (extended && extended->isChecked() ? &anc.AncStateExtendedProc : &anc.AncStateAllProc)
-        : enabled("ActionAncStateShowMost")      ? &anc.AncStateMostProbableProc
-        : enabled("ActionAncStateHideAmbiguous") ? &anc.AncStateHideAmbiguousProc
-                                                 : nullptr;
-    if (proc && *proc) f.ParsimonyStates = b.GetAncState(*proc, b.FocusIndex, site);
+    const TAncStateMode mode = enabled("ActionAncStateShowAll")
+                                   ? (extended && extended->isChecked() ? asmExtended : asmShowAll)
+                               : enabled("ActionAncStateShowMost")      ? asmMostProbable
+                               : enabled("ActionAncStateHideAmbiguous") ? asmHideAmbiguous
+                                                                        : asmShowNone;
+    anc.NodeStatesAt(b, mode, b.FocusIndex, site, f.ParsimonyStates);
   }
   const TInfoRowTable t = CharStateInfoTable(f);
   FInfoFrame->SetCharStateInfo(t.Labels, t.Values, t.Last);
@@ -295,10 +285,10 @@ void TTreeViewFormSideToolbar::UpdateCharStateInfo() {
 
 void TTreeViewFormSideToolbar::UpdateRateInfo() {
   QAction* info = FForm.Action("ActionInfo");
-  if (!info || !info->isChecked() || !FForm.Ancestors().AncStatesAvailable() || !FForm.CurrentTreeBox())
+  if (!info || !info->isChecked() || !FForm.AncestralStates().AncStatesAvailable() || !FForm.CurrentTreeBox())
     return;
   TTreeBox& b = Box();
-  TMLTreeAnalyzer* ml = FForm.FState.Analyzer.get();
+  TMLTreeAnalyzer* ml = FForm.Session().Analyzer.get();
   TInfoRowTable t;
   if (ml && b.NodeFocused && b.FocusIndex > 0) {
     TModelInfo model;

@@ -17,44 +17,55 @@
 
 namespace kest {
 
-// Watches a hosted view's mouse: the window acts on what the box hit, and in resize mode it takes the
-// mouse over (the box neither focuses nor scrolls while the tree is resized).
+namespace {
+
+// Hands a view's mouse events to the window, which says whether it takes each over.
 class TTreeBoxMouse : public QObject {
  public:
-  TTreeBoxMouse(TTreeViewForm& form, QObject* parent) : QObject(parent), FForm(form) {}
+  TTreeBoxMouse(std::function<bool(QEvent*)> take, QObject* parent)
+      : QObject(parent), FTake(std::move(take)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type t = event->type();
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseMove)
       return QObject::eventFilter(watched, event);
-    if (FForm.FIgnoreMouse) return false;
-    auto* m = static_cast<QMouseEvent*>(event);
-    const QPoint p = m->position().toPoint();
-    const bool resize = FForm.IsResizeMode();
-    if (t == QEvent::MouseButtonPress) {
-      FForm.TreeMouseDown(m->button(), p);
-      return resize;
-    }
-    if (t == QEvent::MouseMove) {
-      if (FForm.FDragging) {
-        FForm.TreeDragOver(p, m->buttons() & Qt::LeftButton);
-        return true;
-      }
-      // The armed tool keeps its cursor; the box would show its label cursors.
-      return FForm.FToolCursor != 0 && m->buttons() == Qt::NoButton;
-    }
-    FForm.TreeMouseUp(m->button(), p);
-    return resize;
+    return FTake(event);
   }
 
  private:
-  TTreeViewForm& FForm;
+  std::function<bool(QEvent*)> FTake;
 };
+
+}  // namespace
+
+// The window acts on what the box hit, and in resize mode it takes the mouse over (the box neither
+// focuses nor scrolls while the tree is resized).
+bool TTreeViewForm::TreeMouseEvent(QEvent* event) {
+  if (FIgnoreMouse) return false;
+  const QEvent::Type t = event->type();
+  auto* m = static_cast<QMouseEvent*>(event);
+  const QPoint p = m->position().toPoint();
+  const bool resize = IsResizeMode();
+  if (t == QEvent::MouseButtonPress) {
+    TreeMouseDown(m->button(), p);
+    return resize;
+  }
+  if (t == QEvent::MouseMove) {
+    if (FDragging) {
+      TreeDragOver(p, m->buttons() & Qt::LeftButton);
+      return true;
+    }
+    // The armed tool keeps its cursor; the box would show its label cursors.
+    return FToolCursor != 0 && m->buttons() == Qt::NoButton;
+  }
+  TreeMouseUp(m->button(), p);
+  return resize;
+}
 
 void TTreeViewForm::InstallBoxHandlers(TTreeBox& box, QWidget* view) {
   auto* w = static_cast<TTreePictureWidget*>(view);
-  w->viewport()->installEventFilter(new TTreeBoxMouse(*this, w));
+  w->viewport()->installEventFilter(new TTreeBoxMouse([this](QEvent* e) { return TreeMouseEvent(e); }, w));
   // A new view shows the armed tool's cursor too.
   if (FToolAction) ArmTool(FToolAction, FToolCursor);
   TTreeBox* b = &box;

@@ -184,7 +184,7 @@ void TTreeViewForm::ProcessCefMsgTimerTimer() {
   if (!proc) return;
   if (!haveArgs) throw EKestError("missing argument list");
   (this->*proc)();
-  if (FSideToolbar) FSideToolbar->UpdateSideToolbar();
+  NotifyBoxChanged(TBoxChange::Options);
 }
 
 TOptionPageWindow TTreeViewForm::OptionPageWindow() {
@@ -210,10 +210,10 @@ TOptionPageWindow TTreeViewForm::OptionPageWindow() {
 }
 
 void TTreeViewForm::FinishOptionPage(bool refreshInfo) {
-  if (refreshInfo && FSideToolbar) FSideToolbar->RefreshInfoTables();
+  if (refreshInfo) NotifyBoxChanged(TBoxChange::Info);
   if (FCurrent) FCurrent->BuildTree();
   RefreshCurrentBox();
-  if (FSideToolbar) FSideToolbar->UpdateSideToolbar();
+  NotifyBoxChanged(TBoxChange::Options);
 }
 
 // ---- The four tree pages ----
@@ -439,7 +439,7 @@ void TTreeViewForm::RunSubtreeDlg(const TNodeAttrib& attrib, bool group, int nod
   }
   b.BuildTree();
   RefreshCurrentBox();
-  if (FSideToolbar) FSideToolbar->UpdateSideToolbar();
+  NotifyBoxChanged(TBoxChange::Options);
 }
 
 void TTreeViewForm::SetupSubtreeOptionsDlg(const TNodeAttrib& attrib, bool group, bool showDefaults,
@@ -473,7 +473,7 @@ void TTreeViewForm::ApplySubtreeOptions() {
     }
     FCurrent->BuildTree();
     RefreshCurrentBox();
-    if (FSideToolbar) FSideToolbar->UpdateSideToolbar();
+    NotifyBoxChanged(TBoxChange::Options);
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Application error: ") + e.what());
   }
@@ -485,7 +485,7 @@ void TTreeViewForm::ApplyGroupOptions() {
   FCurrent->BuildTree();
   RefreshCurrentBox();
   if (reply.SaveAsDefaults) SaveGroupDefaults(GetPrivateDir(), a);
-  if (FSideToolbar) FSideToolbar->UpdateSideToolbar();
+  NotifyBoxChanged(TBoxChange::Options);
 }
 
 void TTreeViewForm::ApplyGroupInfo(const TStringList& lines) {
@@ -575,7 +575,7 @@ void TTreeViewForm::EditGroupActionExecute() {
   b.BuildTree();
   RefreshCurrentBox();
   QAction* info = Action("ActionInfo");
-  if (info && info->isChecked() && FSideToolbar) FSideToolbar->RefreshInfoTables();
+  if (info && info->isChecked()) NotifyBoxChanged(TBoxChange::Info);
 }
 
 }  // namespace kest

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,7 @@
 #include "core/UIServices.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreeQtCanvas.h"
+#include "treeexplorer/TreeSessionFile.h"
 #include "treeexplorer/ui/AncestorsFrame.h"
 #include "treeexplorer/ui/CollapseNodesFrame.h"
 #include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
@@ -36,7 +38,7 @@
 #include "treeexplorer/ui/SubtreeImageFrame.h"
 #include "treeexplorer/ui/SubtreeMarkersFrame.h"
 #include "treeexplorer/ui/TaxaNamesFrame.h"
-#include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeExplorerHost.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
 namespace kest {
@@ -93,17 +95,17 @@ class TLabelCommand : public QObject {
 
 void TTreeViewFormSideToolbar::BuildSideCommands() {
   if (!FForm.Action("ActionGlobalFont")) {
-    auto* font = new QAction(QStringLiteral("Ba&se Font"), &FForm);
+    auto* font = new QAction(QStringLiteral("Ba&se Font"), &FForm.Window());
     font->setObjectName(QStringLiteral("ActionGlobalFont"));
     font->setToolTip(QStringLiteral("One font family for all labels"));
     connect(font, &QAction::triggered, this, Reporting([this] { ActionGlobalFontExecute(); }));
-    if (auto* view = FForm.findChild<QMenu*>(QStringLiteral("ViewMenu"))) view->addAction(font);
+    if (auto* view = FForm.Window().findChild<QMenu*>(QStringLiteral("ViewMenu"))) view->addAction(font);
   }
   if (!FForm.Action("ActionSearchGeneDups")) {
-    auto* search = new QAction(QStringLiteral("&Gene Duplication/Speciation Events"), &FForm);
+    auto* search = new QAction(QStringLiteral("&Gene Duplication/Speciation Events"), &FForm.Window());
     search->setObjectName(QStringLiteral("ActionSearchGeneDups"));
     connect(search, &QAction::triggered, this, [this] { ActionSearchGeneDupsExecute(); });
-    if (auto* view = FForm.findChild<QMenu*>(QStringLiteral("ViewMenu"))) view->addAction(search);
+    if (auto* view = FForm.Window().findChild<QMenu*>(QStringLiteral("ViewMenu"))) view->addAction(search);
   }
 }
 
@@ -200,7 +202,7 @@ void TTreeViewFormSideToolbar::DisableComputeFrame() {
 
 void TTreeViewFormSideToolbar::ActionGlobalFontExecute() {
   TTreeBox& b = Box();
-  if (!FFontNameDialog) FFontNameDialog = new TKestFontNameDialog(&FForm);
+  if (!FFontNameDialog) FFontNameDialog = new TKestFontNameDialog(&FForm.Window());
   FFontNameDialog->SetTreeBox(&b);
   const bool groups = b.GroupAttribList().Count() > 0;
   const bool subtrees = b.SubtreeAttribList().Count() >= 2;
@@ -221,11 +223,8 @@ void TTreeViewFormSideToolbar::ActionGlobalFontExecute() {
 
 void TTreeViewFormSideToolbar::ApplyFontFamily(const std::string& family, bool groupFonts,
                                                bool subtreeFonts) {
-  TTreeViewForm& w = FForm;
-  for (TTreeFont* f : {&w.FOtuFont, &w.FCaptionFont, &w.FPrivateFont, &w.FStatsFont, &w.FBLensFont,
-                       &w.FTimesFont, &w.FScaleFont, &w.FCharStateFont})
-    f->Name = family;
-  w.ApplyFonts();
+  ITreeExplorerHost& w = FForm;
+  w.ChangeWindowFonts([&family](TTreeFont& f) { f.Name = family; });
   for (TTreeBox* box : {&w.OriTreeBox(), &w.BootTreeBox(), w.RizivozTreeBox()}) {
     if (!box) continue;
     box->NodeLabelFont.Name = family;
@@ -242,7 +241,7 @@ void TTreeViewFormSideToolbar::ApplyFontFamily(const std::string& family, bool g
 
 void TTreeViewFormSideToolbar::ActionSearchGeneDupsExecute() {
   if (!FGeneDupJumpForm) {
-    FGeneDupJumpForm = new TJumpToGeneDupForm(&FForm);
+    FGeneDupJumpForm = new TJumpToGeneDupForm(&FForm.Window());
     FGeneDupJumpForm->OnJump = [this](int node) {
       if (!FForm.CurrentTreeBox()) return;
       FForm.CurrentTreeBox()->FocusOnNode(node);

@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -15,11 +16,12 @@
 #include "core/UIServices.h"
 #include "core/ui/FindDlg.h"
 #include "treedraw/TreeBox.h"
+#include "treeexplorer/TreeSessionFile.h"
 #include "treeexplorer/ui/CollapseNodesFrame.h"
 #include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
 #include "treeexplorer/ui/NodeStatsFrame.h"
 #include "treeexplorer/ui/TaxaNamesFrame.h"
-#include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeExplorerHost.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
 namespace kest {

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -30,6 +31,7 @@
 #include "core/ui/ButtonPictures.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/VaduzazeBox.h"
+#include "treeexplorer/TreeSessionFile.h"
 #include "treeexplorer/ui/AncestorsFrame.h"
 #include "treeexplorer/ui/BootstrapFrame.h"
 #include "treeexplorer/ui/BranchLengthsFrame.h"
@@ -53,9 +55,8 @@
 #include "treeexplorer/ui/SubtreeImageFrame.h"
 #include "treeexplorer/ui/SubtreeMarkersFrame.h"
 #include "treeexplorer/ui/TaxaNamesFrame.h"
+#include "treeexplorer/ui/TreeExplorerHost.h"
 #include "treeexplorer/ui/TreeOptionsFrame.h"
-#include "treeexplorer/ui/TreeViewForm.h"
-#include "treeexplorer/ui/TreeViewFormAncestors.h"
 
 namespace kest {
 
@@ -124,9 +125,10 @@ QLineEdit* AsEdit(QObject* sender) {
 
 // ---- Building ----
 
-TTreeViewFormSideToolbar::TTreeViewFormSideToolbar(TTreeViewForm& form) : QObject(nullptr), FForm(form) {
-  FDock = new QDockWidget(QStringLiteral("Format"), &form);
+TTreeViewFormSideToolbar::TTreeViewFormSideToolbar(ITreeExplorerHost& form) : QObject(nullptr), FForm(form) {
+  FDock = new QDockWidget(QStringLiteral("Format"), &form.Window());
   FDock->setObjectName(QStringLiteral("SidePanelDock"));
+  FForm.SubscribeBoxes(*this);
   FDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
   FSidePanel = new QScrollArea(FDock);
   FSidePanel->setObjectName(QStringLiteral("SidePanel"));
@@ -140,15 +142,17 @@ TTreeViewFormSideToolbar::TTreeViewFormSideToolbar(TTreeViewForm& form) : QObjec
   FSidePanel->setWidget(FColumn);
   FSidePanel->setMinimumWidth(TCollapsibleFrame::kDesignWidth + 20);
   FDock->setWidget(FSidePanel);
-  form.addDockWidget(Qt::RightDockWidgetArea, FDock);
+  form.Window().addDockWidget(Qt::RightDockWidgetArea, FDock);
   AddTreeInfoFrame();
 }
 
-TTreeViewFormSideToolbar::~TTreeViewFormSideToolbar() = default;
+TTreeViewFormSideToolbar::~TTreeViewFormSideToolbar() {
+  FForm.UnsubscribeBoxes(*this);
+}
 
 double TTreeViewFormSideToolbar::GetScreenScale() const {
   if (FScale) return FScale();
-  return FForm.logicalDpiX() / 96.0;
+  return FForm.Window().logicalDpiX() / 96.0;
 }
 
 bool TTreeViewFormSideToolbar::IsLargeScreenScale() const {
@@ -262,9 +266,9 @@ void TTreeViewFormSideToolbar::InitSideToolbar() {
   FColumnLayout->activate();
   FSidePanel->setMinimumWidth(std::max(TCollapsibleFrame::kDesignWidth, FColumn->minimumSizeHint().width()) +
                               20);
-  FForm.Ancestors().WireFrames();
+  FForm.AncestralStates().WireFrames();
   // Frames built collapsed are not shown, so the window's own watch would not reach their buttons.
-  ApplyButtonPictures(&FForm);
+  ApplyButtonPictures(&FForm.Window());
 }
 
 void TTreeViewFormSideToolbar::WireCommonlyUsedTools() {
@@ -541,7 +545,7 @@ void TTreeViewFormSideToolbar::WireCaptionComputeAndGeneDups() {
 }
 
 void TTreeViewFormSideToolbar::FollowWindowCommands() {
-  for (QAction* a : FForm.findChildren<QAction*>())
+  for (QAction* a : FForm.Window().findChildren<QAction*>())
     connect(a, &QAction::triggered, this, [this] {
       QTimer::singleShot(0, this, [this] {
         UpdateSideToolbar();
@@ -760,7 +764,7 @@ void TTreeViewFormSideToolbar::TaxaFontSizeNotify(QObject* sender) {
     f.Size = size;
     box->SetOTUFont(f);
   }
-  FForm.FOtuFont.Size = size;
+  FForm.SetOtuFontSize(size);
   Rebuild();
 }
 
@@ -1193,11 +1197,8 @@ void TTreeViewFormSideToolbar::FontSizeUpDownNotify(QObject* sender, bool up) {
 void TTreeViewFormSideToolbar::ChangeAllFontSizes(int newSize) {
   const int d = newSize - Box().OTUFont.Size;
   auto bump = [d](TTreeFont& f) { f.Size = std::clamp(f.Size + d, kMinFontSize, kMaxFontSize); };
-  TTreeViewForm& w = FForm;
-  for (TTreeFont* f : {&w.FOtuFont, &w.FCaptionFont, &w.FPrivateFont, &w.FStatsFont, &w.FBLensFont,
-                       &w.FTimesFont, &w.FScaleFont, &w.FCharStateFont})
-    bump(*f);
-  w.ApplyFonts();
+  ITreeExplorerHost& w = FForm;
+  w.ChangeWindowFonts(bump);
   for (TTreeBox* box : {&w.OriTreeBox(), &w.BootTreeBox(), w.RizivozTreeBox()}) {
     if (!box) continue;
     bump(box->NodeLabelFont);
@@ -1351,6 +1352,17 @@ void TTreeViewFormSideToolbar::UpdateScaleSpinEdits() {
     s->setSingleStep(std::max(1, static_cast<int>(step)));
     s->setValue(static_cast<int>(b.ScaleTickStep));
   });
+}
+
+void TTreeViewFormSideToolbar::CurrentBoxChanged(TTreeBox*) {
+  UpdateSideToolbar();
+}
+
+void TTreeViewFormSideToolbar::BoxChanged(TTreeBox&, TBoxChange what) {
+  if (what == TBoxChange::Info)
+    RefreshInfoTables();
+  else
+    UpdateSideToolbar();
 }
 
 void TTreeViewFormSideToolbar::UpdateSideToolbar() {
@@ -1517,7 +1529,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   SetSpin(q->TaxonSeparationUpDown, FLastTaxonSeparation);
   SetSpin(q->TreeWidthUpDown, FLastTreeWidth);
   SetSpin(q->FontSizeSpinEdit, FLastFontSize);
-  FForm.Ancestors().SyncAncestorsFrame();
+  FForm.AncestralStates().SyncAncestorsFrame();
   UpdateCommandFrames();
 
   ArrangeFrames();

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "treeexplorer/ui/TreeExplorerHost.h"
+
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
@@ -24,7 +26,6 @@ class QWidget;
 
 namespace kest {
 
-class TTreeViewForm;
 class TTreeBox;
 class TFrameUtils;
 class TCollapsibleFrame;
@@ -92,10 +93,10 @@ QAbstractButton* AsButton(QObject* sender);
 QSlider* AsTrackBar(QObject* sender);
 QLineEdit* AsEdit(QObject* sender);
 
-class TTreeViewFormSideToolbar : public QObject {
+class TTreeViewFormSideToolbar : public QObject, public ITreeBoxObserver {
   Q_OBJECT
  public:
-  explicit TTreeViewFormSideToolbar(TTreeViewForm& form);
+  explicit TTreeViewFormSideToolbar(ITreeExplorerHost& form);
   ~TTreeViewFormSideToolbar() override;
 
   // Builds the frames once; later calls only bring them up to date.
@@ -103,6 +104,9 @@ class TTreeViewFormSideToolbar : public QObject {
   void InitSideToolbar();
   bool Built() const { return FBuilt; }
   void UpdateSideToolbar();
+  // The controls follow the box shown and its options; the information tables what they read of it.
+  void CurrentBoxChanged(TTreeBox* box) override;
+  void BoxChanged(TTreeBox& box, TBoxChange what) override;
 
   void ExpandFrame(QWidget* frame);
   void CollapseFrame(QWidget* frame);
@@ -296,7 +300,7 @@ class TTreeViewFormSideToolbar : public QObject {
   template <typename Signal>
   void On(QObject* control, Signal signal, void (TTreeViewFormSideToolbar::*handler)(QObject*));
 
-  TTreeViewForm& FForm;
+  ITreeExplorerHost& FForm;
   TTreeInfoFrame* FInfoFrame = nullptr;
   TTreeInfoForm* FInfoForm = nullptr;
   QWidget* FWatchedView = nullptr;

@@ -118,58 +118,74 @@ QAction* TTreeViewForm::MakeAction(const char* name, const char* caption, std::f
 
 void TTreeViewForm::BuildViewActions() {
   FActionClock = SteadyMs;
-  auto make = [this](const char* name, const char* caption, std::function<void()> run,
-                     bool checkable = false) { return MakeAction(name, caption, std::move(run), checkable); };
-  make(
+  BuildTreeShapeActions();
+  BuildToolActions();
+  BuildDisplayToggleActions();
+  BuildMarkerActions();
+  BuildTimeDisplayActions();
+  BuildDrawingRuleActions();
+  BuildFontActions();
+  BuildTimeTreeActions();
+  FActionTimer = new QTimer(this);
+  FActionTimer->setInterval(250);
+  connect(FActionTimer, &QTimer::timeout, this, [this] { TreeActionListUpdate(); });
+  FActionTimer->start();
+}
+
+void TTreeViewForm::BuildTreeShapeActions() {
+  MakeAction(
       "ActionRectangular", "&Rectangular", [this] { ActionRectangularExecute(); }, true);
-  make(
+  MakeAction(
       "ActionSlanted", "&Straight", [this] { ApplyTreeStyle(tsTraditional, bsStraight); }, true);
-  make(
+  MakeAction(
       "ActionCurved", "&Curved", [this] { ApplyTreeStyle(tsTraditional, bsCurved); }, true);
-  make(
+  MakeAction(
       "ActionRadial", "R&adiation", [this] { ApplyTreeStyle(tsRadiation, bsRectangular); }, true);
-  make(
+  MakeAction(
       "ActionCircular", "C&ircle", [this] { ApplyTreeStyle(tsCircle, bsRectangular); }, true);
-  make(
+  MakeAction(
       "ActionBalancedTree", "Sort Tree for &Balanced Shape", [this] { ToggleArrangement(true); }, true);
-  make(
+  MakeAction(
       "ActionInputOrderTree", "Sort Tree by &Input Order", [this] { ToggleArrangement(false); }, true);
   // The Subtree menu's own entries for the two orders: a click runs the order's action, and the check
   // follows the action however it is set (a sort by year, a session, a tree list clear both).
   for (const auto& [item, action] : {std::pair{"SortClusterShapeItem", "ActionBalancedTree"},
                                      std::pair{"SortClusterOrderItem", "ActionInputOrderTree"}}) {
     QAction* order = Action(action);
-    QAction* entry = make(
+    QAction* entry = MakeAction(
         item, order->text().toUtf8().constData(), [order] { order->trigger(); }, true);
     connect(order, &QAction::toggled, entry, &QAction::setChecked);
   }
   // Offered only when the taxa carry the metadata (AssignOtuInfos).
   for (QAction* a :
-       {make(
+       {MakeAction(
             "ActionSortTreeByYear", "By Year", [this] { ActionSortTreeByYearExecute(); }, true),
-        make("ActionSortByContinent", "By Continent", [this] { SortCurrentBy(&TTreeBox::SortByContinent); }),
-        make("SortTreeByGroup", "By Group", [this] { SortCurrentBy(&TTreeBox::SortByGroup); })}) {
+        MakeAction("ActionSortByContinent", "By Continent",
+                   [this] { SortCurrentBy(&TTreeBox::SortByContinent); }),
+        MakeAction("SortTreeByGroup", "By Group", [this] { SortCurrentBy(&TTreeBox::SortByGroup); })}) {
     a->setVisible(false);
     a->setEnabled(false);
   }
+}
 
-  make(
+void TTreeViewForm::BuildToolActions() {
+  MakeAction(
       "ActionPoint", "Activate &Pointer", [this] { ActionPointExecute(); }, true);
-  make(
+  MakeAction(
       "ActionFlip", "&Flip Subtree", [this] { ActionFlipExecute(); }, true);
-  make(
+  MakeAction(
       "ActionSwap", "S&wap Subtree", [this] { ActionSwapExecute(); }, true);
-  make(
+  MakeAction(
       "ActionCompress", "&Compress/Expand Subtree", [this] { ActionCompressExecute(); }, true);
-  QAction* resize = make(
+  QAction* resize = MakeAction(
       "ActionResize", "&Resize Tree", [this] { ActionResizeExecute(); }, true);
   resize->setData(152);
-  make(
+  MakeAction(
       "ActionRootOnBranch", "&Root Tree", [this] { ActionRootOnBranchExecute(); }, true);
-  make(
+  MakeAction(
       "ActionRootOnMidpoint", "Root on &Midpoint", [this] { ActionRootOnMidpointExecute(); }, true);
-  make("ActionRootByOutgroup", "Root on Outgroup", [this] { ActionRootByOutgroupExecute(); });
-  make("RootTreeFinishedAction", "&Finished", [this] { RootTreeFinishedActionExecute(); });
+  MakeAction("ActionRootByOutgroup", "Root on Outgroup", [this] { ActionRootByOutgroupExecute(); });
+  MakeAction("RootTreeFinishedAction", "&Finished", [this] { RootTreeFinishedActionExecute(); });
   FToolAction = Action("ActionPoint");
   FToolAction->setChecked(true);
 
@@ -182,12 +198,14 @@ void TTreeViewForm::BuildViewActions() {
     if (!horizontal) b->SetTreeWidth(width);
     RefreshCurrentBox();
   };
-  make("ActionHorizAutoSize", "Auto-size Tree Horizontally", [fit] { fit(true, false); });
-  make("ActionVertAutoSize", "Auto-size Tree Vertically", [fit] { fit(false, true); });
+  MakeAction("ActionHorizAutoSize", "Auto-size Tree Horizontally", [fit] { fit(true, false); });
+  MakeAction("ActionVertAutoSize", "Auto-size Tree Vertically", [fit] { fit(false, true); });
+}
 
-  make(
+void TTreeViewForm::BuildDisplayToggleActions() {
+  MakeAction(
       "ActionTopology", "Toggle Scaling of &Tree", [this] { ActionTopologyExecute(); }, true);
-  make(
+  MakeAction(
       "DisplayTaxaNamesAction", "Toggle Display of Taxa &Names",
       [this] {
         if (!FCurrent) return;
@@ -195,25 +213,25 @@ void TTreeViewForm::BuildViewActions() {
         RefreshCurrentBox();
       },
       true);
-  make(
+  MakeAction(
       "ActionMarkerDisplay", "Toggle Display of Taxon &Marker",
       [this] {
         OriTreeBox().SetShowOTUMarker(!OriTreeBox().ShowOTUMarker());
         RefreshCurrentBox();
       },
       true);
-  make(
+  MakeAction(
       "ActionNodeIdsDisplay", "Toggle Display of Node &IDs", [this] { ToggleNodeInfo(kNodeIds); }, true);
-  make(
+  MakeAction(
       "ActionBranchInfoDisplay", "Toggle Display of Node &Stats", [this] { ToggleNodeInfo(kNodeStats); },
       true);
-  make(
+  MakeAction(
       "ActionStatsRangeDisplay", "Toggle Display of Stats &Range", [this] { ToggleNodeInfo(kStatsRange); },
       true);
-  make(
+  MakeAction(
       "ActionDataCoverageDisplay", "Toggle Display of &Data Coverage",
       [this] { ToggleNodeInfo(kDataCoverage); }, true);
-  make(
+  MakeAction(
       "ActionBranchLengthDisplay", "Toggle Display of &Branch Lengths",
       [this] {
         if (!FCurrent) return;
@@ -222,7 +240,7 @@ void TTreeViewForm::BuildViewActions() {
         RepaintCurrentBox();
       },
       true);
-  make(
+  MakeAction(
       "ActionScaleBarDisplay", "Toggle Display of S&cale Bar",
       [this] {
         if (!FCurrent) return;
@@ -230,6 +248,9 @@ void TTreeViewForm::BuildViewActions() {
         RefreshCurrentBox();
       },
       true);
+}
+
+void TTreeViewForm::BuildMarkerActions() {
   auto markers = [this](bool geneDups) {
     if (!FCurrent) return;
     const bool v = !(geneDups ? FCurrent->ShowGeneDupMarkers : FCurrent->ShowSpeciationMarkers);
@@ -238,13 +259,13 @@ void TTreeViewForm::BuildViewActions() {
     Action(geneDups ? "ActionDisplayGeneDupMarkers" : "ActionDisplaySpeciationMarkers")->setChecked(v);
     RefreshCurrentBox();
   };
-  make(
+  MakeAction(
       "ActionDisplayGeneDupMarkers", "Toggle Display of &Gene Duplication Markers",
       [markers] { markers(true); }, true);
-  make(
+  MakeAction(
       "ActionDisplaySpeciationMarkers", "Toggle Display of S&peciation Markers",
       [markers] { markers(false); }, true);
-  make(
+  MakeAction(
       "ActionDisplaySpeciesNames", "Toggle Display of S&pecies Names",
       [this] {
         TTreeBox& ori = OriTreeBox();
@@ -258,6 +279,9 @@ void TTreeViewForm::BuildViewActions() {
         RefreshCurrentBox();
       },
       true);
+}
+
+void TTreeViewForm::BuildTimeDisplayActions() {
   auto timed = [this](const char* name, bool TTreeCustomControl::*member, bool rebuild) {
     TTreeBox* b = FCurrent;
     if (!b || !(b == RizivozTreeBox() || (CustomVaduzazeBox() && b == CustomVaduzazeBox()))) return;
@@ -276,34 +300,37 @@ void TTreeViewForm::BuildViewActions() {
       RepaintCurrentBox();
     if (makesRoom) UpdateCaption();
   };
-  make(
+  MakeAction(
       "ActionDisplayDivergenceTimes", "Toggle Display of Divergence &Times",
       [timed] { timed("ActionDisplayDivergenceTimes", &TTreeCustomControl::ShowDivergenceTimes, false); },
       true);
-  make(
+  MakeAction(
       "ActionDisplayErrorBars", "Toggle Display of &Node Height Error Bars",
       [timed] { timed("ActionDisplayErrorBars", &TTreeCustomControl::ShowHeightErrBar, true); }, true);
-  make(
+  MakeAction(
       "ActionHideOverlappingDivTimes", "Hide Overlapping Divergence Times",
       [timed] {
         timed("ActionHideOverlappingDivTimes", &TTreeCustomControl::HideOverlappingDivTimes, false);
       },
       true);
+}
+
+void TTreeViewForm::BuildDrawingRuleActions() {
   auto flag = [this](const char* name, bool TTreeCustomControl::*member) {
     if (!FCurrent) return;
     FCurrent->*member = Action(name)->isChecked();
     RefreshCurrentBox();
   };
-  make(
+  MakeAction(
       "ActionEqualBranchLengths", "Equal Branch Lengths",
       [flag] { flag("ActionEqualBranchLengths", &TTreeCustomControl::EqualBranchLengths); }, true);
-  make(
+  MakeAction(
       "AllowNegativeStatsAction", "Allow Negative Node Stat Values",
       [flag] { flag("AllowNegativeStatsAction", &TTreeCustomControl::AllowNegativeStats); }, true);
   MakeAction(
       "DisplayNetBootstrapAction", "Show Mean BCL Values", [this] { DisplayNetBootstrapActionExecute(); },
       true);
-  make(
+  MakeAction(
       "ActionAlignTaxaNames", "Align Taxa Names",
       [this, flag] {
         if (FCurrent && FCurrent->TreeStyle() != tsTraditional) {
@@ -313,7 +340,7 @@ void TTreeViewForm::BuildViewActions() {
         flag("ActionAlignTaxaNames", &TTreeCustomControl::AlignNames);
       },
       true);
-  make(
+  MakeAction(
       "ActionHideOverlappingTaxa", "Hide &Overlapping Taxa",
       [this] {
         const bool v = Action("ActionHideOverlappingTaxa")->isChecked();
@@ -323,17 +350,19 @@ void TTreeViewForm::BuildViewActions() {
       },
       true);
   Action("ActionHideOverlappingTaxa")->setChecked(true);
-  make(
+  MakeAction(
       "ActionCondensed", "Compute &Condensed Tree", [this] { ActionCondensedExecute(); }, true);
-  make(
+  MakeAction(
       "ActionConsensus", "Compute Con&sensus Tree", [this] { ActionConsensusExecute(); }, true);
+}
 
-  make("ActionTaxonFont", "&Taxon Name Font", [this] { ChooseFontFor(kTaxonFont); });
-  make("ActionBranchInfoFont", "Branch &Information Font", [this] { ChooseFontFor(kBranchInfoFont); });
-  make("ActionBLenFont", "&Branch Length Font", [this] { ChooseFontFor(kBLenFont); });
-  make("ActionTimesFont", "&Divergence Times Font", [this] { ChooseFontFor(kTimesFont); });
-  make("ActionScaleBarFont", "&Scale Bar Font", [this] { ChooseFontFor(kScaleFont); });
-  make("UseDefaultFontsAction", "&Use Default Fonts", [this] {
+void TTreeViewForm::BuildFontActions() {
+  MakeAction("ActionTaxonFont", "&Taxon Name Font", [this] { ChooseFontFor(kTaxonFont); });
+  MakeAction("ActionBranchInfoFont", "Branch &Information Font", [this] { ChooseFontFor(kBranchInfoFont); });
+  MakeAction("ActionBLenFont", "&Branch Length Font", [this] { ChooseFontFor(kBLenFont); });
+  MakeAction("ActionTimesFont", "&Divergence Times Font", [this] { ChooseFontFor(kTimesFont); });
+  MakeAction("ActionScaleBarFont", "&Scale Bar Font", [this] { ChooseFontFor(kScaleFont); });
+  MakeAction("UseDefaultFontsAction", "&Use Default Fonts", [this] {
     FOtuFont = FBLensFont = FStatsFont = FTimesFont = FScaleFont = TTreeFont();
     FStatsFont.Size = FTimesFont.Size = FBLensFont.Size = FScaleFont.Size = 10;
     ApplyFonts();
@@ -345,12 +374,14 @@ void TTreeViewForm::BuildViewActions() {
     }
     RefreshCurrentBox();
   });
+}
 
-  make(
+void TTreeViewForm::BuildTimeTreeActions() {
+  MakeAction(
       "ActionRizivoz", "Compute &Vaduzaze", [this] { ActionRizivozExecute(); }, true);
   BuildVaduzazeActions();
-  make("DedurodaAction", "DeduRoda", [this] { DedurodaActionExecute(); });
-  make(
+  MakeAction("DedurodaAction", "DeduRoda", [this] { DedurodaActionExecute(); });
+  MakeAction(
       "ToggleTimescaleAction", "Toggle Display of &Timescale",
       [this] {
         if (!FCurrent) return;
@@ -359,20 +390,16 @@ void TTreeViewForm::BuildViewActions() {
         RepaintCurrentBox();
       },
       true);
-  make("ActionAddCalibration", "Calibrate the Selected &Node", [this] { ActionAddCalibrationExecute(); });
-  make("ActionMolecularClock", "Calibrate Molecular Clock",
-       [] { UI().ShowErrorMessage("The molecular clock action is deprecated"); });
+  MakeAction("ActionAddCalibration", "Calibrate the Selected &Node",
+             [this] { ActionAddCalibrationExecute(); });
+  MakeAction("ActionMolecularClock", "Calibrate Molecular Clock",
+             [] { UI().ShowErrorMessage("The molecular clock action is deprecated"); });
   if (!Action("ActionEditTaxonName"))
-    make("ActionEditTaxonName", "&Edit Taxon Name", [this] {
+    MakeAction("ActionEditTaxonName", "&Edit Taxon Name", [this] {
       if (auto* view = qobject_cast<TTreePictureWidget*>(CurrentTreeView());
           view && FCurrent && FCurrent->IsNameFocused())
         view->ShowNameEditor();
     });
-
-  FActionTimer = new QTimer(this);
-  FActionTimer->setInterval(250);
-  connect(FActionTimer, &QTimer::timeout, this, [this] { TreeActionListUpdate(); });
-  FActionTimer->start();
 }
 
 void TTreeViewForm::BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar) {

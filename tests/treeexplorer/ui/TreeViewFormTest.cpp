@@ -185,6 +185,31 @@ TEST_F(TreeExplorer, IQTreeResultsOpenAsTreeAndConsensusTabs) {
   EXPECT_THROW(w->ShowIQTreeResults((d / "version.txt").string(), ""), EKestError);
 }
 
+// Records what a panel subscribed to the boxes is told.
+class TBoxRecorder : public ITreeBoxObserver {
+ public:
+  void CurrentBoxChanged(TTreeBox* box) override { Shown.push_back(box); }
+  void BoxChanged(TTreeBox& box, TBoxChange what) override { Changed.emplace_back(&box, what); }
+  std::vector<TTreeBox*> Shown;
+  std::vector<std::pair<TTreeBox*, TBoxChange>> Changed;
+};
+
+TEST_F(TreeExplorer, SubscribedPanelsHearOfTheBoxShownUntilTheyUnsubscribe) {
+  const fs::path d = test::DataPath("treeexplorer/iqtree_results");
+  auto* w = new TTreeViewForm(nullptr, false, true);
+  w->show();
+  w->ShowIQTreeResults((d / "aln.phy.treefile").string(), (d / "aln.phy.contree").string());
+  TBoxRecorder panel;
+  w->SubscribeBoxes(panel);
+  w->TreeTabControl()->setCurrentIndex(1);
+  w->TreeTabControl()->setCurrentIndex(0);
+  EXPECT_EQ(panel.Shown, (std::vector<TTreeBox*>{&w->BootTreeBox(), &w->OriTreeBox()}));
+  EXPECT_TRUE(panel.Changed.empty());
+  w->UnsubscribeBoxes(panel);
+  w->TreeTabControl()->setCurrentIndex(1);
+  EXPECT_EQ(panel.Shown.size(), 2u);
+}
+
 // A window with something of everything a session keeps: three trees, a bootstrap consensus, rooting
 // choices, compressed clusters, a subtree format and markers.
 TTreeViewForm* DressedWindow() {
