@@ -2,8 +2,9 @@
 // bench/ml_boot_vs_iqtree.sh:
 //   --modeltest=ALN.phy:TREE.nwk:THREADS  fits the 24 nucleotide candidates (4 gamma categories) on the tree;
 //       prints its wall time and the best model by BIC;
-//   --boot=ALN.phy:REPS:THREADS  the GTR+G4 tree search and REPS bootstrap replicates (fast SPR, seed 1);
-//       prints its wall time and the supports of the result tree.
+//   --boot=ALN.phy:REPS:THREADS[:ATONCE]  the GTR+G4 tree search and REPS bootstrap replicates (fast SPR,
+//       seed 1), ATONCE replicates searched at a time (default: as the thread decides; 1: one after
+//       another); prints its wall time and the supports of the result tree.
 //   --filtered=ALN.phy:TREE.nwk:THREADS  the filtered model test over the same candidates (4 gamma
 //       categories; the 64 protein candidates for amino-acid data, as --dorir);
 //       prints its wall time, its fits and the best model by BIC;
@@ -165,6 +166,7 @@ int Boot(const std::vector<std::string>& a) {
   thread.ComputeDataCoverage = false;
   thread.Seed = 1;
   thread.NoOfBootReps = std::stoi(a[1]);
+  if (a.size() > 3) thread.ReplicatesAtOnce = std::stoi(a[3]);
   thread.PartitionList = &partitions;
   const auto t0 = Clock::now();
   thread.Start();
@@ -236,7 +238,7 @@ int main(int argc, char** argv) {
   std::fprintf(
       stderr,
       "usage: %s --modeltest=ALN:TREE:THREADS | --filtered=ALN:TREE:THREADS | --dorir=ALN:TREE:THREADS | "
-      "--boot=ALN:REPS:THREADS | --lbs=ALN:THREADS\n",
+      "--boot=ALN:REPS:THREADS[:ATONCE] | --lbs=ALN:THREADS\n",
       argv[0]);
   return 2;
 }

@@ -6,7 +6,9 @@
 # IQ-TREE runs with OMP_WAIT_POLICY=PASSIVE: on a machine shared with other work its spinning threads
 # otherwise take minutes where they take seconds (220 s for one model fit of the small set at load 30).
 # Run: bench/ml_search_speed_vs_iqtree.sh   (after scripts/build.sh)
-#   ROUNDS=3 THREADS=8 SIZES="100x2000" BOOT=1 REPS=100; SIZES="100x2000 1000x10000" adds the large set.
+#   ROUNDS=3 THREADS=8 SIZES="100x2000" BOOT=1 REPS=100; SIZES="100x2000 1000x10000" adds the large set;
+#   SEARCH=0 leaves the search out; ONE_BY_ONE=1 also runs the replicates one after another on all threads
+#   (the way before they were searched side by side), in the same round.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 search="${BENCH:-$root/build/bin/bench_ml_search}"
@@ -32,21 +34,33 @@ for size in ${SIZES:-100x2000}; do
   seed=$((seed + 1))
   peer_t="" ours_t="" boot_peer_t="" boot_ours_t=""
   for r in $(seq "$rounds"); do
-    p=$(secs env OMP_WAIT_POLICY=PASSIVE iqtree2 -s "$aln" -m GTR+F+G4 -fast -T "$t" --seed 1 -redo -quiet -pre "$work/iq")
-    plnl=$(grep -m1 'Log-likelihood of the tree:' "$work/iq.iqtree" | awk '{print $5}')
-    o=$(secs "$search" --search="$aln:GTR+G4:3:$t:$work/ours.nwk")
-    olnl=$(sed 's/.*lnL //' "$work/out")
-    echo "$size round $r: IQ-TREE -fast $p s (lnL $plnl), Kest $o s (lnL $olnl), ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
-    peer_t="$peer_t $p" ours_t="$ours_t $o"
+    if [ "${SEARCH:-1}" = 1 ]; then
+      p=$(secs env OMP_WAIT_POLICY=PASSIVE iqtree2 -s "$aln" -m GTR+F+G4 -fast -T "$t" --seed 1 -redo -quiet -pre "$work/iq")
+      plnl=$(grep -m1 'Log-likelihood of the tree:' "$work/iq.iqtree" | awk '{print $5}')
+      o=$(secs "$search" --search="$aln:GTR+G4:3:$t:$work/ours.nwk")
+      olnl=$(sed 's/.*lnL //' "$work/out")
+      echo "$size round $r: IQ-TREE -fast $p s (lnL $plnl), Kest $o s (lnL $olnl), ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
+      peer_t="$peer_t $p" ours_t="$ours_t $o"
+    fi
     if [ "${BOOT:-1}" = 1 ] && [ "$taxa" -le 100 ]; then
       p=$(secs env OMP_WAIT_POLICY=PASSIVE iqtree2 -s "$aln" -m GTR+F+G4 -B 1000 -T "$t" --seed 1 -redo -quiet -pre "$work/ufb")
+      if [ "${ONE_BY_ONE:-0}" = 1 ]; then
+        o=$(secs "$boot" --boot="$aln:${REPS:-100}:$t:1")
+        echo "$size round $r: Kest ${REPS:-100} replicates one after another $o s ($(sed 's/, supports.*//' "$work/out")), ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
+        sed 's/.*supports //' "$work/out" > "$work/one_by_one.sup"
+      fi
       o=$(secs "$boot" --boot="$aln:${REPS:-100}:$t")
       echo "$size round $r: IQ-TREE -B 1000 $p s, Kest ${REPS:-100} replicates $o s, ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
+      if [ -s "$work/one_by_one.sup" ]; then
+        sed 's/.*supports //' "$work/out" | cmp -s - "$work/one_by_one.sup" && echo "supports: the same both ways" || echo "supports: differ"
+      fi
       boot_peer_t="$boot_peer_t $p" boot_ours_t="$boot_ours_t $o"
     fi
   done
-  mp=$(echo "$peer_t" | median) mo=$(echo "$ours_t" | median)
-  echo "$size search medians: IQ-TREE -fast $mp s, Kest $mo s, ratio $(echo "scale=3; $mo / $mp" | bc)"
+  if [ -n "$peer_t" ]; then
+    mp=$(echo "$peer_t" | median) mo=$(echo "$ours_t" | median)
+    echo "$size search medians: IQ-TREE -fast $mp s, Kest $mo s, ratio $(echo "scale=3; $mo / $mp" | bc)"
+  fi
   if [ -n "$boot_peer_t" ]; then
     mp=$(echo "$boot_peer_t" | median) mo=$(echo "$boot_ours_t" | median)
     echo "$size bootstrap medians: IQ-TREE -B 1000 $mp s, Kest ${REPS:-100} replicates $mo s, ratio $(echo "scale=3; $mo / $mp" | bc)"

@@ -155,6 +155,37 @@ TEST(BootstrapML, TheSameSupportsWithOneOrEightThreads) {
   EXPECT_TRUE(std::any_of(runs[0].begin(), runs[0].end(), [](const auto& s) { return s.second.first < 12; }));
 }
 
+// Every replicate tree by split, with its branch lengths (the leaves' too).
+std::map<std::string, double> TreeBySplits(const TBootRun& run, const TTreeData& t) {
+  std::map<std::string, double> s;
+  for (int32_t i = 0; i <= 2 * t.NoOfOTUs() - 3; ++i) s[run.Split(t, i)] += t.GetBLen(i);
+  return s;
+}
+
+TEST(BootstrapML, ReplicatesSearchedSideBySideEndOnTheTreesOfOneAfterAnother) {
+  std::vector<std::vector<std::map<std::string, double>>> runs;
+  // One after another on all threads; three at once on one thread each, a queue of ten.
+  for (int32_t atOnce : {1, 3}) {
+    TBootRun run("sim12.phy", 10, 300, 3);
+    run.Info.MyTreePack->AddType(ttSPRFast);
+    TBootstrapMLThread thread(nullptr);
+    thread.ReplicatesAtOnce = atOnce;
+    run.Run(thread, 10);
+    ASSERT_EQ(thread.ReplicateTrees.size(), 10u);
+    runs.emplace_back();
+    for (const auto& t : thread.ReplicateTrees) runs.back().push_back(TreeBySplits(run, *t));
+  }
+  for (size_t k = 0; k < runs[0].size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(runs[0][k].size(), runs[1][k].size());
+    for (auto a = runs[0][k].begin(), b = runs[1][k].begin(); a != runs[0][k].end(); ++a, ++b) {
+      ASSERT_EQ(a->first, b->first);
+      EXPECT_NEAR(a->second, b->second, 1e-9) << a->first;
+    }
+  }
+  EXPECT_NE(runs[0][0], runs[0][1]) << "replicates differ from each other";
+}
+
 // Beside IQ-TREE's 100 replicates (tests/data/mlboot/run_iqtree.sh) on 20 taxa x 1,000 sites. Too long for
 // the suite (about a minute on 8 threads): bench/ml_boot_vs_iqtree.sh runs it and keeps the table.
 TEST(BootstrapML, DISABLED_SupportsBesideIQTree) {
@@ -184,23 +215,27 @@ TEST(BootstrapML, DISABLED_SupportsBesideIQTree) {
 }
 
 TEST(BootstrapML, AHundredReplicatesCountFromOneToAHundred) {
-  TBootRun run("sim12.phy", 6, 120, 1);
-  // A fixed number of replicates needs no stability threshold.
-  run.Info.MySettings.clear();
-  TWatchedBootstrap thread;
-  run.Run(thread, 100);
-  ASSERT_EQ(thread.Replicates.size(), 100u);
-  EXPECT_EQ(thread.Replicates.front(), "1 of 100");
-  EXPECT_EQ(thread.Replicates[41], "42 of 100");
-  EXPECT_EQ(thread.Replicates.back(), "100 of 100");
-  EXPECT_FALSE(thread.IsCancelled());
-  EXPECT_NEAR(run.Partitions->GetTotalFrequency(), 100, 1e-9);
-  // Counts of replicate trees (0..100) and the standard deviations of their truncated percentages.
-  for (const auto& [split, s] : run.Supports()) {
-    SCOPED_TRACE(split);
-    EXPECT_GE(s.first, 0);
-    EXPECT_LE(s.first, 100);
-    EXPECT_NEAR(s.second, std::sqrt(s.first * (100 - s.first) / 100), 1e-9);
+  // One after another, and four side by side.
+  for (int32_t threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    TBootRun run("sim12.phy", 6, 120, threads);
+    // A fixed number of replicates needs no stability threshold.
+    run.Info.MySettings.clear();
+    TWatchedBootstrap thread;
+    run.Run(thread, 100);
+    ASSERT_EQ(thread.Replicates.size(), 100u);
+    EXPECT_EQ(thread.Replicates.front(), "1 of 100");
+    EXPECT_EQ(thread.Replicates[41], "42 of 100");
+    EXPECT_EQ(thread.Replicates.back(), "100 of 100");
+    EXPECT_FALSE(thread.IsCancelled());
+    EXPECT_NEAR(run.Partitions->GetTotalFrequency(), 100, 1e-9);
+    // Counts of replicate trees (0..100) and the standard deviations of their truncated percentages.
+    for (const auto& [split, s] : run.Supports()) {
+      SCOPED_TRACE(split);
+      EXPECT_GE(s.first, 0);
+      EXPECT_LE(s.first, 100);
+      EXPECT_NEAR(s.second, std::sqrt(s.first * (100 - s.first) / 100), 1e-9);
+    }
   }
 }
 
@@ -234,25 +269,32 @@ TEST(BootstrapML, AnAdaptiveRunThatNeverSettlesEndsAfter501Replicates) {
 }
 
 TEST(BootstrapML, AStopAfterSomeReplicatesGivesSupportsOutOfThose) {
-  TBootRun run("sim12.phy", 8, 200, 1);
-  TWatchedBootstrap thread;
-  thread.StopAt = "8 of 20";
-  run.Run(thread, 20);
-  EXPECT_TRUE(thread.IsCancelled());
-  EXPECT_EQ(thread.CompletedReplicates(), 7);
-  EXPECT_EQ(run.Info.MyBootReps, 7);
-  EXPECT_NEAR(run.Partitions->GetTotalFrequency(), 7, 1e-9);
-  double most = 0;
-  for (const auto& [split, s] : run.Supports()) {
-    EXPECT_LE(s.first, 7);
-    most = std::max(most, s.first);
-    const double p = std::trunc(100 * s.first / 7);
-    EXPECT_NEAR(s.second, std::sqrt(p * (100 - p) / 7), 1e-9) << split;
+  // One after another the stop comes before the eighth; side by side the three running may end first.
+  for (int32_t threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    TBootRun run("sim12.phy", 8, 200, threads);
+    TWatchedBootstrap thread;
+    thread.StopAt = "8 of 20";
+    run.Run(thread, 20);
+    EXPECT_TRUE(thread.IsCancelled());
+    const int32_t done = thread.CompletedReplicates();
+    if (threads == 1) EXPECT_EQ(done, 7);
+    EXPECT_GE(done, 7);
+    EXPECT_LE(done, 10);
+    EXPECT_EQ(run.Info.MyBootReps, done);
+    EXPECT_NEAR(run.Partitions->GetTotalFrequency(), done, 1e-9);
+    double most = 0;
+    for (const auto& [split, s] : run.Supports()) {
+      EXPECT_LE(s.first, done);
+      most = std::max(most, s.first);
+      const double p = std::trunc(100 * s.first / done);
+      EXPECT_NEAR(s.second, std::sqrt(p * (100 - p) / done), 1e-9) << split;
+    }
+    EXPECT_EQ(most, done);
+    const auto values = run.Info.AnalysisSummary->CalculatedValues();
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_NE(values[0].find(std::to_string(done)), std::string::npos);
   }
-  EXPECT_EQ(most, 7);
-  const auto values = run.Info.AnalysisSummary->CalculatedValues();
-  ASSERT_EQ(values.size(), 1u);
-  EXPECT_NE(values[0].find("7"), std::string::npos);
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include "ml/threads/BootstrapMLThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <random>
+#include <thread>
 
 #include "analysis/AnalysisInfo.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/SpecialFunctions.h"
+#include "core/SystemMemory.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/SubstitutionModelFactory.h"
 #include "tree/PartitionList.h"
@@ -108,22 +113,34 @@ Extended TBootstrapMLThread::Threshold() const {
 
 void TBootstrapMLThread::TerminatedSet() {
   std::lock_guard<std::mutex> lock(FReplicateLock);
-  if (FReplicate) FReplicate->SetCancelled(true);
+  for (TMLTreeAnalyzer* a : FRunning) a->SetCancelled(true);
 }
 
-bool TBootstrapMLThread::RunReplicate(int32_t k) {
-  DrawWeights(Seed, k, Analyzer->NoOfSites(), BootTable);
-  auto model = CopySubstitutionModel(Analyzer->GetModel());
-  model->SetBootTable(&BootTable);
-  model->InitParamsFromSeqs(Analyzer->GetSeqs());
+std::unique_ptr<TTreeData> TBootstrapMLThread::SearchReplicate(int32_t k, int32_t Threads,
+                                                               std::vector<int32_t>& Table) {
+  DrawWeights(Seed, k, Analyzer->NoOfSites(), Table);
+  std::unique_ptr<TGammaRateVariationModel> model;
   auto seqs = std::make_unique<TStringList>();
-  seqs->Assign(Analyzer->GetSeqs());
+  {
+    // Side-by-side replicates copy the one original model.
+    std::lock_guard<std::mutex> lock(FReplicateLock);
+    model = CopySubstitutionModel(Analyzer->GetModel());
+    seqs->Assign(Analyzer->GetSeqs());
+  }
+  model->SetBootTable(&Table);
+  // Replicates side by side would otherwise hand their progress to the window all at once.
+  if (model->OnProgress)
+    model->OnProgress = [this](int32_t Progress, const std::string& S) {
+      std::lock_guard<std::mutex> lock(FProgressLock);
+      SearchCheckCancel(Progress, S);
+    };
+  model->InitParamsFromSeqs(*seqs);
   // A replicate searches on an analyzer of its own: the original tree and model stay as they are.
   TMLTreeAnalyzer replicate(std::move(seqs), nullptr, std::move(model));
   // As wide as the original search: replicates searched by interchanges alone end in worse trees, and
   // supports come out too low (72 where 100 replicates of a thorough search agree on a split).
   replicate.SearchLevel = Analyzer->SearchLevel;
-  replicate.SetNoOfThreads(Analyzer->GetNoOfThreads());
+  replicate.SetNoOfThreads(Threads);
   replicate.MLSearchFilter = Analyzer->MLSearchFilter;
   replicate.InitialTreeMethod = Analyzer->InitialTreeMethod;
   replicate.OtuNames = Analyzer->OtuNames;
@@ -132,28 +149,117 @@ bool TBootstrapMLThread::RunReplicate(int32_t k) {
   // TerminatedSet instead.
   {
     std::lock_guard<std::mutex> lock(FReplicateLock);
-    FReplicate = &replicate;
+    FRunning.push_back(&replicate);
     if (Terminated()) replicate.SetCancelled(true);
   }
+  auto leave = [&] {
+    std::lock_guard<std::mutex> lock(FReplicateLock);
+    FRunning.erase(std::find(FRunning.begin(), FRunning.end(), &replicate));
+  };
   bool searched = false;
   try {
     searched = replicate.SearchMLTree(true, true, nullptr);
   } catch (...) {
-    std::lock_guard<std::mutex> lock(FReplicateLock);
-    FReplicate = nullptr;
-    if (Terminated()) return false;
+    leave();
+    if (Terminated()) return nullptr;
     throw;
   }
-  {
-    std::lock_guard<std::mutex> lock(FReplicateLock);
-    FReplicate = nullptr;
-  }
+  leave();
   if (!searched) Terminate();
-  if (Terminated()) return false;
-  TTreeData work(Analyzer->NoOfSeqs(), true, false, false);
-  replicate.GetTreeData(work);
-  AddReplicateTree(work);
+  if (Terminated()) return nullptr;
+  auto tree = std::make_unique<TTreeData>(Analyzer->NoOfSeqs(), true, false, false);
+  replicate.GetTreeData(*tree);
+  return tree;
+}
+
+bool TBootstrapMLThread::RunReplicate(int32_t k) {
+  const auto tree = SearchReplicate(k, Analyzer->GetNoOfThreads(), BootTable);
+  if (!tree) return false;
+  AddReplicateTree(*tree);
   return true;
+}
+
+int32_t TBootstrapMLThread::SideBySideWidth(int32_t Planned) const {
+  if (ReplicatesAtOnce > 0) return std::min(ReplicatesAtOnce, Planned);
+  // A replicate on one thread spends nothing on handing work to others; small data gain little from more.
+  int32_t width = std::min(Analyzer->GetNoOfThreads(), Planned);
+  const int64_t available = GetAvailablePhysicalMemory();
+  if (width > 1 && available > 0 && Analyzer->MLTree) {
+    // Each replicate holds a likelihood tree like the original's and its search's copies of vectors.
+    const int64_t each = 3 * Analyzer->MLTree->MemorySize() + 1;
+    width = static_cast<int32_t>(std::clamp<int64_t>(available / 2 / each, 1, width));
+  }
+  return std::max(1, width);
+}
+
+void TBootstrapMLThread::RunSideBySide(int32_t Planned, int32_t Width) {
+  // Every replicate gets the same share, so a replicate's search does not depend on when it ran.
+  const int32_t each = std::max(1, Analyzer->GetNoOfThreads() / Width);
+  std::vector<std::unique_ptr<TTreeData>> trees(static_cast<size_t>(Planned));
+  std::mutex lock;
+  std::condition_variable changed;
+  int32_t next = 0, finished = 0, running = Width;
+  bool stopped = false;
+  std::exception_ptr failure;
+  auto work = [&] {
+    std::vector<int32_t> table;
+    for (;;) {
+      int32_t k;
+      {
+        std::lock_guard<std::mutex> l(lock);
+        if (stopped || failure || next >= Planned) break;
+        k = next++;
+        CurrentReplicate = std::max(CurrentReplicate, k);
+      }
+      std::unique_ptr<TTreeData> tree;
+      std::exception_ptr error;
+      try {
+        tree = SearchReplicate(k, each, table);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      // A stop has reached every running replicate through TerminatedSet; after a failure the others end
+      // their current replicate and take no more.
+      std::lock_guard<std::mutex> l(lock);
+      if (error && !failure) failure = error;
+      if (!tree) stopped = true;
+      if (tree) {
+        trees[static_cast<size_t>(k)] = std::move(tree);
+        ++finished;
+      }
+      changed.notify_all();
+      if (!trees[static_cast<size_t>(k)]) break;
+    }
+    std::lock_guard<std::mutex> l(lock);
+    --running;
+    changed.notify_all();
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(static_cast<size_t>(Width));
+  for (int32_t i = 0; i < Width; ++i) pool.emplace_back(work);
+  // Rows and progress go out from this thread: the row names the next replicate to finish.
+  UpdateRunStatusInfo("Replicate No.  ", Format("%d of %d", 1, Planned));
+  int32_t reported = 0;
+  {
+    std::unique_lock<std::mutex> l(lock);
+    while (running > 0 || reported < finished) {
+      changed.wait(l, [&] { return running == 0 || finished > reported; });
+      while (reported < finished) {
+        const int32_t r = ++reported;
+        const bool failed = failure != nullptr;
+        l.unlock();
+        if (!failed) {
+          if (r < Planned) UpdateRunStatusInfo("Replicate No.  ", Format("%d of %d", r + 1, Planned));
+          CheckCancel(static_cast<int32_t>(std::trunc(100.0 * r / Planned)), "Bootstrapping");
+        }
+        l.lock();
+      }
+    }
+  }
+  for (auto& t : pool) t.join();
+  if (failure) std::rethrow_exception(failure);
+  for (const auto& tree : trees)
+    if (tree) AddReplicateTree(*tree);
 }
 
 void TBootstrapMLThread::AddReplicateTree(const TTreeData& Tree) {
@@ -227,7 +333,9 @@ void TBootstrapMLThread::Search() {
   OnProgress(0);
   CheckCancel(0, "Bootstrapping");
   const int32_t planned = NoOfBootReps;
-  for (int32_t k = 0; k < planned && !Terminated(); ++k) {
+  const int32_t width = SideBySideWidth(planned);
+  if (width > 1 && !Terminated()) RunSideBySide(planned, width);
+  for (int32_t k = 0; width <= 1 && k < planned && !Terminated(); ++k) {
     CurrentReplicate = k;
     UpdateRunStatusInfo("Replicate No.  ", Format("%d of %d", k + 1, planned));
     if (!RunReplicate(k)) break;

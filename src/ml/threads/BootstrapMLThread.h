@@ -53,6 +53,9 @@ class TBootstrapMLThread : public TMLTreeThread {
   std::vector<int32_t> BootTable;
   // The run's seed: a launcher may set it; otherwise the clock's value when the thread was made.
   uint64_t Seed = 0;
+  // Replicates of the first batch searched at once, each on its share of the threads; 0 lets the thread
+  // count and the memory decide, 1 searches them one after another on all threads.
+  int32_t ReplicatesAtOnce = 0;
 
  protected:
   // A stop reaches the running replicate's search through its analyzer.
@@ -61,6 +64,11 @@ class TBootstrapMLThread : public TMLTreeThread {
  private:
   // One replicate's search; false when it was stopped.
   bool RunReplicate(int32_t k);
+  // Replicate k searched on Threads threads with weights in Table; null when it was stopped.
+  std::unique_ptr<TTreeData> SearchReplicate(int32_t k, int32_t Threads, std::vector<int32_t>& Table);
+  // The first batch, Width replicates at a time; replicate trees join in replicate order.
+  void RunSideBySide(int32_t Planned, int32_t Width);
+  int32_t SideBySideWidth(int32_t Planned) const;
   void AddReplicateTree(const TTreeData& Tree);
   Extended Threshold() const;
 
@@ -69,7 +77,9 @@ class TBootstrapMLThread : public TMLTreeThread {
   std::vector<std::vector<uint8_t>> FHasBranch;
   std::atomic<int32_t> FCompleted{0};
   std::mutex FReplicateLock;
-  TMLTreeAnalyzer* FReplicate = nullptr;
+  // The analyzers of the replicates being searched.
+  std::vector<TMLTreeAnalyzer*> FRunning;
+  std::mutex FProgressLock;
 };
 
 }  // namespace kest
