@@ -88,6 +88,13 @@ TTreeHitIndex& TTreeCustomControl::HitIndex() {
 
 namespace {
 
+// The root, hidden nodes and inner nodes drawn on their ancestor's line have no branch of their own to hit.
+bool HasNoBranchToHit(const TNode* v, const TNode* root, TTreeStyle style) {
+  const TNode* a = v->anc;
+  return v == root || !a || v->hidden || (style == tsTraditional && !v->otu && v->x == a->x) ||
+         (style == tsCircle && !v->otu && v->radius == a->radius);
+}
+
 // Internal nodes drawn on their ancestor cannot be told apart from it.
 bool NodeHittable(const TTreeCustomControl& c, const TNode* v) {
   if (v->hidden) return false;
@@ -173,10 +180,8 @@ int TTreeCustomControl::GetBranchAtPointByScan(int x, int y) const {
   FBranchTests = 0;
   for (int i = 1; i <= GetNoOfNodes(); ++i) {
     const TNode* v = Node(i);
+    if (HasNoBranchToHit(v, Root, style)) continue;
     const TNode* a = v->anc;
-    if (v == Root || !a || v->hidden) continue;
-    if (style == tsTraditional && !v->otu && v->x == a->x) continue;
-    if (style == tsCircle && !v->otu && v->radius == a->radius) continue;
     if (style == tsTraditional && BranchStyle == bsRectangular) {
       if (InBox(px, py, (a->x + v->x) / 2, v->y, std::max(Rnd((v->x - a->x) / 2.0), d), d)) return i;
       continue;
@@ -275,10 +280,7 @@ int TTreeCustomControl::GetStraightBranchAtPoint(int x, int y) {
     const int pad = 2 * d + 4, reach = pad + kCell / 2 + 2;
     for (int i = 1; i <= GetNoOfNodes(); ++i) {
       const TNode* v = Node(i);
-      const TNode* a = v->anc;
-      if (v == Root || !a || v->hidden) continue;
-      if (style == tsTraditional && !v->otu && v->x == a->x) continue;
-      if (style == tsCircle && !v->otu && v->radius == a->radius) continue;
+      if (HasNoBranchToHit(v, Root, style)) continue;
       const TTreePoint from = StraightBranchStart(v, style);
       const double len = std::hypot(v->x - from.x, v->y - from.y);
       const int steps = std::max(1, static_cast<int>(std::ceil(len / kCell)));
