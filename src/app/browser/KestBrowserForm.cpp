@@ -510,8 +510,12 @@ void TKestBrowserFrm::OpenInNewTab(const std::string& url) {
 void TKestBrowserFrm::OpenUrl(const std::string& url, const std::string& tabCaption) {
   TBrowserTab* t = FPanel->CurrentTab();
   if (t && t->HasBrowser()) {
-    t->Browser()->page()->triggerAction(QWebEnginePage::Stop);
-    t->Browser()->load(QUrl(Q(url)));
+    const QUrl address(Q(url));
+    QWebEnginePage* page = t->Browser()->page();
+    // Another fragment of the page shown moves within it and does not read it again: stopping a page still
+    // being read would leave it cut short for good (the help index's topic never shown).
+    if (!page->url().matches(address, QUrl::RemoveFragment)) page->triggerAction(QWebEnginePage::Stop);
+    t->Browser()->load(address);
   } else {
     OpenInNewTab(url);
   }

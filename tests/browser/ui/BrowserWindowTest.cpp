@@ -27,11 +27,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWebEngineFindTextResult>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
 
@@ -83,6 +85,16 @@ class TStandIn : public QTcpServer {
       if (r.rfind("GET " + path + " ", 0) == 0) ++n;
     return n;
   }
+  // Answers the requests for "/held" that wait, with a script.
+  void Release(const std::string& script) {
+    for (QTcpSocket* s : std::exchange(FHeld, {})) {
+      if (!s) continue;
+      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/javascript\r\nContent-Length: " +
+                                std::to_string(script.size()) + "\r\nConnection: close\r\n\r\n" + script;
+      s->write(reply.data(), static_cast<qint64>(reply.size()));
+      s->flush();
+    }
+  }
   std::map<std::string, std::string> Pages;
   std::vector<std::string> Requests;
 
@@ -96,6 +108,10 @@ class TStandIn : public QTcpServer {
     const std::string path = line.substr(4, line.rfind(' ') - 4);
     std::string reply;
     if (path == "/slow") return;
+    if (path == "/held") {
+      FHeld.emplace_back(s);
+      return;
+    }
     if (path.rfind("/loop", 0) == 0) {
       reply = "HTTP/1.1 302 Found\r\nLocation: " + path + "\r\nContent-Length: 0\r\n\r\n";
     } else if (path == "/download") {
@@ -116,6 +132,7 @@ class TStandIn : public QTcpServer {
     s->write(reply.data(), static_cast<qint64>(reply.size()));
     s->flush();
   }
+  std::vector<QPointer<QTcpSocket>> FHeld;
 };
 
 std::string PrePage(const std::string& title, const std::string& text) {
@@ -697,6 +714,38 @@ TEST_F(BrowserWindow, HelpContentsAndTopicsOpenTheHelpMode) {
     EXPECT_TRUE(help->isVisible());
   }
   InstallBrowserWindows();
+}
+
+// A second topic asked for while the help page is still being read (F1 twice in quick succession) is the one
+// shown: here the page's reading waits on a script the stand-in holds back.
+TEST_F(BrowserWindow, ATopicAskedForWhileTheHelpPageIsReadIsShown) {
+  const fs::path folder = test::MakeTempDir("help");
+  test::WriteFileBytes(folder / "first.htm", "<html><body><h1>First</h1></body></html>");
+  test::WriteFileBytes(folder / "asked.htm", "<html><body><h1>Asked</h1></body></html>");
+  test::WriteFileBytes(folder / "index.htm",
+                       "<html><head><title>Help</title></head><body><p>contents</p><script src=\"" +
+                           Server.Base() +
+                           "/held\"></script><iframe id=\"topic\" src=\"first.htm\"></iframe><script>"
+                           "function show(){var m=/t=(.*)/.exec(location.hash);"
+                           "if(m)document.getElementById('topic').src=m[1];}"
+                           "addEventListener('hashchange',show);show();</script></body></html>");
+  ShowHelpFile((folder / "first.htm").string());
+  TKestBrowserFrm* help = HelpWindow();
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(PageShows(help, "First"));
+  help->CurrentPage()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+  const std::string index = (folder / "index.htm").string();
+  ShowHelpFile(index);
+  ASSERT_TRUE(test::PumpUntil([&] { return Server.Count("/held") == 1; }));
+  ShowHelpFile(index + "#t=asked.htm");
+  Server.Release("");
+  const auto frame = [&] {
+    return test::RunInPage(help->CurrentPage(),
+                           "(function(){var f=document.getElementById('topic');"
+                           "var h=f&&f.contentDocument&&f.contentDocument.querySelector('h1');"
+                           "return h?h.textContent:'';})()");
+  };
+  EXPECT_TRUE(test::PumpUntil([&] { return frame() == QLatin1String("Asked"); })) << frame().toStdString();
 }
 
 }  // namespace
