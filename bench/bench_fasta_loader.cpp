@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/raw_fasta_loader.h"
+#include "data/RawFastaLoader.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "BenchHeap.h"
 #include "core/KestErrors.h"
-#include "data/raw_fasta_loader.h"
+#include "data/RawFastaLoader.h"
 #include "formats/DataFileInfo.h"
 #include "formats/FastaDataFile.h"
 #include "formats/FastaParser.h"

@@ -4,7 +4,7 @@
   make_help.py --out ARCHIVE     writes the archive (the build runs this; a topic without its source gets a
                                  page that says so, so that a half-written help still builds)
   make_help.py --check           reports every fault of the sources and exits 1 when there is one: a topic of
-                                 the help-context table (src/core/helpfiles.cpp) without its page, a page with
+                                 the help-context table (src/core/HelpFiles.cpp) without its page, a page with
                                  fewer than MIN_WORDS words of its own, two pages sharing more than a third of
                                  their text, a link to a topic that does not exist, a reference not in the
                                  "Author (Year). Title. Journal" form, a construct the converter does not know
@@ -40,14 +40,14 @@ PAGES_BY_NAME = ["Display_Results_in_XL_CSV_Text.htm", "Citing_Kest.htm", "Riziv
 def help_topics():
     """The distinct topics of the help-context table in table order, then the default page and the pages that
     windows open by name."""
-    source = open(os.path.join(REPO, "src", "core", "helpfiles.cpp")).read()
+    source = open(os.path.join(REPO, "src", "core", "HelpFiles.cpp")).read()
     macros = dict(re.findall(r'#define (\w+) "([^"]*)"', source))
     topics = []
     for macro, name in re.findall(r'\{\d+, (?:(\w+) )?"([^"]+)"\}', source):
         topic = macros.get(macro, "") + name
         if topic not in topics:
             topics.append(topic)
-    header = open(os.path.join(REPO, "src", "core", "helpfiles.h")).read()
+    header = open(os.path.join(REPO, "src", "core", "HelpFiles.h")).read()
     default = re.search(r'kDefaultHelpTopic = "([^"]+)"', header).group(1)
     for page in [default] + PAGES_BY_NAME:
         if page not in topics:

@@ -4,7 +4,7 @@
 #include "alignment/AlignGridCore.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
-#include "data/raw_fasta_loader.h"
+#include "data/RawFastaLoader.h"
 
 namespace kest {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/KESTThread.h"
-#include "data/raw_fasta_loader.h"
+#include "data/RawFastaLoader.h"
 
 namespace kest {
 

@@ -9,9 +9,9 @@
 
 #include "app/KestMainForm.h"
 #include "core/PrivateFolder.h"
+#include "core/RecentlyUsedFiles.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
-#include "core/recentlyusedfiles.h"
 #include "external/WizardHost.h"
 #include "shell/ui/BrowserWindows.h"
 

@@ -22,11 +22,11 @@
 #include "app/MainFormImages.h"
 #include "core/AppFlags.h"
 #include "core/HelpBrowser.h"
+#include "core/HelpFiles.h"
 #include "core/KestErrors.h"
 #include "core/UIServices.h"
-#include "core/helpfiles.h"
+#include "core/ui/DrawMenuItems.h"
 #include "core/ui/KestWindowInfo.h"
-#include "core/ui/drawmenuitems.h"
 #include "shell/ActiveData.h"
 #include "shell/ui/BrowserWindows.h"
 

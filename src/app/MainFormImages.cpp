@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "core/ui/drawmenuitems.h"
+#include "core/ui/DrawMenuItems.h"
 
 namespace kest {
 

@@ -3,8 +3,8 @@
 #include <exception>
 #include <functional>
 
+#include "core/CustomIniFile.h"
 #include "core/PrivateFolder.h"
-#include "core/custominifile.h"
 
 namespace kest {
 

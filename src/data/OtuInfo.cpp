@@ -13,9 +13,9 @@
 #include "core/StringList.h"
 #include "core/TextRoutines.h"
 #include "data/D_InputSeqData.h"
+#include "data/TipDatesFinder.h"
 #include "data/VS_DistDataExplorer.h"
 #include "data/VS_SeqDataExplorer.h"
-#include "data/tipdatesfinder.h"
 
 namespace kest {
 

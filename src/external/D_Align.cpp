@@ -32,7 +32,7 @@
 #include "external/MuscleLink.h"
 #include "formats/DataFileInfo.h"
 #include "formats/FormatConvertToKest.h"
-#include "formats/kestalignmentfileloader.h"
+#include "formats/KestAlignmentFileLoader.h"
 #include "shell/MainFormFacts.h"
 #include "shell/UsageReporter.h"
 

@@ -1,9 +1,9 @@
 #include "external/UpdateCheck.h"
 
+#include "core/CustomIniFile.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/VersionInfo.h"
-#include "core/custominifile.h"
 #include "external/HttpClient.h"
 
 namespace kest {

@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "analysis/ProcessPack.h"
+#include "core/CustomIniFile.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
-#include "core/custominifile.h"
 
 namespace kest {
 

@@ -6,10 +6,10 @@
 #include "core/DataFileFormats.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "formats/AlignmentFileLoader.h"
 #include "formats/DataFileInfo.h"
 #include "formats/FastaAlignmentLoader.h"
-#include "formats/alignmentfileloader.h"
-#include "formats/kestalignmentfileloader.h"
+#include "formats/KestAlignmentFileLoader.h"
 
 namespace kest {
 

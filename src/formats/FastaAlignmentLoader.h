@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "formats/alignmentfileloader.h"
+#include "formats/AlignmentFileLoader.h"
 
 namespace kest {
 

@@ -13,7 +13,7 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/UniqueNames.h"
-#include "data/char_scanner.h"
+#include "data/CharScanner.h"
 #include "formats/DataActivation.h"
 #include "formats/DataFileOpening.h"
 

@@ -10,7 +10,7 @@
 #include "core/ReadErrors.h"
 #include "core/TextRoutines.h"
 #include "core/UniqueNames.h"
-#include "data/raw_fasta_loader.h"
+#include "data/RawFastaLoader.h"
 #include "formats/DataFileInfo.h"
 
 namespace kest {

@@ -7,7 +7,7 @@
 #include "data/OtuInfo.h"
 #include "divtime/RizivozComputer.h"
 #include "divtime/SiteCoverage.h"
-#include "methods/nbs_partition_list.h"
+#include "methods/NbsPartitionList.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "ml/models/SubstitutionModelFactory.h"

@@ -7,9 +7,9 @@
 #include "core/ExtendedList.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "tree/PartitionsBLensList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
-#include "tree/partitions_blens_list.h"
 
 namespace kest {
 

@@ -9,7 +9,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
-#include "analysis/lbs_summary.h"
+#include "analysis/LbsSummary.h"
 #include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -21,16 +21,16 @@
 #include "methods/LbsPrecisionTest.h"
 #include "methods/LittleBootstrapCalculator.h"
 #include "methods/LittleBootstrapsVaduzaze.h"
+#include "methods/MedianPartitionList.h"
 #include "methods/SubsampleUpsample.h"
-#include "methods/median_partition_list.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "ml/models/SubstitutionModelFactory.h"
 #include "tree/Calibrations.h"
 #include "tree/PartitionList.h"
+#include "tree/RobinsonFouldsMetric.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
-#include "tree/robinson_foulds_metric.h"
 
 namespace kest {
 

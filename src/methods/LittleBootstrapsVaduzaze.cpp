@@ -13,11 +13,11 @@
 #include "divtime/RizivozComputer.h"
 #include "divtime/RizivozTreeNode.h"
 #include "tree/Calibrations.h"
+#include "tree/NodeTimeData.h"
 #include "tree/SimpleTreeDataAdapter.h"
 #include "tree/SimpleTreeNode.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
-#include "tree/node_time_data.h"
 
 namespace kest {
 

@@ -10,8 +10,8 @@
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/StringList.h"
-#include "methods/adaptive_model_test.h"
-#include "methods/dorir_ozodu.h"
+#include "methods/AdaptiveModelTest.h"
+#include "methods/DorirOzodu.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 
 namespace kest {

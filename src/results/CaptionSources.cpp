@@ -10,7 +10,7 @@
 #include "core/VersionInfo.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
-#include "results/subsampling_caption.h"
+#include "results/SubsamplingCaption.h"
 #include "tree/Calibrations.h"
 
 namespace kest {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/StringList.h"
-#include "results/cascadingstyles.h"
+#include "results/CascadingStyles.h"
 
 namespace kest {
 

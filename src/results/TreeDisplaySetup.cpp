@@ -6,10 +6,10 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
+#include "analysis/LbsSummary.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/SiteCoverage.h"
 #include "analysis/VorelRun.h"
-#include "analysis/lbs_summary.h"
 #include "core/AppFlags.h"
 #include "core/ExcelWrite.h"
 #include "core/ExportType.h"

@@ -4,12 +4,12 @@
 #include <fstream>
 #include <mutex>
 
+#include "core/CustomIniFile.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
-#include "core/custominifile.h"
 #include "shell/GlobalLocks.h"
 
 namespace kest {

@@ -5,8 +5,8 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "tree/PartitionsBLensList.h"
 #include "tree/TreeList.h"
-#include "tree/partitions_blens_list.h"
 
 namespace kest {
 

@@ -6,9 +6,9 @@
 #include "core/KestErrors.h"
 #include "core/LongintList.h"
 #include "core/PascalRtl.h"
+#include "tree/NodeTimeData.h"
 #include "tree/TreeList.h"
 #include "tree/TreeProcs.h"
-#include "tree/node_time_data.h"
 
 namespace kest {
 

@@ -8,7 +8,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "tree/Calibrations.h"
-#include "tree/tree_split.h"
+#include "tree/TreeSplit.h"
 
 namespace kest {
 

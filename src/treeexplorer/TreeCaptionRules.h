@@ -9,7 +9,7 @@
 
 #include "core/DistTreeDlgOption.h"
 #include "core/KestConsts.h"
-#include "results/template_helper.h"
+#include "results/TemplateHelper.h"
 #include "treeexplorer/AncStateMode.h"
 
 namespace kest {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/StringList.h"
+#include "data/LexAlleleFreq.h"
 #include "data/LocusInfo.h"
-#include "data/lexallelefreq.h"
 
 namespace kest {
 

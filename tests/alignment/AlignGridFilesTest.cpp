@@ -11,9 +11,9 @@
 #include "alignment/AlignGridTestRows.h"
 #include "core/StringList.h"
 #include "formats/DataFileInfo.h"
+#include "formats/KestAlignmentFileLoader.h"
 #include "formats/NexusCharactersBlock.h"
 #include "formats/NexusFile.h"
-#include "formats/kestalignmentfileloader.h"
 #include "support/TestSupport.h"
 
 namespace kest {

@@ -5,7 +5,7 @@
 #include "data/D_InputSeqData.h"
 #include "data/D_Sequences.h"
 #include "formats/DataFileInfo.h"
-#include "formats/kestalignmentfileloader.h"
+#include "formats/KestAlignmentFileLoader.h"
 #include "support/TestSupport.h"
 
 namespace kest {

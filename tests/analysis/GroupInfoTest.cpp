@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "analysis/GroupInfo.h"
 #include "analysis/InfoTestSupport.h"
-#include "analysis/groupinfo.h"
 #include "core/KestErrors.h"
 #include "support/TestSupport.h"
 #include "tree/TreeData.h"

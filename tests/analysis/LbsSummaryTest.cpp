@@ -1,6 +1,6 @@
 // The little-bootstraps summary: its session record byte for byte, older records, damaged ones, whether a
 // run subsampled, and the table of a run beside its double check.
-#include "analysis/lbs_summary.h"
+#include "analysis/LbsSummary.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "core/CustomIniFile.h"
 #include "core/KestErrors.h"
 #include "core/PrivateFolder.h"
-#include "core/custominifile.h"
 #include "shell/GlobalPreferences.h"
 #include "support/TestSupport.h"
 

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <sstream>
 
+#include "core/CustomIniFile.h"
 #include "core/DateTime.h"
 #include "core/KestErrors.h"
 #include "core/StringList.h"
-#include "core/custominifile.h"
 #include "support/TestSupport.h"
 
 namespace kest {

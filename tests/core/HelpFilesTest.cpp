@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "core/HelpBrowser.h"
+#include "core/HelpFiles.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/ZipArchive.h"
-#include "core/helpfiles.h"
 #include "support/TestSupport.h"
 
 namespace kest {

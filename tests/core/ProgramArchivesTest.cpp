@@ -4,11 +4,11 @@
 #include <map>
 #include <set>
 
+#include "core/HelpFiles.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
+#include "core/WebDialogFiles.h"
 #include "core/ZipArchive.h"
-#include "core/helpfiles.h"
-#include "core/webdialogfiles.h"
 #include "support/TestSupport.h"
 
 namespace kest {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/recentlyusedfiles.h"
+#include "core/RecentlyUsedFiles.h"
 #include "support/TestSupport.h"
 
 namespace kest {

@@ -4,7 +4,7 @@
 
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
-#include "core/webdialogfiles.h"
+#include "core/WebDialogFiles.h"
 #include "support/TestSupport.h"
 
 namespace kest {

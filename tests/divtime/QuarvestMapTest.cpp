@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/KestErrors.h"
-#include "external/quarvest_map.h"
+#include "external/QuarvestMap.h"
 #include "tree/CalibrationReader.h"
 
 namespace kest {

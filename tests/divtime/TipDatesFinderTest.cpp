@@ -5,7 +5,7 @@
 #include "core/DateTime.h"
 #include "core/KestErrors.h"
 #include "data/OtuInfo.h"
-#include "data/tipdatesfinder.h"
+#include "data/TipDatesFinder.h"
 #include "support/TestSupport.h"
 #include "tree/CalibrationReader.h"
 

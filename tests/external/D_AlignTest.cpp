@@ -24,7 +24,7 @@
 #include "external/ChildProcess.h"
 #include "external/UsageUpload.h"
 #include "formats/DataFileInfo.h"
-#include "formats/kestalignmentfileloader.h"
+#include "formats/KestAlignmentFileLoader.h"
 #include "shell/UsageReporter.h"
 #include "support/HttpsStandIn.h"
 #include "support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "external/quarvest_api.h"
+#include "external/QuarvestApi.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/CustomIniFile.h"
 #include "core/PrivateFolder.h"
 #include "core/VersionInfo.h"
-#include "core/custominifile.h"
 #include "support/HttpsStandIn.h"
 #include "support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "data/raw_fasta_loader.h"
+#include "data/RawFastaLoader.h"
 #include "formats/DataFileInfo.h"
 #include "formats/FastaDataFile.h"
 #include "formats/FastaParser.h"

@@ -7,8 +7,8 @@
 
 #include "core/PascalRtl.h"
 #include "data/DataSessionFile.h"
-#include "data/lexallelefreq.h"
-#include "data/raw_fasta_loader.h"
+#include "data/LexAlleleFreq.h"
+#include "data/RawFastaLoader.h"
 #include "formats/DataFileInfo.h"
 #include "formats/FastaParser.h"
 #include "formats/FormatConvertToKest.h"

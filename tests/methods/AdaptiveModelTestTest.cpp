@@ -1,6 +1,6 @@
 // The filtered model test's stages on a scripted fitter: BIC and AICc per model name from a table, no
 // likelihood engine.
-#include "methods/adaptive_model_test.h"
+#include "methods/AdaptiveModelTest.h"
 
 #include <gtest/gtest.h>
 

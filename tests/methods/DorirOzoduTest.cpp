@@ -1,7 +1,7 @@
 // DorirOzodu's iterations on a scripted model tester: the filtered model test's stages over a table of BIC
 // and AICc per model name and iteration, no likelihood engine; the samples are real draws of a seeded
 // random alignment.
-#include "methods/dorir_ozodu.h"
+#include "methods/DorirOzodu.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include "core/PascalRtl.h"
 #include "core/RandomNumbers.h"
 #include "core/SitePatterns.h"
+#include "methods/AdaptiveModelTest.h"
 #include "methods/ModelSelectionThreads.h"
 #include "methods/SubsampleUpsample.h"
-#include "methods/adaptive_model_test.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 

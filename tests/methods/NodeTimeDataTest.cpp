@@ -5,7 +5,7 @@
 
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
-#include "tree/node_time_data.h"
+#include "tree/NodeTimeData.h"
 
 namespace kest {
 namespace {

@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "core/KestErrors.h"
-#include "methods/bcl_precision_list.h"
-#include "methods/nbs_partition_list.h"
+#include "methods/BclPrecisionList.h"
+#include "methods/NbsPartitionList.h"
+#include "tree/PartitionsBLensList.h"
+#include "tree/RobinsonFouldsMetric.h"
+#include "tree/TreeSplit.h"
 #include "tree/TreeTestUtil.h"
-#include "tree/partitions_blens_list.h"
-#include "tree/robinson_foulds_metric.h"
-#include "tree/tree_split.h"
 
 namespace kest {
 // Named: the test programs compile their sources in batches, where anonymous namespaces merge.

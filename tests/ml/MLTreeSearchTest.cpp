@@ -18,8 +18,8 @@
 #include "ml/models/GTRModel.h"
 #include "ml/models/HKYModel.h"
 #include "ml/tree/MLTree.h"
+#include "tree/RobinsonFouldsMetric.h"
 #include "tree/TreeList.h"
-#include "tree/robinson_foulds_metric.h"
 
 namespace kest {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "results/cascadingstyles.h"
+#include "results/CascadingStyles.h"
 
 namespace kest {
 namespace {

@@ -10,10 +10,10 @@
 #include "external/Workflow.h"
 #include "external/WorkflowElements.h"
 #include "ml/models/ModelInfoList.h"
+#include "results/ModelTestResults.h"
 #include "results/TreeDisplaySetup.h"
 #include "results/TreeResultInfos.h"
 #include "results/WorkbookReadback.h"
-#include "results/model_test_results.h"
 #include "shell/WindowFactories.h"
 #include "support/TestSupport.h"
 

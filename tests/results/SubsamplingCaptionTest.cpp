@@ -1,5 +1,5 @@
 // The subsampling sentence of the result captions, one case per operation and summary state.
-#include "results/subsampling_caption.h"
+#include "results/SubsamplingCaption.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/AnalysisInfo.h"
-#include "analysis/lbs_summary.h"
+#include "analysis/LbsSummary.h"
 #include "results/CaptionSources.h"
 
 namespace kest {

@@ -6,8 +6,8 @@
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "data/OtuInfo.h"
+#include "data/TipDatesFinder.h"
 #include "data/VS_DistDataExplorer.h"
-#include "data/tipdatesfinder.h"
 #include "support/TestSupport.h"
 
 namespace kest {

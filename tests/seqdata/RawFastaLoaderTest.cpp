@@ -8,9 +8,9 @@
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/StringUtils.h"
+#include "data/CharScanner.h"
+#include "data/RawFastaLoader.h"
 #include "data/ResidueEvidence.h"
-#include "data/char_scanner.h"
-#include "data/raw_fasta_loader.h"
 #include "support/TestSupport.h"
 
 namespace kest {

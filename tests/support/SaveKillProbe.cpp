@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "core/CustomIniFile.h"
 #include "core/ExcelWrite.h"
-#include "core/custominifile.h"
 #include "data/DataSessionFile.h"
 #include "seqdata/SeqDataBuilder.h"
 

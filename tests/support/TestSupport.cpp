@@ -8,9 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/HelpFiles.h"
 #include "core/PrivateFolder.h"
 #include "core/ZipArchive.h"
-#include "core/helpfiles.h"
 
 namespace kest::test {
 

@@ -4,9 +4,9 @@
 
 #include "core/KestErrors.h"
 #include "tree/PartitionList.h"
+#include "tree/PartitionsBLensList.h"
 #include "tree/TreeList.h"
 #include "tree/TreeTestUtil.h"
-#include "tree/partitions_blens_list.h"
 
 namespace kest {
 namespace {

@@ -8,10 +8,10 @@
 #include "core/KestErrors.h"
 #include "core/LongintList.h"
 #include "support/TestSupport.h"
+#include "tree/NodeTimeData.h"
 #include "tree/SimpleTreeDataAdapter.h"
 #include "tree/TreeList.h"
 #include "tree/TreeTestUtil.h"
-#include "tree/node_time_data.h"
 
 namespace kest {
 namespace {

@@ -5,8 +5,8 @@
 #include "tree/Calibrations.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
+#include "tree/TreeSplit.h"
 #include "tree/TreeTestUtil.h"
-#include "tree/tree_split.h"
 
 namespace kest {
 namespace {

@@ -1,9 +1,9 @@
 #include "alignment/ui/AlignmentWindows.h"
 
 #include "alignment/ui/AlignEditMainForm.h"
+#include "alignment/ui/AlignEditWelcomeDlg.h"
 #include "alignment/ui/AlnProgress.h"
 #include "alignment/ui/TraceEditForm.h"
-#include "alignment/ui/aligneditwelcomedlg.h"
 
 namespace kest {
 

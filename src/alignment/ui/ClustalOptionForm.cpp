@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "alignment/clustalw/ClustalW.h"
-#include "core/helpfiles.h"
+#include "core/HelpFiles.h"
 #include "core/ui/DlgToolbar.h"
 
 namespace kest {

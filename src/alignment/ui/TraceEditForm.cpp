@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "alignment/ui/TraceEdit.h"
+#include "core/HelpFiles.h"
 #include "core/IniPropStorage.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -32,9 +33,8 @@
 #include "core/SafeText.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
-#include "core/helpfiles.h"
+#include "core/ui/DrawMenuItems.h"
 #include "core/ui/SharedIcons.h"
-#include "core/ui/drawmenuitems.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
 #include "shell/ui/ComponentState.h"

@@ -31,12 +31,12 @@
 #include "analysis/ui/OptionsGridFrame.h"
 #include "core/AnalysisCodes.h"
 #include "core/AppFlags.h"
+#include "core/HelpFiles.h"
 #include "core/PascalRtl.h"
 #include "core/ProgramPaths.h"
 #include "core/StringUtils.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
-#include "core/helpfiles.h"
 #include "shell/MultithreadedCalc.h"
 #include "shell/WindowFactories.h"
 

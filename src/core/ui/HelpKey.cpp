@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QShortcut>
 
-#include "core/helpfiles.h"
+#include "core/HelpFiles.h"
 
 namespace kest {
 

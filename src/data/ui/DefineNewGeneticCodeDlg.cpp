@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 
 #include "core/GeneticCodeTables.h"
+#include "core/HelpFiles.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
-#include "core/helpfiles.h"
 #include "core/ui/DialogButtonBar.h"
 #include "data/GeneticCodeGrid.h"
 

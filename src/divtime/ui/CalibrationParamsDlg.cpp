@@ -15,12 +15,12 @@
 #include <cmath>
 #include <limits>
 
+#include "core/HelpFiles.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
-#include "core/helpfiles.h"
 #include "core/ui/DlgToolbar.h"
 #include "divtime/ui/charts/DensityChart.h"
 

@@ -4,7 +4,7 @@
 #include <QDialog>
 
 #include "core/StringList.h"
-#include "data/tipdatesfinder.h"
+#include "data/TipDatesFinder.h"
 
 class QAction;
 class QComboBox;

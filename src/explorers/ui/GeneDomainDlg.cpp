@@ -21,11 +21,11 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "core/HelpFiles.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
-#include "core/helpfiles.h"
-#include "core/ui/gridcolumnresizer.h"
+#include "core/ui/GridColumnResizer.h"
 #include "data/D_InputSeqData.h"
 #include "data/DomainInfo.h"
 #include "data/SiteAttributes.h"

@@ -16,7 +16,7 @@
 #include "data/AlleleFreqsThread.h"
 #include "data/D_InputSeqData.h"
 #include "data/OtuInfo.h"
-#include "data/tipdatesfinder.h"
+#include "data/TipDatesFinder.h"
 #include "data/ui/SequenceIdentityOptionsDlg.h"
 #include "explorers/SeqExplorerGroups.h"
 #include "explorers/ui/SeqDataExplorer.h"

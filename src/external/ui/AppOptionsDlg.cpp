@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/ui/OptionsGridFrame.h"
+#include "core/HelpFiles.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
-#include "core/helpfiles.h"
 #include "core/ui/DlgToolbar.h"
 
 namespace kest {

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/HelpFiles.h"
 #include "core/VersionInfo.h"
-#include "core/helpfiles.h"
 #include "core/ui/DialogButtonBar.h"
 #include "formats/FormatConvertToKest.h"
 

@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/HelpFiles.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
-#include "core/helpfiles.h"
 #include "core/ui/DlgToolbar.h"
 #include "data/D_InputSeqData.h"
 #include "data/DomainInfo.h"

@@ -12,9 +12,9 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "core/HelpFiles.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
-#include "core/helpfiles.h"
 #include "formats/InputDataPrompts.h"
 
 namespace kest {

@@ -11,12 +11,12 @@
 
 #include "core/ExcelWrite.h"
 #include "core/GeneticCodeTables.h"
+#include "core/HelpFiles.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
-#include "core/helpfiles.h"
 #include "data/D_InputSeqData.h"
 #include "data/ui/DefineNewGeneticCodeDlg.h"
 #include "formats/GeneticCodeReports.h"

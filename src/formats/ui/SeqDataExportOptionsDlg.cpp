@@ -12,9 +12,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/HelpFiles.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
-#include "core/helpfiles.h"
 #include "core/ui/DlgToolbar.h"
 
 namespace kest {

@@ -19,12 +19,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/HelpFiles.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
-#include "core/helpfiles.h"
 #include "data/OtuInfo.h"
 #include "data/VS_DistDataExplorer.h"
 #include "data/VS_SeqDataExplorer.h"

@@ -12,8 +12,8 @@
 #include "core/ThreadRanges.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/SubstitutionModelFactory.h"
+#include "tree/RobinsonFouldsMetric.h"
 #include "tree/TreeList.h"
-#include "tree/robinson_foulds_metric.h"
 #include "treebuild/MPTree.h"
 #include "treebuild/TreeComputer.h"
 

@@ -15,10 +15,10 @@
 #include <memory>
 
 #include "core/ExcelWrite.h"
+#include "core/HelpFiles.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
-#include "core/helpfiles.h"
 #include "core/ui/DrawingStylesQt.h"
 #include "core/ui/HelpKey.h"
 #include "shell/RememberedFolder.h"

@@ -30,11 +30,11 @@
 #include <algorithm>
 #include <fstream>
 
+#include "core/HelpFiles.h"
 #include "core/KestErrors.h"
 #include "core/PrivateFolder.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
-#include "core/helpfiles.h"
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/DrawingStylesQt.h"
 #include "core/ui/HelpKey.h"

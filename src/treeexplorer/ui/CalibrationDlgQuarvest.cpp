@@ -7,7 +7,7 @@
 #include "core/PascalRtl.h"
 #include "core/StringUtils.h"
 #include "core/UIServices.h"
-#include "external/quarvest_map.h"
+#include "external/QuarvestMap.h"
 #include "treedraw/TreeBox.h"
 #include "treeexplorer/ui/CalibrationDlg.h"
 #include "treeexplorer/ui/QuarvestSearchFace.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/StringList.h"
-#include "external/quarvest_map.h"
+#include "external/QuarvestMap.h"
 
 class QObject;
 class QWidget;

@@ -7,8 +7,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/HelpFiles.h"
 #include "core/VersionInfo.h"
-#include "core/helpfiles.h"
 #include "core/ui/DlgToolbar.h"
 
 namespace kest {

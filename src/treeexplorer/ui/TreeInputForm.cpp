@@ -38,6 +38,7 @@
 
 #include "analysis/UserTreeEditor.h"
 #include "core/AppFlags.h"
+#include "core/HelpFiles.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
@@ -45,7 +46,6 @@
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
-#include "core/helpfiles.h"
 #include "core/ui/FindDlg.h"
 #include "shell/ActiveData.h"
 #include "tree/TreeData.h"

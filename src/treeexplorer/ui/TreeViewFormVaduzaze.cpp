@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "analysis/AnalysisInfo.h"
-#include "analysis/groupinfo.h"
+#include "analysis/GroupInfo.h"
 #include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/StringList.h"
+#include "data/LexAlleleFreq.h"
 #include "data/OtuInfo.h"
-#include "data/lexallelefreq.h"
 
 namespace kest {
 

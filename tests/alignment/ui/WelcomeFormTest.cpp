@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "alignment/ui/AlignEditMainForm.h"
-#include "alignment/ui/aligneditwelcomedlg.h"
+#include "alignment/ui/AlignEditWelcomeDlg.h"
 #include "app/KestMainForm.h"
 #include "core/IniPropStorage.h"
 #include "core/PrivateFolder.h"

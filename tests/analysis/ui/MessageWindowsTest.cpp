@@ -11,8 +11,8 @@
 #include <QToolBar>
 
 #include "analysis/ui/DeveloperConsole.h"
-#include "analysis/ui/kest_info_form.h"
-#include "analysis/ui/non_modal_message_dlg.h"
+#include "analysis/ui/KestInfoForm.h"
+#include "analysis/ui/NonModalMessageDlg.h"
 #include "app/ImageForm.h"
 #include "core/AppFlags.h"
 #include "core/VersionInfo.h"

@@ -16,10 +16,10 @@
 
 #include "analysis/ui/DeveloperSettingsDlg.h"
 #include "app/KestMainForm.h"
+#include "core/CustomIniFile.h"
 #include "core/PrivateFolder.h"
 #include "core/VersionInfo.h"
-#include "core/custominifile.h"
-#include "core/ui/aboutbox.h"
+#include "core/ui/AboutBox.h"
 #include "shell/GlobalPreferences.h"
 #include "support/TestSupport.h"
 

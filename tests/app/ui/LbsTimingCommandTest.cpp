@@ -14,7 +14,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisPrefDlgCore.h"
 #include "analysis/CommandWindows.h"
-#include "analysis/lbs_summary.h"
+#include "analysis/LbsSummary.h"
 #include "app/KestMainForm.h"
 #include "core/AppFlags.h"
 #include "core/UIServices.h"

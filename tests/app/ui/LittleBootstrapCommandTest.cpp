@@ -13,7 +13,7 @@
 #include <string>
 
 #include "analysis/AnalysisInfo.h"
-#include "analysis/lbs_summary.h"
+#include "analysis/LbsSummary.h"
 #include "app/KestMainForm.h"
 #include "core/AppFlags.h"
 #include "core/UIServices.h"

@@ -13,10 +13,10 @@
 #include <memory>
 
 #include "app/KestMainForm.h"
+#include "core/CustomIniFile.h"
 #include "core/PrivateFolder.h"
 #include "core/StringList.h"
 #include "core/VersionInfo.h"
-#include "core/custominifile.h"
 #include "external/UpdateCheck.h"
 #include "external/ui/UpdatesDlg.h"
 #include "support/HttpsStandIn.h"

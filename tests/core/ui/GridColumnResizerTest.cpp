@@ -1,4 +1,4 @@
-#include "core/ui/gridcolumnresizer.h"
+#include "core/ui/GridColumnResizer.h"
 
 #include <gtest/gtest.h>
 

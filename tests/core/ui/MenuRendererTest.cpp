@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 
-#include "core/ui/drawmenuitems.h"
+#include "core/ui/DrawMenuItems.h"
 
 namespace kest {
 namespace {

@@ -11,10 +11,10 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "core/CustomIniFile.h"
 #include "core/IniPropStorage.h"
 #include "core/PrivateFolder.h"
-#include "core/custominifile.h"
-#include "core/ui/dlgReplaceText.h"
+#include "core/ui/DlgReplaceText.h"
 #include "support/TestSupport.h"
 
 namespace kest {

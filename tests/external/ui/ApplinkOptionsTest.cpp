@@ -1,4 +1,4 @@
-#include "external/ui/applinkeroptions.h"
+#include "external/ui/AppLinkerOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "app/KestMainForm.h"
 #include "core/PrivateFolder.h"
 #include "core/ui/QtTestUI.h"
-#include "external/ui/data_collection_settings_form.h"
+#include "external/ui/DataCollectionSettingsForm.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/UsageReporter.h"
 #include "support/HttpsStandIn.h"

@@ -15,10 +15,10 @@
 
 #include "core/ExcelWrite.h"
 #include "core/HelpBrowser.h"
+#include "core/HelpFiles.h"
 #include "core/IniPropStorage.h"
 #include "core/PrivateFolder.h"
 #include "core/StringList.h"
-#include "core/helpfiles.h"
 #include "core/ui/QtTestUI.h"
 #include "formats/GeneticCodeReports.h"
 #include "results/MatrixExport.h"

@@ -21,9 +21,9 @@
 
 #include "WebTestSupport.h"
 #include "core/HelpBrowser.h"
+#include "core/HelpFiles.h"
 #include "core/PrivateFolder.h"
 #include "core/ZipArchive.h"
-#include "core/helpfiles.h"
 #include "shell/OptionsPageOpener.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"

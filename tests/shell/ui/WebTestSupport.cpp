@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "core/PrivateFolder.h"
-#include "core/webdialogfiles.h"
+#include "core/WebDialogFiles.h"
 #include "shell/BrowserRuntime.h"
 #include "shell/ui/web/HtmlOptionsDialog.h"
 #include "shell/ui/web/WebEngineRuntime.h"

@@ -17,7 +17,7 @@
 #include <fstream>
 
 #include "core/HelpBrowser.h"
-#include "core/helpfiles.h"
+#include "core/HelpFiles.h"
 #include "shell/WindowFactories.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"

@@ -28,7 +28,7 @@
 #include "app/KestMainForm.h"
 #include "core/PrivateFolder.h"
 #include "core/ui/QtTestUI.h"
-#include "data/tipdatesfinder.h"
+#include "data/TipDatesFinder.h"
 #include "divtime/ui/CalibrationParamsDlg.h"
 #include "divtime/ui/ParseTipDatesForm.h"
 #include "divtime/ui/charts/DensityChart.h"

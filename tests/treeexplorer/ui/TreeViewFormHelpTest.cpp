@@ -12,9 +12,9 @@
 #include <QUrl>
 
 #include "core/HelpBrowser.h"
-#include "core/helpfiles.h"
+#include "core/HelpFiles.h"
+#include "core/ui/AboutBox.h"
 #include "core/ui/QtTestUI.h"
-#include "core/ui/aboutbox.h"
 #include "shell/SessionTest.h"
 #include "support/MenuClicks.h"
 #include "support/ModalDriver.h"

@@ -30,7 +30,7 @@
 #include "core/ui/QtTestUI.h"
 #include "data/D_InputSeqData.h"
 #include "data/OtuInfo.h"
-#include "data/tipdatesfinder.h"
+#include "data/TipDatesFinder.h"
 #include "divtime/RizivozComputer.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/TaxaGpsDlg.h"

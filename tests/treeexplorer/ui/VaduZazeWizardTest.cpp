@@ -18,7 +18,7 @@
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "data/OtuInfo.h"
-#include "data/tipdatesfinder.h"
+#include "data/TipDatesFinder.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "results/ProcessRizIvozCmds.h"

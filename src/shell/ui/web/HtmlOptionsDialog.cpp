@@ -22,12 +22,12 @@
 
 #include "core/AppFlags.h"
 #include "core/AtomicFile.h"
+#include "core/HelpFiles.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/ProgramPaths.h"
 #include "core/UIServices.h"
-#include "core/helpfiles.h"
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/KestWindowInfo.h"
 #include "core/ui/PleaseWaitDlg.h"

@@ -1,0 +1,441 @@
+#include "data/RawFastaLoader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/ReadErrors.h"
+#include "core/RuntimeProgress.h"
+#include "core/TextRoutines.h"
+#include "data/CharScanner.h"
+
+namespace kest {
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// A fault at a byte of the file: the scan counts no lines, so the line is found once it has failed.
+class EFastaFault : public EKestError {
+ public:
+  EFastaFault(const std::string& message, int64_t offset) : EKestError(message), Offset(offset) {}
+  int64_t Offset;
+};
+
+bool ElapsedMoreThan(TClock::time_point since, int milliseconds) {
+  return TClock::now() - since > std::chrono::milliseconds(milliseconds);
+}
+
+bool IsBlankText(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Faults in the pages of [begin, end) for writing in one call, leaving their contents as they are. On virtual
+// machines, taking fresh memory a page fault at a time costs more than the whole parse; a kernel without the
+// call, or a range it refuses, only loses the speed.
+void PrefaultForWriting(const char* begin, const char* end) {
+#if defined(__linux__)
+#ifndef MADV_POPULATE_WRITE
+  constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+  static std::atomic<bool> unsupported{false};
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t from = reinterpret_cast<uintptr_t>(begin) & ~(kPage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(end) + kPage - 1) & ~(kPage - 1);
+  if (to <= from || unsupported.load(std::memory_order_relaxed)) return;
+  if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+    unsupported.store(true, std::memory_order_relaxed);
+#else
+  (void)begin;
+  (void)end;
+#endif
+}
+
+}  // namespace
+
+// Bytes of a UTF-8 letter (Ñ, ü ...) and the apostrophe of O'Brien are part of the name: every writer of
+// the grid quotes a name holding them.
+bool IsValidFirstNameChar(char c) {
+  return c == '+' || c == '-' || c == '.' || IsDigit(c) || IsLetter(c) ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool IsValidLaterNameChar(char c) {
+  if (static_cast<unsigned char>(c) >= 0x80) return true;
+  switch (c) {
+    case ' ':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case '-':
+    case '.':
+    case '/':
+    case ':':
+    case '=':
+    case '\\':
+    case '_':
+    case '|':
+      return true;
+    default:
+      return IsDigit(c) || IsLetter(c);
+  }
+}
+
+TRawFastaLoader::TRawFastaLoader(const std::string& fileName, char gapSymbol, char identicalSymbol,
+                                 char missingSymbol)
+    : FFileName(fileName),
+      FGapSymbol(gapSymbol),
+      FIdenticalSymbol(identicalSymbol),
+      FMissingSymbol(missingSymbol) {}
+
+TRawFastaLoader::~TRawFastaLoader() = default;
+
+bool TRawFastaLoader::Load() {
+  try {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(FFileName, ec))
+      throw EKestError(ReadErrorText(FFileName, 0, "input fasta file not found"));
+    FFileSize = static_cast<int64_t>(std::filesystem::file_size(FFileName, ec));
+    FScanner = std::make_unique<TCharScanner>(FFileName);
+    FNames.reserve(4096);
+    FDescriptions.reserve(4096);
+    FResidues.reserve(4096);
+    // Line ends and blanks are dropped, the identical symbol expanded, a NUL refused (as the parser of
+    // aligned files refuses it).
+    for (const char c : {'\n', '\r', ' ', '\0', FIdenticalSymbol})
+      FSpecial[static_cast<unsigned char>(c)] = true;
+    FEvidence = TResidueEvidence();
+    ReadRecords();
+
+    FSequences = std::make_unique<TSequenceList>();
+    for (int32_t i = 0; i < FCount; ++i) {
+      auto s = std::make_unique<TSequence>();
+      s->SourceFile = FFileName;
+      s->SeqName = std::move(FNames[static_cast<std::size_t>(i)]);
+      s->SetSeqData(std::move(FResidues[static_cast<std::size_t>(i)]));
+      if (!FDescriptions[static_cast<std::size_t>(i)].empty())
+        s->Description = std::move(FDescriptions[static_cast<std::size_t>(i)]);
+      FSequences->Add(std::move(s));
+    }
+    FNames.clear();
+    FDescriptions.clear();
+    FResidues.clear();
+    FRowPool = {};
+    IsNucleotide = FEvidence.IsNucleotide();
+    return FSequences->Count() > 0;
+  } catch (const EFastaFault& e) {
+    // Nothing of a refused file stays behind.
+    FNames.clear();
+    FDescriptions.clear();
+    FResidues.clear();
+    FRowPool = {};
+    Messages.Add(ReadErrorText(FFileName, LineOfFileOffset(FFileName, e.Offset), e.what()));
+    return false;
+  } catch (const std::exception& e) {
+    Messages.Add(e.what());
+    return false;
+  }
+}
+
+void TRawFastaLoader::ReadRecords() {
+  char c = '\0';
+  const bool any = FScanner->NextChar(c);
+  if (any && c == '\0') throw EFastaFault(kFastaNulByte, 0);
+  if (c != '>') {
+    // An empty file finds nothing.
+    const std::string found = any ? std::string(1, c) : std::string();
+    throw EFastaFault("Fasta parse error.  Expected '>', but found " + found +
+                          ". Please make sure that your FASTA file is formatted correctly.",
+                      0);
+  }
+  TClock::time_point last = TClock::now();
+  do {
+    if (ElapsedMoreThan(last, 200)) {
+      if (CancelCheck && CancelCheck()) throw EAbort();
+      if (StatusUpdate) StatusUpdate("Status", Format("Found %.0n sequences", static_cast<double>(FCount)));
+      last = TClock::now();
+    }
+    ReadHeader();
+    ReadResidues();
+  } while (FNextRecordSeen);
+}
+
+void TRawFastaLoader::ReadHeader() {
+  ++FCount;
+  FHeaderOffset = FScanner->Position() - 1;
+  std::string line;
+  char c;
+  while (FScanner->NextChar(c)) {
+    if (c == '\n') break;
+    if (c == '\0') throw EFastaFault(kFastaNulByte, FScanner->Position() - 1);
+    if (c == '\r') {
+      // Only the line feed of a CR LF pair belongs to the line end: a file with CR alone keeps its residues.
+      char next;
+      if (FScanner->PeekChar(next) && next == '\n') FScanner->NextChar(next);
+      break;
+    }
+    line += c;
+  }
+  // The name stays as written: what the grid needs of it is the name filter's business.
+  const std::size_t space = line.find_first_of(" \t");
+  std::string name = line.substr(0, space);
+  std::string description = space == std::string::npos ? std::string() : Trim(line.substr(space));
+  if (name.empty())
+    throw EFastaFault("Fasta parse error.  Expected a aName to follow '>', but none found", FHeaderOffset);
+  FNames.push_back(std::move(name));
+  FDescriptions.push_back(std::move(description));
+}
+
+void TRawFastaLoader::ReadResidues() {
+  FNextRecordSeen = false;
+  const bool isFirst = FCount == 1;
+  const std::string* first = isFirst ? nullptr : &FResidues.front();
+  // Residues go straight into the record's text, sized by the first record: every residue is written
+  // once and the text is handed on without a copy.
+  std::string text = isFirst ? std::string() : TakeRowText();
+  const char* begin;
+  const char* end;
+  // The buffer is scanned in place a span at a time, the nucleotide evidence counted on the way: this loop
+  // is what bounds the loader's speed.
+  while (FScanner->Span(begin, end)) {
+    const char* gt = static_cast<const char*>(std::memchr(begin, '>', static_cast<std::size_t>(end - begin)));
+    const char* stop = gt ? gt : end;
+    for (const char* p = begin; p < stop;) {
+      const char* q = FEvidence.AddRun(p, stop, FIdenticalSymbol);
+      // A control character other than a line end or NUL stays as a residue, as in the other readers.
+      while (q < stop && !FSpecial[static_cast<unsigned char>(*q)])
+        q = FEvidence.AddRun(q + 1, stop, FIdenticalSymbol);
+      text.append(p, static_cast<std::size_t>(q - p));
+      if (q == stop) break;
+      p = q + 1;
+      const int64_t at = FScanner->Position() + (q - begin);
+      if (*q == '\0') throw EFastaFault(kFastaNulByte, at);
+      if (*q != FIdenticalSymbol) continue;
+      const int64_t site = static_cast<int64_t>(text.size()) + 1;
+      if (isFirst)
+        throw EFastaFault("Fasta parse error.  An identical symbol was found in the first sequence.", at);
+      if (site > static_cast<int64_t>(first->size()))
+        throw EFastaFault(
+            Format("Identical base symbol found at site %d  for sequence %d but that sequence is longer than "
+                   "the first "
+                   "sequence",
+                   site, FCount),
+            at);
+      text += (*first)[static_cast<std::size_t>(site - 1)];
+      FEvidence.Add(std::string_view(&text.back(), 1));
+    }
+    FScanner->Consume(gt ? gt + 1 : end);
+    if (gt) {
+      FNextRecordSeen = true;
+      break;
+    }
+  }
+  if (IsBlankText(text))
+    throw EFastaFault("Fasta data parsing error.  Expected a sequence, but none found.", FHeaderOffset);
+  if (isFirst) {
+    FirstLength = static_cast<int64_t>(text.size());
+    FFirstRecordBytes = FScanner->Position();
+  }
+  FResidues.push_back(std::move(text));
+}
+
+std::string TRawFastaLoader::TakeRowText() {
+  if (FRowPoolNext == FRowPool.size()) {
+    const std::size_t length = std::max<std::size_t>(FResidues.front().size(), 1);
+    // The records still to come, guessed from the bytes left and the first record's: the last batch
+    // holds few rows the file does not have.
+    const int64_t left = std::max<int64_t>(FFileSize - FScanner->Position(), 0);
+    const auto expected = static_cast<std::size_t>(left / std::max<int64_t>(FFirstRecordBytes, 1)) + 1;
+    constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
+    const std::size_t count =
+        std::min({std::max<std::size_t>(kBatchBytes / length, 1), expected, std::size_t{4096}});
+    FRowPool.assign(count, std::string());
+    FRowPoolNext = 0;
+    // Rows made one after the other mostly lie side by side: each run of neighbours is faulted in at once.
+    const char* runBegin = nullptr;
+    const char* runEnd = nullptr;
+    for (std::string& row : FRowPool) {
+      row.reserve(length);
+      const char* b = row.data();
+      if (runBegin && b >= runEnd && b - runEnd <= 64) {
+        runEnd = b + length;
+        continue;
+      }
+      if (runBegin) PrefaultForWriting(runBegin, runEnd);
+      runBegin = b;
+      runEnd = b + length;
+    }
+    PrefaultForWriting(runBegin, runEnd);
+  }
+  return std::move(FRowPool[FRowPoolNext++]);
+}
+
+void TRawFastaLoader::TakeSequences(TSequenceList& destination) {
+  if (!FSequences) return;
+  for (auto& s : FSequences->ReleaseAll()) destination.Add(std::move(s));
+}
+
+void TRawFastaLoader::CheckNames() {
+  if (!FSequences) return;
+  try {
+    TSequenceNameFilter filter(*FSequences, 1024);
+    TClock::time_point last = TClock::now();
+    for (int32_t i = 0; i + 1 < FSequences->Count(); ++i) {
+      if (StatusUpdate && ElapsedMoreThan(last, 500)) {
+        StatusUpdate("Status", Format("checking sequence names %.0n", static_cast<double>(i)));
+        if (CancelCheck && CancelCheck()) throw EAbort();
+        last = TClock::now();
+      }
+      filter.FilterName(*FSequences->GetItems(i), i);
+    }
+  } catch (const std::exception& e) {
+    Messages.Add(e.what());
+  }
+}
+
+TSequenceNameFilter::TSequenceNameFilter(TSequenceList& sequences, int32_t maxLength)
+    : FMaxLength(maxLength), FSequenceCount(sequences.Count()), FSequences(sequences) {
+  for (int32_t i = 0; i < sequences.Count(); ++i) FPositions[sequences.GetItems(i)->SeqName].insert(i);
+}
+
+int32_t TSequenceNameFilter::FindName(const std::string& name, int32_t start) const {
+  const auto it = FPositions.find(name);
+  if (it == FPositions.end()) return -1;
+  const auto at = it->second.lower_bound(start);
+  return at == it->second.end() ? -1 : *at;
+}
+
+int32_t TSequenceNameFilter::InvalidCharPosition(const std::string& name) const {
+  if (name.empty()) return 0;
+  if (!IsValidFirstNameChar(name[0])) return 1;
+  for (std::size_t i = 1; i < name.size(); ++i)
+    if (!IsValidLaterNameChar(name[i])) return static_cast<int32_t>(i) + 1;
+  return static_cast<int32_t>(name.size()) > FMaxLength ? FMaxLength : 0;
+}
+
+void TSequenceNameFilter::Rename(TSequence& sequence, int32_t index, const std::string& name) {
+  const auto old = FPositions.find(sequence.SeqName);
+  if (old != FPositions.end()) {
+    old->second.erase(index);
+    if (old->second.empty()) FPositions.erase(old);
+  }
+  sequence.SeqName = name;
+  FPositions[name].insert(index);
+}
+
+void TSequenceNameFilter::FilterName(TSequence& sequence, int32_t index) {
+  std::string name = sequence.SeqName;
+  const auto m = static_cast<std::size_t>(std::max(FMaxLength, 0));
+  for (int32_t p; (p = InvalidCharPosition(name)) > 0;) {
+    const auto pos = static_cast<std::size_t>(p);
+    if (pos == m + 1) {
+      name = name.substr(0, m >= 3 ? m - 3 : 0) + "...";
+    } else if (pos == m && name.size() > m && IsValidLaterNameChar(name[m - 1])) {
+      // Deleting the character at the limit until the name fits leaves the first m-1 and the last.
+      name = name.substr(0, m - 1) + name.back();
+    } else {
+      name.erase(pos - 1, 1);
+    }
+  }
+  if (name != sequence.SeqName) Rename(sequence, index, name);
+  if (FindName(name, index + 1) < 0) return;
+  for (int32_t k = 2;; ++k) {
+    const std::string suffix = "(" + IntToStr(k) + ")";
+    const std::size_t keep = m > suffix.size() ? m - suffix.size() : 0;
+    const std::string candidate = name.substr(0, keep) + suffix;
+    const auto it = FPositions.find(candidate);
+    const bool borneByOther = it != FPositions.end() && (it->second.size() > 1 || !it->second.count(index));
+    if (!borneByOther) {
+      Rename(sequence, index, candidate);
+      return;
+    }
+  }
+}
+
+TRawFastaLoaderThread::TRawFastaLoaderThread(const std::string& fileName, TRuntimeProgress* progress,
+                                             bool asNewData, char gapSymbol, char identicalSymbol,
+                                             char missingSymbol)
+    : FFileName(fileName),
+      FProgress(progress),
+      FAsNewData(asNewData),
+      FGapSymbol(gapSymbol),
+      FIdenticalSymbol(identicalSymbol),
+      FMissingSymbol(missingSymbol) {}
+
+TRawFastaLoaderThread::~TRawFastaLoaderThread() {
+  FProgress = nullptr;
+}
+
+bool TRawFastaLoaderThread::StopQuery() {
+  if (FProgress) Synchronize([this] { FCancelled = FCancelled || FProgress->StopRequested(); });
+  return FCancelled || Terminated() || StoppedByUser();
+}
+
+void TRawFastaLoaderThread::DoStatusUpdate(const std::string& name, const std::string& value) {
+  FStatusName = name;
+  FStatusValue = value;
+  if (FProgress) Synchronize([this] { FProgress->UpdateRunStatusInfo(FStatusName, FStatusValue); });
+}
+
+void TRawFastaLoaderThread::Execute() {
+  try {
+    FLoadedSequences = std::make_unique<TSequenceList>();
+    auto loader = std::make_unique<TRawFastaLoader>(FFileName, FGapSymbol, FIdenticalSymbol, FMissingSymbol);
+    loader->CancelCheck = [this] { return StopQuery(); };
+    loader->StatusUpdate = [this](const std::string& n, const std::string& v) { DoStatusUpdate(n, v); };
+    FLoadSuccess = loader->Load();
+    if (FLoadSuccess) loader->CheckNames();
+    DoStatusUpdate("Status", "Initializing Alignment Explorer...");
+    ThreadMessages.AddStrings(loader->Messages);
+    if (FLoadSuccess) loader->TakeSequences(*FLoadedSequences);
+    FIsNucleotide = loader->IsNucleotide;
+    loader.reset();
+
+    bool result = FLoadSuccess;
+    if (FLoadSuccess) {
+      const auto longest = static_cast<std::size_t>(FLoadedSequences->MaxCurrentLength());
+      FHeaderString.assign(longest, ' ');
+      if (SiteHeaderComputation) {
+        const TSiteHeaderResult r = SiteHeaderComputation(
+            *FLoadedSequences, FHeaderString,
+            [this](const std::string& n, const std::string& v) { DoStatusUpdate(n, v); },
+            [this] { return StopQuery(); });
+        if (r.Completed && !r.Cancelled) FHeaderString = r.Header;
+      }
+      result = FHeaderString.size() == longest;
+    }
+    SetSuccess(result);
+  } catch (const EAbort& e) {
+    FCancelled = true;
+    SetSuccess(false);
+    ThreadMessages.Add(e.what());
+  } catch (const std::exception& e) {
+    SetSuccess(false);
+    ThreadMessages.Add(e.what());
+  }
+}
+
+std::unique_ptr<TSequenceList> TRawFastaLoaderThread::TakeLoadedSequences() {
+  if (!Success() || Cancelled()) return nullptr;
+  return std::move(FLoadedSequences);
+}
+
+}  // namespace kest
