@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "app/KestMainForm.h"
+#include "core/KESTThread.h"
 #include "core/TextRoutines.h"
 #include "core/ui/QtTestUI.h"
 #include "formats/DataFileOpening.h"
@@ -63,6 +64,12 @@ class TreeExplorerOpeners : public ::testing::Test {
     Before = QApplication::topLevelWidgets();
   }
   void TearDown() override {
+    // A file's reader ends through the recording services' queue: its run is let go before the next test,
+    // which would otherwise wait for it for ever.
+    test::ProcessEventsUntil([] {
+      RecordingUI().ProcessQueuedCalls();
+      return TKESTThread::FreeOnTerminateCount() == 0;
+    });
     SetSessionTestMode(true);
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* t = qobject_cast<TTreeViewForm*>(w)) t->close();

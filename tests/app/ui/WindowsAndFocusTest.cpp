@@ -20,6 +20,7 @@
 
 #include "app/KestMainForm.h"
 #include "core/AppFlags.h"
+#include "core/KESTThread.h"
 #include "core/ui/QtTestUI.h"
 #include "external/ui/DurIdizaForm.h"
 #include "formats/DataFileOpening.h"
@@ -102,6 +103,12 @@ class WindowsAndFocus : public ::testing::Test {
     Before = QApplication::topLevelWidgets();
   }
   void TearDown() override {
+    // A file's reader ends through the recording services' queue: its run is let go before the next test,
+    // which would otherwise wait for it for ever.
+    test::ProcessEventsUntil([] {
+      RecordingUI().ProcessQueuedCalls();
+      return TKESTThread::FreeOnTerminateCount() == 0;
+    });
     CloseExplorers();
     fs::current_path(Cwd);
   }
