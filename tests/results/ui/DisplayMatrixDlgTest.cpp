@@ -389,6 +389,9 @@ TEST_F(DisplayMatrixDlgTest, CsvExportThroughTheDialog) {
 // No application opens spreadsheets: the export asks where to save, writes every value as the window holds
 // it, says that opening failed and where the file is, and reports that its folder did not open either.
 TEST_F(DisplayMatrixDlgTest, CsvExportWithoutAnOpenerAsksWhereAndWritesFullPrecision) {
+  // The window would propose the folder an earlier export kept, not the remembered one set here.
+  TIniPropStorage stored{"TDisplayMatrixDlg"};
+  stored.WriteString("SaveDialog.InitialDir", "");
   TDisplayMatrixDlg* w = OpenFixture();
   const fs::path dir = test::MakeTempDir("no_opener");
   SetRememberedFolder(dir.string() + "/");
