@@ -136,7 +136,7 @@ TEST(LexDist, BuildsTheDistanceDataSet) {
 TEST(LexDist, AFileOfAMillionCellsHoldsNothingBesideItsMatrixInProportionToIt) {
   if (!test::HeapIsCounted()) GTEST_SKIP() << "the sanitizer's allocator is not counted";
   const int n = 1500;
-  const std::filesystem::path file = test::MakeTempDir("lexdist") / "big.meg";
+  const std::filesystem::path file = test::MakeTempDir("lexdist") / "big.kst";
   {
     std::ofstream out(file, std::ios::binary);
     out << "#kest\n!Format DataType=Distance DataFormat=LowerLeft NTaxa=" << n << ";\n";

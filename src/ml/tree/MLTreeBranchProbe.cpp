@@ -22,6 +22,19 @@ void GrowTo(std::vector<T>& v, size_t n) {
   if (v.size() < n) v.resize(n);
 }
 
+// A probe of the branch above v: the model's eigen system, when it has one of v's states, and room for every
+// pattern's terms. The same on the tree's own probe and on a worker's copy.
+void StartProbe(TBranchProbe& b, TMLTreeNode* v, TSubstitutionModel& m, int32_t patterns) {
+  const int32_t S = v->NoOfStates, N = v->NoOfRates * S;
+  b.Node = v;
+  b.Model = &m;
+  b.Eigen = m.GetEigenSystem(b.System) && b.System.S == S;
+  b.Lambda = b.System.Lambda;
+  GrowTo(b.Coef, static_cast<size_t>(patterns + 1) * N);
+  GrowTo(b.Scale, static_cast<size_t>(patterns) + 1);
+  if (!b.Eigen) GrowTo(b.Config, static_cast<size_t>(patterns) + 1);
+}
+
 }  // namespace
 
 void TMLTree::RunRangeBlocks(int32_t Count, const std::function<void(int32_t, int32_t, int32_t)>& Job,
@@ -90,16 +103,10 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extende
   TMLTreeNode* w = v->Sibling();
   EnsureL1(v, w);
   TBranchProbe& b = FProbe;
-  b.Node = v;
-  b.Model = &m;
   const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
   const int32_t patterns = GetNoOfPatterns();
+  StartProbe(b, v, m, patterns);
   TEigenSystem& e = b.System;
-  b.Eigen = m.GetEigenSystem(e) && e.S == S;
-  b.Lambda = e.Lambda;
-  GrowTo(b.Coef, static_cast<size_t>(patterns + 1) * N);
-  GrowTo(b.Scale, static_cast<size_t>(patterns) + 1);
-  if (!b.Eigen) GrowTo(b.Config, static_cast<size_t>(patterns) + 1);
   std::vector<double>& pw = b.SiblingP;
   w->PackProb(pw);
   std::vector<double>& freq = b.Freq;
@@ -287,16 +294,10 @@ void TMLTree::ProbeBranchOnCopy(TMLTreeNode* v, TSubstitutionModel& m, TBranchPr
                                 const Extended* Lengths, int32_t Count, Extended* Out) const {
   TMLTreeNode* p = v->Anc;
   TMLTreeNode* w = v->Sibling();
-  b.Node = v;
-  b.Model = &m;
   const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
   const int32_t patterns = GetNoOfPatterns();
+  StartProbe(b, v, m, patterns);
   TEigenSystem& e = b.System;
-  b.Eigen = m.GetEigenSystem(e) && e.S == S;
-  b.Lambda = e.Lambda;
-  GrowTo(b.Coef, static_cast<size_t>(patterns + 1) * N);
-  GrowTo(b.Scale, static_cast<size_t>(patterns) + 1);
-  if (!b.Eigen) GrowTo(b.Config, static_cast<size_t>(patterns) + 1);
   w->PackProb(b.SiblingP);
   b.Freq.assign(m.Freq.begin(), m.Freq.end());
   const int32_t nw = w->L1.Count(), nv = v->L1.Count();
