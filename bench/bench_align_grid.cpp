@@ -1,11 +1,15 @@
 // The alignment grid's edits with undo on a 10,000 x 100,000 alignment, each beside a plain loop that makes
 // the same string edits on the same rows in the same run; the header line from a middle site and from site 1
-// beside a plain site-by-site loop; peak memory. Run: build/bin/bench_align_grid [rows sites]
+// beside a plain site-by-site loop; edits near the start with the header kept from per-site counts; peak
+// memory. Run: build/bin/bench_align_grid [rows sites]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -219,11 +223,97 @@ int main(int argc, char** argv) {
       std::printf("| %lld | %s | %.4f s | %.3f s | %.3f s | %.4f |\n", static_cast<long long>(from), name,
                   shown, all, whole, shown / whole);
     }
+  // Edits near the start, first without a header (the edit alone), then with the header kept by the grid
+  // as in the editor window: the line follows from the per-site counts on this thread. Before, each edit
+  // was followed by a pass over the rows from the edited site (timed here as that pass); the plain loop is
+  // the site-by-site conservation loop from it.
+  const int32_t near = 10;
+  const std::pair<const char*, std::function<void()>> edits[] = {
+      {"gap typed in row 2", [&] { g.InsertResidues(1, near, "-"); }},
+      {"undoing it", [&] { g.Undo(); }},
+      {"residue typed over in row 2",
+       [&] {
+         g.DeleteResidues(1, near, 1);
+         g.InsertResidues(1, near, "T");
+         g.UndoList.Last()->Grouped = true;
+       }},
+      {"undoing it", [&] { g.Undo(); }},
+      {"gap column in all rows",
+       [&] {
+         g.SetCol(g.SiteToCol(near));
+         g.SetRow(1);
+         g.SetSelection({g.SiteToCol(near), 1, g.SiteToCol(near), rows});
+         g.InsertGap();
+       }},
+      {"undoing it", [&] { g.Undo(); }},
+  };
+  // Each edit is followed by its undo, so the list runs again on the same rows; medians of five runs.
+  constexpr int kRuns = 5;
+  auto medians = [&](const std::function<void()>& after) {
+    std::vector<std::vector<double>> t(std::size(edits));
+    for (int run = 0; run < kRuns; ++run)
+      for (std::size_t k = 0; k < std::size(edits); ++k)
+        t[k].push_back(Seconds([&] {
+          edits[k].second();
+          after();
+        }));
+    std::vector<double> m;
+    for (auto& v : t) {
+      std::sort(v.begin(), v.end());
+      m.push_back(v[kRuns / 2]);
+    }
+    return m;
+  };
+  const std::vector<double> alone = medians([] {});
+  const double peakBefore = static_cast<double>(PeakKB()) / 1048576.0;
+  g.SetHeaderLock(std::make_shared<std::mutex>());
+  g.FixedRowStyle = frConserved;
+  const double firstLine = Seconds([&] {
+    g.UpdateHeader(1);
+    g.WaitForHeader();
+  });
+  std::string fromNear(static_cast<std::size_t>(g.MaxSeqLength()) + 1, ' ');
+  const double plainNear = Seconds([&] {
+    for (std::size_t c = near - 1; c < fromNear.size(); ++c) {
+      bool conserved = true;
+      for (std::size_t p = 1; p < data.size() && conserved; ++p)
+        if (data[0]->size() > c && data[p]->size() > c &&
+            std::toupper((*data[0])[c]) != std::toupper((*data[p])[c]))
+          conserved = false;
+      fromNear[c] = conserved ? '*' : '\0';
+    }
+  });
+  std::printf(
+      "\nfirst line with the counts: %.3f s (counts kept: %s); peak memory before: %.2f GB\n\n"
+      "| edit at site %d | style | edit alone | edit with its header | header work | pass over the rows from "
+      "the site (before) | plain loop from the site | header work / before | header work / plain |\n"
+      "|---|---|---|---|---|---|---|---|---|\n",
+      firstLine, g.HeaderTallied() ? "yes" : "no", peakBefore, near);
+  bool tallyEqual = true;
+  for (const auto& [style, name] :
+       {std::pair{frConserved, "conserved"}, std::pair{frMajorityConsensus, "majority"}}) {
+    g.FixedRowStyle = style;
+    g.UpdateHeader(1);
+    std::string old(static_cast<std::size_t>(g.MaxSeqLength()) + 1, ' ');
+    const double pass =
+        Seconds([&] { ComputeSiteHeader(THeaderRows::Of(g.Sequences), style, near, old, {}, {}, {}); });
+    const std::vector<double> withHeader = medians([&] { g.WaitForHeader(); });
+    for (std::size_t k = 0; k < std::size(edits); ++k) {
+      const double t = withHeader[k];
+      const double work = std::max(t - alone[k], 0.0);
+      std::printf("| %s | %s | %.4f s | %.4f s | %.4f s | %.3f s | %.3f s | %.4f | %.4f |\n", edits[k].first,
+                  name, alone[k], t, work, pass, plainNear, work / pass, work / plainNear);
+    }
+    std::string fresh(static_cast<std::size_t>(g.MaxSeqLength()) + 1, ' ');
+    ComputeSiteHeader(THeaderRows::Of(g.Sequences), style, 1, fresh, {}, {}, {});
+    tallyEqual = tallyEqual && g.HeaderTallied() && fresh == g.HeaderString;
+  }
+  std::printf("\nlines after the edits equal to a fresh pass, counts kept: %s\n", tallyEqual ? "yes" : "no");
   std::printf("\nrows equal after both undos: %s\nlines with the shown sites first equal to one pass: %s\n",
               sameAfterUndo ? "yes" : "no", shownEqual ? "yes" : "no");
   std::string conservedAgain(static_cast<std::size_t>(sites) + 1, ' ');
   ComputeSiteHeader(hr, frConserved, 1, conservedAgain, {}, {}, {});
   std::printf("\nheader equal to the plain loop's: %s\npeak resident memory: %.2f GB\n",
               conservedAgain == plainHeader ? "yes" : "no", static_cast<double>(PeakKB()) / 1048576.0);
-  return conservedAgain == plainHeader && sameAfterUndo && shownEqual ? 0 : 1;
+  return conservedAgain == plainHeader && sameAfterUndo && shownEqual && tallyEqual ? 0 : 1;
 }

@@ -7,10 +7,17 @@
 
 namespace kest {
 
-TAlignGridCore::TRowChange::TRowChange(TAlignGridCore& g) : G(g) {
+TAlignGridCore::TRowChange::TRowChange(TAlignGridCore& g, TChangeKind kind) : G(g) {
   ++G.FChangeDepth;
   G.StopHeaderThread();
   G.FRowsChanged = true;
+  if (kind == ckRows) G.FTallyValid = false;
+  if (G.FChangeDepth == 1 && G.FTallyValid) {
+    std::size_t cells = 0;
+    for (int32_t i = 0; i < G.NoOfSeqs(); ++i) cells += static_cast<std::size_t>(G.SeqLength(i));
+    // Up to a quarter of a count of all rows, and some tens of milliseconds.
+    G.FTallyBudget = std::max<std::size_t>(std::min<std::size_t>(cells / 4, std::size_t{1} << 24), 1 << 16);
+  }
 }
 
 TAlignGridCore::TRowChange::~TRowChange() {
@@ -488,6 +495,10 @@ void TAlignGridCore::UpdateHeader(int64_t firstSite) {
     return;
   }
   HeaderRequestPending = false;
+  if (FTallyValid) {
+    HeaderFromTally();
+    return;
+  }
   if (MaxSeqLength() < f) {
     // Rows may have become shorter: the extra site still follows the longest row.
     HeaderString.resize(static_cast<std::size_t>(MaxSeqLength()) + 1, ' ');
@@ -518,6 +529,14 @@ void TAlignGridCore::StartHeader(int64_t f) {
         },
         false);
   };
+  t->BuildTally = true;
+  t->OnLineComputed = [alive, generation] {
+    UI().RunOnGuiThread(
+        [alive, generation] {
+          if (auto g = alive.lock()) (*g)->HeaderLineComputed(generation);
+        },
+        false);
+  };
   t->OnComputed = [alive, generation] {
     UI().RunOnGuiThread(
         [alive, generation] {
@@ -532,6 +551,98 @@ void TAlignGridCore::StartHeader(int64_t f) {
 void TAlignGridCore::TakeHeader(const TUpdateHeaderStringThread& t) {
   const std::size_t n = std::min(HeaderString.size(), t.Header().size());
   HeaderString.replace(0, n, t.Header(), 0, n);
+}
+
+void TAlignGridCore::MarkHeaderDirty(std::size_t from, std::size_t to) {
+  if (from >= to) return;
+  if (FDirtyFrom >= FDirtyTo) {
+    FDirtyFrom = from;
+    FDirtyTo = to;
+  } else {
+    FDirtyFrom = std::min(FDirtyFrom, from);
+    FDirtyTo = std::max(FDirtyTo, to);
+  }
+}
+
+bool TAlignGridCore::KeepTally(std::size_t residues) {
+  if (!FTallyValid) return false;
+  if (residues > FTallyBudget) {
+    FTallyValid = false;
+    return false;
+  }
+  FTallyBudget -= residues;
+  return true;
+}
+
+void TAlignGridCore::ShiftHeaderDirty(std::size_t at, std::size_t inserted, std::size_t erased) {
+  if (FDirtyFrom >= FDirtyTo) return;
+  auto move = [&](std::size_t x) {
+    if (x < at) return x;
+    if (x >= at + erased) return x - erased + inserted;
+    return at;
+  };
+  const std::size_t from = move(FDirtyFrom), to = move(FDirtyTo);
+  FDirtyFrom = from;
+  FDirtyTo = std::max(to, from + 1);
+}
+
+void TAlignGridCore::HeaderFromTally() {
+  const std::size_t H = static_cast<std::size_t>(MaxSeqLength()) + 1;
+  {
+    std::lock_guard<std::mutex> lock(*FHeaderLock);
+    const std::size_t old = std::min(HeaderString.size(), H);
+    const bool all = FDirtyAll || FTallyStyle != FixedRowStyle || FTallyDNA != IsDNA() ||
+                     std::none_of(HeaderString.begin(), HeaderString.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) > ' '; });
+    HeaderString.resize(H, ' ');
+    const std::size_t rows = static_cast<std::size_t>(NoOfSeqs());
+    const std::size_t first = rows ? static_cast<std::size_t>(SeqLength(0)) : 0;
+    auto letters = [&](std::size_t from, std::size_t to) {
+      FTally.Letters(FixedRowStyle, IsDNA(), rows, first, from, to, HeaderString);
+    };
+    if (all) {
+      letters(0, H);
+    } else {
+      letters(FDirtyFrom, FDirtyTo);
+      // The last site follows the longest row; sites the line has grown by have no letters yet.
+      letters(old > 0 ? old - 1 : 0, H);
+    }
+    FDirtyAll = false;
+    FDirtyFrom = FDirtyTo = 0;
+    FTallyStyle = FixedRowStyle;
+    FTallyDNA = IsDNA();
+  }
+  Host().HeaderRowRepaint();
+}
+
+void TAlignGridCore::HeaderLineComputed(uint64_t generation) {
+  // The worker leaves the line alone once it has handed it over and counts the rows.
+  if (generation != FHeaderGeneration || !FHeaderThread || !FHeaderLock || !FHeaderThread->HeaderDone) return;
+  {
+    std::lock_guard<std::mutex> lock(*FHeaderLock);
+    TakeHeader(*FHeaderThread);
+  }
+  Host().HeaderRowRepaint();
+}
+
+void TAlignGridCore::TakeFinishedHeader(const std::shared_ptr<TUpdateHeaderStringThread>& t) {
+  if (t->IsSuccess && !t->IsCancelled) {
+    if (FHeaderLock) {
+      std::lock_guard<std::mutex> lock(*FHeaderLock);
+      TakeHeader(*t);
+    }
+    if (t->TallyDone) {
+      FTally = std::move(t->Tally);
+      FTallyValid = true;
+      FTallyStyle = t->Style();
+      FTallyDNA = t->IsDNA();
+      FDirtyAll = false;
+      FDirtyFrom = FDirtyTo = 0;
+    }
+  } else {
+    HeaderRequestSite = HeaderRequestPending ? std::min(HeaderRequestSite, t->FirstSite()) : t->FirstSite();
+    HeaderRequestPending = true;
+  }
 }
 
 void TAlignGridCore::HeaderShownComputed(uint64_t generation, int64_t firstSite, const std::string& text) {
@@ -556,10 +667,7 @@ void TAlignGridCore::HeaderComputed(uint64_t generation) {
   if (FHeaderThread != t) return;
   FHeaderThread.reset();
   ++FHeaderGeneration;
-  if (FHeaderLock) {
-    std::lock_guard<std::mutex> lock(*FHeaderLock);
-    if (t->IsSuccess && !t->IsCancelled) TakeHeader(*t);
-  }
+  if (t->IsSuccess && !t->IsCancelled) TakeFinishedHeader(t);
   Host().HeaderRowRepaint();
   if (HeaderRequestPending) UpdateHeader(HeaderRequestSite);
 }
@@ -572,12 +680,7 @@ void TAlignGridCore::StopHeaderThread() {
     t->WaitFor();
     if (FHeaderThread != t) continue;
     FHeaderThread.reset();
-    if (t->IsSuccess && !t->IsCancelled) {
-      TakeHeader(*t);
-    } else {
-      HeaderRequestSite = HeaderRequestPending ? std::min(HeaderRequestSite, t->FirstSite()) : t->FirstSite();
-      HeaderRequestPending = true;
-    }
+    TakeFinishedHeader(t);
   }
 }
 

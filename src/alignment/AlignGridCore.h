@@ -192,6 +192,8 @@ class TAlignGridCore : public TDrawGridState {
   void StopHeaderThread();
   // Waits for the header computation and any rerun it asked for (tests, writers).
   void WaitForHeader();
+  // The header follows edits from its per-site counts, without a pass over the rows.
+  bool HeaderTallied() const { return FTallyValid; }
   void BuildSiteCounts();
   bool IsConservedResidue(char r, int32_t site0) const;
 
@@ -301,11 +303,14 @@ class TAlignGridCore : public TDrawGridState {
   bool FindMotifFrom(bool forward, int32_t from);
 
  protected:
+  // What a change does to the header's per-site counts: rows changed without them (they are counted again),
+  // or changed only by routines that keep them.
+  enum TChangeKind { ckRows, ckTallied };
   // Stops the header thread before rows change and starts the deferred computation after the outermost
   // change.
   class TRowChange {
    public:
-    explicit TRowChange(TAlignGridCore& g);
+    explicit TRowChange(TAlignGridCore& g, TChangeKind kind = ckRows);
     ~TRowChange();
 
    private:
@@ -339,6 +344,19 @@ class TAlignGridCore : public TDrawGridState {
   // The finished computation's header line, as far as the rows still reach.
   void TakeHeader(const TUpdateHeaderStringThread& t);
   void StartHeader(int64_t firstSite);
+  // The line's letters at the sites the counts changed at since the last line, on this thread.
+  void HeaderFromTally();
+  void HeaderLineComputed(uint64_t generation);
+  // The finished or stopped computation's line and counts, where they are whole.
+  void TakeFinishedHeader(const std::shared_ptr<TUpdateHeaderStringThread>& t);
+  void MarkHeaderDirty(std::size_t from, std::size_t to);
+  // True when the counts are kept through an update of that many residues; a change too large for this
+  // thread drops them, and the rows are counted again in the background.
+  bool KeepTally(std::size_t residues);
+  void ShiftHeaderDirty(std::size_t at, std::size_t inserted, std::size_t erased);
+  // Runs edit, which changes the row d from site at (0-based) on and adds that many residues, keeping the
+  // counts when they are kept.
+  void EditTail(std::string& d, std::size_t at, std::size_t added, const std::function<void()>& edit);
 
  private:
   IAlignGridHost FDefaultHost;
@@ -352,6 +370,16 @@ class TAlignGridCore : public TDrawGridState {
   std::shared_ptr<TUpdateHeaderStringThread> FHeaderThread;
   // Completion calls of stopped computations compare it and do nothing.
   uint64_t FHeaderGeneration = 0;
+  // The header's per-site counts, valid while every row change since they were made kept them; the sites
+  // [FDirtyFrom, FDirtyTo) (0-based) whose letters they changed; the style and data type of the letters.
+  TSiteTally FTally;
+  bool FTallyValid = false;
+  std::size_t FTallyBudget = 0;
+  bool FDirtyAll = false;
+  std::size_t FDirtyFrom = 0;
+  std::size_t FDirtyTo = 0;
+  TFixedRowStyle FTallyStyle = frConserved;
+  bool FTallyDNA = true;
   // Lets queued completion calls see that the grid is gone.
   std::shared_ptr<TAlignGridCore*> FAlive;
 };

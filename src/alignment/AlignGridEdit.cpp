@@ -75,17 +75,52 @@ void TAlignGridCore::RestoreOnChange() {
   UndoList.OnChange = [this](int64_t site) { UpdateHeader(site); };
 }
 
+void TAlignGridCore::EditTail(std::string& d, std::size_t at, std::size_t added,
+                              const std::function<void()>& edit) {
+  if (!KeepTally(d.size() - std::min(at, d.size()) + added)) {
+    edit();
+    return;
+  }
+  const std::string before = d.substr(std::min(at, d.size()));
+  edit();
+  const auto [lo, hi] = FTally.ChangeTail(before, d, at);
+  MarkHeaderDirty(lo, hi);
+}
+
 void TAlignGridCore::InsertBlockText(int32_t site, int32_t firstRow, const std::vector<std::string>& lines) {
   if (lines.empty() || firstRow < 0 || firstRow >= NoOfSeqs()) return;
-  TRowChange change(*this);
+  TRowChange change(*this, ckTallied);
   const int32_t n = std::min(static_cast<int32_t>(lines.size()), NoOfSeqs() - firstRow);
+  // The same number of sites into every row: the sites after them move whole, counts and letters alike.
+  const std::size_t width = lines[0].size();
+  const bool columns = FTallyValid && firstRow == 0 && n == NoOfSeqs() && width > 0 &&
+                       std::all_of(lines.begin(), lines.begin() + n,
+                                   [&](const std::string& l) { return l.size() == width; }) &&
+                       KeepTally(static_cast<std::size_t>(n) * width);
+  const std::size_t site0 = static_cast<std::size_t>(std::max(site - 1, 0));
+  if (columns) {
+    FTally.InsertSites(site0, width);
+    ShiftHeaderDirty(site0, width, 0);
+    if (FHeaderLock) {
+      std::lock_guard<std::mutex> lock(*FHeaderLock);
+      if (site0 <= HeaderString.size()) HeaderString.insert(site0, width, ' ');
+    }
+    MarkHeaderDirty(site0, site0 + width);
+  }
   for (int32_t i = 0; i < n; ++i) {
     TSequence& s = *SequenceAt(firstRow + i);
     std::string& d = Residues(s);
     const std::string& line = lines[static_cast<std::size_t>(i)];
     const std::size_t at =
         static_cast<std::size_t>(std::clamp<int64_t>(site - 1, 0, static_cast<int64_t>(d.size())));
-    d.insert(at, line);
+    if (columns) {
+      // A row short of the site takes its text at its end, in front of the moved sites.
+      d.insert(at, line);
+      FTally.AddRange(d, at, at + line.size(), 1);
+      MarkHeaderDirty(at, at + line.size());
+    } else {
+      EditTail(d, at, line.size(), [&] { d.insert(at, line); });
+    }
     if (s.MarkedSite > 0 && s.MarkedSite >= site) s.MarkedSite += static_cast<int32_t>(line.size());
     if (!line.empty()) Modified = true;
   }
@@ -94,14 +129,30 @@ void TAlignGridCore::InsertBlockText(int32_t site, int32_t firstRow, const std::
 void TAlignGridCore::DeleteBlockText(int32_t a, int32_t r1, int32_t b, int32_t r2) {
   // A block beyond every row deletes nothing: the rows are tried one by one.
   if (r2 < r1 || r2 >= NoOfSeqs() || r1 < 0 || b < a) return;
-  TRowChange change(*this);
+  TRowChange change(*this, ckTallied);
   a = std::max(a, 1);
+  // The sites of every row go: the later ones move whole (a row ending inside the block loses its part and
+  // had nothing after it).
+  const bool columns = FTallyValid && r1 == 0 && r2 == NoOfSeqs() - 1;
+  if (columns) {
+    const std::size_t from = static_cast<std::size_t>(a - 1), count = static_cast<std::size_t>(b - a + 1);
+    FTally.EraseSites(from, count);
+    ShiftHeaderDirty(from, 0, count);
+    if (FHeaderLock) {
+      std::lock_guard<std::mutex> lock(*FHeaderLock);
+      if (from < HeaderString.size()) HeaderString.erase(from, count);
+    }
+  }
   for (int32_t r = r1; r <= r2; ++r) {
     TSequence& s = *SequenceAt(r);
     std::string& d = Residues(s);
     if (static_cast<std::size_t>(a) > d.size()) continue;
     const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(b - a + 1), d.size() - (a - 1));
-    d.erase(static_cast<std::size_t>(a - 1), count);
+    const std::size_t at = static_cast<std::size_t>(a - 1);
+    if (columns)
+      d.erase(at, count);
+    else
+      EditTail(d, at, 0, [&] { d.erase(at, count); });
     if (s.MarkedSite > b)
       s.MarkedSite -= b - a + 1;
     else if (s.MarkedSite >= a)
@@ -113,10 +164,11 @@ void TAlignGridCore::DeleteBlockText(int32_t a, int32_t r1, int32_t b, int32_t r
 void TAlignGridCore::InsertResidues(int32_t row, int32_t site, const std::string& text) {
   TSequence* s = SequenceAt(row);
   if (!s) return;
-  TRowChange change(*this);
+  TRowChange change(*this, ckTallied);
   std::string& d = Residues(*s);
   site = std::clamp<int32_t>(site, 1, static_cast<int32_t>(d.size()) + 1);
-  d.insert(static_cast<std::size_t>(site - 1), text);
+  const std::size_t at = static_cast<std::size_t>(site - 1);
+  EditTail(d, at, text.size(), [&] { d.insert(at, text); });
   if (s->MarkedSite > 0 && s->MarkedSite >= site) s->MarkedSite += static_cast<int32_t>(text.size());
   auto r = NewRecord(ukResiduesInserted);
   r->FromSite = site;
@@ -129,7 +181,7 @@ void TAlignGridCore::InsertResidues(int32_t row, int32_t site, const std::string
 void TAlignGridCore::DeleteResidues(int32_t row, int32_t site, int32_t count) {
   TSequence* s = SequenceAt(row);
   if (!s || site < 1 || count < 1 || s->GetSeqLength() < site) return;
-  TRowChange change(*this);
+  TRowChange change(*this, ckTallied);
   std::string& d = Residues(*s);
   count = std::min(count, static_cast<int32_t>(d.size()) - site + 1);
   // The record keeps the view as the user saw it, before the cursor is scrolled into view.
@@ -148,7 +200,8 @@ void TAlignGridCore::DeleteResidues(int32_t row, int32_t site, int32_t count) {
   r->ToSite = site + count - 1;
   r->FromSeq = r->ToSeq = row;
   r->Texts.push_back(d.substr(static_cast<std::size_t>(site - 1), static_cast<std::size_t>(count)));
-  d.erase(static_cast<std::size_t>(site - 1), static_cast<std::size_t>(count));
+  const std::size_t at = static_cast<std::size_t>(site - 1);
+  EditTail(d, at, 0, [&] { d.erase(at, static_cast<std::size_t>(count)); });
   if (s->MarkedSite >= site + count) {
     s->MarkedSite -= count;
   } else if (s->MarkedSite >= site) {
@@ -203,7 +256,8 @@ void TAlignGridCore::Undo() {
     return;
   }
   {
-    TRowChange change(*this);
+    // Each record's own routine says what it does to the header's counts.
+    TRowChange change(*this, ckTallied);
     std::unique_ptr<TPleaseWait> wait;
     struct TEnd {
       TAlignGridCore& G;
@@ -317,7 +371,7 @@ void TAlignGridCore::PasteBlock(std::vector<std::string> lines) {
   firstRow = std::max(firstRow, 0);
   firstSite = std::max(firstSite, 1);
   if (firstRow >= NoOfSeqs()) return;
-  TRowChange change(*this);
+  TRowChange change(*this, ckTallied);
   if (firstRow + static_cast<int32_t>(lines.size()) > NoOfSeqs()) {
     lastRow = NoOfSeqs() - 1;
     lines.resize(static_cast<std::size_t>(NoOfSeqs() - firstRow));
@@ -378,7 +432,7 @@ void TAlignGridCore::ReplaceSelection(const std::vector<std::string>& given) {
   std::vector<std::string> lines(
       given.begin(), given.begin() + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(given.size()),
                                                               lastRow - firstRow + 1));
-  TRowChange change(*this);
+  TRowChange change(*this, ckTallied);
   {
     TDetachedChange detached(UndoList);
     bool shortRow = false;
@@ -452,7 +506,7 @@ void TAlignGridCore::DeleteSelection() {
     if (AlignEnabled) DeleteGaps();
     return;
   }
-  TRowChange change(*this);
+  TRowChange change(*this, ckTallied);
   EditFlag = true;
   {
     struct TEnd {
@@ -502,7 +556,7 @@ void TAlignGridCore::DeleteSelection() {
 
 void TAlignGridCore::DeleteGaps() {
   if (!AlignEnabled) return;
-  TRowChange change(*this);
+  TRowChange change(*this, ckTallied);
   int32_t firstSite = 0, lastSite = 0, firstRow = 0, lastRow = 0;
   GetSelectedSiteRange(firstSite, lastSite);
   GetSelectedRowRange(firstRow, lastRow);

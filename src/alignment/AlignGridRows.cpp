@@ -63,7 +63,12 @@ bool InSet(const std::string& set, char c) {
 
 void TAlignGridCore::MoveListItem(int32_t from, int32_t to) {
   if (from < 0 || to < 0 || from >= NoOfSeqs() || to >= NoOfSeqs() || from == to) return;
-  TRowChange change(*this);
+  TRowChange change(*this, ckTallied);
+  // The conservation marks reach as far as the first row.
+  if (from == 0 || to == 0) {
+    FDirtyAll = true;
+    UpdateHeader(1);
+  }
   TSequenceOwners items = Sequences.ReleaseAll();
   auto s = std::move(items[static_cast<std::size_t>(from)]);
   items.erase(items.begin() + from);
@@ -121,7 +126,7 @@ void TAlignGridCore::RowMoved(bool isColumn, int32_t from, int32_t to) {
     return;
   }
   if (from > NoOfSeqs() || to > NoOfSeqs() || from < FFixedRows || to < FFixedRows) return;
-  TRowChange change(*this);
+  TRowChange change(*this, ckTallied);
   auto r = NewRecord(ukRowMoved);
   r->FromSite = Columns.Count() > 0 ? Columns.GetItems(0)->SortState : 0;
   r->FromSeq = from - FFixedRows;
@@ -144,7 +149,7 @@ void TAlignGridCore::RowMoved(bool isColumn, int32_t from, int32_t to) {
 
 void TAlignGridCore::MoveRow(int32_t from, int32_t to) {
   if (RowsLocked || from > NoOfSeqs() || to > NoOfSeqs() || from < 1 || to < 1) return;
-  TRowChange change(*this);
+  TRowChange change(*this, ckTallied);
   auto r = NewRecord(ukRowMoved);
   r->FromSite = Columns.Count() > 0 ? Columns.GetItems(0)->SortState : 0;
   r->FromSeq = from - 1;

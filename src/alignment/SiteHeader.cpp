@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <new>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -73,6 +74,42 @@ char NucleotideLetter(uint32_t set) {
 char ProteinLetter(int index) {
   if (index == 20) return '-';
   return index >= 0 && index < 20 ? kProteinOrder[index] : 'X';
+}
+
+char StrictLetter(uint32_t u, bool isDNA) {
+  if (isDNA) return NucleotideLetter(u);
+  if (u == 0 || (u & (u - 1)) != 0) return 'X';
+  int bit = 0;
+  while (!(u & (1u << bit))) ++bit;
+  return ProteinLetter(bit);
+}
+
+// The majority letter of the weights A, T, C, G, gap (nucleotides) or of the 21 residue counts.
+char MajorityLetter(const int32_t* ci, bool isDNA) {
+  int32_t max = 0;
+  if (isDNA) {
+    static const uint32_t kBit[5] = {1, 2, 4, 8, 16};
+    uint32_t set = 0;
+    for (int j = 0; j < 5; ++j) {
+      if (ci[j] > max) {
+        max = ci[j];
+        set = kBit[j];
+      } else if (ci[j] == max && j != 4) {
+        set |= kBit[j];
+      }
+    }
+    return NucleotideLetter(set);
+  }
+  int choice = -1;
+  for (int j = 0; j < 21; ++j) {
+    if (ci[j] > max) {
+      max = ci[j];
+      choice = j;
+    } else if (ci[j] == max) {
+      choice = -1;
+    }
+  }
+  return ProteinLetter(choice);
 }
 
 using TClock = std::chrono::steady_clock;
@@ -158,18 +195,7 @@ bool ComputeSiteHeaderRange(const THeaderRows& rows, TFixedRowStyle style, int64
       const unsigned char* a = reinterpret_cast<const unsigned char*>(s.data()) + from;
       for (std::size_t i = 0; i < m; ++i) unions[i] |= bits[t.Upper[a[i]]];
     }
-    for (std::size_t i = 0; i < span; ++i) {
-      const uint32_t u = unions[i];
-      char c = 'X';
-      if (rows.IsDNA) {
-        c = NucleotideLetter(u);
-      } else if (u != 0 && (u & (u - 1)) == 0) {
-        int bit = 0;
-        while (!(u & (1u << bit))) ++bit;
-        c = ProteinLetter(bit);
-      }
-      header[from + i] = c;
-    }
+    for (std::size_t i = 0; i < span; ++i) header[from + i] = StrictLetter(unions[i], rows.IsDNA);
     return true;
   }
 
@@ -200,35 +226,141 @@ bool ComputeSiteHeaderRange(const THeaderRows& rows, TFixedRowStyle style, int64
       }
     }
   }
-  for (std::size_t i = 0; i < span; ++i) {
-    const int32_t* ci = counts.data() + i * k;
-    int32_t max = 0;
-    if (rows.IsDNA) {
-      static const uint32_t kBit[5] = {1, 2, 4, 8, 16};
-      uint32_t set = 0;
-      for (int j = 0; j < 5; ++j) {
-        if (ci[j] > max) {
-          max = ci[j];
-          set = kBit[j];
-        } else if (ci[j] == max && j != 4) {
-          set |= kBit[j];
-        }
-      }
-      header[from + i] = NucleotideLetter(set);
-    } else {
-      int choice = -1;
-      for (int j = 0; j < 21; ++j) {
-        if (ci[j] > max) {
-          max = ci[j];
-          choice = j;
-        } else if (ci[j] == max) {
-          choice = -1;
-        }
-      }
-      header[from + i] = ProteinLetter(choice);
-    }
+  for (std::size_t i = 0; i < span; ++i) header[from + i] = MajorityLetter(counts.data() + i * k, rows.IsDNA);
+  return true;
+}
+
+uint8_t TSiteTally::ClassOf(uint8_t c) {
+  if (FClass[c] != kNone) return FClass[c];
+  // A character not seen before widens every site by one counter.
+  const std::size_t k = FStride;
+  std::vector<int32_t> wider(FSites * (k + 1), 0);
+  for (std::size_t j = 0; j < FSites; ++j) std::copy_n(FCounts.data() + j * k, k, wider.data() + j * (k + 1));
+  FCounts = std::move(wider);
+  FStride = k + 1;
+  FFolded.push_back(c);
+  FClass[c] = static_cast<uint8_t>(k);
+  return FClass[c];
+}
+
+void TSiteTally::Grow(std::size_t sites) {
+  if (sites <= FSites) return;
+  FCounts.resize(sites * FStride, 0);
+  FSites = sites;
+}
+
+bool TSiteTally::Build(const THeaderRows& rows, const std::function<bool()>& stopNow) {
+  FClass.fill(kNone);
+  FFolded.clear();
+  FStride = 0;
+  FSites = 0;
+  FCounts.clear();
+  std::size_t longest = 0;
+  for (const std::string* r : rows.Rows) longest = std::max(longest, r->size());
+  Grow(longest);
+  for (const std::string* r : rows.Rows) {
+    if (stopNow && stopNow()) return false;
+    AddRange(*r, 0, r->size(), 1);
   }
   return true;
+}
+
+void TSiteTally::AddRow(const std::string& row, std::size_t from, int32_t sign) {
+  AddRange(row, from, row.size(), sign);
+}
+
+void TSiteTally::AddRange(const std::string& row, std::size_t from, std::size_t to, int32_t sign) {
+  const TTables& t = Tables();
+  to = std::min(to, row.size());
+  if (from >= to) return;
+  Grow(to);
+  const unsigned char* a = reinterpret_cast<const unsigned char*>(row.data());
+  int32_t* counts = FCounts.data();
+  std::size_t k = FStride;
+  for (std::size_t j = from; j < to; ++j) {
+    const uint8_t u = t.Upper[a[j]];
+    uint8_t c = FClass[u];
+    if (c == kNone) {
+      c = ClassOf(u);
+      counts = FCounts.data();
+      k = FStride;
+    }
+    counts[j * k + c] += sign;
+  }
+}
+
+std::pair<std::size_t, std::size_t> TSiteTally::ChangeTail(const std::string& before, const std::string& row,
+                                                           std::size_t from) {
+  const TTables& t = Tables();
+  const std::size_t oldEnd = from + before.size(), newEnd = std::max(row.size(), from);
+  Grow(newEnd);
+  std::size_t lo = 0, hi = 0;
+  bool any = false;
+  for (std::size_t j = from; j < std::max(oldEnd, newEnd); ++j) {
+    const int was = j < oldEnd ? t.Upper[static_cast<uint8_t>(before[j - from])] : -1;
+    const int now = j < newEnd ? t.Upper[static_cast<uint8_t>(row[j])] : -1;
+    if (was == now) continue;
+    if (was >= 0) FCounts[j * FStride + FClass[static_cast<uint8_t>(was)]] -= 1;
+    if (now >= 0) {
+      const uint8_t c = ClassOf(static_cast<uint8_t>(now));
+      FCounts[j * FStride + c] += 1;
+    }
+    if (!any) lo = j;
+    any = true;
+    hi = j + 1;
+  }
+  return {lo, hi};
+}
+
+void TSiteTally::InsertSites(std::size_t at, std::size_t count) {
+  if (at > FSites || count == 0) return;
+  FCounts.insert(FCounts.begin() + static_cast<std::ptrdiff_t>(at * FStride), count * FStride, 0);
+  FSites += count;
+}
+
+void TSiteTally::EraseSites(std::size_t at, std::size_t count) {
+  if (at >= FSites) return;
+  count = std::min(count, FSites - at);
+  const auto first = FCounts.begin() + static_cast<std::ptrdiff_t>(at * FStride);
+  FCounts.erase(first, first + static_cast<std::ptrdiff_t>(count * FStride));
+  FSites -= count;
+}
+
+void TSiteTally::Letters(TFixedRowStyle style, bool isDNA, std::size_t rows, std::size_t firstRowLength,
+                         std::size_t from, std::size_t to, std::string& header) const {
+  to = std::min(to, header.size());
+  // Without rows the line stays as it was, as ComputeSiteHeader leaves it.
+  if (from >= to || (rows == 0 && style != frStrictConsensus)) return;
+  const TTables& t = Tables();
+  const std::size_t k = FStride;
+  for (std::size_t j = from; j < to; ++j) {
+    const int32_t* c = j < FSites ? FCounts.data() + j * k : nullptr;
+    if (style == frConserved) {
+      std::size_t kinds = 0;
+      if (c && rows >= 2 && j < firstRowLength)
+        for (std::size_t i = 0; i < k; ++i) kinds += c[i] != 0;
+      header[j] = kinds > 1 ? '\0' : '*';
+    } else if (style == frStrictConsensus) {
+      uint32_t u = 0;
+      if (c)
+        for (std::size_t i = 0; i < k; ++i)
+          if (c[i] != 0) u |= (isDNA ? t.DnaBits : t.ProteinBits)[FFolded[i]];
+      header[j] = StrictLetter(u, isDNA);
+    } else {
+      int32_t sums[21] = {};
+      if (c)
+        for (std::size_t i = 0; i < k; ++i) {
+          if (c[i] == 0) continue;
+          if (isDNA) {
+            const auto& w = t.DnaWeights[FFolded[i]];
+            for (int m = 0; m < 5; ++m) sums[m] += c[i] * w[m];
+          } else if (const uint8_t x = t.ProteinIndex[FFolded[i]]; x != 255) {
+            sums[x] += c[i];
+          }
+        }
+      header[j] = MajorityLetter(sums, isDNA);
+    }
+  }
 }
 
 TSiteHeaderComputation MakeSiteHeaderComputation(TFixedRowStyle style) {
@@ -287,6 +419,15 @@ void TUpdateHeaderStringThread::Execute() {
     if (!done) {
       IsSuccess = false;
       IsCancelled = true;
+    } else if (BuildTally) {
+      HeaderDone = true;
+      if (OnLineComputed) OnLineComputed();
+      try {
+        TallyDone = Tally.Build(FRows, stop);
+      } catch (const std::bad_alloc&) {
+        // Without the counts later edits take the pass over the rows again.
+        Tally = TSiteTally();
+      }
     }
   } catch (const EAbort& e) {
     IsSuccess = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The alignment grid's header line (site conservation or a consensus letter per site), its worker thread,
 // and the per-site residue counts behind the conserved-residue highlight.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -39,6 +40,43 @@ bool ComputeSiteHeaderRange(const THeaderRows& rows, TFixedRowStyle style, int64
 // The header computation the FASTA loader thread runs, in the given style.
 TSiteHeaderComputation MakeSiteHeaderComputation(TFixedRowStyle style);
 
+// Per-site counts of each residue (case folded) over the rows, from which every style's letter follows.
+// Edits update it row by row or shift whole sites, so that a header after an edit costs the sites the
+// edit touched, not the rows times the sites.
+class TSiteTally {
+ public:
+  TSiteTally() { FClass.fill(kNone); }
+  // Counts the rows afresh; false when stopNow answered true (asked once per row).
+  bool Build(const THeaderRows& rows, const std::function<bool()>& stopNow);
+  // Adds (sign 1) or removes (sign -1) the residues of row from site from (0-based) to its end.
+  void AddRow(const std::string& row, std::size_t from, int32_t sign);
+  // Adds the residues of row at the sites [from, to) (0-based).
+  void AddRange(const std::string& row, std::size_t from, std::size_t to, int32_t sign);
+  // The row was before, from site from (0-based) on; counts only the sites whose residue changed and
+  // returns them as [lo, hi) (empty when none did).
+  std::pair<std::size_t, std::size_t> ChangeTail(const std::string& before, const std::string& row,
+                                                 std::size_t from);
+  // Empty sites in front of site at, or the sites [at, at + count) gone; later sites move with them.
+  void InsertSites(std::size_t at, std::size_t count);
+  void EraseSites(std::size_t at, std::size_t count);
+  // The letters of the sites [from, to) (0-based, cut to the header), as ComputeSiteHeader writes them for
+  // rows rows whose first row has firstRowLength residues.
+  void Letters(TFixedRowStyle style, bool isDNA, std::size_t rows, std::size_t firstRowLength,
+               std::size_t from, std::size_t to, std::string& header) const;
+  std::size_t Sites() const { return FSites; }
+
+ private:
+  static constexpr uint8_t kNone = 255;
+  uint8_t ClassOf(uint8_t c);
+  void Grow(std::size_t sites);
+  // Index of a folded character among the counters, 255 for one not yet seen.
+  std::array<uint8_t, 256> FClass{};
+  std::vector<uint8_t> FFolded;
+  std::size_t FStride = 0;
+  std::size_t FSites = 0;
+  std::vector<int32_t> FCounts;
+};
+
 // Computes the header in the background over rows that the grid leaves alone until the thread has been
 // stopped and joined.
 class TUpdateHeaderStringThread : public TKESTThread {
@@ -58,9 +96,18 @@ class TUpdateHeaderStringThread : public TKESTThread {
   int64_t FirstShown = 1;
   int64_t LastShown = 0;
   std::function<void(int64_t firstSite, std::string text)> OnShownComputed;
+  // Counts the rows into Tally after the line, so that later edits need no pass over the rows; the line
+  // is ready before (HeaderDone, OnLineComputed on the worker) and is not touched again.
+  bool BuildTally = false;
+  std::function<void()> OnLineComputed;
+  std::atomic<bool> HeaderDone{false};
+  std::atomic<bool> TallyDone{false};
+  TSiteTally Tally;
 
   const std::string& Header() const { return FHeader; }
   int64_t FirstSite() const { return FFirstSite; }
+  TFixedRowStyle Style() const { return FStyle; }
+  bool IsDNA() const { return FRows.IsDNA; }
 
  protected:
   void Execute() override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -236,6 +237,90 @@ TEST(SiteHeaderThread, EditsWhileTheHeaderComputesEndInTheRightHeader) {
   while (g.CanUndo()) g.Undo();
   g.WaitForHeader();
   EXPECT_EQ(g.HeaderString, b.Fresh());
+}
+
+// After the first computation the line follows each edit from its per-site counts, on the grid's own thread
+// (no computation runs afterwards), and equals a fresh pass over the rows; a change too large for that drops
+// the counts and the background pass gives the line. Rows of unequal lengths, so that edits meet short rows.
+TEST(SiteHeaderThread, EachEditAndItsUndoGiveTheLineOfAFreshPass) {
+  struct Edit {
+    const char* name;
+    std::function<void(TAlignGridCore&)> apply;
+    bool tallied;
+  };
+  auto at = [](TAlignGridCore& g, int32_t row, int32_t site) {
+    g.SetRow(row + g.FixedRows());
+    g.SetCol(g.SiteToCol(site));
+    g.CollapseSelection();
+  };
+  auto block = [](TAlignGridCore& g, int32_t firstSite, int32_t firstRow, int32_t lastSite, int32_t lastRow) {
+    g.SetRow(firstRow + g.FixedRows());
+    g.SetCol(g.SiteToCol(firstSite));
+    g.SetSelection(
+        {g.SiteToCol(firstSite), firstRow + g.FixedRows(), g.SiteToCol(lastSite), lastRow + g.FixedRows()});
+  };
+  const Edit edits[] = {
+      {"residue typed over one of the first row",
+       [](TAlignGridCore& g) {
+         g.DeleteResidues(0, 2, 1);
+         g.InsertResidues(0, 2, "c");
+         g.UndoList.Last()->Grouped = true;
+       },
+       true},
+      {"residue typed in front of a row", [](TAlignGridCore& g) { g.InsertResidues(9, 1, "W"); }, true},
+      {"residue added at a short row's end",
+       [](TAlignGridCore& g) { g.InsertResidues(3, g.SeqLength(3) + 1, "A"); }, true},
+      {"gap inserted in one row", [&](TAlignGridCore& g) { at(g, 5, 4), g.InsertGap(); }, true},
+      {"residue deleted from the first row", [&](TAlignGridCore& g) { at(g, 0, 1), g.DeleteSelection(); },
+       true},
+      {"gap column inserted in all rows",
+       [&](TAlignGridCore& g) { block(g, 7, 0, 8, g.NoOfSeqs() - 1), g.InsertGap(); }, true},
+      {"gap column past the short rows' ends",
+       [&](TAlignGridCore& g) { block(g, 2200, 0, 2200, g.NoOfSeqs() - 1), g.InsertGap(); }, true},
+      {"sites of all rows deleted",
+       [&](TAlignGridCore& g) { block(g, 3, 0, 12, g.NoOfSeqs() - 1), g.DeleteSelection(); }, true},
+      {"block of some rows deleted", [&](TAlignGridCore& g) { block(g, 2, 1, 30, 6), g.DeleteSelection(); },
+       true},
+      {"first row moved down", [](TAlignGridCore& g) { g.MoveRow(1, 4); }, true},
+      {"gaps of all rows deleted (too many residues: counted again)",
+       [&](TAlignGridCore& g) { block(g, 1, 0, g.MaxSeqLength(), g.NoOfSeqs() - 1), g.DeleteGaps(); }, false},
+  };
+  for (const bool dna : {true, false}) {
+    const VS rows = dna ? MakeRows(41, 30, 2500, "ACGTACGTACGTacgt----RYN")
+                        : MakeRows(42, 30, 2500, "LLLLIVAGKDEacdefghiklmn----XBZ*?");
+    for (const TFixedRowStyle style : {frConserved, frStrictConsensus, frMajorityConsensus}) {
+      TAlignGridCore g;
+      SetUpLabelColumns(g);
+      g.SetHeaderLock(std::make_shared<std::mutex>());
+      g.FixedRowStyle = style;
+      LoadRows(g, rows, dna);
+      auto fresh = [&] {
+        std::string h(static_cast<std::size_t>(g.MaxSeqLength()) + 1, ' ');
+        ComputeSiteHeader(THeaderRows::Of(g.Sequences), style, 1, h, {}, {}, {});
+        return h;
+      };
+      g.UpdateHeader(1);
+      g.WaitForHeader();
+      ASSERT_TRUE(g.HeaderTallied());
+      ASSERT_TRUE(g.HeaderString == fresh());
+      auto check = [&](const std::string& what, bool tallied) {
+        const std::string where = what + (dna ? " dna " : " protein ") + std::to_string(style);
+        EXPECT_EQ(g.HeaderThreadRunning(), !tallied) << where;
+        g.WaitForHeader();
+        EXPECT_TRUE(g.HeaderTallied()) << where;
+        EXPECT_TRUE(g.HeaderString == fresh()) << where;
+      };
+      for (const Edit& e : edits) {
+        e.apply(g);
+        check(e.name, e.tallied);
+      }
+      for (auto e = std::rbegin(edits); e != std::rend(edits); ++e) {
+        g.Undo();
+        check(std::string("undoing ") + e->name, e->tallied);
+      }
+      EXPECT_EQ(RowTexts(g), rows);
+    }
+  }
 }
 
 TEST(SiteHeaderThread, ACallQueuedBehindTheCompletionMayStopTheThreadWhileItIsTaken) {
