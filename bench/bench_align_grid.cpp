@@ -308,7 +308,23 @@ int main(int argc, char** argv) {
     ComputeSiteHeader(THeaderRows::Of(g.Sequences), style, 1, fresh, {}, {}, {});
     tallyEqual = tallyEqual && g.HeaderTallied() && fresh == g.HeaderString;
   }
-  std::printf("\nlines after the edits equal to a fresh pass, counts kept: %s\n", tallyEqual ? "yes" : "no");
+  // The conserved-residue highlight's counts, made again after each edit while it is shown: from the rows
+  // (before) and from the header's counts.
+  TSiteCounts fromRows;
+  const double countsFromRows = Seconds([&] { fromRows.Build(g.Sequences); });
+  const double countsFromTally = Seconds([&] { g.BuildSiteCounts(); });
+  bool countsEqual = g.SiteCounts.Sites() == fromRows.Sites();
+  for (int32_t site = 0; countsEqual && site < fromRows.Sites(); ++site)
+    for (int32_t c = 0; c < 6; ++c)
+      countsEqual = countsEqual && g.SiteCounts.Count(site, c) == fromRows.Count(site, c);
+  std::printf(
+      "\n| conserved-residue counts after an edit | from the header's counts | from the rows (before) | "
+      "ratio |\n"
+      "|---|---|---|---|\n| all sites | %.4f s | %.3f s | %.4f |\n",
+      countsFromTally, countsFromRows, countsFromTally / countsFromRows);
+  tallyEqual = tallyEqual && countsEqual;
+  std::printf("\nlines after the edits and the residue counts equal to a fresh pass, counts kept: %s\n",
+              tallyEqual ? "yes" : "no");
   std::printf("\nrows equal after both undos: %s\nlines with the shown sites first equal to one pass: %s\n",
               sameAfterUndo ? "yes" : "no", shownEqual ? "yes" : "no");
   std::string conservedAgain(static_cast<std::size_t>(sites) + 1, ' ');

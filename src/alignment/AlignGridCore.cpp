@@ -693,7 +693,10 @@ void TAlignGridCore::WaitForHeader() {
 }
 
 void TAlignGridCore::BuildSiteCounts() {
-  SiteCounts.Build(Sequences);
+  if (FTallyValid)
+    SiteCounts.Build(FTally, IsDNA(), MaxSeqLength());
+  else
+    SiteCounts.Build(Sequences);
 }
 
 bool TAlignGridCore::IsConservedResidue(char r, int32_t site0) const {

@@ -446,15 +446,13 @@ void TSiteCounts::Clear() {
   FSites = 0;
 }
 
-void TSiteCounts::Build(const TSequenceList& rows) {
-  const TTables& t = Tables();
-  FIsDNA = rows.IsDNA;
-  FStride = FIsDNA ? 6 : 22;
-  FSites = rows.MaxSeqLength();
-  FCounts.assign(static_cast<std::size_t>(FSites) * static_cast<std::size_t>(FStride), 0);
+namespace {
+
+// The counter of each folded character, -1 for none.
+std::array<int8_t, 256> CounterOf(bool isDNA) {
   std::array<int8_t, 256> counter{};
   counter.fill(-1);
-  if (FIsDNA) {
+  if (isDNA) {
     for (int i = 0; i < 4; ++i) counter[static_cast<uint8_t>(kDnaOrder[i])] = static_cast<int8_t>(i + 1);
     counter['U'] = 2;
     counter['-'] = 5;
@@ -462,6 +460,35 @@ void TSiteCounts::Build(const TSequenceList& rows) {
     for (int i = 0; i < 20; ++i) counter[static_cast<uint8_t>(kProteinOrder[i])] = static_cast<int8_t>(i + 1);
     counter['-'] = 21;
   }
+  return counter;
+}
+
+}  // namespace
+
+void TSiteCounts::Build(const TSiteTally& tally, bool isDNA, int32_t sites) {
+  FIsDNA = isDNA;
+  FStride = FIsDNA ? 6 : 22;
+  FSites = sites;
+  FCounts.assign(static_cast<std::size_t>(FSites) * static_cast<std::size_t>(FStride), 0);
+  const std::array<int8_t, 256> counter = CounterOf(isDNA);
+  const std::size_t k = tally.FStride,
+                    n = std::min(tally.FSites, static_cast<std::size_t>(std::max(sites, 0)));
+  for (std::size_t i = 0; i < k; ++i) {
+    const int8_t c = counter[tally.FFolded[i]];
+    if (c < 0) continue;
+    for (std::size_t j = 0; j < n; ++j)
+      FCounts[j * static_cast<std::size_t>(FStride) + static_cast<std::size_t>(c)] +=
+          tally.FCounts[j * k + i];
+  }
+}
+
+void TSiteCounts::Build(const TSequenceList& rows) {
+  const TTables& t = Tables();
+  FIsDNA = rows.IsDNA;
+  FStride = FIsDNA ? 6 : 22;
+  FSites = rows.MaxSeqLength();
+  FCounts.assign(static_cast<std::size_t>(FSites) * static_cast<std::size_t>(FStride), 0);
+  const std::array<int8_t, 256> counter = CounterOf(FIsDNA);
   for (int32_t r = 0; r < rows.Count(); ++r) {
     const std::string& s = rows.GetItems(r)->GetSeqData();
     for (std::size_t i = 0; i < s.size(); ++i) {

@@ -66,6 +66,7 @@ class TSiteTally {
   std::size_t Sites() const { return FSites; }
 
  private:
+  friend class TSiteCounts;
   static constexpr uint8_t kNone = 255;
   uint8_t ClassOf(uint8_t c);
   void Grow(std::size_t sites);
@@ -124,6 +125,8 @@ class TUpdateHeaderStringThread : public TKESTThread {
 class TSiteCounts {
  public:
   void Build(const TSequenceList& rows);
+  // The same counts from the header's per-site counts of those rows, without a pass over them.
+  void Build(const TSiteTally& tally, bool isDNA, int32_t sites);
   bool IsConservedResidue(char residue, int32_t site0, int32_t noOfSeqs, int32_t conservedLevel) const;
   int32_t Sites() const { return FSites; }
   int32_t Count(int32_t site0, int32_t counter) const;

@@ -240,8 +240,9 @@ TEST(SiteHeaderThread, EditsWhileTheHeaderComputesEndInTheRightHeader) {
 }
 
 // After the first computation the line follows each edit from its per-site counts, on the grid's own thread
-// (no computation runs afterwards), and equals a fresh pass over the rows; a change too large for that drops
-// the counts and the background pass gives the line. Rows of unequal lengths, so that edits meet short rows.
+// (no computation runs afterwards), and equals a fresh pass over the rows, as do the conserved-residue counts
+// taken from them; a change too large for that drops the counts and the background pass gives the line. Rows
+// of unequal lengths, so that edits meet short rows.
 TEST(SiteHeaderThread, EachEditAndItsUndoGiveTheLineOfAFreshPass) {
   struct Edit {
     const char* name;
@@ -309,6 +310,16 @@ TEST(SiteHeaderThread, EachEditAndItsUndoGiveTheLineOfAFreshPass) {
         g.WaitForHeader();
         EXPECT_TRUE(g.HeaderTallied()) << where;
         EXPECT_TRUE(g.HeaderString == fresh()) << where;
+        // The conserved-residue highlight's counts come from the same counts.
+        g.BuildSiteCounts();
+        TSiteCounts counted;
+        counted.Build(g.Sequences);
+        ASSERT_EQ(g.SiteCounts.Sites(), counted.Sites()) << where;
+        int32_t differ = 0;
+        for (int32_t site = 0; site < counted.Sites(); ++site)
+          for (int32_t c = 0; c < (dna ? 6 : 22); ++c)
+            differ += g.SiteCounts.Count(site, c) != counted.Count(site, c);
+        EXPECT_EQ(differ, 0) << where;
       };
       for (const Edit& e : edits) {
         e.apply(g);
