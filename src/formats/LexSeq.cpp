@@ -245,10 +245,13 @@ void TLexSeq::ReadData() {
       ReadUntil(']');
     } else if (kind == '#') {
       PushedBack = true;
-      if (!InFirstBlock && CurSeqInBlock == SeqsPerBlock) {
-        SiteCount += CurBlockWidth;
-        CurBlockWidth = 0;
-        CurSeqInBlock = 0;
+      for (;;) {
+        if (!InFirstBlock && CurSeqInBlock == SeqsPerBlock) {
+          SiteCount += CurBlockWidth;
+          CurBlockWidth = 0;
+          CurSeqInBlock = 0;
+        }
+        if (InFirstBlock || !TakePlainLaterRow()) break;
       }
       ReadSequence();
     } else {
@@ -408,6 +411,32 @@ void TLexSeq::ReadSequence() {
   else if (length != FirstSeqLength)
     ErrorInLine("Aligned sequences must be equal lengths.", lastLine);
   ++CurSeqInBlock;
+}
+
+bool TLexSeq::TakePlainLaterRow() {
+  const int32_t k = CurSeqInBlock;
+  if (k >= static_cast<int32_t>(FFirstBlockTaxa.size()) || k >= static_cast<int32_t>(SequenceList.size()))
+    return false;
+  const TFirstBlockTaxon& taxon = FFirstBlockTaxa[static_cast<size_t>(k)];
+  if (taxon.Name != FTaxonNames[k] || (!taxon.Group.empty() && !SameText(taxon.Group, FGroupNames[k])))
+    return false;
+  // Each line goes onto another taxon's text, far from the last: the lines they will be written to are
+  // fetched a few taxa ahead, or every append waits for its memory.
+  if (const auto ahead = static_cast<size_t>(k) + 8; ahead < SequenceList.size()) {
+    const std::string& text = SequenceList[ahead];
+    __builtin_prefetch(text.data() + text.size(), 1);
+    __builtin_prefetch(text.data() + text.size() + FirstSeqLength, 1);
+  }
+  const int32_t length = TakeKnownTaxonLine(taxon.Token, FAccept[k == 0 ? 0 : 1], k == 0 ? -1 : FirstSeqLength,
+                                            SequenceList[static_cast<size_t>(k)]);
+  if (length < 0) return false;
+  if (k == 0) {
+    BlockStart = SiteCount;
+    FirstSeqLength = length;
+  }
+  CurBlockWidth = std::max(CurBlockWidth, length);
+  ++CurSeqInBlock;
+  return true;
 }
 
 void TLexSeq::ProcessGeneDomain(int32_t site, bool withStatement) {

@@ -88,6 +88,9 @@ class TLexSeq : public TTokenizer {
   // The command whose name is the current token.
   void ReadCommand();
   void ReadSequence();
+  // A later block's line that ReadSequence would take without a message, its name written as in the first
+  // block and its residues on it: taken from the buffer at once. False, nothing read, for any other.
+  bool TakePlainLaterRow();
   void ProcessGeneDomain(int32_t site, bool withStatement);
   void ReadSiteLabels(int32_t firstSite, int32_t lastSite);
   char CheckedSymbol(const std::string& value) const;

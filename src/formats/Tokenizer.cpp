@@ -31,6 +31,23 @@ bool IsBlank(char c) {
   return c != '\0' && static_cast<unsigned char>(c) <= 32;
 }
 
+// Bytes the read buffer holds beyond its closing NUL, so that AcceptedRunEnd may read a step past it.
+constexpr int kBufferPadding = 8;
+
+// The end of the run of characters that accept marks from p on, eight tested a step with no branch
+// between them (a branch per character cost more than the look-ups): the buffer's NUL ends it.
+const char* AcceptedRunEnd(const bool* accept, const char* p) {
+  for (;;) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    if (!(accept[u[0]] & accept[u[1]] & accept[u[2]] & accept[u[3]] & accept[u[4]] & accept[u[5]] &
+          accept[u[6]] & accept[u[7]]))
+      break;
+    p += 8;
+  }
+  while (accept[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
 std::string TrimControls(const std::string& s) {
   std::size_t a = 0;
   std::size_t b = s.size();
@@ -199,7 +216,7 @@ void TTokenizer::Reset() {
     FStepCount = 0;
     return;
   }
-  if (FBuffer.empty()) FBuffer.assign(kBufferSize + 1, '\0');
+  if (FBuffer.empty()) FBuffer.assign(kBufferSize + 1 + kBufferPadding, '\0');
   if (FStream) {
     FStream->clear();
     FStream->seekg(0, std::ios::beg);
@@ -362,8 +379,7 @@ char TTokenizer::ReadCharacterRun(const bool* accept, std::string& out, int32_t&
     bool afterCR = FAfterCR;
     while (p < stop) {
       // A run of taken characters (the buffer's closing NUL ends it at the latest) is copied whole.
-      const char* r = p;
-      while (accept[static_cast<unsigned char>(*r)]) ++r;
+      const char* const r = AcceptedRunEnd(accept, p);
       if (r != p) {
         const auto n = static_cast<std::size_t>(r - p);
         if (staged + n > sizeof stage) flush();
@@ -627,6 +643,82 @@ bool TTokenizer::ReadKnownTaxonToken(const std::string& token) {
   FTokenKind = tkWord;
   TaxonToken = token;
   return true;
+}
+
+int32_t TTokenizer::TakeKnownTaxonLine(const std::string& token, const bool* accept, int32_t width,
+                                       std::string& out) {
+  if (!PushedBack || FTokenKind != '#' || FBuffer.empty() || token.empty()) return -1;
+  // The buffer ends in a NUL, which no test below passes.
+  const auto blank = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u != 0 && u <= 32 && u != '\n' && u != '\r';
+  };
+  const char* const base = FBuffer.data();
+  const char* p = base + FPos;
+  if (FSentinel - FPos <= static_cast<int32_t>(token.size()) ||
+      std::memcmp(p, token.data(), token.size()) != 0)
+    return -1;
+  p += token.size();
+  if (!blank(*p)) return -1;
+  while (blank(*p)) ++p;
+  const char* const first = p;
+  int32_t count = 0;
+  bool pieces = false;
+  for (;;) {
+    const char* const r = AcceptedRunEnd(accept, p);
+    count += static_cast<int32_t>(r - p);
+    p = r;
+    if (!blank(*p)) break;
+    while (blank(*p)) ++p;
+    pieces = true;
+  }
+  const char* const last = p;
+  if ((*p != '\n' && *p != '\r') || count == 0 || (width >= 0 && count != width)) return -1;
+  int32_t line = FLine;
+  const char* lineStart = base + FLineStart;
+  bool afterCR = false;
+  for (;; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '\n') {
+      if (!afterCR) ++line;
+      lineStart = p + 1;
+      afterCR = false;
+    } else if (c == '\r') {
+      ++line;
+      lineStart = p + 1;
+      afterCR = true;
+    } else if (c != 0 && c <= 32) {
+      afterCR = false;
+    } else {
+      break;
+    }
+  }
+  if (*p != '#') return -1;
+  if (!pieces) {
+    out.append(first, static_cast<size_t>(count));
+  } else {
+    for (const char* q = first; q < last;) {
+      const char* r = q;
+      while (r < last && accept[static_cast<unsigned char>(*r)]) ++r;
+      out.append(q, static_cast<size_t>(r - q));
+      q = r;
+      while (q < last && blank(*q)) ++q;
+    }
+  }
+  const int32_t from = FPos;
+  FPos = static_cast<int32_t>(p + 1 - base);
+  FLine = line;
+  FLineStart = static_cast<int32_t>(lineStart - base);
+  FAfterCR = false;
+  TaxonToken = token;
+  FTokenText.assign(1, '#');
+  FTokenKind = '#';
+  PushedBack = true;
+  if (FProgress && (FStepCount += FPos - from) > FCharsPerStep) {
+    FStepCount = 0;
+    Progress();
+  }
+  return count;
 }
 
 // A quoted name stays on its line: "''" inside it is one quote; metadata in braces may follow the closing

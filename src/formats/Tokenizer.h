@@ -108,6 +108,12 @@ class TTokenizer {
   // ReadTaxonName would (without parsing it: the current-taxon fields stay as they were) and answers true;
   // otherwise reads nothing and answers false. An empty token is never found.
   bool ReadKnownTaxonToken(const std::string& token);
+  // After a pushed-back "#": when the line goes on with exactly this plain taxon token, blanks, and
+  // characters that accept marks (blanks between them allowed), width of them (any number above none when
+  // width is negative), and past blanks and line ends alone another "#" follows in the buffer: appends the
+  // characters to out, leaves that "#" pushed back as NextToken would, and answers their count. Otherwise
+  // reads nothing and answers -1. The interleaved reader's later lines, taken without a token each.
+  int32_t TakeKnownTaxonLine(const std::string& token, const bool* accept, int32_t width, std::string& out);
   // The bytes of the input as opened.
   int64_t InputSize() const { return FStreamSize; }
 
