@@ -107,7 +107,7 @@ class TLexSeq : public TTokenizer {
   };
   std::vector<TFirstBlockTaxon> FFirstBlockTaxa;
   // Characters a sequence takes: in the block's first sequence ([0], no identical symbol) and later ones.
-  bool FAccept[2][256] = {};
+  TCharacterSet FAccept[2];
 };
 
 }  // namespace kest

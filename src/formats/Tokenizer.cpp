@@ -31,22 +31,8 @@ bool IsBlank(char c) {
   return c != '\0' && static_cast<unsigned char>(c) <= 32;
 }
 
-// Bytes the read buffer holds beyond its closing NUL, so that AcceptedRunEnd may read a step past it.
-constexpr int kBufferPadding = 8;
-
-// The end of the run of characters that accept marks from p on, eight tested a step with no branch
-// between them (a branch per character cost more than the look-ups): the buffer's NUL ends it.
-const char* AcceptedRunEnd(const bool* accept, const char* p) {
-  for (;;) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    if (!(accept[u[0]] & accept[u[1]] & accept[u[2]] & accept[u[3]] & accept[u[4]] & accept[u[5]] &
-          accept[u[6]] & accept[u[7]]))
-      break;
-    p += 8;
-  }
-  while (accept[static_cast<unsigned char>(*p)]) ++p;
-  return p;
-}
+// Bytes the read buffer holds beyond its closing NUL, so that a run's end may be looked for 32 bytes a step.
+constexpr int kBufferPadding = 32;
 
 std::string TrimControls(const std::string& s) {
   std::size_t a = 0;
@@ -357,7 +343,7 @@ uint8_t TTokenizer::NextToken() {
   return FTokenKind = kind;
 }
 
-char TTokenizer::ReadCharacterRun(const bool* accept, std::string& out, int32_t& lastLine) {
+char TTokenizer::ReadCharacterRun(const TCharacterSet& accept, std::string& out, int32_t& lastLine) {
   if (PushedBack || FBuffer.empty()) return '\0';
   // Taken characters gather here and go onto the text in long pieces: converted text breaks its residues
   // into runs of ten, and a piece appended per run cost more than the scan.
@@ -379,7 +365,7 @@ char TTokenizer::ReadCharacterRun(const bool* accept, std::string& out, int32_t&
     bool afterCR = FAfterCR;
     while (p < stop) {
       // A run of taken characters (the buffer's closing NUL ends it at the latest) is copied whole.
-      const char* const r = AcceptedRunEnd(accept, p);
+      const char* const r = accept.RunEnd(p);
       if (r != p) {
         const auto n = static_cast<std::size_t>(r - p);
         if (staged + n > sizeof stage) flush();
@@ -645,7 +631,7 @@ bool TTokenizer::ReadKnownTaxonToken(const std::string& token) {
   return true;
 }
 
-int32_t TTokenizer::TakeKnownTaxonLine(const std::string& token, const bool* accept, int32_t width,
+int32_t TTokenizer::TakeKnownTaxonLine(const std::string& token, const TCharacterSet& accept, int32_t width,
                                        std::string& out) {
   if (!PushedBack || FTokenKind != '#' || FBuffer.empty() || token.empty()) return -1;
   // The buffer ends in a NUL, which no test below passes.
@@ -665,7 +651,7 @@ int32_t TTokenizer::TakeKnownTaxonLine(const std::string& token, const bool* acc
   int32_t count = 0;
   bool pieces = false;
   for (;;) {
-    const char* const r = AcceptedRunEnd(accept, p);
+    const char* const r = accept.RunEnd(p);
     count += static_cast<int32_t>(r - p);
     p = r;
     if (!blank(*p)) break;
@@ -699,7 +685,7 @@ int32_t TTokenizer::TakeKnownTaxonLine(const std::string& token, const bool* acc
   } else {
     for (const char* q = first; q < last;) {
       const char* r = q;
-      while (r < last && accept[static_cast<unsigned char>(*r)]) ++r;
+      while (r < last && accept.Contains(*r)) ++r;
       out.append(q, static_cast<size_t>(r - q));
       q = r;
       while (q < last && blank(*q)) ++q;

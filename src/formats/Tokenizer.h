@@ -13,6 +13,7 @@
 #include "core/KestErrors.h"
 #include "core/SnTokenCode.h"
 #include "core/StringList.h"
+#include "formats/CharacterSet.h"
 #include "data/GeographicalInfo.h"
 #include "data/NativeTaxonName.h"
 
@@ -97,7 +98,7 @@ class TTokenizer {
   // and line breaks skipped, each taken when accept marks it; returns the first character it does not
   // accept (left unread), or NUL. lastLine becomes the line of the last character taken. The sequence
   // reader's loop: one table look-up per character, no token per character.
-  char ReadCharacterRun(const bool* accept, std::string& out, int32_t& lastLine);
+  char ReadCharacterRun(const TCharacterSet& accept, std::string& out, int32_t& lastLine);
 
   // Reads "#" (when it is the next token) and a taxon token into the current-taxon fields.
   void ReadTaxonName();
@@ -113,7 +114,8 @@ class TTokenizer {
   // width is negative), and past blanks and line ends alone another "#" follows in the buffer: appends the
   // characters to out, leaves that "#" pushed back as NextToken would, and answers their count. Otherwise
   // reads nothing and answers -1. The interleaved reader's later lines, taken without a token each.
-  int32_t TakeKnownTaxonLine(const std::string& token, const bool* accept, int32_t width, std::string& out);
+  int32_t TakeKnownTaxonLine(const std::string& token, const TCharacterSet& accept, int32_t width,
+                             std::string& out);
   // The bytes of the input as opened.
   int64_t InputSize() const { return FStreamSize; }
 
