@@ -1,9 +1,9 @@
 // Reading speed of the alignment readers on one generated alignment written in every layout they read:
 // FASTA (lines of 60), interleaved NEXUS (blocks of 60), native text sequential and interleaved (blocks of
 // 60), relaxed PHYLIP (one line per taxon: converted, its rows then taken from the conversion as the
-// opening road does, or converted to native text and that read back by the native reader). The files go to --dir (a
-// private temporary folder by default, removed at exit) so that bench/readers_vs_biopython.sh can time
-// Biopython and cat on the same files.
+// opening road does, or converted to native text and that read back by the native reader). The files go to
+// --dir (a private temporary folder by default, removed at exit) so that bench/readers_vs_biopython.sh can
+// time Biopython and cat on the same files.
 //   bench_readers --taxa=2000 --sites=10000 --reps=3 [--dir=DIR] [--keep]
 #include <sys/resource.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@ namespace kest {
 
 class TCharacterSet {
  public:
-  // The members are the characters whose flag is set; NUL must not be one.
+  // The members are the characters whose flag is set, NUL never: it ends every run.
   void Assign(const bool (&members)[256]);
   bool Contains(char c) const { return FMembers[static_cast<unsigned char>(c)]; }
   // The end of the run of members from p on. Reads up to 31 bytes past the first character that is none,

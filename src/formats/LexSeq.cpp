@@ -429,8 +429,9 @@ bool TLexSeq::TakePlainLaterRow() {
     __builtin_prefetch(text.data() + text.size(), 1);
     __builtin_prefetch(text.data() + text.size() + FirstSeqLength, 1);
   }
-  const int32_t length = TakeKnownTaxonLine(taxon.Token, FAccept[k == 0 ? 0 : 1], k == 0 ? -1 : FirstSeqLength,
-                                            SequenceList[static_cast<size_t>(k)]);
+  const int32_t length =
+      TakeKnownTaxonLine(taxon.Token, FAccept[k == 0 ? 0 : 1], k == 0 ? -1 : FirstSeqLength,
+                         SequenceList[static_cast<size_t>(k)]);
   if (length < 0) return false;
   if (k == 0) {
     BlockStart = SiteCount;

@@ -13,9 +13,9 @@
 #include "core/KestErrors.h"
 #include "core/SnTokenCode.h"
 #include "core/StringList.h"
-#include "formats/CharacterSet.h"
 #include "data/GeographicalInfo.h"
 #include "data/NativeTaxonName.h"
+#include "formats/CharacterSet.h"
 
 namespace kest {
 

@@ -21,7 +21,8 @@ TEST(CharacterSet, RunsAndTextsAsOneCharacterAtATime) {
   };
   std::string printable;
   for (int c = 33; c < 127; ++c) printable += static_cast<char>(c);
-  const std::vector<std::string> sets = {"ABCDGHKMNRSTUVWYabcdghkmnrstuvwy-?.", printable, "A", "", "ACGT\x90"};
+  const std::vector<std::string> sets = {"ABCDGHKMNRSTUVWYabcdghkmnrstuvwy-?.", printable, "A", "",
+                                         "ACGT\x90"};
   std::mt19937 rng(132);
   for (const std::string& members : sets) {
     SCOPED_TRACE(members);
@@ -37,8 +38,8 @@ TEST(CharacterSet, RunsAndTextsAsOneCharacterAtATime) {
       const size_t length = rng() % 200;
       std::string text(length + 40, '\0');  // a NUL and room after, as the reader's buffer has
       for (size_t k = 0; k < length; ++k)
-        text[k] = members.empty() || rng() % 40 == 0 ? pool[rng() % pool.size()]
-                                                     : members[rng() % members.size()];
+        text[k] =
+            members.empty() || rng() % 40 == 0 ? pool[rng() % pool.size()] : members[rng() % members.size()];
       size_t expected = 0;
       while (set.Contains(text[expected])) ++expected;
       EXPECT_EQ(set.RunEnd(text.data()) - text.data(), static_cast<std::ptrdiff_t>(expected));

@@ -234,7 +234,8 @@ TEST(ForeignFormatsTest, PhylipQuestionIsReturnedToTheCaller) {
 // A caller that takes the entries gets the header alone; the taxa's lines written later are the text the
 // other callers get, byte for byte, and theirs is the native text it always was.
 TEST(ForeignFormatsTest, PhylipTaxonLinesLeftOutAndWrittenLater) {
-  const TStringList small = Lines({"2 25", "a ACGTACGTACGTACGTACGTACGTA", "'b c' TTTTTTTTTT CCCCCCCCCC GGGGG"});
+  const TStringList small =
+      Lines({"2 25", "a ACGTACGTACGTACGTACGTACGTA", "'b c' TTTTTTTTTT CCCCCCCCCC GGGGG"});
   const TStringList expected = Lines({"#Kest", "!Title ;", "", "#a", "ACGTACGTAC GTACGTACGT ACGTA", "",
                                       "#'b_c'", "TTTTTTTTTT CCCCCCCCCC GGGGG", ""});
   auto whole = TFormatConvertToKest::CreateFromLines(small, gm_PHYLIP);

@@ -428,8 +428,8 @@ TEST(LexSeq, LaterLinesReadAsTheirRowsWithTheirLines) {
         {"#a AC.T" + eol + "#bb ACGT", "Cannot use identical symbol in the first sequence (in line 7)"},
         {"#a ACGT" + eol + "#c ACGT", "Expecting Sequence bb, but found c. (in line 8)"},
         {"#a{g2} ACGT" + eol + "#bb ACGT", "Conflicting Group designations [,g2 for Sequence a. (in line 7)"},
-        {"#a ACGT" + eol + "#bb ACGT" + eol + eol + "#a ACGT" + eol + "#bb ACGT" + eol + eol + "#a ACGT" + eol +
-             "#bb AC",
+        {"#a ACGT" + eol + "#bb ACGT" + eol + eol + "#a ACGT" + eol + "#bb ACGT" + eol + eol + "#a ACGT" +
+             eol + "#bb AC",
          "Aligned sequences must be equal lengths. (in line 14)"},
     };
     for (const auto& [block, message] : faults)
