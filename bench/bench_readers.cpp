@@ -1,9 +1,9 @@
 // Reading speed of the alignment readers on one generated alignment written in every layout they read:
 // FASTA (lines of 60), interleaved NEXUS (blocks of 60), native text sequential and interleaved (blocks of
-// 60), relaxed PHYLIP (one line per taxon: converted to native text, its rows then taken from the
-// conversion as the opening road does, or the text read back by the native reader). The files go to --dir (a
-// private temporary folder by default, removed at exit) so that bench/readers_vs_biopython.sh can time
-// Biopython and cat on the same files.
+// 60), relaxed PHYLIP (one line per taxon: converted, its rows then taken from the conversion as the
+// opening road does, or converted to native text and that read back by the native reader). The files go to
+// --dir (a private temporary folder by default, removed at exit) so that bench/readers_vs_biopython.sh can
+// time Biopython and cat on the same files.
 //   bench_readers --taxa=2000 --sites=10000 --reps=3 [--dir=DIR] [--keep]
 #include <sys/resource.h>
 #include <unistd.h>
@@ -138,12 +138,13 @@ size_t ReadNative(const std::string& path, int taxa) {
   return total;
 }
 
-// The opening road of a PHYLIP file: conversion, the header, then the rows taken from the conversion's
-// entries (takeRows) or the converted text read back.
+// The opening road of a PHYLIP file: conversion to entries and the header alone, then the rows taken from
+// the entries (takeRows), or the whole converted text read back.
 void ReadPhylip(const fs::path& file, int n, bool takeRows) {
   kest::TFormatConvertToKest converter(file.string());
   converter.LoadIfEmpty();
   converter.ImportFormat = kest::gm_PHYLIP;
+  converter.EntriesOnly = takeRows;
   kest::TLexSeq reader;
   reader.SetDefaultKeywordFile();
   reader.OpenLines(converter.ConvertOrRaise());

@@ -299,6 +299,8 @@ bool OpenDataFileByKind(const std::string& fileName, bool showExplorer, const TD
 bool OpenConvertedAlignmentFile(const std::string& fileName, bool showExplorer) {
   TFormatConvertToKest converter(fileName);
   converter.DetectFormat(false);
+  // The rows are taken from the entries: the text of every taxon would only be written and freed.
+  converter.EntriesOnly = true;
   const TStringList* lines = nullptr;
   try {
     converter.LoadIfEmpty();
@@ -309,7 +311,7 @@ bool OpenConvertedAlignmentFile(const std::string& fileName, bool showExplorer) 
   }
   // PHYLIP rows are the converter's entries already: they are taken as they stand, not read back.
   return lines && ReadDataFromLines(*lines, showExplorer, fileName,
-                                    converter.ImportFormat == gm_PHYLIP ? &converter.Sequences : nullptr);
+                                    converter.ImportFormat == gm_PHYLIP ? &converter : nullptr);
 }
 
 bool OpenNativeDataFile(const std::string& fileName, bool showExplorer, const TDataFileInfoEvent& event) {
@@ -335,7 +337,7 @@ bool OpenNativeDataFile(const std::string& fileName, bool showExplorer, const TD
 }
 
 bool ReadDataFromLines(const TStringList& lines, bool showExplorer, const std::string& fileName,
-                       TStringList* rows) {
+                       TFormatConvertToKest* conversion) {
   std::unique_ptr<TDataFileInfo> info;
   try {
     info = GetDataFileInfoForLines(lines, fileName);
@@ -350,7 +352,8 @@ bool ReadDataFromLines(const TStringList& lines, bool showExplorer, const std::s
   const TSnTokenCode type = info->GetDataType();
   if (type == snNucleotide || type == snProtein)
     return ReadSequenceDataLines(lines, info->GetFileName(), true, type, showExplorer, info->GetGapSym(),
-                                 info->GetIdenticalSym(), info->GetMissingSym(), info->GetDataFormat(), rows);
+                                 info->GetIdenticalSym(), info->GetMissingSym(), info->GetDataFormat(),
+                                 conversion);
   if (type == snDistance || IsNotActivatedKind(type))
     throw EKestError("Selected option is not yet activated.", kNotActivatedHelpContext);
   RaiseUndeterminedDataType();
@@ -369,29 +372,41 @@ bool ReadSequenceDataFile(const std::string& fileName, bool useDefaults, TSnToke
 
 bool ReadSequenceDataLines(const TStringList& lines, const std::string& fileName, bool useDefaults,
                            TSnTokenCode dataType, bool showExplorer, char gap, char identical, char missing,
-                           TSnTokenCode dataFormat, TStringList* rows) {
+                           TSnTokenCode dataFormat, TFormatConvertToKest* conversion) {
   auto progress = CreateReadingProgress(": Reading Input Data File", "Data file", fileName);
   TLexSeq reader;
   reader.OpenLines(lines);
   reader.FileName = fileName;
   ConnectReaderProgress(reader, *progress);
   return ReadSequenceData(reader, *progress, useDefaults, showExplorer, gap, identical, missing, dataFormat,
-                          dataType, rows);
+                          dataType, conversion);
 }
 
 bool ReadSequenceData(TLexSeq& reader, TRuntimeProgress& progress, bool useDefaults, bool showExplorer,
                       char gap, char identical, char missing, TSnTokenCode dataFormat, TSnTokenCode dataType,
-                      TStringList* rows) {
-  reader.ReadHeader();
-  if (!reader.FormatSeen && useDefaults) {
-    reader.DataType = dataType;
-    reader.DataFormat = dataFormat;
-    if (identical != '\0') reader.IdenticalSym = identical;
-    if (gap != '\0') reader.GapSym = gap;
-    if (missing != '\0') reader.MissingSym = missing;
-  }
+                      TFormatConvertToKest* conversion) {
+  const auto readHeader = [&] {
+    reader.ReadHeader();
+    if (!reader.FormatSeen && useDefaults) {
+      reader.DataType = dataType;
+      reader.DataFormat = dataFormat;
+      if (identical != '\0') reader.IdenticalSym = identical;
+      if (gap != '\0') reader.GapSym = gap;
+      if (missing != '\0') reader.MissingSym = missing;
+    }
+  };
+  readHeader();
   Status(progress, "Reading sequence data");
-  if (!rows || !reader.TakeRows(*rows)) reader.Read();
+  if (!conversion || !reader.TakeRows(conversion->Sequences)) {
+    // Lines the conversion left out are written now, and the text read from its start.
+    if (conversion && conversion->WriteTaxonLines()) {
+      const std::string name = reader.FileName;
+      reader.OpenLines(conversion->OutputLines);
+      reader.FileName = name;
+      readHeader();
+    }
+    reader.Read();
+  }
   Status(progress, "Storing information");
   const bool activated = ActivateSequenceData(reader, &progress, showExplorer);
   progress.Hide();

@@ -12,6 +12,7 @@
 
 namespace kest {
 
+class TFormatConvertToKest;
 class TLexDist;
 class TLexSeq;
 class TRuntimeProgress;
@@ -56,21 +57,22 @@ bool OpenNativeDataFile(const std::string& fileName, bool showExplorer, const TD
 // A PHYLIP or CLUSTAL alignment, converted to native text in memory and read as that (PHYLIP rows taken
 // from the conversion where that reads the same); a failed conversion is shown and gives false.
 bool OpenConvertedAlignmentFile(const std::string& fileName, bool showExplorer);
-// Lines of native text held in memory; fileName may be empty (the active data's file name is used). rows,
-// when given, are the text's taxa as name=residues entries, taken in place of reading their lines where
-// that reads the same (TLexSeq::TakeRows).
+// Lines of native text held in memory; fileName may be empty (the active data's file name is used).
+// conversion, when given, made the lines: its entries (its Sequences) are taken in place of reading the
+// taxa's lines where that reads the same (TLexSeq::TakeRows); lines it left out (EntriesOnly) are written
+// onto the lines and read when they are not.
 bool ReadDataFromLines(const TStringList& lines, bool showExplorer, const std::string& fileName,
-                       TStringList* rows = nullptr);
+                       TFormatConvertToKest* conversion = nullptr);
 
 // Reading routines: true when the data became active. Reader errors and the user's stop propagate.
 bool ReadSequenceDataFile(const std::string& fileName, bool useDefaults, TSnTokenCode dataType,
                           bool showExplorer, char gap, char identical, char missing, TSnTokenCode dataFormat);
 bool ReadSequenceDataLines(const TStringList& lines, const std::string& fileName, bool useDefaults,
                            TSnTokenCode dataType, bool showExplorer, char gap, char identical, char missing,
-                           TSnTokenCode dataFormat, TStringList* rows = nullptr);
+                           TSnTokenCode dataFormat, TFormatConvertToKest* conversion = nullptr);
 bool ReadSequenceData(TLexSeq& reader, TRuntimeProgress& progress, bool useDefaults, bool showExplorer,
                       char gap, char identical, char missing, TSnTokenCode dataFormat, TSnTokenCode dataType,
-                      TStringList* rows = nullptr);
+                      TFormatConvertToKest* conversion = nullptr);
 bool ReadDistanceDataFile(const std::string& fileName, bool useDefaults, TSnTokenCode dataType,
                           TSnTokenCode dataFormat);
 bool ReadDistanceDataLines(const TStringList& lines, const std::string& fileName, bool useDefaults,

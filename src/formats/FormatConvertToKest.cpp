@@ -10,6 +10,7 @@
 #include "core/PascalRtl.h"
 #include "core/ReadErrors.h"
 #include "core/UIServices.h"
+#include "data/NativeTaxonName.h"
 #include "formats/convert/FormatReader.h"
 #include "shell/DataFileKind.h"
 
@@ -89,7 +90,27 @@ void WrapSequenceLines(std::string_view sequence, TStringList& lines) {
   }
 }
 
+void AppendTaxonLines(const std::string& name, std::string_view residues, TStringList& lines) {
+  lines.Add("#" + NativeTaxonToken(name));
+  WrapSequenceLines(residues, lines);
+  lines.Add("");
+}
+
 TFormatConvertToKest::TFormatConvertToKest(const std::string& fileName) : FileName(fileName) {}
+
+bool TFormatConvertToKest::WriteTaxonLines() {
+  if (FLeftOutNameEnds.empty()) return false;
+  const int n = Sequences.Count();
+  OutputLines.Reserve(OutputLines.Count() + n * 2 +
+                      (n > 0 ? n * static_cast<int>((Sequences[0].size() + 79) / 80) : 0));
+  for (int s = 0; s < n; ++s) {
+    const std::string& entry = Sequences[s];
+    const size_t nameEnd = FLeftOutNameEnds[static_cast<size_t>(s)];
+    AppendTaxonLines(entry.substr(0, nameEnd), std::string_view(entry).substr(nameEnd + 1), OutputLines);
+  }
+  FLeftOutNameEnds.clear();
+  return true;
+}
 
 std::unique_ptr<TFormatConvertToKest> TFormatConvertToKest::CreateFromLines(const TStringList& lines,
                                                                             TImportFormatType format) {
@@ -186,6 +207,7 @@ std::optional<TReadQuestion> TFormatConvertToKest::Read() {
   FStoppedAtQuestion = false;
   OutputLines.Clear();
   Sequences.Clear();
+  FLeftOutNameEnds.clear();
   LinesProcessed = 0;
   Warnings.Clear();
   Notices.clear();

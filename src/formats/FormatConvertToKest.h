@@ -44,6 +44,8 @@ TImportFormatType ImportFormatFromCaption(const std::string& fileName);
 
 // Residues in lines of at most 80 with a blank after every tenth residue of a line.
 void WrapSequenceLines(std::string_view sequence, TStringList& lines);
+// A taxon's lines of native text: its "#" line, its residues wrapped, a blank line.
+void AppendTaxonLines(const std::string& name, std::string_view residues, TStringList& lines);
 
 class TFormatConvertToKest {
  public:
@@ -67,6 +69,15 @@ class TFormatConvertToKest {
   std::optional<TReadQuestion> Read();
 
   TImportFormatType ImportFormat = gm_NONE;
+  // Set before converting: a conversion that gives every taxon as an entry of Sequences (PHYLIP) leaves
+  // the taxa's lines out of OutputLines, which then hold the header alone, for a caller that takes the
+  // rows from the entries; WriteTaxonLines puts the lines in when the text is wanted after all. Other
+  // formats write their whole text as ever.
+  bool EntriesOnly = false;
+  // Appends the taxa's lines that the last conversion left out, as it would have written them, from the
+  // entries (which must be as it left them); false when it left none out.
+  bool WriteTaxonLines();
+
   // The PHYLIP conversion takes the first block's rows out of these lines: they become the entries
   // of Sequences, so that a large file is not held twice.
   TStringList InputLines;
@@ -92,6 +103,9 @@ class TFormatConvertToKest {
   TStringList FInputCopy;
   bool FStoppedAtQuestion = false;
   std::set<std::string> FShown;
+  // Where each entry's name ends, for the taxa's lines left out; empty when none were.
+  std::vector<size_t> FLeftOutNameEnds;
+  friend class TFormatReader;
 };
 
 }  // namespace kest

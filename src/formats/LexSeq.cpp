@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
@@ -149,12 +150,15 @@ int32_t TLexSeq::OtuNameExists(const std::string& name) const {
 }
 
 void TLexSeq::SetAcceptedCharacters() {
+  bool later[256] = {};
+  bool first[256] = {};
   for (int c = 1; c < 256; ++c) {
     const char ch = static_cast<char>(c);
-    const bool valid = !IsBlankOrPunctuation(ch) && IsValidSequenceChar(ch);
-    FAccept[1][c] = valid;
-    FAccept[0][c] = valid && ch != IdenticalSym;
+    later[c] = !IsBlankOrPunctuation(ch) && IsValidSequenceChar(ch);
+    first[c] = later[c] && ch != IdenticalSym;
   }
+  FAccept[0].Assign(first);
+  FAccept[1].Assign(later);
 }
 
 bool TLexSeq::TakeRows(TStringList& entries) {
@@ -190,9 +194,7 @@ bool TLexSeq::TakeRows(TStringList& entries) {
       return false;
     quoted[static_cast<size_t>(i)] = !plain;
     if (!index.emplace(LowerCase(name), i).second) return false;
-    const bool* accept = FAccept[i == 0 ? 0 : 1];
-    for (size_t k = equals + 1; k < entry.size(); ++k)
-      if (!accept[static_cast<unsigned char>(entry[k])]) return false;
+    if (!FAccept[i == 0 ? 0 : 1].All(std::string_view(entry).substr(equals + 1))) return false;
     nameEnds[static_cast<size_t>(i)] = equals;
   }
   SequenceList.reserve(static_cast<size_t>(n));
@@ -245,10 +247,13 @@ void TLexSeq::ReadData() {
       ReadUntil(']');
     } else if (kind == '#') {
       PushedBack = true;
-      if (!InFirstBlock && CurSeqInBlock == SeqsPerBlock) {
-        SiteCount += CurBlockWidth;
-        CurBlockWidth = 0;
-        CurSeqInBlock = 0;
+      for (;;) {
+        if (!InFirstBlock && CurSeqInBlock == SeqsPerBlock) {
+          SiteCount += CurBlockWidth;
+          CurBlockWidth = 0;
+          CurSeqInBlock = 0;
+        }
+        if (InFirstBlock || !TakePlainLaterRow()) break;
       }
       ReadSequence();
     } else {
@@ -378,7 +383,7 @@ void TLexSeq::ReadSequence() {
   SingleCharLimit = true;
   LimitLength = 1;
   TokenMode = tmCharacter;
-  const bool* accept = FAccept[CurSeqInBlock == 0 ? 0 : 1];
+  const TCharacterSet& accept = FAccept[CurSeqInBlock == 0 ? 0 : 1];
   for (;;) {
     const char bad = ReadCharacterRun(accept, text, lastLine);
     if (bad != '\0') {
@@ -408,6 +413,33 @@ void TLexSeq::ReadSequence() {
   else if (length != FirstSeqLength)
     ErrorInLine("Aligned sequences must be equal lengths.", lastLine);
   ++CurSeqInBlock;
+}
+
+bool TLexSeq::TakePlainLaterRow() {
+  const int32_t k = CurSeqInBlock;
+  if (k >= static_cast<int32_t>(FFirstBlockTaxa.size()) || k >= static_cast<int32_t>(SequenceList.size()))
+    return false;
+  const TFirstBlockTaxon& taxon = FFirstBlockTaxa[static_cast<size_t>(k)];
+  if (taxon.Name != FTaxonNames[k] || (!taxon.Group.empty() && !SameText(taxon.Group, FGroupNames[k])))
+    return false;
+  // Each line goes onto another taxon's text, far from the last: the lines they will be written to are
+  // fetched a few taxa ahead, or every append waits for its memory.
+  if (const auto ahead = static_cast<size_t>(k) + 8; ahead < SequenceList.size()) {
+    const std::string& text = SequenceList[ahead];
+    __builtin_prefetch(text.data() + text.size(), 1);
+    __builtin_prefetch(text.data() + text.size() + FirstSeqLength, 1);
+  }
+  const int32_t length =
+      TakeKnownTaxonLine(taxon.Token, FAccept[k == 0 ? 0 : 1], k == 0 ? -1 : FirstSeqLength,
+                         SequenceList[static_cast<size_t>(k)]);
+  if (length < 0) return false;
+  if (k == 0) {
+    BlockStart = SiteCount;
+    FirstSeqLength = length;
+  }
+  CurBlockWidth = std::max(CurBlockWidth, length);
+  ++CurSeqInBlock;
+  return true;
 }
 
 void TLexSeq::ProcessGeneDomain(int32_t site, bool withStatement) {

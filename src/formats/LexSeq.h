@@ -88,6 +88,9 @@ class TLexSeq : public TTokenizer {
   // The command whose name is the current token.
   void ReadCommand();
   void ReadSequence();
+  // A later block's line that ReadSequence would take without a message, its name written as in the first
+  // block and its residues on it: taken from the buffer at once. False, nothing read, for any other.
+  bool TakePlainLaterRow();
   void ProcessGeneDomain(int32_t site, bool withStatement);
   void ReadSiteLabels(int32_t firstSite, int32_t lastSite);
   char CheckedSymbol(const std::string& value) const;
@@ -104,7 +107,7 @@ class TLexSeq : public TTokenizer {
   };
   std::vector<TFirstBlockTaxon> FFirstBlockTaxa;
   // Characters a sequence takes: in the block's first sequence ([0], no identical symbol) and later ones.
-  bool FAccept[2][256] = {};
+  TCharacterSet FAccept[2];
 };
 
 }  // namespace kest

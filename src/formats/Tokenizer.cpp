@@ -31,6 +31,9 @@ bool IsBlank(char c) {
   return c != '\0' && static_cast<unsigned char>(c) <= 32;
 }
 
+// Bytes the read buffer holds beyond its closing NUL, so that a run's end may be looked for 32 bytes a step.
+constexpr int kBufferPadding = 32;
+
 std::string TrimControls(const std::string& s) {
   std::size_t a = 0;
   std::size_t b = s.size();
@@ -199,7 +202,7 @@ void TTokenizer::Reset() {
     FStepCount = 0;
     return;
   }
-  if (FBuffer.empty()) FBuffer.assign(kBufferSize + 1, '\0');
+  if (FBuffer.empty()) FBuffer.assign(kBufferSize + 1 + kBufferPadding, '\0');
   if (FStream) {
     FStream->clear();
     FStream->seekg(0, std::ios::beg);
@@ -340,7 +343,7 @@ uint8_t TTokenizer::NextToken() {
   return FTokenKind = kind;
 }
 
-char TTokenizer::ReadCharacterRun(const bool* accept, std::string& out, int32_t& lastLine) {
+char TTokenizer::ReadCharacterRun(const TCharacterSet& accept, std::string& out, int32_t& lastLine) {
   if (PushedBack || FBuffer.empty()) return '\0';
   // Taken characters gather here and go onto the text in long pieces: converted text breaks its residues
   // into runs of ten, and a piece appended per run cost more than the scan.
@@ -362,8 +365,7 @@ char TTokenizer::ReadCharacterRun(const bool* accept, std::string& out, int32_t&
     bool afterCR = FAfterCR;
     while (p < stop) {
       // A run of taken characters (the buffer's closing NUL ends it at the latest) is copied whole.
-      const char* r = p;
-      while (accept[static_cast<unsigned char>(*r)]) ++r;
+      const char* const r = accept.RunEnd(p);
       if (r != p) {
         const auto n = static_cast<std::size_t>(r - p);
         if (staged + n > sizeof stage) flush();
@@ -627,6 +629,82 @@ bool TTokenizer::ReadKnownTaxonToken(const std::string& token) {
   FTokenKind = tkWord;
   TaxonToken = token;
   return true;
+}
+
+int32_t TTokenizer::TakeKnownTaxonLine(const std::string& token, const TCharacterSet& accept, int32_t width,
+                                       std::string& out) {
+  if (!PushedBack || FTokenKind != '#' || FBuffer.empty() || token.empty()) return -1;
+  // The buffer ends in a NUL, which no test below passes.
+  const auto blank = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u != 0 && u <= 32 && u != '\n' && u != '\r';
+  };
+  const char* const base = FBuffer.data();
+  const char* p = base + FPos;
+  if (FSentinel - FPos <= static_cast<int32_t>(token.size()) ||
+      std::memcmp(p, token.data(), token.size()) != 0)
+    return -1;
+  p += token.size();
+  if (!blank(*p)) return -1;
+  while (blank(*p)) ++p;
+  const char* const first = p;
+  int32_t count = 0;
+  bool pieces = false;
+  for (;;) {
+    const char* const r = accept.RunEnd(p);
+    count += static_cast<int32_t>(r - p);
+    p = r;
+    if (!blank(*p)) break;
+    while (blank(*p)) ++p;
+    pieces = true;
+  }
+  const char* const last = p;
+  if ((*p != '\n' && *p != '\r') || count == 0 || (width >= 0 && count != width)) return -1;
+  int32_t line = FLine;
+  const char* lineStart = base + FLineStart;
+  bool afterCR = false;
+  for (;; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '\n') {
+      if (!afterCR) ++line;
+      lineStart = p + 1;
+      afterCR = false;
+    } else if (c == '\r') {
+      ++line;
+      lineStart = p + 1;
+      afterCR = true;
+    } else if (c != 0 && c <= 32) {
+      afterCR = false;
+    } else {
+      break;
+    }
+  }
+  if (*p != '#') return -1;
+  if (!pieces) {
+    out.append(first, static_cast<size_t>(count));
+  } else {
+    for (const char* q = first; q < last;) {
+      const char* r = q;
+      while (r < last && accept.Contains(*r)) ++r;
+      out.append(q, static_cast<size_t>(r - q));
+      q = r;
+      while (q < last && blank(*q)) ++q;
+    }
+  }
+  const int32_t from = FPos;
+  FPos = static_cast<int32_t>(p + 1 - base);
+  FLine = line;
+  FLineStart = static_cast<int32_t>(lineStart - base);
+  FAfterCR = false;
+  TaxonToken = token;
+  FTokenText.assign(1, '#');
+  FTokenKind = '#';
+  PushedBack = true;
+  if (FProgress && (FStepCount += FPos - from) > FCharsPerStep) {
+    FStepCount = 0;
+    Progress();
+  }
+  return count;
 }
 
 // A quoted name stays on its line: "''" inside it is one quote; metadata in braces may follow the closing

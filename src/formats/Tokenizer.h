@@ -15,6 +15,7 @@
 #include "core/StringList.h"
 #include "data/GeographicalInfo.h"
 #include "data/NativeTaxonName.h"
+#include "formats/CharacterSet.h"
 
 namespace kest {
 
@@ -97,7 +98,7 @@ class TTokenizer {
   // and line breaks skipped, each taken when accept marks it; returns the first character it does not
   // accept (left unread), or NUL. lastLine becomes the line of the last character taken. The sequence
   // reader's loop: one table look-up per character, no token per character.
-  char ReadCharacterRun(const bool* accept, std::string& out, int32_t& lastLine);
+  char ReadCharacterRun(const TCharacterSet& accept, std::string& out, int32_t& lastLine);
 
   // Reads "#" (when it is the next token) and a taxon token into the current-taxon fields.
   void ReadTaxonName();
@@ -108,6 +109,13 @@ class TTokenizer {
   // ReadTaxonName would (without parsing it: the current-taxon fields stay as they were) and answers true;
   // otherwise reads nothing and answers false. An empty token is never found.
   bool ReadKnownTaxonToken(const std::string& token);
+  // After a pushed-back "#": when the line goes on with exactly this plain taxon token, blanks, and
+  // characters that accept marks (blanks between them allowed), width of them (any number above none when
+  // width is negative), and past blanks and line ends alone another "#" follows in the buffer: appends the
+  // characters to out, leaves that "#" pushed back as NextToken would, and answers their count. Otherwise
+  // reads nothing and answers -1. The interleaved reader's later lines, taken without a token each.
+  int32_t TakeKnownTaxonLine(const std::string& token, const TCharacterSet& accept, int32_t width,
+                             std::string& out);
   // The bytes of the input as opened.
   int64_t InputSize() const { return FStreamSize; }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
 #include <string>
 
 #include "core/StringList.h"
@@ -9,6 +11,7 @@
 #include "data/D_InputDistData.h"
 #include "data/D_InputSeqData.h"
 #include "formats/DataActivation.h"
+#include "formats/FormatConvertToKest.h"
 #include "shell/ActiveData.h"
 #include "support/TestSupport.h"
 
@@ -209,6 +212,62 @@ TEST_F(DataFileOpening, TruncatedFilesAreRefusedNamingTheLine) {
     EXPECT_NE(message.find(c.Line), std::string::npos) << message;
     EXPECT_EQ(D_InputSeqData(), before);
     EXPECT_EQ(ActiveData().DataTitle(), "Two genes");
+  }
+}
+
+// What an opening made active, or its error: names, groups, residues and sizes.
+std::string OpenedData(const std::function<bool()>& open) {
+  std::ostringstream out;
+  try {
+    if (!open()) return "not opened: " + RecordingUI().LastText();
+    const TD_InputSeqData* d = D_InputSeqData();
+    out << ActiveData().DataTitle() << " " << d->NoOfTaxa << " x " << d->NoOfSites << ";";
+    for (int i = 0; i < d->NoOfTaxa; ++i) {
+      const TOtuInfo* o = d->OtuInfos->GetInfo(i);
+      out << o->Name << "|" << o->GetGpName() << "|" << o->Sequence() << ";";
+    }
+  } catch (const std::exception& e) {
+    out << "error: " << e.what();
+  }
+  return out.str();
+}
+
+// A PHYLIP file opens from its conversion's rows, or, where they would read otherwise, from the text the
+// conversion then writes: the same data, or the same error with the same line, as its whole text read back.
+TEST_F(DataFileOpening, PhylipOpensAsItsConvertedTextReads) {
+  const auto dir = test::MakeTempDir("phylipopening");
+  std::string protein = "2 30\n";
+  for (const char* name : {"p1 ", "p2 "}) protein += name + std::string("QMTWEIYRRHEGYCSFGAIKEVTDSAGSQL\n");
+  const struct {
+    const char* Name;
+    std::string Text;
+    bool Protein;
+  } cases[] = {
+      {"taken", "3 12\nab ACGTAACGTACG\nc.d AC.T-ACG.ACG\n'e f' ACGTACGTACG?\n", false},
+      {"names alike but for case", "2 12\nAb ACGTACGTACGT\naB ACGTACGTACGT\n", false},
+      {"identical symbol on top", "3 12\nab AC.TAACGTACG\ncd ACGTAACGTACG\nef ACGTAACGTACG\n", false},
+      {"protein", protein, true},
+      {"protein read as nucleotides", protein, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = (dir / (std::string(c.Name) + ".phylip")).string();
+    test::WriteFileBytes(file, c.Text);
+    const auto answer = [&] {
+      ActiveData().CloseActiveData();
+      RecordingUI().Clear();
+      RecordingUI().QueueAnswer(c.Protein ? mrNo : mrYes);  // the data type
+      RecordingUI().QueueAnswer(mrNo);                      // not coding
+    };
+    answer();
+    const std::string opened = OpenedData([&] { return OpenConvertedAlignmentFile(file, false); });
+    answer();
+    TFormatConvertToKest converter(file);
+    converter.DetectFormat(true);
+    const std::string text =
+        OpenedData([&] { return ReadDataFromLines(converter.ConvertOrRaise(), false, file); });
+    EXPECT_EQ(opened, text);
+    EXPECT_EQ(opened.rfind("not opened", 0), std::string::npos) << opened;
   }
 }
 

@@ -20,6 +20,12 @@ TStringList Lines(std::initializer_list<std::string> lines) {
   return TStringList(lines);
 }
 
+TStringList Loaded(const std::string& fixture) {
+  TStringList lines;
+  lines.LoadFromFile(test::DataPath(fixture).string());
+  return lines;
+}
+
 struct TPeerFile {
   const char* Fixture;
   TImportFormatType Format;
@@ -221,6 +227,47 @@ TEST(ForeignFormatsTest, PhylipQuestionIsReturnedToTheCaller) {
     EXPECT_EQ(test::NativeTextRows(converter->OutputLines), c.Expected);
     EXPECT_EQ(converter->Sequences.Count(), 2);
     EXPECT_TRUE(RecordingUI().Log().empty());
+  }
+  RecordingUI().Clear();
+}
+
+// A caller that takes the entries gets the header alone; the taxa's lines written later are the text the
+// other callers get, byte for byte, and theirs is the native text it always was.
+TEST(ForeignFormatsTest, PhylipTaxonLinesLeftOutAndWrittenLater) {
+  const TStringList small =
+      Lines({"2 25", "a ACGTACGTACGTACGTACGTACGTA", "'b c' TTTTTTTTTT CCCCCCCCCC GGGGG"});
+  const TStringList expected = Lines({"#Kest", "!Title ;", "", "#a", "ACGTACGTAC GTACGTACGT ACGTA", "",
+                                      "#'b_c'", "TTTTTTTTTT CCCCCCCCCC GGGGG", ""});
+  auto whole = TFormatConvertToKest::CreateFromLines(small, gm_PHYLIP);
+  RecordingUI().Clear();
+  EXPECT_EQ(whole->ConvertOrRaise().Text(), expected.Text());
+  EXPECT_FALSE(whole->WriteTaxonLines());
+  const std::pair<std::string, TStringList> inputs[] = {
+      {"small", small},
+      {"awkward names", Loaded("names/names.phy")},
+      {"clock8", Loaded("mlclock/clock8.phy")},
+      {"interleaved", Lines({"2 24", "one  ACGTACGTAC GT", "two  TTTTACGTAC GT", "", "     AAAAACCCCC",
+                             "     CCCCCAAAAA", "", "     GG", "     -?"})},
+      {"names alike", Lines({"2 90", "Ab " + std::string(90, 'A'), "aB " + std::string(90, 'C')})},
+  };
+  for (const auto& [what, input] : inputs) {
+    SCOPED_TRACE(what);
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(mrYes);
+    auto text = TFormatConvertToKest::CreateFromLines(input, gm_PHYLIP);
+    const TStringList full = text->ConvertOrRaise();
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(mrYes);
+    auto entries = TFormatConvertToKest::CreateFromLines(input, gm_PHYLIP);
+    entries->EntriesOnly = true;
+    const TStringList header = entries->ConvertOrRaise();
+    ASSERT_EQ(header.Count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(header[i], full[i]);
+    EXPECT_EQ(entries->Sequences.Text(), text->Sequences.Text());
+    EXPECT_EQ(entries->Warnings.Text(), text->Warnings.Text());
+    EXPECT_TRUE(entries->WriteTaxonLines());
+    EXPECT_EQ(entries->OutputLines.Text(), full.Text());
+    EXPECT_FALSE(entries->WriteTaxonLines());
   }
   RecordingUI().Clear();
 }

@@ -395,6 +395,48 @@ TEST(LexSeq, LaterBlocksStillCheckTheirNamesAndGroups) {
   EXPECT_EQ(ErrorOf(first + "#a ACGT\n#bb ACG\n"), "Aligned sequences must be equal lengths. (in line 8)");
 }
 
+// The rows read, resolved, or the reading's message.
+std::string RowsOrError(const std::string& text) {
+  try {
+    auto r = ReadText(text);
+    std::string rows;
+    for (int32_t t = 0; t < r->NoOfTaxa; ++t) rows += r->GetOtuName(t) + "=" + r->GetSequence(t) + "|";
+    return rows;
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
+// Later lines are taken from the buffer at once where they repeat a first-block name and hold residues
+// alone: blanks, tabs and pieces on them, every line end and blank lines between blocks read as the same
+// rows written sequentially, and a faulty line among them gives the message and line it always gave.
+TEST(LexSeq, LaterLinesReadAsTheirRowsWithTheirLines) {
+  const std::string sequential = "#a ACGTACGTACGTCC\n#bb ACGTACGTACGTCA\n";
+  for (const std::string eol : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(eol == "\n" ? "LF" : eol == "\r" ? "CR" : "CR LF");
+    const std::string first = "#a ACGTACGT" + eol + "#bb ACGTACG." + eol + "  " + eol;
+    for (const std::string later : {
+             "#a\tAC GT  " + eol + "#bb\t\tA C.T\t" + eol + eol + "#a CC" + eol + "#bb .A" + eol,
+             "#a ACGT" + eol + "#bb .CGT" + eol + " \t " + eol + eol + "#a CC" + eol + "#bb .A",
+             "#a AC[x]GT" + eol + "#bb ACGT" + eol + "#a CC" + eol + "#bb \"y\" .A" + eol,
+         })
+      EXPECT_EQ(RowsOrError(kHead + first + later), RowsOrError(kHead + sequential)) << later;
+    const std::string rest = eol + "#a ACGT" + eol + "#bb ACGT" + eol;
+    const std::pair<std::string, std::string> faults[] = {
+        {"#a ACGT" + eol + "#bb ACXT", "Invalid base found: X (in line 8)"},
+        {"#a ACGT" + eol + "#bb ACG", "Aligned sequences must be equal lengths. (in line 8)"},
+        {"#a AC.T" + eol + "#bb ACGT", "Cannot use identical symbol in the first sequence (in line 7)"},
+        {"#a ACGT" + eol + "#c ACGT", "Expecting Sequence bb, but found c. (in line 8)"},
+        {"#a{g2} ACGT" + eol + "#bb ACGT", "Conflicting Group designations [,g2 for Sequence a. (in line 7)"},
+        {"#a ACGT" + eol + "#bb ACGT" + eol + eol + "#a ACGT" + eol + "#bb ACGT" + eol + eol + "#a ACGT" +
+             eol + "#bb AC",
+         "Aligned sequences must be equal lengths. (in line 14)"},
+    };
+    for (const auto& [block, message] : faults)
+      EXPECT_EQ(RowsOrError(kHead + first + block + rest), message) << block;
+  }
+}
+
 // A converted PHYLIP file read as the opening road reads it: the header, then the conversion's rows taken
 // (takeRows) or the converted text read back. What was read, or the reading's error.
 std::pair<bool, std::string> ReadConvertedPhylip(const TStringList& file, TSnTokenCode type, bool takeRows) {

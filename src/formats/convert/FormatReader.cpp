@@ -27,6 +27,14 @@ void TFormatReader::Notice(const std::string& text) {
   FConverter.Notices.push_back(text);
 }
 
+bool TFormatReader::EntriesOnly() const {
+  return FConverter.EntriesOnly;
+}
+
+void TFormatReader::LeaveTaxonLinesOut(std::vector<size_t> nameEnds) {
+  FConverter.FLeftOutNameEnds = std::move(nameEnds);
+}
+
 void TFormatReader::MakeNamesUnique(std::vector<std::string>& names, const std::vector<int>& lines) {
   const std::vector<std::string> asWritten = names;
   std::map<std::string, int> firstLine;

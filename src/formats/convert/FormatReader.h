@@ -42,6 +42,10 @@ class TFormatReader {
   bool Answer(const TReadQuestion& question);
   // A message for the user that does not stop the reading; the front door shows it.
   void Notice(const std::string& text);
+  // Whether the caller takes the rows from Sequences alone (TFormatConvertToKest::EntriesOnly).
+  bool EntriesOnly() const;
+  // The taxa's lines left out: each entry's name ends at its nameEnds (before its "=").
+  void LeaveTaxonLinesOut(std::vector<size_t> nameEnds);
   // Names the format made equal are told apart; each pair becomes a line of Warnings and a notice.
   void MakeNamesUnique(std::vector<std::string>& names, const std::vector<int>& lines);
   [[noreturn]] static void Fail(int line, const std::string& message) {

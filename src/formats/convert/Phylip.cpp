@@ -10,7 +10,6 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
-#include "data/NativeTaxonName.h"
 #include "formats/FormatConvertToKest.h"
 #include "formats/convert/ConvertText.h"
 
@@ -294,19 +293,25 @@ void TPhylipReader::Convert() {
          "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?");
   checkLengths();
   MakeNamesUnique(names, nameLines);
-  OutputLines.Reserve(OutputLines.Count() + numSeqs * (2 + (numSites + 79) / 80));
+  // A caller that takes the entries gets no text it would only free: the lines can be written later.
+  const bool writeText = !EntriesOnly();
+  if (writeText) OutputLines.Reserve(OutputLines.Count() + numSeqs * (2 + (numSites + 79) / 80));
   Sequences.Reserve(Sequences.Count() + numSeqs);
+  std::vector<size_t> nameEnds;
+  if (!writeText) nameEnds.reserve(static_cast<size_t>(numSeqs));
   for (int s = 0; s < numSeqs; ++s) {
     std::string& entry = seqs[s];
     if (std::string_view(entry).substr(0, prefix[s] - 1) != names[s]) {
       entry.replace(0, prefix[s], names[s] + "=");
       prefix[s] = names[s].size() + 1;
     }
-    OutputLines.Add("#" + NativeTaxonToken(names[s]));
-    WrapSequenceLines(std::string_view(entry).substr(prefix[s]), OutputLines);
-    OutputLines.Add("");
+    if (writeText)
+      AppendTaxonLines(names[s], std::string_view(entry).substr(prefix[s]), OutputLines);
+    else
+      nameEnds.push_back(prefix[s] - 1);
     Sequences.Add(std::move(entry));
   }
+  if (!writeText) LeaveTaxonLinesOut(std::move(nameEnds));
 }
 
 }  // namespace
