@@ -19,6 +19,7 @@
 #include "formats/InputDataPrompts.h"
 #include "formats/LexDist.h"
 #include "formats/LexSeq.h"
+#include "formats/NativeFileRead.h"
 #include "formats/NexusDataFile.h"
 #include "shell/ActiveData.h"
 #include "shell/ActiveDataShell.h"
@@ -360,10 +361,13 @@ bool ReadSequenceDataFile(const std::string& fileName, bool useDefaults, TSnToke
                           bool showExplorer, char gap, char identical, char missing,
                           TSnTokenCode dataFormat) {
   auto progress = CreateReadingProgress(": Reading Input Data File", "Data file", fileName);
-  TLexSeq reader;
-  reader.OpenFile(fileName);
-  ConnectReaderProgress(reader, *progress);
-  return ReadSequenceData(reader, *progress, useDefaults, showExplorer, gap, identical, missing, dataFormat,
+  const auto open = [&] {
+    auto reader = std::make_unique<TLexSeq>();
+    reader->OpenFile(fileName);
+    ConnectReaderProgress(*reader, *progress);
+    return reader;
+  };
+  return ReadSequenceData(open, *progress, useDefaults, showExplorer, gap, identical, missing, dataFormat,
                           dataType);
 }
 
@@ -371,29 +375,36 @@ bool ReadSequenceDataLines(const TStringList& lines, const std::string& fileName
                            TSnTokenCode dataType, bool showExplorer, char gap, char identical, char missing,
                            TSnTokenCode dataFormat, TStringList* rows) {
   auto progress = CreateReadingProgress(": Reading Input Data File", "Data file", fileName);
-  TLexSeq reader;
-  reader.OpenLines(lines);
-  reader.FileName = fileName;
-  ConnectReaderProgress(reader, *progress);
-  return ReadSequenceData(reader, *progress, useDefaults, showExplorer, gap, identical, missing, dataFormat,
+  const auto open = [&] {
+    auto reader = std::make_unique<TLexSeq>();
+    reader->OpenLines(lines);
+    reader->FileName = fileName;
+    ConnectReaderProgress(*reader, *progress);
+    return reader;
+  };
+  return ReadSequenceData(open, *progress, useDefaults, showExplorer, gap, identical, missing, dataFormat,
                           dataType, rows);
 }
 
-bool ReadSequenceData(TLexSeq& reader, TRuntimeProgress& progress, bool useDefaults, bool showExplorer,
-                      char gap, char identical, char missing, TSnTokenCode dataFormat, TSnTokenCode dataType,
-                      TStringList* rows) {
-  reader.ReadHeader();
-  if (!reader.FormatSeen && useDefaults) {
-    reader.DataType = dataType;
-    reader.DataFormat = dataFormat;
-    if (identical != '\0') reader.IdenticalSym = identical;
-    if (gap != '\0') reader.GapSym = gap;
-    if (missing != '\0') reader.MissingSym = missing;
-  }
-  Status(progress, "Reading sequence data");
-  if (!rows || !reader.TakeRows(*rows)) reader.Read();
+bool ReadSequenceData(const std::function<std::unique_ptr<TLexSeq>()>& open, TRuntimeProgress& progress,
+                      bool useDefaults, bool showExplorer, char gap, char identical, char missing,
+                      TSnTokenCode dataFormat, TSnTokenCode dataType, TStringList* rows) {
+  const std::unique_ptr<TLexSeq> reader = ReadNativeSequenceAsking(open, [&](TLexSeq& r) {
+    r.ReadHeader();
+    if (!r.FormatSeen && useDefaults) {
+      r.DataType = dataType;
+      r.DataFormat = dataFormat;
+      if (identical != '\0') r.IdenticalSym = identical;
+      if (gap != '\0') r.GapSym = gap;
+      if (missing != '\0') r.MissingSym = missing;
+    }
+    Status(progress, "Reading sequence data");
+    // A reading stopped at a question may have taken the rows: the next one reads the lines.
+    TStringList* const take = std::exchange(rows, nullptr);
+    if (!take || !r.TakeRows(*take)) r.Read();
+  });
   Status(progress, "Storing information");
-  const bool activated = ActivateSequenceData(reader, &progress, showExplorer);
+  const bool activated = ActivateSequenceData(*reader, &progress, showExplorer);
   progress.Hide();
   return activated;
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/PascalRtl.h"
-#include "core/UIServices.h"
 #include "data/NativeTaxonName.h"
 
 namespace kest {
@@ -16,12 +15,6 @@ bool IsSiteLabelChar(char c) {
          (c >= 'a' && c <= 'z');
 }
 
-bool AskToGoOn(const std::string& sentence, const std::string& question) {
-  bool yes = false;
-  UI().RunOnGuiThread([&] { yes = AskYesNo("Warning", sentence + question, mbYes); }, true);
-  return yes;
-}
-
 }  // namespace
 
 TLexSeq::TLexSeq() : AllDomainInfo(std::make_unique<TAllDomainInfo>()) {
@@ -30,7 +23,6 @@ TLexSeq::TLexSeq() : AllDomainInfo(std::make_unique<TAllDomainInfo>()) {
   MissingSym = '?';
   OnFormatVariable = [this](const std::string& n, const std::string& v) { FormatVariable(n, v); };
   OnFormatEnd = [this] { FormatEnd(); };
-  OnCountMismatch = AskToGoOn;
 }
 
 TLexSeq::~TLexSeq() = default;
@@ -281,9 +273,11 @@ void TLexSeq::CheckCount(const char* what, int32_t declared, int32_t read) {
       "The specified number of %s in the format statement (%d) does not match the number of %s found by Kest "
       "(%d).  ",
       what, declared, what, read);
-  if (!OnCountMismatch ||
-      !OnCountMismatch(sentence, "Ignore the difference and proceed with what Kest read?"))
-    ErrorNoLine(Trim(sentence));
+  const TReadQuestion question{"Warning",
+                               sentence + "Ignore the difference and proceed with what Kest read?"};
+  const auto answer = Answers.find(question.Text);
+  if (answer == Answers.end()) throw EReadQuestion{question};
+  if (!answer->second) ErrorNoLine(Trim(sentence));
 }
 
 void TLexSeq::ReadCommand() {
