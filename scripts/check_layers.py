@@ -136,8 +136,6 @@ ALLOWED_CIRCLES = [
      'the matrix owns its caption, which reads the matrix'),
     ('results', {'MLThreadTerminator', 'ProcessLbsCmds', 'ProcessRizIvozCmds', 'ProcessTreeCmds'},
      'the tree commands hand on to the dating commands, which start little bootstraps on their types'),
-    ('results', {'EvolutionaryProbabilities', 'ProcessMLTreeCmds'},
-     'the ML commands start the probabilities analysis, which asks for its outgroup by their prompt'),
     ('shell', {'ActiveData', 'WindowFactories'},
      'the active data opens its windows by the factories, whose data-window factory gives its objects'),
     ('tree', {'CalibrationReader', 'Calibrations', 'CalibrationsValidator', 'FpNodeTreeDataAdapter',

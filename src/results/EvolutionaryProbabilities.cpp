@@ -24,7 +24,7 @@
 #include "ml/models/SubstitutionModelFactory.h"
 #include "ml/threads/MLTreeThread.h"
 #include "results/LegendGenerator.h"
-#include "results/ProcessMLTreeCmds.h"
+#include "results/OutgroupPrompt.h"
 #include "results/ProcessRizIvozCmds.h"
 #include "shell/WindowFactories.h"
 #include "tree/SimpleTreeDataAdapter.h"
