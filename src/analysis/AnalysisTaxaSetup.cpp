@@ -237,7 +237,7 @@ bool TAnalysisInfo::LoadUserTreeFile(TDistTreeDlgOption /*operation*/, const std
                                    "standard.\r\nHow would you like to resolve this?",
                                    treeRequired);
       } else {
-        if (!trees.ImportFromNewickFile(file, nullptr))
+        if (!ImportNewickFileAsking(trees, file, nullptr))
           throw EKestError("error when importing the Newick file: " + ExtractFileName(file));
         TStringList missingFromTree, extraInTree;
         trees.CompareOtuNames(names, missingFromTree, extraInTree);

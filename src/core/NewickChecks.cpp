@@ -25,6 +25,15 @@ std::string TrimBlanks(const std::string& s) {
 }  // namespace
 
 bool CheckNewickSemicolon(const std::string& fileNameOrText) {
+  bool passed = false;
+  ReadAsking(
+      [&](const TReadAnswers& answers) { return CheckNewickSemicolonWith(fileNameOrText, answers, passed); });
+  return passed;
+}
+
+std::optional<TReadQuestion> CheckNewickSemicolonWith(const std::string& fileNameOrText,
+                                                      const TReadAnswers& answers, bool& passed) {
+  passed = false;
   std::string text = fileNameOrText;
   std::error_code ec;
   if (!fileNameOrText.empty() && std::filesystem::is_regular_file(fileNameOrText, ec)) {
@@ -38,16 +47,18 @@ bool CheckNewickSemicolon(const std::string& fileNameOrText) {
   for (char c : text)
     if (!IsNewickBlank(c)) s.push_back(c);
   if (s.find(';') == std::string::npos) {
-    const int answer = UI().MessageDlg(
+    const TReadQuestion question{
         "Semicolon Missing",
         "While reading in your newick tree file we noticed it did not terminate with a semicolon as the "
-        "newick "
-        "standard requires.\nThis could indicate a corrupted file, would you like to continue?",
-        mtWarning, {mbYes, mbNo}, mbYes);
-    if (answer != mrYes) return false;
+        "newick standard requires.\nThis could indicate a corrupted file, would you like to continue?",
+        mtWarning, mbYes};
+    const auto answer = answers.find(question.Text);
+    if (answer == answers.end()) return question;
+    if (!answer->second) return std::nullopt;
     s.push_back(';');
   }
-  return NewickStructureCheck(s);
+  passed = NewickStructureCheck(s);
+  return std::nullopt;
 }
 
 bool NewickStructureCheck(const std::string& newick) {

@@ -535,7 +535,7 @@ bool TD_InputSeqData::CheckFilterEmptySequences(TAnalysisInfo* info) {
     info->MyUserNewickTree = FirstTreeNewick(*info->MyOriTreeList);
   } else if (!info->MyUserNewickTree.empty()) {
     TTreeList trees;
-    trees.ImportFromNewick(info->MyUserNewickTree, &info->MyOtuNames, true);
+    ImportNewickAsking(trees, info->MyUserNewickTree, &info->MyOtuNames, true);
     RemoveTaxaFromTrees(trees, names, info->AnalysisSummary.get());
     info->MyUserNewickTree = FirstTreeNewick(trees);
   }

@@ -19,6 +19,7 @@
 #include "formats/InputDataPrompts.h"
 #include "formats/LexDist.h"
 #include "formats/LexSeq.h"
+#include "formats/NativeFileRead.h"
 #include "formats/NexusDataFile.h"
 #include "shell/ActiveData.h"
 #include "shell/ActiveDataShell.h"
@@ -363,10 +364,13 @@ bool ReadSequenceDataFile(const std::string& fileName, bool useDefaults, TSnToke
                           bool showExplorer, char gap, char identical, char missing,
                           TSnTokenCode dataFormat) {
   auto progress = CreateReadingProgress(": Reading Input Data File", "Data file", fileName);
-  TLexSeq reader;
-  reader.OpenFile(fileName);
-  ConnectReaderProgress(reader, *progress);
-  return ReadSequenceData(reader, *progress, useDefaults, showExplorer, gap, identical, missing, dataFormat,
+  const auto open = [&] {
+    auto reader = std::make_unique<TLexSeq>();
+    reader->OpenFile(fileName);
+    ConnectReaderProgress(*reader, *progress);
+    return reader;
+  };
+  return ReadSequenceData(open, *progress, useDefaults, showExplorer, gap, identical, missing, dataFormat,
                           dataType);
 }
 
@@ -374,41 +378,46 @@ bool ReadSequenceDataLines(const TStringList& lines, const std::string& fileName
                            TSnTokenCode dataType, bool showExplorer, char gap, char identical, char missing,
                            TSnTokenCode dataFormat, TFormatConvertToKest* conversion) {
   auto progress = CreateReadingProgress(": Reading Input Data File", "Data file", fileName);
-  TLexSeq reader;
-  reader.OpenLines(lines);
-  reader.FileName = fileName;
-  ConnectReaderProgress(reader, *progress);
-  return ReadSequenceData(reader, *progress, useDefaults, showExplorer, gap, identical, missing, dataFormat,
+  const auto open = [&] {
+    auto reader = std::make_unique<TLexSeq>();
+    reader->OpenLines(lines);
+    reader->FileName = fileName;
+    ConnectReaderProgress(*reader, *progress);
+    return reader;
+  };
+  return ReadSequenceData(open, *progress, useDefaults, showExplorer, gap, identical, missing, dataFormat,
                           dataType, conversion);
 }
 
-bool ReadSequenceData(TLexSeq& reader, TRuntimeProgress& progress, bool useDefaults, bool showExplorer,
-                      char gap, char identical, char missing, TSnTokenCode dataFormat, TSnTokenCode dataType,
-                      TFormatConvertToKest* conversion) {
-  const auto readHeader = [&] {
-    reader.ReadHeader();
-    if (!reader.FormatSeen && useDefaults) {
-      reader.DataType = dataType;
-      reader.DataFormat = dataFormat;
-      if (identical != '\0') reader.IdenticalSym = identical;
-      if (gap != '\0') reader.GapSym = gap;
-      if (missing != '\0') reader.MissingSym = missing;
+bool ReadSequenceData(const std::function<std::unique_ptr<TLexSeq>()>& open, TRuntimeProgress& progress,
+                      bool useDefaults, bool showExplorer, char gap, char identical, char missing,
+                      TSnTokenCode dataFormat, TSnTokenCode dataType, TFormatConvertToKest* conversion) {
+  const auto readHeader = [&](TLexSeq& r) {
+    r.ReadHeader();
+    if (!r.FormatSeen && useDefaults) {
+      r.DataType = dataType;
+      r.DataFormat = dataFormat;
+      if (identical != '\0') r.IdenticalSym = identical;
+      if (gap != '\0') r.GapSym = gap;
+      if (missing != '\0') r.MissingSym = missing;
     }
   };
-  readHeader();
-  Status(progress, "Reading sequence data");
-  if (!conversion || !reader.TakeRows(conversion->Sequences)) {
+  const std::unique_ptr<TLexSeq> reader = ReadNativeSequenceAsking(open, [&](TLexSeq& r) {
+    readHeader(r);
+    Status(progress, "Reading sequence data");
+    // The rows are taken only after their counts' question, so a reading stopped at it takes them again.
+    if (conversion && r.TakeRows(conversion->Sequences)) return;
     // Lines the conversion left out are written now, and the text read from its start.
     if (conversion && conversion->WriteTaxonLines()) {
-      const std::string name = reader.FileName;
-      reader.OpenLines(conversion->OutputLines);
-      reader.FileName = name;
-      readHeader();
+      const std::string name = r.FileName;
+      r.OpenLines(conversion->OutputLines);
+      r.FileName = name;
+      readHeader(r);
     }
-    reader.Read();
-  }
+    r.Read();
+  });
   Status(progress, "Storing information");
-  const bool activated = ActivateSequenceData(reader, &progress, showExplorer);
+  const bool activated = ActivateSequenceData(*reader, &progress, showExplorer);
   progress.Hide();
   return activated;
 }

@@ -2,6 +2,7 @@
 // The road from a file name to active data: the reader is chosen by the file's kind in the one extension
 // table, the data type and symbols come from the file's Format statement or from the user, the file is
 // read inside a progress window into objects of its own, and only a complete read becomes the active data.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -70,9 +71,10 @@ bool ReadSequenceDataFile(const std::string& fileName, bool useDefaults, TSnToke
 bool ReadSequenceDataLines(const TStringList& lines, const std::string& fileName, bool useDefaults,
                            TSnTokenCode dataType, bool showExplorer, char gap, char identical, char missing,
                            TSnTokenCode dataFormat, TFormatConvertToKest* conversion = nullptr);
-bool ReadSequenceData(TLexSeq& reader, TRuntimeProgress& progress, bool useDefaults, bool showExplorer,
-                      char gap, char identical, char missing, TSnTokenCode dataFormat, TSnTokenCode dataType,
-                      TFormatConvertToKest* conversion = nullptr);
+// open gives a new reader of the data, once more after each question a reading stopped at.
+bool ReadSequenceData(const std::function<std::unique_ptr<TLexSeq>()>& open, TRuntimeProgress& progress,
+                      bool useDefaults, bool showExplorer, char gap, char identical, char missing,
+                      TSnTokenCode dataFormat, TSnTokenCode dataType, TFormatConvertToKest* conversion = nullptr);
 bool ReadDistanceDataFile(const std::string& fileName, bool useDefaults, TSnTokenCode dataType,
                           TSnTokenCode dataFormat);
 bool ReadDistanceDataLines(const TStringList& lines, const std::string& fileName, bool useDefaults,

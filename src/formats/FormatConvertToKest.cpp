@@ -177,7 +177,7 @@ TStringList& TFormatConvertToKest::ConvertOrRaise() {
   try {
     while (const std::optional<TReadQuestion> question = Read()) {
       ShowNotices();
-      Answers[question->Text] = AskYesNo(question->Caption, question->Text);
+      Answers[question->Text] = AskReadQuestion(*question);
     }
   } catch (...) {
     ShowNotices();

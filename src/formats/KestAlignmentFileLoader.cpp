@@ -12,6 +12,7 @@
 #include "data/OtuInfo.h"
 #include "formats/DataFileInfo.h"
 #include "formats/LexSeq.h"
+#include "formats/NativeFileRead.h"
 
 namespace kest {
 
@@ -34,13 +35,17 @@ bool TKestAlignmentFileLoader::LoadFile() {
     Progress->UpdateRunStatusInfo("Data file", FileName);
     Progress->UpdateRunStatusInfo("Status", "Reading header");
   }
-  Lexer = std::make_unique<TLexSeq>();
-  Lexer->SetDefaultKeywordFile();
-  Lexer->OpenFile(FileName);
-  if (Progress) {
-    TRuntimeProgress* progress = Progress.get();
-    Lexer->SetProgressCallback([progress](int percent) { return progress->ProgressCheckCancel(percent); });
-  }
+  const auto open = [this] {
+    auto lexer = std::make_unique<TLexSeq>();
+    lexer->SetDefaultKeywordFile();
+    lexer->OpenFile(FileName);
+    if (Progress) {
+      TRuntimeProgress* progress = Progress.get();
+      lexer->SetProgressCallback([progress](int percent) { return progress->ProgressCheckCancel(percent); });
+    }
+    return lexer;
+  };
+  Lexer = open();
   try {
     Lexer->ReadHeader();
   } catch (...) {
@@ -63,19 +68,29 @@ bool TKestAlignmentFileLoader::LoadFile() {
   } else {
     return false;
   }
-  if (!Lexer->FormatSeen) {
-    Lexer->DataType = FileInfo->GetDataType();
-    Lexer->DataFormat = FileInfo->GetDataFormat();
-    Lexer->IdenticalSym = FileInfo->GetIdenticalSym();
-    Lexer->GapSym = FileInfo->GetGapSym();
-    Lexer->MissingSym = FileInfo->GetMissingSym();
-  }
+  const auto settle = [this](TLexSeq& lexer) {
+    if (lexer.FormatSeen) return;
+    lexer.DataType = FileInfo->GetDataType();
+    lexer.DataFormat = FileInfo->GetDataFormat();
+    lexer.IdenticalSym = FileInfo->GetIdenticalSym();
+    lexer.GapSym = FileInfo->GetGapSym();
+    lexer.MissingSym = FileInfo->GetMissingSym();
+  };
+  settle(*Lexer);
   Status("Status", "Reading sequence data");
   try {
-    if (!Lexer->Read()) {
-      Messages.Add("failed to read data");
-      return false;
-    }
+    // The reader read its header above; one made again after a question reads its own with the same
+    // settings.
+    std::unique_ptr<TLexSeq> first = std::move(Lexer);
+    Lexer = ReadNativeSequenceAsking(
+        [&] {
+          if (first) return std::move(first);
+          auto again = open();
+          again->ReadHeader();
+          settle(*again);
+          return again;
+        },
+        [](TLexSeq& lexer) { lexer.Read(); });
   } catch (...) {
     Messages.Add("failed to read data");
     throw;

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "core/PascalRtl.h"
-#include "core/UIServices.h"
 #include "data/NativeTaxonName.h"
 
 namespace kest {
@@ -17,12 +16,6 @@ bool IsSiteLabelChar(char c) {
          (c >= 'a' && c <= 'z');
 }
 
-bool AskToGoOn(const std::string& sentence, const std::string& question) {
-  bool yes = false;
-  UI().RunOnGuiThread([&] { yes = AskYesNo("Warning", sentence + question, mbYes); }, true);
-  return yes;
-}
-
 }  // namespace
 
 TLexSeq::TLexSeq() : AllDomainInfo(std::make_unique<TAllDomainInfo>()) {
@@ -31,7 +24,6 @@ TLexSeq::TLexSeq() : AllDomainInfo(std::make_unique<TAllDomainInfo>()) {
   MissingSym = '?';
   OnFormatVariable = [this](const std::string& n, const std::string& v) { FormatVariable(n, v); };
   OnFormatEnd = [this] { FormatEnd(); };
-  OnCountMismatch = AskToGoOn;
 }
 
 TLexSeq::~TLexSeq() = default;
@@ -197,6 +189,9 @@ bool TLexSeq::TakeRows(TStringList& entries) {
     if (!FAccept[i == 0 ? 0 : 1].All(std::string_view(entry).substr(equals + 1))) return false;
     nameEnds[static_cast<size_t>(i)] = equals;
   }
+  // Asked before the entries are moved: a reading stopped at the question takes them again.
+  CheckCount("sites", NoOfSites, static_cast<int32_t>(width));
+  CheckCount("sequences", NoOfTaxa, n);
   SequenceList.reserve(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     std::string& entry = entries[i];
@@ -286,9 +281,11 @@ void TLexSeq::CheckCount(const char* what, int32_t declared, int32_t read) {
       "The specified number of %s in the format statement (%d) does not match the number of %s found by Kest "
       "(%d).  ",
       what, declared, what, read);
-  if (!OnCountMismatch ||
-      !OnCountMismatch(sentence, "Ignore the difference and proceed with what Kest read?"))
-    ErrorNoLine(Trim(sentence));
+  const TReadQuestion question{"Warning",
+                               sentence + "Ignore the difference and proceed with what Kest read?"};
+  const auto answer = Answers.find(question.Text);
+  if (answer == Answers.end()) throw EReadQuestion{question};
+  if (!answer->second) ErrorNoLine(Trim(sentence));
 }
 
 void TLexSeq::ReadCommand() {

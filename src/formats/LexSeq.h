@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/LongintList.h"
+#include "core/ReadQuestion.h"
 #include "data/DomainInfo.h"
 #include "formats/Tokenizer.h"
 
@@ -50,9 +51,10 @@ class TLexSeq : public TTokenizer {
   std::unique_ptr<TAllDomainInfo> TakeAllDomainInfo() { return std::move(AllDomainInfo); }
   std::unique_ptr<TAllSiteDomainMark> TakeSiteDomainMarks() { return std::move(SiteDomainMarks); }
 
-  // Asks whether to go on when a declared count differs from the one read (the sentence, then the
-  // question); the default asks the user on the GUI thread. False fails the read with the sentence.
-  std::function<bool(const std::string& sentence, const std::string& question)> OnCountMismatch;
+  // Whether to go on when a declared count differs from the one read, by question text: Yes goes on with
+  // the count read, No fails the read with the sentence. A count without its answer stops the read with
+  // the question (EReadQuestion); ReadNativeSequenceAsking asks it and reads again.
+  TReadAnswers Answers;
 
   int32_t NoOfSites = 0;
   std::string CodeTableName;

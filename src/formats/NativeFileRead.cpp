@@ -84,13 +84,36 @@ bool StartRead(const TNativeReadRequest& request, TNativeReadDone<TReader> done)
 
 }  // namespace
 
+std::unique_ptr<TLexSeq> ReadNativeSequenceAsking(const std::function<std::unique_ptr<TLexSeq>()>& open,
+                                                  const std::function<void(TLexSeq&)>& read) {
+  std::unique_ptr<TLexSeq> done;
+  ReadAsking([&](const TReadAnswers& answers) -> std::optional<TReadQuestion> {
+    std::unique_ptr<TLexSeq> reader = open();
+    reader->Answers = answers;
+    try {
+      read(*reader);
+    } catch (const EReadQuestion& stop) {
+      return stop.Question;
+    }
+    done = std::move(reader);
+    return std::nullopt;
+  });
+  return done;
+}
+
 std::unique_ptr<TLexSeq> ReadNativeSequenceFile(const TNativeReadRequest& request,
                                                 const TReadProgressFunc& progress) {
-  auto reader = std::make_unique<TLexSeq>();
-  Prepare(*reader, request, progress);
-  reader->ReadHeader();
-  if (!reader->FormatSeen && request.Defaults) ApplyDefaults(*reader, *request.Defaults, true);
-  reader->Read();
+  auto reader = ReadNativeSequenceAsking(
+      [&] {
+        auto fresh = std::make_unique<TLexSeq>();
+        Prepare(*fresh, request, progress);
+        return fresh;
+      },
+      [&](TLexSeq& r) {
+        r.ReadHeader();
+        if (!r.FormatSeen && request.Defaults) ApplyDefaults(r, *request.Defaults, true);
+        r.Read();
+      });
   if (progress) progress(100);
   return reader;
 }

@@ -23,6 +23,12 @@ struct TNativeReadRequest {
   std::string KeywordFile;
 };
 
+// Reads with read on a new reader from open, which carries the answers given so far, until no question
+// stops it (TLexSeq::Answers): each question a reading stops at is asked through the UI services, and the
+// next reading starts on a new reader. Failures of open and read raise.
+std::unique_ptr<TLexSeq> ReadNativeSequenceAsking(const std::function<std::unique_ptr<TLexSeq>()>& open,
+                                                  const std::function<void(TLexSeq&)>& read);
+
 // On the calling thread; failures raise, a stop raises EAbort.
 std::unique_ptr<TLexSeq> ReadNativeSequenceFile(const TNativeReadRequest& request,
                                                 const TReadProgressFunc& progress = {});

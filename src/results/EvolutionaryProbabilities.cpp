@@ -24,7 +24,7 @@
 #include "ml/models/SubstitutionModelFactory.h"
 #include "ml/threads/MLTreeThread.h"
 #include "results/LegendGenerator.h"
-#include "results/ProcessMLTreeCmds.h"
+#include "results/OutgroupPrompt.h"
 #include "results/ProcessRizIvozCmds.h"
 #include "shell/WindowFactories.h"
 #include "tree/SimpleTreeDataAdapter.h"
@@ -84,7 +84,7 @@ TAncStateRecArrayArrayArray FitPrunedTrees(TEpThread& t) {
       seqs.Add(t.Seqs[k]);
     }
     TTreeList list;
-    if (!list.ImportFromNewick(t.NewickStrings[i], &names) || list.Count() == 0)
+    if (!ImportNewickAsking(list, t.NewickStrings[i], &names) || list.Count() == 0)
       throw EKestError("TMLTreeAnalyzeThread returned failure code: 1");
     if (t.Info->ARP)
       t.Info->ARP->UpdateRunStatusInfo("Posterior Probs thread",
@@ -169,7 +169,7 @@ bool TEpThread::MoveFocalSequenceFirst() {
   }
   if (Info->MyUserNewickTree.empty()) throw EKestError("Application Error: missing newick string");
   auto list = std::make_unique<TTreeList>();
-  if (!list->ImportFromNewick(Info->MyUserNewickTree, &Info->MyOtuNames))
+  if (!ImportNewickAsking(*list, Info->MyUserNewickTree, &Info->MyOtuNames))
     throw EKestError("failed to import newick file: " + list->LastNewickError);
   const bool rooted = Info->MyOriTreeList && Info->MyOriTreeList->isRooted;
   list->MarkOutgroupOtus(outgroup);
@@ -483,7 +483,7 @@ bool StartEpAnalysis(TTreeRun run) {
   if (info.NoOfSeqs < 3)
     RaiseErrorMessage(kHelpTooFewTaxa, "At least three sequences are needed for likelihood EP analysis");
   auto list = std::make_unique<TTreeList>();
-  if (!list->ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames))
+  if (!ImportNewickAsking(*list, info.MyUserNewickTree, &info.MyOtuNames))
     throw EKestError("failed to import newick file: " + list->LastNewickError);
   info.SetMyOriTreeList(std::move(list));
   if (!info.KeepUserTreeTimes) info.GroupInfo().ApplyOutgroupToTreeList();

@@ -169,7 +169,7 @@ void LaunchSiteCoverageAnalysis(TDistTreeDlgOption operation, TProcessPack& requ
                         NoCommonSitesMessage("No common sites found for computing site coverage.  "));
     run.Progress->Show();
     auto trees = std::make_shared<TTreeList>();
-    if (!trees->ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames) || trees->Count() == 0)
+    if (!ImportNewickAsking(*trees, info.MyUserNewickTree, &info.MyOtuNames) || trees->Count() == 0)
       throw EKestError("Failed to read the user tree: " + trees->LastNewickError);
     if (!request.SettingsOnly) info.SetProcessPack(nullptr);
     TRuntimeProgress* progress = run.Progress.get();

@@ -5,6 +5,7 @@
 
 #include "core/DistTreeDlgOption.h"
 #include "core/KESTThread.h"
+#include "results/OutgroupPrompt.h"
 #include "results/ProcessTreeCmds.h"
 
 namespace kest {
@@ -21,13 +22,6 @@ bool StartMLAnalyzeUserTreeThread(TTreeRun run);
 bool StartModelTestThread(TTreeRun run);
 // The clock test needs a rooted tree: an unrooted user tree without an outgroup asks for one first.
 bool StartMLClockTestThread(TTreeRun run);
-
-// Asks for an outgroup (the question by the operation, then the taxa-groups dialog in outgroup mode):
-// 1 when one is defined now, 7 for No to the optional question, else the run's count is undone.
-int PromptForOutgroup(TAnalysisInfo& info, TRuntimeProgress* progress);
-// The taxa-groups dialog in outgroup mode, modal; true on OK. Installed by the window layer.
-using TOutgroupDialog = std::function<bool()>;
-TOutgroupDialog SetOutgroupDialog(TOutgroupDialog dialog);
 
 // The main window's handler of finished model tests (it shows the records).
 void SetModelTestDoneHandler(TKESTThread::TNotifyEvent done);

@@ -307,7 +307,7 @@ void LaunchMPAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
 
     auto list = std::make_unique<TTreeList>();
     if (pack.DoesContain(ttUserTree)) {
-      if (!list->ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames))
+      if (!ImportNewickAsking(*list, info.MyUserNewickTree, &info.MyOtuNames))
         throw EKestError("Failed to read the user tree: " + list->LastNewickError);
       if (info.IsVorelAnalysis) list->SetIsRooted(true);
     }

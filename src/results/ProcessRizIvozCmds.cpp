@@ -165,7 +165,7 @@ bool ReadRootedUserTree(TTreeRun& run, TDistTreeDlgOption operation) {
   if (!info.LoadUserTreeFile(operation, info.UserTreeFile, true, ttInferTree, nullptr, run.Progress.get()))
     return false;
   auto list = std::make_unique<TTreeList>();
-  if (!list->ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames))
+  if (!ImportNewickAsking(*list, info.MyUserNewickTree, &info.MyOtuNames))
     throw EKestError("Failed to read the user tree: " + list->LastNewickError);
   info.SetMyOriTreeList(std::move(list));
   info.GroupInfo().ApplyOutgroupToTreeList();
@@ -628,7 +628,7 @@ void LaunchRizIvozBLensAnalysis(TDistTreeDlgOption operation, TProcessPack& requ
       throw EKestError("The analysis was aborted because the specified tree file was not found. Tree file: " +
                        treeFile);
     auto list = std::make_unique<TTreeList>();
-    if (!list->ImportFromNewickFile(treeFile, nullptr) || list->Count() == 0)
+    if (!ImportNewickFileAsking(*list, treeFile, nullptr) || list->Count() == 0)
       throw EKestError(
           "Kest encountered a problem importing the newick file; it may not be a valid newick standard "
           "file.");

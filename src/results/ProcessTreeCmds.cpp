@@ -205,7 +205,7 @@ bool ReadUserTree(TTreeRun& run, TDistTreeDlgOption operation, const TProcessPac
     return false;
   }
   auto list = std::make_unique<TTreeList>();
-  if (!list->ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames))
+  if (!ImportNewickAsking(*list, info.MyUserNewickTree, &info.MyOtuNames))
     throw EKestError("Failed to read the user tree: " + list->LastNewickError);
   info.SetMyOriTreeList(std::move(list));
   // A user tree may come with calibrations (workflows and the wizard name the file).

@@ -10,7 +10,7 @@ TLoadNewickTreeThread::TLoadNewickTreeThread(std::string fileName, std::shared_p
 
 void TLoadNewickTreeThread::Execute() {
   try {
-    if (!FTrees->ImportFromNewickFile(FFileName, nullptr)) {
+    if (!ImportNewickFileAsking(*FTrees, FFileName, nullptr)) {
       SetSuccess(false);
       AddMessage(FTrees->LastNewickError.empty() ? "the file holds no readable Newick tree"
                                                  : FTrees->LastNewickError);

@@ -469,13 +469,25 @@ bool InternalValuesLookLikeSupports(const TTreeData& t, double tipLength) {
   return anyPositive && (allUnit || allWhole) && !allTip;
 }
 
-}  // namespace
-
-bool TTreeList::ImportFromNewick(const std::string& text, const TStringList* otuNames, bool showProgress) {
-  return ImportNewickText(std::string(text), otuNames, showProgress);
+// A question of the reading: its answer when the caller gave one, else the reading stops at it.
+std::optional<bool> Answered(const TReadAnswers& answers, const TReadQuestion& question,
+                             std::optional<TReadQuestion>& stop) {
+  const auto known = answers.find(question.Text);
+  if (known != answers.end()) return known->second;
+  stop = question;
+  return std::nullopt;
 }
 
-bool TTreeList::ImportNewickText(std::string&& text, const TStringList* otuNames, bool showProgress) {
+}  // namespace
+
+bool TTreeList::ImportFromNewick(const std::string& text, const TStringList* otuNames, bool showProgress,
+                                 const TReadAnswers& answers) {
+  return ImportNewickText(std::string(text), otuNames, showProgress, answers);
+}
+
+bool TTreeList::ImportNewickText(std::string&& text, const TStringList* otuNames, bool showProgress,
+                                 const TReadAnswers& answers) {
+  NewickQuestion.reset();
   if (text.empty())
     throw EKestError(
         "The newick tree file you specified was empty.  Please check that your tree file is valid.");
@@ -485,14 +497,15 @@ bool TTreeList::ImportNewickText(std::string&& text, const TStringList* otuNames
   RepairParenthesesInPlace(s);
 
   if (s.find(';') == std::string::npos) {
-    const int answer = UI().MessageDlg(
-        "Semicolon Missing",
-        "While reading in your newick tree file we noticed it did not terminate with a semicolon as the "
-        "newick "
-        "standard requires.\r\nThis could indicate a corrupted file, would you like to continue?",
-        mtWarning, {mbYes, mbNo}, mbNo);
     // A file cut short reads as a smaller tree: only the user's own Yes goes on.
-    if (answer != mrYes) return false;
+    const std::optional<bool> goOn = Answered(
+        answers,
+        {"Semicolon Missing",
+         "While reading in your newick tree file we noticed it did not terminate with a semicolon as the "
+         "newick standard requires.\r\nThis could indicate a corrupted file, would you like to continue?",
+         mtWarning, mbNo},
+        NewickQuestion);
+    if (!goOn || !*goOn) return false;
     s += ';';
   }
 
@@ -759,30 +772,38 @@ bool TTreeList::ImportNewickText(std::string&& text, const TStringList* otuNames
         if (supportsEqualLengths && anySupport && MaxStats > -1e-9) {
           if (first.GetBLen(0) > 1e-11) MaxStats = first.GetBLen(0);
           dropLengths();
-        } else if (equalTips && InternalValuesLookLikeSupports(first, first.GetBLen(0)) &&
-                   UI().MessageDlg(
-                       "Support Values or Branch Lengths",
-                       "Every tip branch of the tree has the same length, and the internal branch values "
-                       "look like support values.\r\nRead the internal values as support values "
-                       "instead of branch lengths?",
-                       mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes) {
-          double largest = 0;
-          for (auto& tr : FTrees)
-            for (int32_t j = 0; j <= 2 * m - 3; ++j)
-              if (tr->GetStats(j) > -1e-13) {
-                tr->SetStats(j, tr->GetBLen(j));
-                largest = std::max(largest, tr->GetBLen(j));
-              }
-          if (first.GetBLen(0) > 1e-11)
-            MaxStats = first.GetBLen(0);
-          else if (largest < 1.00000000001)
-            MaxStats = 1;
-          else if (largest < 100.00000000001)
-            MaxStats = 100;
-          else
-            MaxStats = 0;
-          StatsName.clear();
-          dropLengths();
+        } else if (equalTips && InternalValuesLookLikeSupports(first, first.GetBLen(0))) {
+          const std::optional<bool> asSupports =
+              Answered(answers,
+                       {"Support Values or Branch Lengths",
+                        "Every tip branch of the tree has the same length, and the internal branch values "
+                        "look like support values.\r\nRead the internal values as support values "
+                        "instead of branch lengths?",
+                        mtConfirmation, mbNo},
+                       NewickQuestion);
+          if (!asSupports) {
+            Clear();
+            return false;
+          }
+          if (*asSupports) {
+            double largest = 0;
+            for (auto& tr : FTrees)
+              for (int32_t j = 0; j <= 2 * m - 3; ++j)
+                if (tr->GetStats(j) > -1e-13) {
+                  tr->SetStats(j, tr->GetBLen(j));
+                  largest = std::max(largest, tr->GetBLen(j));
+                }
+            if (first.GetBLen(0) > 1e-11)
+              MaxStats = first.GetBLen(0);
+            else if (largest < 1.00000000001)
+              MaxStats = 1;
+            else if (largest < 100.00000000001)
+              MaxStats = 100;
+            else
+              MaxStats = 0;
+            StatsName.clear();
+            dropLengths();
+          }
         }
       }
     }
@@ -794,7 +815,8 @@ bool TTreeList::ImportNewickText(std::string&& text, const TStringList* otuNames
 }
 
 bool TTreeList::ImportFromNewickFile(const std::filesystem::path& fileName, const TStringList* otuNames,
-                                     bool showProgress) {
+                                     bool showProgress, const TReadAnswers& answers) {
+  NewickQuestion.reset();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(fileName, ec)) return false;
   std::ifstream in(fileName, std::ios::binary);
@@ -814,7 +836,7 @@ bool TTreeList::ImportFromNewickFile(const std::filesystem::path& fileName, cons
   LastNewickError.clear();
   bool read = false;
   try {
-    read = ImportNewickText(std::move(text), otuNames, showProgress);
+    read = ImportNewickText(std::move(text), otuNames, showProgress, answers);
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
@@ -827,11 +849,38 @@ bool TTreeList::ImportFromNewickFile(const std::filesystem::path& fileName, cons
 bool IsRootedNewickTree(const std::string& text, const TStringList* otuNames) {
   TTreeList list;
   try {
-    if (!list.ImportFromNewick(text, otuNames, false)) return false;
+    if (!ImportNewickAsking(list, text, otuNames, false)) return false;
   } catch (const std::exception&) {
     return false;
   }
   return list.isRooted;
+}
+
+namespace {
+
+bool ReadNewickAsking(TTreeList& list, const std::function<bool(const TReadAnswers&)>& read) {
+  bool done = false;
+  ReadAsking([&](const TReadAnswers& answers) {
+    done = read(answers);
+    return list.NewickQuestion;
+  });
+  return done;
+}
+
+}  // namespace
+
+bool ImportNewickAsking(TTreeList& list, const std::string& text, const TStringList* otuNames,
+                        bool showProgress) {
+  return ReadNewickAsking(list, [&](const TReadAnswers& answers) {
+    return list.ImportFromNewick(text, otuNames, showProgress, answers);
+  });
+}
+
+bool ImportNewickFileAsking(TTreeList& list, const std::filesystem::path& fileName,
+                            const TStringList* otuNames, bool showProgress) {
+  return ReadNewickAsking(list, [&](const TReadAnswers& answers) {
+    return list.ImportFromNewickFile(fileName, otuNames, showProgress, answers);
+  });
 }
 
 }  // namespace kest

@@ -129,7 +129,7 @@ std::string TTreeList::WriteNewickNode(const TTreeData& tree, int32_t k, double 
         parts.push_back({-1, "("});
         parts.push_back({d - n, {}});
         after = ")";
-        const std::string label = tree.GetInternalNodeLbl(d - n);
+        const std::string& label = tree.GetInternalNodeLbl(d - n);
         if (NewickOptions.WithNodeLabels && !Trim(label).empty() &&
             !(showStats && IsJoinedSupportLabel(label))) {
           if (NewickOptions.QuoteNodeLabels)

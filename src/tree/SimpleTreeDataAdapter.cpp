@@ -553,7 +553,7 @@ std::unique_ptr<TTreeList> ImportUserTree(const std::string& text, const TString
   auto list = std::make_unique<TTreeList>();
   bool ok = false;
   try {
-    ok = list->ImportFromNewick(text, names, false);
+    ok = ImportNewickAsking(*list, text, names, false);
   } catch (const std::exception& e) {
     throw EKestError(std::string("failed to import user tree: ") + e.what());
   }

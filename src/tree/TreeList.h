@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ReadQuestion.h"
 #include "core/StringList.h"
 #include "tree/TreeData.h"
 
@@ -59,6 +60,8 @@ class TTreeList {
   TNewickExportOptions NewickOptions;
   // Why the last Newick import failed (empty after a successful one).
   std::string LastNewickError;
+  // The question the last Newick import stopped at (none after any other end).
+  std::optional<TReadQuestion> NewickQuestion;
   // The companion file of branch-length sums written by the last tree-file export, when one was written.
   std::filesystem::path SblFileName;
 
@@ -135,10 +138,14 @@ class TTreeList {
   bool ResolveCalibration(TCalibrationTime& calibration);
   bool GetTaxaPairForNode(int32_t node, int32_t& a, int32_t& b) const;
 
-  // Newick reading. otuNames fixes the taxon numbering (null: order of first appearance).
-  bool ImportFromNewick(const std::string& text, const TStringList* otuNames, bool showProgress = false);
+  // Newick reading. otuNames fixes the taxon numbering (null: order of first appearance). The reader asks
+  // nobody: a question the text leaves open ("Semicolon Missing", "Support Values or Branch Lengths") takes
+  // its answer from answers, else the reading stops there with false and NewickQuestion (the list as it was
+  // for a missing ";", empty otherwise). ImportNewickAsking is the road that asks.
+  bool ImportFromNewick(const std::string& text, const TStringList* otuNames, bool showProgress = false,
+                        const TReadAnswers& answers = {});
   bool ImportFromNewickFile(const std::filesystem::path& fileName, const TStringList* otuNames,
-                            bool showProgress = false);
+                            bool showProgress = false, const TReadAnswers& answers = {});
   std::string RepairParentheses(const std::string& text);
   // As above, on the text in place: a text that cannot be repaired stays as it was.
   void RepairParenthesesInPlace(std::string& text);
@@ -169,7 +176,8 @@ class TTreeList {
 
  private:
   // The reading of ImportFromNewick on a text it may change and keep no copy of.
-  bool ImportNewickText(std::string&& text, const TStringList* otuNames, bool showProgress);
+  bool ImportNewickText(std::string&& text, const TStringList* otuNames, bool showProgress,
+                        const TReadAnswers& answers);
   std::vector<std::unique_ptr<TTreeData>> FTrees;
 
   void ResolveNodeCalibration(TCalibrationTime& calibration);
@@ -183,6 +191,12 @@ bool HasGeneDupMarks(const std::string& text);
 // A node label of several supports joined by "/" ("99.4/100"), as the reader keeps it beside the first one.
 bool IsJoinedSupportLabel(const std::string& label);
 bool IsRootedNewickTree(const std::string& text, const TStringList* otuNames);
+// Read as ImportFromNewick and ImportFromNewickFile do, asking each question the reading stops at through
+// the UI services (on the GUI thread) and reading again with the answers.
+bool ImportNewickAsking(TTreeList& list, const std::string& text, const TStringList* otuNames,
+                        bool showProgress = false);
+bool ImportNewickFileAsking(TTreeList& list, const std::filesystem::path& fileName,
+                            const TStringList* otuNames, bool showProgress = false);
 // A taxon name as Newick text: blanks become "_" when that reads back as the same name, else the name is
 // single-quoted with its quotes doubled.
 std::string QuoteNewickName(const std::string& name);

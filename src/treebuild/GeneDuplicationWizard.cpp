@@ -119,7 +119,7 @@ bool TGeneDuplicationsWizard::LoadGeneTree() {
   info->MyTreePack = std::make_unique<TTreePack>();
   info->InitialUsrOperation = dtdoGeneDupInference;
   auto trees = std::make_unique<TTreeList>();
-  if (!trees->ImportFromNewickFile(fileName, nullptr) || trees->GetCount() == 0)
+  if (!ImportNewickFileAsking(*trees, fileName, nullptr) || trees->GetCount() == 0)
     throw EKestError("failed to parse gene tree");
   info->MyOtuNames = trees->OTUNames;
   info->SetMyOriTreeList(std::move(trees));
@@ -183,7 +183,7 @@ bool TGeneDuplicationsWizard::LoadSpeciesTree() {
   SpeciesTreeFileName = fileName;
   auto trees = std::make_unique<TTreeList>();
   // Read without a name list: a species tree may hold species that the gene tree lacks.
-  if (!trees->ImportFromNewickFile(fileName, nullptr) || trees->GetCount() == 0)
+  if (!ImportNewickFileAsking(*trees, fileName, nullptr) || trees->GetCount() == 0)
     throw EKestError(
         "Failed to parse the species tree. Either it is not formatted correctly or the provided species "
         "names do "

@@ -212,7 +212,7 @@ void TTreeBox::AssignPartitionList(TPartitionList& target) const {
 
 bool TTreeBox::ImportFromNewickString(const std::string& text, const TStringList* names) {
   auto l = std::make_unique<TTreeList>();
-  const bool ok = l->ImportFromNewick(text, names);
+  const bool ok = ImportNewickAsking(*l, text, names);
   if (ok) SetTreeList(std::move(l), false);
   FSource = "Tree: " + text;
   return ok;
@@ -220,7 +220,7 @@ bool TTreeBox::ImportFromNewickString(const std::string& text, const TStringList
 
 bool TTreeBox::ImportFromNewickStandard(const std::string& fileName, bool unrooted) {
   auto l = std::make_unique<TTreeList>();
-  const bool ok = l->ImportFromNewickFile(fileName, nullptr);
+  const bool ok = ImportNewickFileAsking(*l, fileName, nullptr);
   if (ok) {
     if (unrooted && l->isRooted) l->isRooted = false;
     SetTreeList(std::move(l), false);

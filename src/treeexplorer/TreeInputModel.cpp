@@ -93,7 +93,7 @@ bool TTreeInputModel::OpenNewickFile(const std::string& fileName) {
 bool TTreeInputModel::LoadNewickText(const std::string& text) {
   TTreeList list;
   try {
-    if (!list.ImportFromNewick(text, nullptr) || list.Count() == 0) return false;
+    if (!ImportNewickAsking(list, text, nullptr) || list.Count() == 0) return false;
   } catch (const std::exception&) {
     return false;
   }

@@ -212,7 +212,7 @@ bool TVaduZazeWizard::LoadTree() {
         return false;
       }
       auto list = std::make_unique<TTreeList>();
-      if (!list->ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames))
+      if (!ImportNewickAsking(*list, info.MyUserNewickTree, &info.MyOtuNames))
         throw EKestError("Newick parsing failed. " + list->LastNewickError);
       info.SetMyOriTreeList(std::move(list));
       TreeExplorerMode = false;
@@ -224,7 +224,7 @@ bool TVaduZazeWizard::LoadTree() {
         return false;
       }
       auto list = std::make_unique<TTreeList>();
-      if (!list->ImportFromNewickFile(file, nullptr) || list->Count() == 0) {
+      if (!ImportNewickFileAsking(*list, file, nullptr) || list->Count() == 0) {
         if (Trim(list->LastNewickError).empty()) throw EKestError("Please validate all input files.");
         UI().ShowErrorMessage(list->LastNewickError);
         Step(wsLoadTree);

@@ -57,14 +57,33 @@ TEST(NewickChecks, SemicolonCheckOnTextAndFile) {
   EXPECT_TRUE(test::RecordingUI().Log().empty());
 }
 
-TEST(NewickChecks, MissingSemicolonIsAsked) {
+TEST(NewickChecks, MissingSemicolonIsReturnedByTheCheckAndAskedByItsRoad) {
+  const std::string text =
+      "While reading in your newick tree file we noticed it did not terminate with a semicolon as the newick "
+      "standard requires.\nThis could indicate a corrupted file, would you like to continue?";
   auto& ui = test::RecordingUI();
   ui.Clear();
+  bool passed = true;
+  const std::optional<TReadQuestion> question = CheckNewickSemicolonWith("(A,B)", {}, passed);
+  EXPECT_TRUE(ui.Log().empty());
+  EXPECT_FALSE(passed);
+  ASSERT_TRUE(question.has_value());
+  EXPECT_EQ(question->Caption, "Semicolon Missing");
+  EXPECT_EQ(question->Text, text);
+  for (const bool yes : {true, false}) {
+    EXPECT_FALSE(CheckNewickSemicolonWith("(A,B)", {{text, yes}}, passed).has_value());
+    EXPECT_EQ(passed, yes);
+  }
+  EXPECT_TRUE(ui.Log().empty());
+
   ui.QueueAnswer(mrNo);
   EXPECT_FALSE(CheckNewickSemicolon("(A,B)"));
   ASSERT_EQ(ui.Log().size(), 1u);
   EXPECT_EQ(ui.Log()[0].Caption, "Semicolon Missing");
-  EXPECT_NE(ui.Log()[0].Text.find("would you like to continue?"), std::string::npos);
+  EXPECT_EQ(ui.Log()[0].Text, text);
+  EXPECT_EQ(ui.Log()[0].Buttons, (TMsgDlgButtons{mbYes, mbNo}));
+  EXPECT_EQ(ui.Log()[0].DefaultResult, mrYes);
+  EXPECT_EQ(ui.Log()[0].Type, mtWarning);
   // Declining ends it even for a text whose structure is broken.
   ui.QueueAnswer(mrNo);
   EXPECT_FALSE(CheckNewickSemicolon("((A,B)"));

@@ -12,6 +12,7 @@
 #include "core/UIServices.h"
 #include "data/GeographicalInfo.h"
 #include "formats/FormatConvertToKest.h"
+#include "formats/NativeFileRead.h"
 #include "support/HeapPeak.h"
 #include "support/TestSupport.h"
 
@@ -19,12 +20,18 @@ namespace kest {
 // Named: the test programs compile their sources in batches, where anonymous namespaces merge.
 namespace lex_seq_test {
 
+// As the program reads: a question the reader stops at is asked through the UI services.
 std::unique_ptr<TLexSeq> ReadText(const std::string& text) {
-  auto r = std::make_unique<TLexSeq>();
-  r->OpenText(text);
-  r->ReadHeader();
-  r->Read();
-  return r;
+  return ReadNativeSequenceAsking(
+      [&] {
+        auto r = std::make_unique<TLexSeq>();
+        r->OpenText(text);
+        return r;
+      },
+      [](TLexSeq& r) {
+        r.ReadHeader();
+        r.Read();
+      });
 }
 
 std::unique_ptr<TLexSeq> ReadFixture(const std::string& name) {
@@ -200,16 +207,91 @@ TEST(LexSeq, OldTitleHeaderWithAnyLineEnd) {
   }
 }
 
-TEST(LexSeq, DeclaredCountsAreAskedAbout) {
-  test::RecordingUI().Clear();
-  test::RecordingUI().QueueAnswer(mrYes);
-  auto r = ReadText("#kest\n!Format DataType=Nucleotide NSites=100;\n#a ACGT\n#b ACGT\n");
-  EXPECT_EQ(r->NoOfSites, 4);
-  EXPECT_NE(
-      test::RecordingUI().LastText().find(
-          "The specified number of sites in the format statement (100) does not match the number of sites "
-          "found by Kest (4).  Ignore the difference and proceed with what Kest read?"),
-      std::string::npos);
+// The reader asks nobody: a declared count that differs stops it with the question, an answer given up
+// front decides, and the reading road asks the question and reads on with the answer.
+TEST(LexSeq, DeclaredCountsStopTheReaderWithTheirQuestion) {
+  const struct {
+    const char* Text;
+    const char* Sentence;
+    int32_t Sites, Taxa;
+  } rows[] = {
+      {"#kest\n!Format DataType=Nucleotide NSites=100;\n#a ACGT\n#b ACGT\n",
+       "The specified number of sites in the format statement (100) does not match the number of sites found "
+       "by Kest (4).",
+       4, 2},
+      {"#kest\n!Format DataType=Nucleotide NTaxa=4;\n#a ACGT\n#b ACGT\n#c ACGT\n",
+       "The specified number of sequences in the format statement (4) does not match the number of sequences "
+       "found by Kest (3).",
+       4, 3},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Sentence);
+    const std::string question =
+        std::string(r.Sentence) + "  Ignore the difference and proceed with what Kest read?";
+    test::RecordingUI().Clear();
+    const auto readWith = [&](const TReadAnswers& answers) {
+      TLexSeq reader;
+      reader.Answers = answers;
+      reader.OpenText(r.Text);
+      reader.ReadHeader();
+      reader.Read();
+      return reader.NoOfSites * 100 + reader.NoOfTaxa;
+    };
+    try {
+      readWith({});
+      ADD_FAILURE() << "read without its answer";
+    } catch (const EReadQuestion& stop) {
+      EXPECT_EQ(stop.Question.Caption, "Warning");
+      EXPECT_EQ(stop.Question.Text, question);
+      EXPECT_EQ(stop.Question.DlgType, mtConfirmation);
+      EXPECT_EQ(stop.Question.DefaultButton, mbYes);
+    }
+    EXPECT_EQ(readWith({{question, true}}), r.Sites * 100 + r.Taxa);
+    try {
+      readWith({{question, false}});
+      ADD_FAILURE() << "No read on";
+    } catch (const EKestError& e) {
+      EXPECT_EQ(std::string(e.what()), r.Sentence);
+    }
+    EXPECT_TRUE(test::RecordingUI().Log().empty());
+
+    // The road asks once, in the same words, and reads on with Yes.
+    test::RecordingUI().QueueAnswer(mrYes);
+    const auto read = ReadText(r.Text);
+    EXPECT_EQ(read->NoOfSites, r.Sites);
+    EXPECT_EQ(read->NoOfTaxa, r.Taxa);
+    ASSERT_EQ(test::RecordingUI().Log().size(), 1u);
+    const auto asked = test::RecordingUI().Log()[0];
+    EXPECT_EQ(asked.Caption, "Warning");
+    EXPECT_EQ(asked.Text, question);
+    EXPECT_EQ(asked.Buttons, (TMsgDlgButtons{mbYes, mbNo}));
+    EXPECT_EQ(asked.DefaultResult, mrYes);
+
+    // Rows taken from a conversion's entries meet the question before they are moved, so the reading that
+    // follows the answer takes them again.
+    std::istringstream text(r.Text);
+    std::string header, line;
+    TStringList entries;
+    while (std::getline(text, line)) {
+      const size_t blank = line.find(' ');
+      if (line.rfind('#', 0) == 0 && blank != std::string::npos)
+        entries.Add(line.substr(1, blank - 1) + "=" + line.substr(blank + 1));
+      else
+        header += line + "\n";
+    }
+    const std::string entriesText = entries.Text();
+    const auto takeWith = [&](const TReadAnswers& answers) {
+      TLexSeq reader;
+      reader.Answers = answers;
+      reader.OpenText(header);
+      reader.ReadHeader();
+      EXPECT_TRUE(reader.TakeRows(entries));
+      return reader.NoOfSites * 100 + reader.NoOfTaxa;
+    };
+    EXPECT_THROW(takeWith({}), EReadQuestion);
+    EXPECT_EQ(entries.Text(), entriesText);
+    EXPECT_EQ(takeWith({{question, true}}), r.Sites * 100 + r.Taxa);
+  }
 }
 
 // The header's site count is a claim: reading reserves what the file holds (within the reader's own

@@ -2,11 +2,13 @@
 // tests/data/formats/native/errors (see the README there for the messages no file can reach).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "core/UIServices.h"
 #include "formats/LexDist.h"
 #include "formats/LexSeq.h"
+#include "formats/NativeFileRead.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -19,11 +21,17 @@ std::string ErrorsPath(const std::string& file) {
 
 std::string SeqError(const std::string& file) {
   try {
-    TLexSeq r;
-    r.OpenFile(ErrorsPath(file));
-    r.ReadHeader();
-    r.Read();
-    r.GetSequence(0);
+    ReadNativeSequenceAsking(
+        [&] {
+          auto r = std::make_unique<TLexSeq>();
+          r->OpenFile(ErrorsPath(file));
+          return r;
+        },
+        [](TLexSeq& r) {
+          r.ReadHeader();
+          r.Read();
+          r.GetSequence(0);
+        });
   } catch (const std::exception& e) {
     return e.what();
   }

@@ -74,6 +74,38 @@ class CheckLayers(unittest.TestCase):
         self.assertEqual(run({**kept, 'data/Other.cpp': '#include "tree/Tree.h"\n'}),
                          (1, ['data/Other.cpp:1: tree/Tree.h: data includes tree, which lies above it']))
 
+    def test_circle_of_units_is_named_with_one_round(self):
+        circle = {**CLEAN,
+                  'tree/A.h': '#pragma once\n',
+                  'tree/A.cpp': '#include "tree/A.h"\n#include "tree/B.h"\n',
+                  'tree/B.h': '#pragma once\n#include "C.h"\n',
+                  'tree/C.cpp': '#include "tree/C.h"\n#include "tree/A.h"\n'}
+        self.assertEqual(run(circle), (1, [
+            'tree: units include each other in a circle (A, B, C): '
+            'A (tree/A.cpp:2) -> B (tree/B.h:2) -> C (tree/C.cpp:2) -> A']))
+        # The same names in two folders, or one way only, make no circle.
+        apart = {**CLEAN, 'tree/A.cpp': '#include "data/B.h"\n', 'data/B.cpp': '#include "data/A.h"\n',
+                 'data/A.cpp': '#include "data/C.h"\n'}
+        self.assertEqual(run(apart), (0, []))
+
+    def test_listed_circle_passes_until_it_grows(self):
+        sys.path.insert(0, os.path.dirname(CHECK))
+        import check_layers
+        allowed = [('tree', {'A', 'B'}, 'planted')]
+        with tempfile.TemporaryDirectory() as src:
+            os.makedirs(os.path.join(src, 'tree'))
+
+            def write(rel, text):
+                with open(os.path.join(src, rel), 'w') as f:
+                    f.write(text)
+
+            write('tree/A.cpp', '#include "tree/B.h"\n')
+            write('tree/B.cpp', '#include "tree/A.h"\n')
+            self.assertEqual(check_layers.check_circles(src, allowed), [])
+            write('tree/B.cpp', '#include "tree/C.h"\n')
+            write('tree/C.h', '#include "tree/A.h"\n')
+            self.assertEqual(len(check_layers.check_circles(src, allowed)), 1)
+
     def test_count_mode(self):
         with tempfile.TemporaryDirectory() as root:
             src = os.path.join(root, 'src')

@@ -53,7 +53,7 @@ inline TMLSeqData ReadMLPhylip(const std::string& file) {
 
 inline std::unique_ptr<TTreeData> TreeFromNewick(const std::string& newick, const TStringList& names) {
   TTreeList list;
-  if (!list.ImportFromNewick(newick, &names) || list.Count() != 1)
+  if (!ImportNewickAsking(list, newick, &names) || list.Count() != 1)
     throw std::runtime_error("unreadable tree " + newick);
   return list[0].Clone();
 }

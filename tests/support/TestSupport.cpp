@@ -32,11 +32,12 @@ void TRecordingUIServices::ShowWarning(const std::string& msg) {
   Record("warning", "", msg);
 }
 
-int TRecordingUIServices::MessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType,
+int TRecordingUIServices::MessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
                                      const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton,
                                      int helpContext) {
   std::lock_guard<std::mutex> lock(FM);
-  FLog.push_back({"dialog", caption, msg, buttons, helpContext});
+  FLog.push_back(
+      {"dialog", caption, msg, buttons, helpContext, {}, ModalResultOfButton(defaultButton), type});
   if (FAnswers.empty()) return ModalResultOfButton(defaultButton);
   int r = FAnswers.front();
   FAnswers.pop_front();

@@ -52,7 +52,8 @@ class TRecordingUIServices : public IUIServices {
     TMsgDlgButtons Buttons;                   // of dialogs
     int HelpContext = 0;                      // of dialogs
     std::vector<std::string> ButtonCaptions;  // of questions with the caller's captions
-    int DefaultResult = 0;                    // of questions with the caller's captions
+    int DefaultResult = 0;                    // of dialogs and of questions with the caller's captions
+    TMsgDlgType Type = mtCustom;              // of dialogs
   };
 
   void ShowMessage(const std::string& msg) override;

@@ -92,22 +92,75 @@ TEST(NewickReader, EmptyTextIsTheOnlyRaisedError) {
   EXPECT_THROW(list.ImportFromNewick("", nullptr), EKestError);
 }
 
-TEST(NewickReader, MissingSemicolonAsksAndYesReads) {
-  RecordingUI().Clear();
-  RecordingUI().QueueAnswer(mrYes);
-  TTreeList list;
-  ASSERT_TRUE(list.ImportFromNewick("(A,B,C)", nullptr));
-  EXPECT_EQ(list.GetNoOfOTUs(), 3);
-  ASSERT_FALSE(RecordingUI().Log().empty());
-  EXPECT_EQ(RecordingUI().Log().back().Caption, "Semicolon Missing");
+// The reader asks nobody: it stops at the question the text leaves open, takes an answer given up front,
+// and the callers' road asks the question in the reader's own words and reads on with the answer.
+TEST(NewickReader, QuestionsAreReturnedAndTheCallersRoadAsksThem) {
+  const std::string semicolon =
+      "While reading in your newick tree file we noticed it did not terminate with a semicolon as the newick "
+      "standard requires.\r\nThis could indicate a corrupted file, would you like to continue?";
+  const std::string supports =
+      "Every tip branch of the tree has the same length, and the internal branch values look like support "
+      "values.\r\nRead the internal values as support values instead of branch lengths?";
+  const struct {
+    const char* Text;
+    const char* Caption;
+    const std::string& Question;
+    TMsgDlgType Type;
+    int TaxaOnNo;  // 0: No reads nothing
+  } rows[] = {
+      {"(A,B,C)", "Semicolon Missing", semicolon, mtWarning, 0},
+      {"((A:1,B:1):0.8,C:1);", "Support Values or Branch Lengths", supports, mtConfirmation, 3},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Caption);
+    TTreeList list;
+    ASSERT_TRUE(list.ImportFromNewick("(D,E,F,G);", nullptr));
+    RecordingUI().Clear();
+    EXPECT_FALSE(list.ImportFromNewick(r.Text, nullptr));
+    EXPECT_TRUE(RecordingUI().Log().empty());
+    ASSERT_TRUE(list.NewickQuestion.has_value());
+    EXPECT_EQ(list.NewickQuestion->Caption, r.Caption);
+    EXPECT_EQ(list.NewickQuestion->Text, r.Question);
+    EXPECT_EQ(list.NewickQuestion->DlgType, r.Type);
+    EXPECT_EQ(list.NewickQuestion->DefaultButton, mbNo);
+    EXPECT_TRUE(list.LastNewickError.empty());
 
-  // No, and the default answer of a cut file ("((A,B),(C,D" reads as a smaller tree), leave the list as it
-  // was.
-  RecordingUI().QueueAnswer(mrNo);
-  EXPECT_FALSE(list.ImportFromNewick("(D,E,F,G)", nullptr));
-  EXPECT_FALSE(list.ImportFromNewick("((D,E),(F,G", nullptr));
-  EXPECT_EQ(list.GetNoOfOTUs(), 3);
-  EXPECT_EQ(list.GetOTUName(0), "A");
+    // Answers given up front: nothing asked, nothing left open.
+    ASSERT_TRUE(list.ImportFromNewick(r.Text, nullptr, false, {{r.Question, true}}));
+    EXPECT_FALSE(list.NewickQuestion.has_value());
+    EXPECT_EQ(list.GetNoOfOTUs(), 3);
+    EXPECT_EQ(list.ImportFromNewick(r.Text, nullptr, false, {{r.Question, false}}), r.TaxaOnNo > 0);
+    EXPECT_TRUE(RecordingUI().Log().empty());
+
+    // The road: asked once with Yes and No, No the default, and each answer read through.
+    RecordingUI().QueueAnswer(mrYes);
+    ASSERT_TRUE(ImportNewickAsking(list, r.Text, nullptr));
+    EXPECT_EQ(list.GetNoOfOTUs(), 3);
+    EXPECT_FALSE(list.GetIsBLen());
+    ASSERT_TRUE(list.ImportFromNewick("(D,E,F,G);", nullptr));
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(mrNo);
+    EXPECT_EQ(ImportNewickAsking(list, r.Text, nullptr), r.TaxaOnNo > 0);
+    ASSERT_EQ(RecordingUI().Log().size(), 1u);
+    const auto asked = RecordingUI().Log()[0];
+    EXPECT_EQ(asked.Caption, r.Caption);
+    EXPECT_EQ(asked.Text, r.Question);
+    EXPECT_EQ(asked.Buttons, (TMsgDlgButtons{mbYes, mbNo}));
+    EXPECT_EQ(asked.DefaultResult, mrNo);
+    EXPECT_EQ(asked.Type, r.Type);
+    if (r.TaxaOnNo == 0) {
+      // No leaves the list as it was.
+      EXPECT_EQ(list.GetNoOfOTUs(), 4);
+      EXPECT_EQ(list.GetOTUName(0), "D");
+    } else {
+      EXPECT_TRUE(list.GetIsBLen());
+    }
+  }
+  // A file cut short reads as a smaller tree: the default answer does not go on.
+  RecordingUI().Clear();
+  TTreeList cut;
+  EXPECT_FALSE(ImportNewickAsking(cut, "((D,E),(F,G", nullptr));
+  EXPECT_EQ(RecordingUI().Log().size(), 1u);
 }
 
 TEST(NewickReader, EqualTipLengthsAreKeptUnlessTheUserSaysTheyAreSupports) {

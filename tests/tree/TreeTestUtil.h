@@ -10,9 +10,10 @@
 
 namespace kest::test {
 
+// As the program's callers read: questions asked through the UI services.
 inline std::unique_ptr<TTreeList> ReadNewick(const std::string& text, const TStringList* names = nullptr) {
   auto list = std::make_unique<TTreeList>();
-  if (!list->ImportFromNewick(text, names, false)) return nullptr;
+  if (!ImportNewickAsking(*list, text, names, false)) return nullptr;
   return list;
 }
 

@@ -314,7 +314,7 @@ void TCustomClustalW::LoadGuideTree(TClustalWThread& thread) {
   TTreeList trees;
   TStringList names;
   for (const std::string& n : FSequenceNames) names.Add(n);
-  if (trees.ImportFromNewick(newick, &names) && trees.Count() > 0) thread.SetGuideTree(trees[0]);
+  if (ImportNewickAsking(trees, newick, &names) && trees.Count() > 0) thread.SetGuideTree(trees[0]);
 }
 
 // ---- Settings ----

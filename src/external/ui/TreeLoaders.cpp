@@ -62,7 +62,7 @@ bool TGuiTreeLoader::LoadTreeFile(TAnalysisInfo& info, const std::string& fileNa
       names.Add(name);
     }
     auto trees = std::make_unique<TTreeList>();
-    if (!trees->ImportFromNewickFile(fileName, nullptr) || trees->Count() < 1)
+    if (!ImportNewickFileAsking(*trees, fileName, nullptr) || trees->Count() < 1)
       throw EKestError(
           names.Count() > 0
               ? "Failed to load the tree file. Please check that the file is formatted correctly "
@@ -93,7 +93,7 @@ bool TGuiTreeLoader::LoadTreeFile(TAnalysisInfo& info, const std::string& fileNa
     trees->OutputNewickTree(0, trees->GetIsBLen(), true, 0.0, newick);
     if (newick.empty()) throw EKestError("failed to parse tree file");
     auto check = std::make_unique<TTreeList>();
-    if (!check->ImportFromNewick(newick, nullptr)) throw EKestError("failed to parse tree file");
+    if (!ImportNewickAsking(*check, newick, nullptr)) throw EKestError("failed to parse tree file");
     info.UserTreeFile = treeFile;
     info.MyUserNewickTree = newick;
     info.UserTreePruned = pruned;

@@ -57,7 +57,7 @@ bool TMLClockTestThread::Initialize() {
   if (!info.MyTreePack || !info.MyTreePack->DoesContain(ttUserTree))
     throw EKestError("required tree for molecular clock test is missing");
   TTreeList& trees = *info.MyOriTreeList;
-  if (!trees.ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames) || trees.Count() == 0)
+  if (!ImportNewickAsking(trees, info.MyUserNewickTree, &info.MyOtuNames) || trees.Count() == 0)
     throw EKestError("failed to load the newick string: " + info.MyUserNewickTree);
   // A rooted tree's smaller root clade is its outgroup. The clock tree is rooted on the outgroup either
   // way: left unrooted, the likelihood tree would fit the clock about a root on its longest leaf branch.

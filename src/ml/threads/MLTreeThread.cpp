@@ -32,7 +32,7 @@ std::unique_ptr<TTreeData> ImportUserTree(TAnalysisInfo& Info) {
   if (!Info.MyTreePack || !Info.MyTreePack->DoesContain(ttUserTree)) return nullptr;
   if (!Info.MyOriTreeList) Info.SetMyOriTreeList(std::make_unique<TTreeList>());
   TTreeList& trees = *Info.MyOriTreeList;
-  if (!trees.ImportFromNewick(Info.MyUserNewickTree, &Info.MyOtuNames) || trees.Count() == 0)
+  if (!ImportNewickAsking(trees, Info.MyUserNewickTree, &Info.MyOtuNames) || trees.Count() == 0)
     throw EKestError("failed to load the newick string: " + Info.MyUserNewickTree);
   auto initial = std::make_unique<TTreeData>(Info.NoOfSeqs, false, false, false);
   initial->Assign(trees[0]);
@@ -156,7 +156,7 @@ bool TMLTreeAnalyzeThread::Initialize() {
   const TDistTreeDlgOption operation = info.InitialUsrOperation;
   std::unique_ptr<TMLTreeAnalyzer> analyzer;
   if (info.MyTreePack && info.MyTreePack->DoesContain(ttUserTree)) {
-    if (!trees.ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames) || trees.Count() == 0)
+    if (!ImportNewickAsking(trees, info.MyUserNewickTree, &info.MyOtuNames) || trees.Count() == 0)
       throw EKestError("failed to load the newick string: " + info.MyUserNewickTree);
     if (OutgroupList &&
         (operation == dtdoEpML || info.MyTreePack->DoesContain(ttClock) || operation == dtdoMLInferAncSeq))

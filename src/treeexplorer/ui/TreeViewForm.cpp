@@ -496,7 +496,7 @@ bool TTreeViewForm::ImportNewickFile(const std::string& fileName, bool unroot) {
   bool result = false;
   try {
     auto list = std::make_unique<TTreeList>();
-    if (!list->ImportFromNewickFile(fileName, nullptr))
+    if (!ImportNewickFileAsking(*list, fileName, nullptr))
       throw EKestError(list->LastNewickError.empty() ? "the file holds no readable tree"
                                                      : list->LastNewickError);
     if (unroot && list->isRooted) list->isRooted = false;

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/KestMainForm.h"
 #include "core/ui/QtTestUI.h"
@@ -77,8 +80,9 @@ class FileOpenKinds : public ::testing::Test {
   const fs::path Cwd = fs::current_path();
 };
 
+enum TOutcome { oData, oTree };
+
 TEST_F(FileOpenKinds, EachExtensionOpensAsTheKindItHolds) {
-  enum TOutcome { oData, oTree };
   const struct {
     const char* Source;  // below tests/data
     const char* Name;    // the name it is opened under
@@ -140,6 +144,81 @@ TEST_F(FileOpenKinds, EachExtensionOpensAsTheKindItHolds) {
     int asked = 0;
     for (const auto& s : RecordingUI().Log()) asked += s.Kind == "question" || s.Kind == "dialog";
     EXPECT_EQ(asked, static_cast<int>(r.Answers.size())) << ::testing::PrintToString(Texts());
+  }
+}
+
+// The readers ask nothing while they read: the opening road asks their question in their words and reads
+// on with the answer, Yes to the file's data or tree, No to the reader's failure.
+TEST_F(FileOpenKinds, AReadersQuestionIsAskedOnTheWayAndEachAnswerReadThrough) {
+  const fs::path dir = test::MakeTempDir("open_questions");
+  const fs::path tree = dir / "cut.nwk";
+  {
+    std::ifstream in(test::DataPath("tree/corpus/iqtree_plain.nwk"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.erase(std::remove(text.begin(), text.end(), ';'), text.end());
+    test::WriteFileBytes(tree, text);
+  }
+  const fs::path data = dir / "declared.kst";
+  fs::copy_file(test::DataPath("formats/native/errors/declared-taxa.kst"), data);
+  const struct {
+    fs::path File;
+    TOutcome Outcome;
+    int Answer;
+    const char* Caption;
+    const char* Asks;  // the start of the question
+    TMsgDlgBtn Default;
+    int Count;            // taxa of the data, leaves of the tree on Yes
+    const char* Failure;  // the start of the error on No
+  } rows[] = {
+      {tree, oTree, mrYes, "Semicolon Missing", "While reading in your newick tree file", mbNo, 12, ""},
+      {tree, oTree, mrNo, "Semicolon Missing", "While reading in your newick tree file", mbNo, 0,
+       "Oh no! Failed to import the newick tree"},
+      {data, oData, mrYes, "Warning", "The specified number of sequences in the format statement (4)", mbYes,
+       3, ""},
+      {data, oData, mrNo, "Warning", "The specified number of sequences in the format statement (4)", mbYes,
+       0, "The specified number of sequences"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.File.filename().string() + (r.Answer == mrYes ? " Yes" : " No"));
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(r.Answer);
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    TTreeViewForm* explorer = nullptr;
+    const auto failure = [&] {
+      for (const auto& shown : RecordingUI().Log())
+        if (shown.Kind == "error" && shown.Text.find(r.Failure) != std::string::npos) return true;
+      return false;
+    };
+    OpenFromMenu(r.File);
+    const bool done = test::ProcessEventsUntil(
+        [&] {
+          RecordingUI().ProcessQueuedCalls();
+          if (r.Count == 0) return failure();
+          if (r.Outcome == oData) return ActiveData().HasActiveSequenceData();
+          explorer = NewExplorer(before);
+          return explorer && explorer->OriTreeBox().NoOfOTUs() > 0;
+        },
+        10000);
+    ASSERT_TRUE(done) << ::testing::PrintToString(Texts());
+    const auto log = RecordingUI().Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0].Kind, "dialog");
+    EXPECT_EQ(log[0].Caption, r.Caption);
+    EXPECT_EQ(log[0].Text.rfind(r.Asks, 0), 0u) << log[0].Text;
+    EXPECT_EQ(log[0].Buttons, (TMsgDlgButtons{mbYes, mbNo}));
+    EXPECT_EQ(log[0].DefaultResult, ModalResultOfButton(r.Default));
+    int asked = 0;
+    for (const auto& shown : log) asked += shown.Kind == "question" || shown.Kind == "dialog";
+    EXPECT_EQ(asked, 1) << ::testing::PrintToString(Texts());
+    if (r.Count > 0 && r.Outcome == oData) EXPECT_EQ(D_InputSeqData()->NoOfTaxa, r.Count);
+    if (r.Count > 0 && r.Outcome == oTree) EXPECT_EQ(explorer->OriTreeBox().NoOfOTUs(), r.Count);
+    if (r.Count == 0) {
+      EXPECT_FALSE(ActiveData().HasActiveData());
+      const TTreeViewForm* empty = NewExplorer(before);
+      EXPECT_TRUE(empty == nullptr || empty->OriTreeBox().NoOfOTUs() == 0);
+    }
+    ActiveData().CloseActiveData();
+    CloseExplorers();
   }
 }
 

@@ -55,7 +55,7 @@ std::string Caterpillar(int n, bool lengths) {
 
 std::unique_ptr<TTreeList> ListOf(const std::string& newick) {
   auto l = std::make_unique<TTreeList>();
-  EXPECT_TRUE(l->ImportFromNewick(newick, nullptr));
+  EXPECT_TRUE(ImportNewickAsking(*l, newick, nullptr));
   return l;
 }
 

@@ -153,7 +153,7 @@ std::unique_ptr<TPartitionList> BootPartitions(const TTreeBox& ori) {
   text << in.rdbuf();
   TTreeList trees;
   const TStringList names = ori.GetOTUNames();
-  EXPECT_TRUE(trees.ImportFromNewick(text.str(), &names));
+  EXPECT_TRUE(ImportNewickAsking(trees, text.str(), &names));
   auto p = std::make_unique<TPartitionList>(ori.NoOfOTUs(), 10, false);
   p->OTUNames = trees.OTUNames;
   p->AddTreeList(trees, false);
