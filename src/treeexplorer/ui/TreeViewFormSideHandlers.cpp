@@ -149,30 +149,27 @@ void TTreeViewFormSideToolbar::CollapseNodesNotify(QObject* sender) {
   ApplyCollapseNodes();
 }
 
-void TTreeViewFormSideToolbar::AutoNameNodesNotify(QObject* sender) {
-  if (IsSideToolbarLocked()) return;
+void TTreeViewFormSideToolbar::ChangeNodeLabels(QObject* sender, void (TTreeCustomControl::*change)(),
+                                                bool shown) {
   AsButton(sender);
   {
     const TSideToolbarGuard hold(FLock);
-    Box().NumberInternalNodes();
+    (Box().*change)();
     NodeStatsFrame->DisplayNodeLabelsChBox->setEnabled(true);
-    NodeStatsFrame->DisplayNodeLabelsChBox->setChecked(true);
-    Box().ShowInternalNodeNames = true;
+    NodeStatsFrame->DisplayNodeLabelsChBox->setChecked(shown);
+    Box().ShowInternalNodeNames = shown;
   }
   Repaint();
 }
 
+void TTreeViewFormSideToolbar::AutoNameNodesNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  ChangeNodeLabels(sender, &TTreeCustomControl::NumberInternalNodes, true);
+}
+
 void TTreeViewFormSideToolbar::ClearNodeLabelsNotify(QObject* sender) {
   if (IsSideToolbarLocked()) return;
-  AsButton(sender);
-  {
-    const TSideToolbarGuard hold(FLock);
-    Box().ClearInternalNodeLabels();
-    NodeStatsFrame->DisplayNodeLabelsChBox->setEnabled(true);
-    NodeStatsFrame->DisplayNodeLabelsChBox->setChecked(false);
-    Box().ShowInternalNodeNames = false;
-  }
-  Repaint();
+  ChangeNodeLabels(sender, &TTreeCustomControl::ClearInternalNodeLabels, false);
   if (QAction* info = FForm.Action("ActionInfo"); info && info->isChecked()) RefreshInfoTables();
 }
 
