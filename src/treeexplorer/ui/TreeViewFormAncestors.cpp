@@ -100,6 +100,13 @@ struct TPleaseWait {
   ~TPleaseWait() { UI().PleaseWaitEnd(); }
 };
 
+// The box's taxon names in their order, as the exporters' tree view reads them.
+std::vector<std::string> OtuNames(TTreeBox& box) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= box.NoOfOTUs(); ++i) names.push_back(box.GetOTUName(i));
+  return names;
+}
+
 }  // namespace
 
 TTreeViewFormAncestors::TTreeViewFormAncestors(ITreeExplorerHost& form) : QObject(&form.Window()), F(form) {
@@ -794,18 +801,14 @@ void TTreeViewFormAncestors::ActionActStateExportChangesListExecute() {
     TShownTreeAncStateSource& src = ShownSource();
     std::unique_ptr<TTreeData> copy;
     TTreeData* t = ori.GetCurrentTree(copy);
-    std::vector<std::string> names;
-    for (int i = 1; i <= ori.NoOfOTUs(); ++i) names.push_back(ori.GetOTUName(i));
-    const TTreeDataAncView view(*t, names);
+    const TTreeDataAncView view(*t, OtuNames(ori));
     TMLAncestralStatesExporter e(src, view, AncStateModeName());
     ok = e.ExportChangesList(kind, fileName, SiteNumbers());
   } else if (F.ParsimInfo()) {
     std::unique_ptr<TTreeData> copy;
     TTreeData* t = ori.GetCurrentTree(copy);
     if (!t) return;
-    std::vector<std::string> names;
-    for (int i = 1; i <= ori.NoOfOTUs(); ++i) names.push_back(ori.GetOTUName(i));
-    const TTreeDataAncView view(*t, names);
+    const TTreeDataAncView view(*t, OtuNames(ori));
     auto header = BuildAncStatesExportHeader(view);
     F.ParsimInfo()->SetTreeData(*t);
     TParsimonyAncestralStatesExporter e(*header, *F.ParsimInfo(), view, ori.NoOfOTUs(), ori.GetNoOfNodes(),
@@ -829,9 +832,7 @@ void TTreeViewFormAncestors::ActionAncStateExportAllSitesExecute() {
     std::unique_ptr<TTreeData> copy;
     TTreeData* t = ori.GetCurrentTree(copy);
     if (!t) return;
-    std::vector<std::string> names;
-    for (int i = 1; i <= ori.NoOfOTUs(); ++i) names.push_back(ori.GetOTUName(i));
-    const TTreeDataAncView view(*t, names);
+    const TTreeDataAncView view(*t, OtuNames(ori));
     auto header = BuildAncStatesExportHeader(view);
     F.ParsimInfo()->SetTreeData(*t);
     TParsimonyAncestralStatesExporter e(*F.ParsimInfo(), *header, ori.NoOfOTUs(), ori.GetNoOfNodes(),
@@ -908,9 +909,7 @@ std::unique_ptr<TStringList> TTreeViewFormAncestors::BuildMostProbableSequences(
   TTreeBox& ori = F.OriTreeBox();
   std::unique_ptr<TTreeData> copy;
   TTreeData* t = ori.GetCurrentTree(copy);
-  std::vector<std::string> names;
-  for (int i = 1; i <= ori.NoOfOTUs(); ++i) names.push_back(ori.GetOTUName(i));
-  const TTreeDataAncView view(*t, names);
+  const TTreeDataAncView view(*t, OtuNames(ori));
   TMLAncestralStatesExporter e(src, view, "Show Most Probable");
   return e.GetFastaStrings(IsAminoAcid(), ProbabilityCutoff);
 }
