@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <utility>
 
 #include "core/AppFlags.h"
@@ -114,6 +115,21 @@ void ShowOpeningError(const std::exception& e) {
     UI().MessageDlg("Error", e.what(), mtError, {mbOK, mbHelp}, mbOK, help);
   else
     UI().ShowErrorMessage(e.what());
+}
+
+// What get finds of a data file, or null: a stop or a refused argument ends the opening quietly, any other
+// failure is shown first.
+std::unique_ptr<TDataFileInfo> InspectedData(const std::function<std::unique_ptr<TDataFileInfo>()>& get) {
+  try {
+    return get();
+  } catch (const EAbort&) {
+    return nullptr;
+  } catch (const EInvalidArgument&) {
+    return nullptr;
+  } catch (const std::exception& e) {
+    ShowOpeningError(e);
+    return nullptr;
+  }
 }
 
 // The data sets read the active data's file name, title and description through the shell: they are
@@ -313,17 +329,9 @@ bool OpenConvertedAlignmentFile(const std::string& fileName, bool showExplorer) 
 }
 
 bool OpenNativeDataFile(const std::string& fileName, bool showExplorer, const TDataFileInfoEvent& event) {
-  std::unique_ptr<TDataFileInfo> info;
-  try {
-    info = GetDataFileInfo(fileName, true, event);
-  } catch (const EAbort&) {
-    return false;
-  } catch (const EInvalidArgument&) {
-    return false;
-  } catch (const std::exception& e) {
-    ShowOpeningError(e);
-    return false;
-  }
+  const std::unique_ptr<TDataFileInfo> info =
+      InspectedData([&] { return GetDataFileInfo(fileName, true, event); });
+  if (!info) return false;
   const TSnTokenCode type = info->GetDataType();
   if (type == snNucleotide || type == snProtein)
     return ReadSequenceDataFile(fileName, true, type, showExplorer, info->GetGapSym(),
@@ -336,17 +344,9 @@ bool OpenNativeDataFile(const std::string& fileName, bool showExplorer, const TD
 
 bool ReadDataFromLines(const TStringList& lines, bool showExplorer, const std::string& fileName,
                        TStringList* rows) {
-  std::unique_ptr<TDataFileInfo> info;
-  try {
-    info = GetDataFileInfoForLines(lines, fileName);
-  } catch (const EAbort&) {
-    return false;
-  } catch (const EInvalidArgument&) {
-    return false;
-  } catch (const std::exception& e) {
-    ShowOpeningError(e);
-    return false;
-  }
+  const std::unique_ptr<TDataFileInfo> info =
+      InspectedData([&] { return GetDataFileInfoForLines(lines, fileName); });
+  if (!info) return false;
   const TSnTokenCode type = info->GetDataType();
   if (type == snNucleotide || type == snProtein)
     return ReadSequenceDataLines(lines, info->GetFileName(), true, type, showExplorer, info->GetGapSym(),
