@@ -57,6 +57,13 @@ bool InSet(const std::string& set, char c) {
   return set.find(c) != std::string::npos;
 }
 
+// p is the 1-based place of the first forbidden character of a typed name or group.
+std::string ForbiddenNameCharMessage(const std::string& text, int32_t p) {
+  const std::string c(1, text[static_cast<std::size_t>(p - 1)]);
+  if (p == 1) return "'" + c + "' is forbidden for the first character in the Kest format.";
+  return "A forbidden character '" + c + "' is found.";
+}
+
 }  // namespace
 
 // ---- rows ----
@@ -638,11 +645,7 @@ bool TAlignGridCore::FinishNameEditText(int32_t row, const std::string& text, in
     selectPos = 0;
     return false;
   }
-  if (p == 1)
-    ShowGridError(std::string("'") + text[0] + "' is forbidden for the first character in the Kest format.");
-  else
-    ShowGridError(std::string("A forbidden character '") + text[static_cast<std::size_t>(p - 1)] +
-                  "' is found.");
+  ShowGridError(ForbiddenNameCharMessage(text, p));
   selectPos = p;
   return false;
 }
@@ -657,11 +660,7 @@ bool TAlignGridCore::FinishGroupEditText(int32_t row, const std::string& text, i
     SetGroupName(row, trimmed);
     return true;
   }
-  if (p == 1)
-    ShowGridError(std::string("'") + text[0] + "' is forbidden for the first character in the Kest format.");
-  else
-    ShowGridError(std::string("A forbidden character '") + text[static_cast<std::size_t>(p - 1)] +
-                  "' is found.");
+  ShowGridError(ForbiddenNameCharMessage(text, p));
   selectPos = p;
   return false;
 }
