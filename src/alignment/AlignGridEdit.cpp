@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "alignment/AlignGridCore.h"
+#include "alignment/ScopeEnd.h"
 #include "core/PascalRtl.h"
 #include "core/PleaseWait.h"
 
@@ -205,14 +206,10 @@ void TAlignGridCore::Undo() {
   {
     TRowChange change(*this);
     std::unique_ptr<TPleaseWait> wait;
-    struct TEnd {
-      TAlignGridCore& G;
-      std::unique_ptr<TPleaseWait>& W;
-      ~TEnd() {
-        if (!G.FHeaderThread) G.UpdateHeader(1);
-        W.reset();
-      }
-    } end{*this, wait};
+    const TScopeEnd end([&] {
+      if (!FHeaderThread) UpdateHeader(1);
+      wait.reset();
+    });
     int64_t n = 0;
     // The column and row counts follow the rows once per step, not once per record.
     bool counts = false;
@@ -455,13 +452,10 @@ void TAlignGridCore::DeleteSelection() {
   TRowChange change(*this);
   EditFlag = true;
   {
-    struct TEnd {
-      TAlignGridCore& G;
-      ~TEnd() {
-        G.EditFlag = false;
-        G.RestoreOnChange();
-      }
-    } end{*this};
+    const TScopeEnd end([&] {
+      EditFlag = false;
+      RestoreOnChange();
+    });
     DetachOnChange();
     if (AnyRowSelected()) {
       DeleteSelectedSequences();

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "alignment/AlignGridCore.h"
+#include "alignment/ScopeEnd.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "data/RawFastaLoader.h"
@@ -102,13 +103,10 @@ void TAlignGridCore::RemoveSequence(int32_t row) {
 void TAlignGridCore::PlaceSequence(int32_t row, std::unique_ptr<TSequence> s, std::optional<std::string> kept,
                                    int32_t from) {
   TRowChange change(*this);
-  struct TEnd {
-    TAlignGridCore& G;
-    ~TEnd() {
-      if (!G.FHeaderThread) G.UpdateHeader(1);
-      G.Modified = true;
-    }
-  } end{*this};
+  const TScopeEnd end([&] {
+    if (!FHeaderThread) UpdateHeader(1);
+    Modified = true;
+  });
   if (!s) s = std::make_unique<TSequence>();
   const bool fromInStep = TranslatedFromInStep();
   TSequenceOwners items = Sequences.ReleaseAll();

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include "alignment/ScopeEnd.h"
 #include "core/ResidueColors.h"
 #include "core/ui/DrawingStylesQt.h"
 
@@ -175,10 +176,7 @@ void TAlignGrid::FinishNameEdit() {
 void TAlignGrid::FinishGroupEdit() {
   if (FFinishing || !FNameEditor->isVisible()) return;
   FFinishing = true;
-  struct TEnd {
-    bool& F;
-    ~TEnd() { F = false; }
-  } end{FFinishing};
+  const TScopeEnd end([this] { FFinishing = false; });
   int32_t pos = 0;
   const bool accepted = FinishGroupEditText(FEditRow, FNameEditor->text().toStdString(), pos);
   CloseOrReopenEditor(accepted, pos);
