@@ -461,10 +461,7 @@ void TAlignGridCore::DeleteSelection() {
       DeleteSelectedSequences();
     } else if (IsBlockSelected()) {
       int32_t firstSite = 0, lastSite = 0, firstRow = 0, lastRow = 0;
-      GetSelectedSiteRange(firstSite, lastSite);
-      GetSelectedRowRange(firstRow, lastRow);
-      firstRow = std::max(firstRow, 0);
-      lastRow = std::min(lastRow, NoOfSeqs() - 1);
+      GetSelectedRangesInData(firstSite, lastSite, firstRow, lastRow);
       bool shortRow = false;
       for (int32_t i = firstRow; i <= lastRow; ++i) shortRow = shortRow || SeqLength(i) < firstSite;
       if (firstSite >= 1 && lastSite >= firstSite) {

@@ -90,13 +90,18 @@ void TAlignGridCore::CapitalizeSelection() {
   Host().GridRepaint();
 }
 
-void TAlignGridCore::MoveBlockRight() {
-  if (!AlignEnabled || AnyRowSelected()) return;
-  int32_t firstSite = 0, lastSite = 0, firstRow = 0, lastRow = 0;
+void TAlignGridCore::GetSelectedRangesInData(int32_t& firstSite, int32_t& lastSite, int32_t& firstRow,
+                                             int32_t& lastRow) const {
   GetSelectedSiteRange(firstSite, lastSite);
   GetSelectedRowRange(firstRow, lastRow);
   firstRow = std::max(firstRow, 0);
   lastRow = std::min(lastRow, NoOfSeqs() - 1);
+}
+
+void TAlignGridCore::MoveBlockRight() {
+  if (!AlignEnabled || AnyRowSelected()) return;
+  int32_t firstSite = 0, lastSite = 0, firstRow = 0, lastRow = 0;
+  GetSelectedRangesInData(firstSite, lastSite, firstRow, lastRow);
   if (firstSite < 1 || lastRow < firstRow) return;
   bool reaches = false, allGaps = true, someShort = false;
   for (int32_t i = firstRow; i <= lastRow; ++i) {
@@ -164,10 +169,7 @@ void TAlignGridCore::MoveBlockRight() {
 void TAlignGridCore::MoveBlockLeft() {
   if (!AlignEnabled || AnyRowSelected()) return;
   int32_t firstSite = 0, lastSite = 0, firstRow = 0, lastRow = 0;
-  GetSelectedSiteRange(firstSite, lastSite);
-  GetSelectedRowRange(firstRow, lastRow);
-  firstRow = std::max(firstRow, 0);
-  lastRow = std::min(lastRow, NoOfSeqs() - 1);
+  GetSelectedRangesInData(firstSite, lastSite, firstRow, lastRow);
   if (firstSite <= 1 || lastRow < firstRow) return;
   bool someShort = false;
   for (int32_t i = firstRow; i <= lastRow; ++i) {
