@@ -131,6 +131,7 @@ class TAlignGridCore : public TDrawGridState {
   void AdjustCellSize();
   void AdjustNameColumnWidth();
   void AdjustLayout();
+  void FitLayoutToAddedRows();
   void Clear();
   void ResetLayout();
   // The conserved-residue counts, rebuilt only after the rows changed, then a repaint.

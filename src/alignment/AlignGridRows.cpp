@@ -281,12 +281,17 @@ void TAlignGridCore::InsertSequences(TSequenceOwners& list) {
       UndoList.Add(std::move(r));
     }
   }
+  FitLayoutToAddedRows();
+  SetSelection({FFixedCols, FRow, FColCount - 1, FRow + static_cast<int32_t>(list.size()) - 1});
+  Host().GridRepaint();
+}
+
+// The first row lays the whole grid out; later rows only widen the name column.
+void TAlignGridCore::FitLayoutToAddedRows() {
   if (NoOfSeqs() == 1)
     AdjustLayout();
   else
     AdjustNameColumnWidth();
-  SetSelection({FFixedCols, FRow, FColCount - 1, FRow + static_cast<int32_t>(list.size()) - 1});
-  Host().GridRepaint();
 }
 
 void TAlignGridCore::AppendSequence(std::unique_ptr<TSequence> s) {
@@ -300,10 +305,7 @@ void TAlignGridCore::AppendSequence(std::unique_ptr<TSequence> s) {
   UpdateColCount();
   SetRow(FRowCount - 1);
   SetCol(FFixedCols);
-  if (NoOfSeqs() == 1)
-    AdjustLayout();
-  else
-    AdjustNameColumnWidth();
+  FitLayoutToAddedRows();
   SetSelection({FFixedCols, FRowCount - 1, FColCount - 1, FRowCount - 1});
   UndoList.Add(std::move(r));
   Host().GridRepaint();
@@ -326,10 +328,7 @@ void TAlignGridCore::AppendSequences(TSequenceOwners& list) {
     SetCol(FFixedCols);
     UndoList.Add(std::move(r));
   }
-  if (NoOfSeqs() == 1)
-    AdjustLayout();
-  else
-    AdjustNameColumnWidth();
+  FitLayoutToAddedRows();
   SetSelection({FFixedCols, firstNew + FFixedRows, FColCount - 1, FRowCount - 1});
   Host().GridRepaint();
 }
