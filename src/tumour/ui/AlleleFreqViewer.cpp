@@ -481,12 +481,7 @@ TAlleleFreqOptionsDlg::TAlleleFreqOptionsDlg(QWidget* owner, const char* title, 
   panel->setObjectName(QStringLiteral("ButtonPanel"));
   ToolBar = new QToolBar(panel);
   ToolBar->setObjectName(QStringLiteral("ToolBar1"));
-  CancelAction = ToolBar->addAction(QStringLiteral("&Cancel"));
-  CancelAction->setShortcut(QKeySequence(Qt::Key_Escape));
-  SetDlgImageIndex(CancelAction, kDlgImageCancel);
-  OkAction = ToolBar->addAction(QStringLiteral("&Ok"));
-  if (okShortcut) OkAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-  SetDlgImageIndex(OkAction, kDlgImageOk);
+  AddCancelOkActions(ToolBar, CancelAction, OkAction, "&Ok", okShortcut);
   KeepToolbarCentred(ToolBar, 10);
   layout->addWidget(panel);
   connect(OkAction, &QAction::triggered, this, [this] {
