@@ -47,22 +47,6 @@ namespace kest {
 
 namespace {
 
-TOutputFileType FileTypeOfKind(TExportType kind) {
-  switch (kind) {
-    case EXXlsDisp:
-    case EXXlsSave:
-      return oftXls;
-    case EXOdsDisp:
-    case EXOdsSave:
-      return oftOds;
-    case EXCsvDisp:
-    case EXCsvSave:
-      return oftCsv;
-    default:
-      return oftXlsx;
-  }
-}
-
 bool IsTextKind(TExportType kind) {
   return kind == EXText || kind == EXTextSave;
 }
@@ -748,7 +732,7 @@ void TTreeViewFormAncestors::ShowLines(const TStringList& lines, const std::stri
 }
 
 void TTreeViewFormAncestors::SaveTable(TExcelWrite& xls, int kind, const std::string& fileName) {
-  if (!xls.SaveFile(fileName, FileTypeOfKind(static_cast<TExportType>(kind))))
+  if (!xls.SaveFile(fileName, WorkbookTypeOf(static_cast<TExportType>(kind))))
     throw EKestError(xls.LastError().empty() ? "the table could not be written" : xls.LastError());
   if (IsDisplayKind(static_cast<TExportType>(kind))) OpenFileWithDefaultApp(xls.SavedFileName());
 }
