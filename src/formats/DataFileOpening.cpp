@@ -212,33 +212,42 @@ bool PromptForDataType(TDataFileInfo& info, bool) {
   return true;
 }
 
+namespace {
+
+// The user names the data type when asking is allowed; otherwise, or on a cancel, the opening ends quietly.
+void AskDataTypeOrAbort(TDataFileInfo& info, bool ask) {
+  if (!ask || !PromptForDataType(info, false))
+    throw EAbort("Aborting normal process execution in order to prompt user for needed information");
+}
+
+// A native file's format statement gives its data type and symbols; without one the user is asked.
+void TakeFormatStatementOrAsk(TDataFileInfo& info, const std::string& fileName, bool ask) {
+  const TFormatStatementScan scan = ScanFormatStatement(fileName);
+  if (scan.Found)
+    FillInfoFromScan(info, scan);
+  else
+    AskDataTypeOrAbort(info, ask);
+}
+
+}  // namespace
+
 std::unique_ptr<TDataFileInfo> GetDataFileInfo(const std::string& fileName, bool ask,
                                                const TDataFileInfoEvent& event) {
   auto info = std::make_unique<TDataFileInfo>(fileName);
   info->OnInfo = event;
   switch (info->GetFileFormat()) {
-    case dffKest: {
-      const TFormatStatementScan scan = ScanFormatStatement(fileName);
-      if (scan.Found)
-        FillInfoFromScan(*info, scan);
-      else if (!ask || !PromptForDataType(*info, false))
-        throw EAbort("Aborting normal process execution in order to prompt user for needed information");
+    case dffKest:
+      TakeFormatStatementOrAsk(*info, fileName, ask);
       break;
-    }
     case dffFasta:
-      if (!ask || !PromptForDataType(*info, false))
-        throw EAbort("Aborting normal process execution in order to prompt user for needed information");
+      AskDataTypeOrAbort(*info, ask);
       break;
     case dffNexus:
       break;
     default:
       // Files of no known kind are read as native text, as the opener routes them.
       if (info->GetFileFormat() == dffUnknown) {
-        const TFormatStatementScan scan = ScanFormatStatement(fileName);
-        if (scan.Found)
-          FillInfoFromScan(*info, scan);
-        else if (!ask || !PromptForDataType(*info, false))
-          throw EAbort("Aborting normal process execution in order to prompt user for needed information");
+        TakeFormatStatementOrAsk(*info, fileName, ask);
         break;
       }
       throw EInvalidArgument("Invalid data file format specified");
