@@ -131,6 +131,7 @@ class TAlignGridCore : public TDrawGridState {
   void AdjustCellSize();
   void AdjustNameColumnWidth();
   void AdjustLayout();
+  void FitLayoutToAddedRows();
   void Clear();
   void ResetLayout();
   // The conserved-residue counts, rebuilt only after the rows changed, then a repaint.
@@ -156,6 +157,9 @@ class TAlignGridCore : public TDrawGridState {
   int32_t SelectedRowCount() const;
   void GetSelectedSiteRange(int32_t& first, int32_t& last) const;
   void GetSelectedRowRange(int32_t& first, int32_t& last) const;
+  // The selected sites and rows, the rows within the data.
+  void GetSelectedRangesInData(int32_t& firstSite, int32_t& lastSite, int32_t& firstRow,
+                               int32_t& lastRow) const;
   void GetSelectedBlock(int32_t& firstSite, int32_t& firstSeq, int32_t& lastSeq, int32_t& lastSite) const;
   void SelectRow(int32_t i);
   void SelectColumn(int32_t c);

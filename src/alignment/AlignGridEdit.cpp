@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "alignment/AlignGridCore.h"
+#include "alignment/ScopeEnd.h"
 #include "core/PascalRtl.h"
 #include "core/PleaseWait.h"
 
@@ -259,14 +260,10 @@ void TAlignGridCore::Undo() {
     // Each record's own routine says what it does to the header's counts.
     TRowChange change(*this, ckTallied);
     std::unique_ptr<TPleaseWait> wait;
-    struct TEnd {
-      TAlignGridCore& G;
-      std::unique_ptr<TPleaseWait>& W;
-      ~TEnd() {
-        if (!G.FHeaderThread) G.UpdateHeader(1);
-        W.reset();
-      }
-    } end{*this, wait};
+    const TScopeEnd end([&] {
+      if (!FHeaderThread) UpdateHeader(1);
+      wait.reset();
+    });
     int64_t n = 0;
     // The column and row counts follow the rows once per step, not once per record.
     bool counts = false;
@@ -509,22 +506,16 @@ void TAlignGridCore::DeleteSelection() {
   TRowChange change(*this, ckTallied);
   EditFlag = true;
   {
-    struct TEnd {
-      TAlignGridCore& G;
-      ~TEnd() {
-        G.EditFlag = false;
-        G.RestoreOnChange();
-      }
-    } end{*this};
+    const TScopeEnd end([&] {
+      EditFlag = false;
+      RestoreOnChange();
+    });
     DetachOnChange();
     if (AnyRowSelected()) {
       DeleteSelectedSequences();
     } else if (IsBlockSelected()) {
       int32_t firstSite = 0, lastSite = 0, firstRow = 0, lastRow = 0;
-      GetSelectedSiteRange(firstSite, lastSite);
-      GetSelectedRowRange(firstRow, lastRow);
-      firstRow = std::max(firstRow, 0);
-      lastRow = std::min(lastRow, NoOfSeqs() - 1);
+      GetSelectedRangesInData(firstSite, lastSite, firstRow, lastRow);
       bool shortRow = false;
       for (int32_t i = firstRow; i <= lastRow; ++i) shortRow = shortRow || SeqLength(i) < firstSite;
       if (firstSite >= 1 && lastSite >= firstSite) {

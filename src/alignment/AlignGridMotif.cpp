@@ -74,6 +74,12 @@ const std::string* RowText(const TAlignGridCore& g, int32_t row) {
   return s ? &s->GetSeqData() : nullptr;
 }
 
+// The motif, gaps in the row skipped, starts at the 1-based site p (itself no gap).
+bool StartsAt(const TMotifTable& t, const std::string& d, int32_t p) {
+  const std::size_t k = static_cast<std::size_t>(p - 1);
+  return d[k] != '-' && t.At(0, d[k]) && t.SkippingAt(d, k);
+}
+
 }  // namespace
 
 void TAlignGridCore::SetSearchMotif(const std::string& text) {
@@ -97,11 +103,8 @@ int32_t TAlignGridCore::FindMotifForward(int32_t row, int32_t from) const {
   const int32_t n = static_cast<int32_t>(d->size());
   if (n - from + 1 < L) return 0;
   const TMotifTable& t = TableFor(SearchMotif, IsDNA());
-  for (int32_t p = from; p <= n - L + 1; ++p) {
-    const std::size_t k = static_cast<std::size_t>(p - 1);
-    if ((*d)[k] == '-' || !t.At(0, (*d)[k])) continue;
-    if (t.SkippingAt(*d, k)) return p;
-  }
+  for (int32_t p = from; p <= n - L + 1; ++p)
+    if (StartsAt(t, *d, p)) return p;
   return 0;
 }
 
@@ -110,11 +113,8 @@ int32_t TAlignGridCore::FindMotifBackward(int32_t row, int32_t from) const {
   const int32_t L = static_cast<int32_t>(SearchMotif.size());
   if (!d || L == 0 || from < 1) return 0;
   const TMotifTable& t = TableFor(SearchMotif, IsDNA());
-  for (int32_t p = std::min(from, static_cast<int32_t>(d->size())); p >= 1; --p) {
-    const std::size_t k = static_cast<std::size_t>(p - 1);
-    if ((*d)[k] == '-' || !t.At(0, (*d)[k])) continue;
-    if (t.SkippingAt(*d, k)) return p;
-  }
+  for (int32_t p = std::min(from, static_cast<int32_t>(d->size())); p >= 1; --p)
+    if (StartsAt(t, *d, p)) return p;
   return 0;
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "alignment/AlignGridCore.h"
+#include "alignment/ScopeEnd.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "data/RawFastaLoader.h"
@@ -57,6 +58,13 @@ bool InSet(const std::string& set, char c) {
   return set.find(c) != std::string::npos;
 }
 
+// p is the 1-based place of the first forbidden character of a typed name or group.
+std::string ForbiddenNameCharMessage(const std::string& text, int32_t p) {
+  const std::string c(1, text[static_cast<std::size_t>(p - 1)]);
+  if (p == 1) return "'" + c + "' is forbidden for the first character in the Kest format.";
+  return "A forbidden character '" + c + "' is found.";
+}
+
 }  // namespace
 
 // ---- rows ----
@@ -100,13 +108,10 @@ void TAlignGridCore::RemoveSequence(int32_t row) {
 void TAlignGridCore::PlaceSequence(int32_t row, std::unique_ptr<TSequence> s, std::optional<std::string> kept,
                                    int32_t from) {
   TRowChange change(*this);
-  struct TEnd {
-    TAlignGridCore& G;
-    ~TEnd() {
-      if (!G.FHeaderThread) G.UpdateHeader(1);
-      G.Modified = true;
-    }
-  } end{*this};
+  const TScopeEnd end([&] {
+    if (!FHeaderThread) UpdateHeader(1);
+    Modified = true;
+  });
   if (!s) s = std::make_unique<TSequence>();
   const bool fromInStep = TranslatedFromInStep();
   TSequenceOwners items = Sequences.ReleaseAll();
@@ -281,12 +286,17 @@ void TAlignGridCore::InsertSequences(TSequenceOwners& list) {
       UndoList.Add(std::move(r));
     }
   }
+  FitLayoutToAddedRows();
+  SetSelection({FFixedCols, FRow, FColCount - 1, FRow + static_cast<int32_t>(list.size()) - 1});
+  Host().GridRepaint();
+}
+
+// The first row lays the whole grid out; later rows only widen the name column.
+void TAlignGridCore::FitLayoutToAddedRows() {
   if (NoOfSeqs() == 1)
     AdjustLayout();
   else
     AdjustNameColumnWidth();
-  SetSelection({FFixedCols, FRow, FColCount - 1, FRow + static_cast<int32_t>(list.size()) - 1});
-  Host().GridRepaint();
 }
 
 void TAlignGridCore::AppendSequence(std::unique_ptr<TSequence> s) {
@@ -300,10 +310,7 @@ void TAlignGridCore::AppendSequence(std::unique_ptr<TSequence> s) {
   UpdateColCount();
   SetRow(FRowCount - 1);
   SetCol(FFixedCols);
-  if (NoOfSeqs() == 1)
-    AdjustLayout();
-  else
-    AdjustNameColumnWidth();
+  FitLayoutToAddedRows();
   SetSelection({FFixedCols, FRowCount - 1, FColCount - 1, FRowCount - 1});
   UndoList.Add(std::move(r));
   Host().GridRepaint();
@@ -326,10 +333,7 @@ void TAlignGridCore::AppendSequences(TSequenceOwners& list) {
     SetCol(FFixedCols);
     UndoList.Add(std::move(r));
   }
-  if (NoOfSeqs() == 1)
-    AdjustLayout();
-  else
-    AdjustNameColumnWidth();
+  FitLayoutToAddedRows();
   SetSelection({FFixedCols, firstNew + FFixedRows, FColCount - 1, FRowCount - 1});
   Host().GridRepaint();
 }
@@ -643,11 +647,7 @@ bool TAlignGridCore::FinishNameEditText(int32_t row, const std::string& text, in
     selectPos = 0;
     return false;
   }
-  if (p == 1)
-    ShowGridError(std::string("'") + text[0] + "' is forbidden for the first character in the Kest format.");
-  else
-    ShowGridError(std::string("A forbidden character '") + text[static_cast<std::size_t>(p - 1)] +
-                  "' is found.");
+  ShowGridError(ForbiddenNameCharMessage(text, p));
   selectPos = p;
   return false;
 }
@@ -662,11 +662,7 @@ bool TAlignGridCore::FinishGroupEditText(int32_t row, const std::string& text, i
     SetGroupName(row, trimmed);
     return true;
   }
-  if (p == 1)
-    ShowGridError(std::string("'") + text[0] + "' is forbidden for the first character in the Kest format.");
-  else
-    ShowGridError(std::string("A forbidden character '") + text[static_cast<std::size_t>(p - 1)] +
-                  "' is found.");
+  ShowGridError(ForbiddenNameCharMessage(text, p));
   selectPos = p;
   return false;
 }

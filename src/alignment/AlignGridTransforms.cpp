@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "alignment/AlignGridCore.h"
+#include "alignment/ScopeEnd.h"
 #include "core/PascalRtl.h"
 #include "core/PleaseWait.h"
 
@@ -41,15 +42,11 @@ void TAlignGridCore::CapitalizeSelection() {
   {
     TRowChange change(*this);
     std::unique_ptr<TPleaseWait> wait;
-    struct TEnd {
-      TAlignGridCore& G;
-      std::unique_ptr<TPleaseWait>& W;
-      ~TEnd() {
-        G.UpdateHeader(1);
-        G.RestoreOnChange();
-        W.reset();
-      }
-    } end{*this, wait};
+    const TScopeEnd end([&] {
+      UpdateHeader(1);
+      RestoreOnChange();
+      wait.reset();
+    });
     DetachOnChange();
     if (block) {
       wait = std::make_unique<TPleaseWait>();
@@ -93,13 +90,18 @@ void TAlignGridCore::CapitalizeSelection() {
   Host().GridRepaint();
 }
 
-void TAlignGridCore::MoveBlockRight() {
-  if (!AlignEnabled || AnyRowSelected()) return;
-  int32_t firstSite = 0, lastSite = 0, firstRow = 0, lastRow = 0;
+void TAlignGridCore::GetSelectedRangesInData(int32_t& firstSite, int32_t& lastSite, int32_t& firstRow,
+                                             int32_t& lastRow) const {
   GetSelectedSiteRange(firstSite, lastSite);
   GetSelectedRowRange(firstRow, lastRow);
   firstRow = std::max(firstRow, 0);
   lastRow = std::min(lastRow, NoOfSeqs() - 1);
+}
+
+void TAlignGridCore::MoveBlockRight() {
+  if (!AlignEnabled || AnyRowSelected()) return;
+  int32_t firstSite = 0, lastSite = 0, firstRow = 0, lastRow = 0;
+  GetSelectedRangesInData(firstSite, lastSite, firstRow, lastRow);
   if (firstSite < 1 || lastRow < firstRow) return;
   bool reaches = false, allGaps = true, someShort = false;
   for (int32_t i = firstRow; i <= lastRow; ++i) {
@@ -113,13 +115,10 @@ void TAlignGridCore::MoveBlockRight() {
   const int32_t rows = lastRow - firstRow + 1;
   {
     TRowChange change(*this);
-    struct TEnd {
-      TAlignGridCore& G;
-      ~TEnd() {
-        G.UpdateHeader(std::max(G.FSelection.Left - 1, 1));
-        G.RestoreOnChange();
-      }
-    } end{*this};
+    const TScopeEnd end([&] {
+      UpdateHeader(std::max(FSelection.Left - 1, 1));
+      RestoreOnChange();
+    });
     DetachOnChange();
     bool grouped = false;
     if (allGaps) {
@@ -170,10 +169,7 @@ void TAlignGridCore::MoveBlockRight() {
 void TAlignGridCore::MoveBlockLeft() {
   if (!AlignEnabled || AnyRowSelected()) return;
   int32_t firstSite = 0, lastSite = 0, firstRow = 0, lastRow = 0;
-  GetSelectedSiteRange(firstSite, lastSite);
-  GetSelectedRowRange(firstRow, lastRow);
-  firstRow = std::max(firstRow, 0);
-  lastRow = std::min(lastRow, NoOfSeqs() - 1);
+  GetSelectedRangesInData(firstSite, lastSite, firstRow, lastRow);
   if (firstSite <= 1 || lastRow < firstRow) return;
   bool someShort = false;
   for (int32_t i = firstRow; i <= lastRow; ++i) {
@@ -186,13 +182,10 @@ void TAlignGridCore::MoveBlockLeft() {
   const int32_t rows = lastRow - firstRow + 1;
   {
     TRowChange change(*this);
-    struct TEnd {
-      TAlignGridCore& G;
-      ~TEnd() {
-        G.UpdateHeader(std::max(G.FSelection.Left, 1));
-        G.RestoreOnChange();
-      }
-    } end{*this};
+    const TScopeEnd end([&] {
+      UpdateHeader(std::max(FSelection.Left, 1));
+      RestoreOnChange();
+    });
     DetachOnChange();
     bool grouped = false;
     if (someShort) {
@@ -241,17 +234,13 @@ void TAlignGridCore::TransformSelectedRows(TRowTransform kind) {
     TRowChange change(*this);
     EditFlag = true;
     std::unique_ptr<TPleaseWait> wait;
-    struct TEnd {
-      TAlignGridCore& G;
-      std::unique_ptr<TPleaseWait>& W;
-      ~TEnd() {
-        G.EditFlag = false;
-        G.Host().GridSetEnabled(true);
-        W.reset();
-        G.UpdateHeader(std::max(G.FSelection.Left - 1, 1));
-        G.RestoreOnChange();
-      }
-    } end{*this, wait};
+    const TScopeEnd end([&] {
+      EditFlag = false;
+      Host().GridSetEnabled(true);
+      wait.reset();
+      UpdateHeader(std::max(FSelection.Left - 1, 1));
+      RestoreOnChange();
+    });
     Host().GridSetEnabled(false);
     DetachOnChange();
     const auto started = TClock::now();
@@ -310,13 +299,10 @@ void TAlignGridCore::ComplementSelection() {
 
 void TAlignGridCore::UnmarkAllSites() {
   {
-    struct TEnd {
-      TAlignGridCore& G;
-      ~TEnd() {
-        G.UpdateHeader(1);
-        G.RestoreOnChange();
-      }
-    } end{*this};
+    const TScopeEnd end([&] {
+      UpdateHeader(1);
+      RestoreOnChange();
+    });
     DetachOnChange();
     bool grouped = false;
     for (int32_t i = 0; i < NoOfSeqs(); ++i) {
@@ -362,13 +348,10 @@ void TAlignGridCore::AlignMarkedSites() {
   if (!AlignEnabled) return;
   {
     TRowChange change(*this);
-    struct TEnd {
-      TAlignGridCore& G;
-      ~TEnd() {
-        G.UpdateHeader(std::max(G.FSelection.Left - 1, 1));
-        G.RestoreOnChange();
-      }
-    } end{*this};
+    const TScopeEnd end([&] {
+      UpdateHeader(std::max(FSelection.Left - 1, 1));
+      RestoreOnChange();
+    });
     DetachOnChange();
     std::vector<int32_t> marked;
     for (int32_t i = 0; i < NoOfSeqs(); ++i)

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "alignment/AlignGridCore.h"
+#include "alignment/ScopeEnd.h"
 #include "core/PascalRtl.h"
 #include "core/PleaseWait.h"
 #include "core/UIServices.h"
@@ -53,14 +54,10 @@ void TAlignGridCore::TranslateToProtein() {
   {
     TRowChange change(*this);
     std::unique_ptr<TPleaseWait> wait;
-    struct TEnd {
-      TAlignGridCore& G;
-      std::unique_ptr<TPleaseWait>& W;
-      ~TEnd() {
-        G.UpdateHeader(1);
-        W.reset();
-      }
-    } end{*this, wait};
+    const TScopeEnd end([&] {
+      UpdateHeader(1);
+      wait.reset();
+    });
     wait = ShowWait("Translating DNA sequences");
     auto noted = TClock::now();
     TSequence coder;
@@ -104,14 +101,10 @@ void TAlignGridCore::UntranslateToDNA() {
   {
     TRowChange change(*this);
     std::unique_ptr<TPleaseWait> wait;
-    struct TEnd {
-      TAlignGridCore& G;
-      std::unique_ptr<TPleaseWait>& W;
-      ~TEnd() {
-        G.UpdateHeader(1);
-        W.reset();
-      }
-    } end{*this, wait};
+    const TScopeEnd end([&] {
+      UpdateHeader(1);
+      wait.reset();
+    });
     wait = ShowWait("Untranslating amino acid sequences");
     auto noted = TClock::now();
     TKestStringBuilder builder;
@@ -171,10 +164,7 @@ void TAlignGridCore::RemoveGapOnlySites() {
   {
     TRowChange change(*this);
     DetachOnChange();
-    struct TEnd {
-      TAlignGridCore& G;
-      ~TEnd() { G.RestoreOnChange(); }
-    } end{*this};
+    const TScopeEnd end([this] { RestoreOnChange(); });
     const int32_t start = UndoList.Count();
     bool joined = false;
     auto add = [&](std::unique_ptr<TUndoInfo> r) {

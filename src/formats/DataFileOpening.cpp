@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <utility>
 
 #include "core/AppFlags.h"
@@ -117,6 +118,21 @@ void ShowOpeningError(const std::exception& e) {
     UI().ShowErrorMessage(e.what());
 }
 
+// What get finds of a data file, or null: a stop or a refused argument ends the opening quietly, any other
+// failure is shown first.
+std::unique_ptr<TDataFileInfo> InspectedData(const std::function<std::unique_ptr<TDataFileInfo>()>& get) {
+  try {
+    return get();
+  } catch (const EAbort&) {
+    return nullptr;
+  } catch (const EInvalidArgument&) {
+    return nullptr;
+  } catch (const std::exception& e) {
+    ShowOpeningError(e);
+    return nullptr;
+  }
+}
+
 // The data sets read the active data's file name, title and description through the shell: they are
 // those that the opening routines registered.
 class TOpenedDataShell : public IActiveDataShell {
@@ -197,33 +213,42 @@ bool PromptForDataType(TDataFileInfo& info, bool) {
   return true;
 }
 
+namespace {
+
+// The user names the data type when asking is allowed; otherwise, or on a cancel, the opening ends quietly.
+void AskDataTypeOrAbort(TDataFileInfo& info, bool ask) {
+  if (!ask || !PromptForDataType(info, false))
+    throw EAbort("Aborting normal process execution in order to prompt user for needed information");
+}
+
+// A native file's format statement gives its data type and symbols; without one the user is asked.
+void TakeFormatStatementOrAsk(TDataFileInfo& info, const std::string& fileName, bool ask) {
+  const TFormatStatementScan scan = ScanFormatStatement(fileName);
+  if (scan.Found)
+    FillInfoFromScan(info, scan);
+  else
+    AskDataTypeOrAbort(info, ask);
+}
+
+}  // namespace
+
 std::unique_ptr<TDataFileInfo> GetDataFileInfo(const std::string& fileName, bool ask,
                                                const TDataFileInfoEvent& event) {
   auto info = std::make_unique<TDataFileInfo>(fileName);
   info->OnInfo = event;
   switch (info->GetFileFormat()) {
-    case dffKest: {
-      const TFormatStatementScan scan = ScanFormatStatement(fileName);
-      if (scan.Found)
-        FillInfoFromScan(*info, scan);
-      else if (!ask || !PromptForDataType(*info, false))
-        throw EAbort("Aborting normal process execution in order to prompt user for needed information");
+    case dffKest:
+      TakeFormatStatementOrAsk(*info, fileName, ask);
       break;
-    }
     case dffFasta:
-      if (!ask || !PromptForDataType(*info, false))
-        throw EAbort("Aborting normal process execution in order to prompt user for needed information");
+      AskDataTypeOrAbort(*info, ask);
       break;
     case dffNexus:
       break;
     default:
       // Files of no known kind are read as native text, as the opener routes them.
       if (info->GetFileFormat() == dffUnknown) {
-        const TFormatStatementScan scan = ScanFormatStatement(fileName);
-        if (scan.Found)
-          FillInfoFromScan(*info, scan);
-        else if (!ask || !PromptForDataType(*info, false))
-          throw EAbort("Aborting normal process execution in order to prompt user for needed information");
+        TakeFormatStatementOrAsk(*info, fileName, ask);
         break;
       }
       throw EInvalidArgument("Invalid data file format specified");
@@ -316,17 +341,9 @@ bool OpenConvertedAlignmentFile(const std::string& fileName, bool showExplorer) 
 }
 
 bool OpenNativeDataFile(const std::string& fileName, bool showExplorer, const TDataFileInfoEvent& event) {
-  std::unique_ptr<TDataFileInfo> info;
-  try {
-    info = GetDataFileInfo(fileName, true, event);
-  } catch (const EAbort&) {
-    return false;
-  } catch (const EInvalidArgument&) {
-    return false;
-  } catch (const std::exception& e) {
-    ShowOpeningError(e);
-    return false;
-  }
+  const std::unique_ptr<TDataFileInfo> info =
+      InspectedData([&] { return GetDataFileInfo(fileName, true, event); });
+  if (!info) return false;
   const TSnTokenCode type = info->GetDataType();
   if (type == snNucleotide || type == snProtein)
     return ReadSequenceDataFile(fileName, true, type, showExplorer, info->GetGapSym(),
@@ -339,17 +356,9 @@ bool OpenNativeDataFile(const std::string& fileName, bool showExplorer, const TD
 
 bool ReadDataFromLines(const TStringList& lines, bool showExplorer, const std::string& fileName,
                        TFormatConvertToKest* conversion) {
-  std::unique_ptr<TDataFileInfo> info;
-  try {
-    info = GetDataFileInfoForLines(lines, fileName);
-  } catch (const EAbort&) {
-    return false;
-  } catch (const EInvalidArgument&) {
-    return false;
-  } catch (const std::exception& e) {
-    ShowOpeningError(e);
-    return false;
-  }
+  const std::unique_ptr<TDataFileInfo> info =
+      InspectedData([&] { return GetDataFileInfoForLines(lines, fileName); });
+  if (!info) return false;
   const TSnTokenCode type = info->GetDataType();
   if (type == snNucleotide || type == snProtein)
     return ReadSequenceDataLines(lines, info->GetFileName(), true, type, showExplorer, info->GetGapSym(),

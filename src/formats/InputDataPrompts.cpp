@@ -1,12 +1,12 @@
 #include "formats/InputDataPrompts.h"
 
 #include <cctype>
-#include <mutex>
 
 #include "core/GeneticCodeTables.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "shell/HookSlot.h"
 
 namespace kest {
 
@@ -15,10 +15,9 @@ namespace {
 constexpr int kNucleotideAnswer = mrYes;
 constexpr int kProteinAnswer = mrNo;
 
-std::mutex FPromptMutex;
-TDataTypePrompt FDataTypePrompt;
-TGeneticCodePrompt FGeneticCodePrompt;
-TCodingPrompt FCodingPrompt;
+THookSlot<TDataTypePrompt> FDataTypePrompt;
+THookSlot<TGeneticCodePrompt> FGeneticCodePrompt;
+THookSlot<TCodingPrompt> FCodingPrompt;
 
 bool DefaultDataTypePrompt(TInputDataChoice& choice) {
   const int answer = UI().QuestionDlg(
@@ -56,47 +55,29 @@ bool DefaultGeneticCodePrompt(TGeneticCodeChoice& choice) {
 }  // namespace
 
 TDataTypePrompt SetDataTypePrompt(TDataTypePrompt prompt) {
-  std::lock_guard<std::mutex> lock(FPromptMutex);
-  std::swap(FDataTypePrompt, prompt);
-  return prompt;
+  return FDataTypePrompt.Set(std::move(prompt));
 }
 
 TGeneticCodePrompt SetGeneticCodePrompt(TGeneticCodePrompt prompt) {
-  std::lock_guard<std::mutex> lock(FPromptMutex);
-  std::swap(FGeneticCodePrompt, prompt);
-  return prompt;
+  return FGeneticCodePrompt.Set(std::move(prompt));
 }
 
 TCodingPrompt SetCodingPrompt(TCodingPrompt prompt) {
-  std::lock_guard<std::mutex> lock(FPromptMutex);
-  std::swap(FCodingPrompt, prompt);
-  return prompt;
+  return FCodingPrompt.Set(std::move(prompt));
 }
 
 bool AskCodingData() {
-  TCodingPrompt prompt;
-  {
-    std::lock_guard<std::mutex> lock(FPromptMutex);
-    prompt = FCodingPrompt;
-  }
+  const TCodingPrompt prompt = FCodingPrompt.Get();
   return prompt ? prompt() : AskYesNo("", "Protein-coding nucleotide sequence data?");
 }
 
 bool AskInputDataOptions(TInputDataChoice& choice) {
-  TDataTypePrompt prompt;
-  {
-    std::lock_guard<std::mutex> lock(FPromptMutex);
-    prompt = FDataTypePrompt;
-  }
+  const TDataTypePrompt prompt = FDataTypePrompt.Get();
   return prompt ? prompt(choice) : DefaultDataTypePrompt(choice);
 }
 
 bool AskGeneticCode(TGeneticCodeChoice& choice) {
-  TGeneticCodePrompt prompt;
-  {
-    std::lock_guard<std::mutex> lock(FPromptMutex);
-    prompt = FGeneticCodePrompt;
-  }
+  const TGeneticCodePrompt prompt = FGeneticCodePrompt.Get();
   return prompt ? prompt(choice) : DefaultGeneticCodePrompt(choice);
 }
 

@@ -48,6 +48,14 @@ bool TNexusBlock::FindToken(const std::string& text, bool clean, int32_t& index)
   return index >= 0;
 }
 
+int32_t TNexusBlock::FindDimensions(int32_t& dim) {
+  if (!FindToken("DIMENSIONS", true, dim)) throw EKestError("missing required DIMENSIONS command");
+  const int32_t semi = FindNextToken(dim, ";", true);
+  if (semi < 0)
+    RaiseTokenError(*GetToken(dim, true), "invalid DIMENSIONS command, did not find a terminating semicolon");
+  return semi;
+}
+
 int32_t TNexusBlock::FindNextToken(int32_t start, const std::string& text, bool clean) const {
   for (int32_t i = start + 1; i < TokenCount(clean); ++i)
     if (GetToken(i, clean)->Pattern == text) return i;
@@ -223,10 +231,7 @@ bool TTaxaBlock::Validate() {
 
 void TTaxaBlock::ReadDimensions() {
   int32_t dim = -1;
-  if (!FindToken("DIMENSIONS", true, dim)) throw EKestError("missing required DIMENSIONS command");
-  const int32_t semi = FindNextToken(dim, ";", true);
-  if (semi < 0)
-    RaiseTokenError(*GetToken(dim, true), "invalid DIMENSIONS command, did not find a terminating semicolon");
+  const int32_t semi = FindDimensions(dim);
   for (int32_t i = dim + 1; i < semi; ++i) {
     if (CleanText(i) != "NTAX") continue;
     const TNexusToken* ntax = GetToken(i, true);

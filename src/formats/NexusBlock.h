@@ -73,6 +73,8 @@ class TNexusBlock {
   void AppendError(const std::string& message);
   // The clean token's text, empty beyond the list.
   std::string CleanText(int32_t index) const;
+  // The DIMENSIONS command's clean token (into dim) and its terminating semicolon's; raises without either.
+  int32_t FindDimensions(int32_t& dim);
 };
 
 class TTaxaBlock : public TNexusBlock {

@@ -85,10 +85,7 @@ int32_t TCharactersBlock::ReadIntAssignment(int32_t index, const std::string& mi
 
 void TCharactersBlock::ReadDimensions() {
   int32_t dim = -1;
-  if (!FindToken("DIMENSIONS", true, dim)) throw EKestError("missing required DIMENSIONS command");
-  const int32_t semi = FindNextToken(dim, ";", true);
-  if (semi < 0)
-    RaiseTokenError(*GetToken(dim, true), "invalid DIMENSIONS command, did not find a terminating semicolon");
+  const int32_t semi = FindDimensions(dim);
   for (int32_t i = dim + 1; i < semi; ++i) {
     const std::string text = UpperCase(CleanText(i));
     if (text == "NEWTAXA")

@@ -61,6 +61,17 @@ class TActiveDataFacts : public IMainFormFacts {
   bool IsSessionTestMode() const override { return SessionTestMode(); }
 };
 
+// Whether to use the active data for the next command, with the switch that remembers the answer.
+TCustomMsgRequest ReuseDataQuestion(const std::string& dataFileName) {
+  TCustomMsgRequest question;
+  question.Caption = "Use the active file?";
+  question.Message =
+      "Would you like to use the currently active data (" + ExtractFileName(dataFileName) + ")?";
+  question.CheckBoxCaption = "Remember to reuse currently active data.";
+  question.OptionSwitch = true;
+  return question;
+}
+
 }  // namespace
 
 // Approval to replace the data holds for one outermost call of the gate or of an opening routine.
@@ -224,12 +235,7 @@ bool TActiveData::ConfirmUseActiveData(const TDataFileInfoEvent& callback) {
     if (GetGlobalPreference(kPrefRememberReuseData, remembered, value) && remembered) {
       reuse = SameText(Trim(value), "True");
     } else {
-      TCustomMsgRequest question;
-      question.Caption = "Use the active file?";
-      question.Message =
-          "Would you like to use the currently active data (" + ExtractFileName(FDataFileName) + ")?";
-      question.CheckBoxCaption = "Remember to reuse currently active data.";
-      question.OptionSwitch = true;
+      TCustomMsgRequest question = ReuseDataQuestion(FDataFileName);
       reuse = UI().CustomMessageDlg(question) == mrYes;
       SetGlobalPreference(kPrefRememberReuseData, question.Checked, reuse ? "True" : "False");
     }
@@ -252,12 +258,7 @@ bool TActiveData::ConfirmReuseOrCloseData() {
     SetGlobalPreference(kPrefRememberReuseData, remembered, "False");
     return true;
   }
-  TCustomMsgRequest question;
-  question.Caption = "Use the active file?";
-  question.Message =
-      "Would you like to use the currently active data (" + ExtractFileName(FDataFileName) + ")?";
-  question.CheckBoxCaption = "Remember to reuse currently active data.";
-  question.OptionSwitch = true;
+  TCustomMsgRequest question = ReuseDataQuestion(FDataFileName);
   question.WithCancel = true;
   const int answer = UI().CustomMessageDlg(question);
   if (answer == mrYes) {

@@ -1,33 +1,24 @@
 #include "shell/OpenDataFile.h"
 
-#include <mutex>
-
 #include "core/KestErrors.h"
+#include "shell/HookSlot.h"
 
 namespace kest {
 
 namespace {
-std::mutex FOpenerMutex;
-TDataFileOpener FOpener;
+THookSlot<TDataFileOpener> FOpener;
 }  // namespace
 
 TDataFileOpener SetDataFileOpener(TDataFileOpener opener) {
-  std::lock_guard<std::mutex> lock(FOpenerMutex);
-  std::swap(FOpener, opener);
-  return opener;
+  return FOpener.Set(std::move(opener));
 }
 
 bool HasDataFileOpener() {
-  std::lock_guard<std::mutex> lock(FOpenerMutex);
-  return static_cast<bool>(FOpener);
+  return static_cast<bool>(FOpener.Get());
 }
 
 bool DoOpenDataFile(const std::string& fileName, bool showExplorer, const TDataFileInfoEvent& event) {
-  TDataFileOpener opener;
-  {
-    std::lock_guard<std::mutex> lock(FOpenerMutex);
-    opener = FOpener;
-  }
+  const TDataFileOpener opener = FOpener.Get();
   if (!opener) throw EKestError("Opening data files is not available in this build: " + fileName);
   return opener(fileName, showExplorer, event);
 }

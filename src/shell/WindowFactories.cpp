@@ -9,6 +9,7 @@
 #include "core/KestErrors.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
+#include "shell/HookSlot.h"
 
 namespace kest {
 
@@ -17,14 +18,13 @@ namespace {
 std::mutex FMutex;
 std::array<TFileWindowFactory, fwFileWindowKindCount> FFileFactories;
 std::map<std::string, TSharedWindowFactory> FSharedFactories;
-TStringListEditorFactory FStringListEditor;
-TTextEditorHooks FTextEditorHooks;
-TWriteOutputPrompt FWriteOutputPrompt;
+THookSlot<TStringListEditorFactory> FStringListEditor;
+THookSlot<TTextEditorHooks> FTextEditorHooks;
+THookSlot<TWriteOutputPrompt> FWriteOutputPrompt;
 std::array<TDataWindowFactory, adoRoleCount> FDataWindowFactories;
 
 TTextEditorHooks TextEditorHooks() {
-  std::lock_guard<std::mutex> lock(FMutex);
-  return FTextEditorHooks;
+  return FTextEditorHooks.Get();
 }
 
 bool IsSharedWindowName(const std::string& name) {
@@ -106,18 +106,12 @@ std::vector<std::string> CreateSharedWindows() {
 }
 
 TStringListEditorFactory RegisterStringListEditorFactory(TStringListEditorFactory factory) {
-  std::lock_guard<std::mutex> lock(FMutex);
-  std::swap(FStringListEditor, factory);
-  return factory;
+  return FStringListEditor.Set(std::move(factory));
 }
 
 bool OpenStringListInEditor(const TStringList* lines, const std::string& caption, bool modified) {
   if (!lines) throw EKestError("Application error: trying to open nil TStrings");
-  TStringListEditorFactory factory;
-  {
-    std::lock_guard<std::mutex> lock(FMutex);
-    factory = FStringListEditor;
-  }
+  const TStringListEditorFactory factory = FStringListEditor.Get();
   if (!factory) {
     UI().ShowMessage("The text editor is not available in this build, so " + caption + " cannot be shown.");
     return false;
@@ -126,9 +120,7 @@ bool OpenStringListInEditor(const TStringList* lines, const std::string& caption
 }
 
 TTextEditorHooks RegisterTextEditorHooks(TTextEditorHooks hooks) {
-  std::lock_guard<std::mutex> lock(FMutex);
-  std::swap(FTextEditorHooks, hooks);
-  return hooks;
+  return FTextEditorHooks.Set(std::move(hooks));
 }
 
 bool HasTextEditor() {
@@ -147,36 +139,24 @@ bool StringListIsOpen(const std::string& caption) {
 }
 
 TWriteOutputPrompt SetWriteOutputPrompt(TWriteOutputPrompt prompt) {
-  std::lock_guard<std::mutex> lock(FMutex);
-  std::swap(FWriteOutputPrompt, prompt);
-  return prompt;
+  return FWriteOutputPrompt.Set(std::move(prompt));
 }
 
 TExportType PromptUserWriteOutput(std::string& fileName, bool hideSites, TExportType preferred) {
-  TWriteOutputPrompt prompt;
-  {
-    std::lock_guard<std::mutex> lock(FMutex);
-    prompt = FWriteOutputPrompt;
-  }
+  const TWriteOutputPrompt prompt = FWriteOutputPrompt.Get();
   return prompt ? prompt(fileName, hideSites, preferred) : EXText;
 }
 
 namespace {
-TWriteOutputOffer FWriteOutputOffer;
+THookSlot<TWriteOutputOffer> FWriteOutputOffer;
 }  // namespace
 
 TWriteOutputOffer SetWriteOutputOffer(TWriteOutputOffer offer) {
-  std::lock_guard<std::mutex> lock(FMutex);
-  std::swap(FWriteOutputOffer, offer);
-  return offer;
+  return FWriteOutputOffer.Set(std::move(offer));
 }
 
 void OfferWriteOutputFormat(TExportType kind, bool offered) {
-  TWriteOutputOffer offer;
-  {
-    std::lock_guard<std::mutex> lock(FMutex);
-    offer = FWriteOutputOffer;
-  }
+  const TWriteOutputOffer offer = FWriteOutputOffer.Get();
   if (offer) offer(kind, offered);
 }
 
@@ -193,22 +173,16 @@ void SetWriteOutputSiteChoice(int choice) {
 }
 
 namespace {
-TBrowserWindowFactory FBrowserWindow;
-TTreeWindowFactory FTreeWindow;
+THookSlot<TBrowserWindowFactory> FBrowserWindow;
+THookSlot<TTreeWindowFactory> FTreeWindow;
 }  // namespace
 
 TBrowserWindowFactory RegisterBrowserWindowFactory(TBrowserWindowFactory factory) {
-  std::lock_guard<std::mutex> lock(FMutex);
-  std::swap(FBrowserWindow, factory);
-  return factory;
+  return FBrowserWindow.Set(std::move(factory));
 }
 
 bool OpenHtmlInBrowser(const std::string& html, const std::string& title, int width, int height) {
-  TBrowserWindowFactory factory;
-  {
-    std::lock_guard<std::mutex> lock(FMutex);
-    factory = FBrowserWindow;
-  }
+  const TBrowserWindowFactory factory = FBrowserWindow.Get();
   if (!factory) {
     UI().ShowMessage("The browser window is not available in this build, so " + title + " cannot be shown.");
     return false;
@@ -217,37 +191,25 @@ bool OpenHtmlInBrowser(const std::string& html, const std::string& title, int wi
 }
 
 namespace {
-TBrowserResultsFactory FBrowserResults;
+THookSlot<TBrowserResultsFactory> FBrowserResults;
 }  // namespace
 
 TBrowserResultsFactory RegisterBrowserResultsFactory(TBrowserResultsFactory factory) {
-  std::lock_guard<std::mutex> lock(FMutex);
-  std::swap(FBrowserResults, factory);
-  return factory;
+  return FBrowserResults.Set(std::move(factory));
 }
 
 bool OpenResultsInBrowser(TBrowserResultsPage& page) {
-  TBrowserResultsFactory factory;
-  {
-    std::lock_guard<std::mutex> lock(FMutex);
-    factory = FBrowserResults;
-  }
+  const TBrowserResultsFactory factory = FBrowserResults.Get();
   if (!factory) return OpenHtmlInBrowser(page.Html, page.Title, page.Width, page.Height);
   return factory(page);
 }
 
 TTreeWindowFactory RegisterTreeWindowFactory(TTreeWindowFactory factory) {
-  std::lock_guard<std::mutex> lock(FMutex);
-  std::swap(FTreeWindow, factory);
-  return factory;
+  return FTreeWindow.Set(std::move(factory));
 }
 
 bool OpenTreeListInWindow(std::shared_ptr<TTreeList> trees, const std::string& fileName) {
-  TTreeWindowFactory factory;
-  {
-    std::lock_guard<std::mutex> lock(FMutex);
-    factory = FTreeWindow;
-  }
+  const TTreeWindowFactory factory = FTreeWindow.Get();
   if (!factory) {
     UI().ShowMessage("The tree explorer is not available in this build, so " + fileName +
                      " cannot be shown.");

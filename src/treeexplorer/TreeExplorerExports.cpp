@@ -3,10 +3,28 @@
 #include <filesystem>
 #include <set>
 
+#include "core/ExcelWrite.h"
+#include "core/ExportType.h"
 #include "core/PascalRtl.h"
 #include "core/TextRoutines.h"
 
 namespace kest {
+
+TOutputFileType WorkbookTypeOf(TExportType kind) {
+  switch (kind) {
+    case EXXlsDisp:
+    case EXXlsSave:
+      return oftXls;
+    case EXOdsDisp:
+    case EXOdsSave:
+      return oftOds;
+    case EXCsvDisp:
+    case EXCsvSave:
+      return oftCsv;
+    default:
+      return oftXlsx;
+  }
+}
 
 TNewickExportOptions NewickExportAvailability(const TNewickExportFacts& f) {
   TNewickExportOptions o;

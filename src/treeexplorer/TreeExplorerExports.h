@@ -2,6 +2,7 @@
 // The tree explorer's rules for its searches, exports and pictures that need no window: what the Newick
 // options offer, the picture formats of the save dialog and the name it proposes, the node number typed
 // in, the names of a common-ancestor search, group-name lines, and where a taxon's picture may be found.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -11,6 +12,9 @@
 #include "tree/TreeList.h"
 
 namespace kest {
+
+enum TExportType : uint8_t;
+enum TOutputFileType : uint8_t;
 
 // What the shown box holds, for the Newick options it offers.
 struct TNewickExportFacts {
@@ -23,6 +27,10 @@ struct TNewickExportFacts {
 };
 // Each switch says whether the option applies (quoted labels: false, the dialog's own default).
 TNewickExportOptions NewickExportAvailability(const TNewickExportFacts& facts);
+
+// The workbook file type of a spreadsheet export kind (the display and the save kinds alike); XLSX when the
+// kind names no other.
+TOutputFileType WorkbookTypeOf(TExportType kind);
 
 // The picture formats by the save dialog's filter index (1-based, the order of kTreeImageFilter).
 enum TTreeImageFormat { tifNone = 0, tifBmp = 1, tifPdf, tifPng, tifSvg, tifTiff, tifEmf };

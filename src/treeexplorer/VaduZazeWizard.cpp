@@ -336,15 +336,8 @@ bool TVaduZazeWizard::CheckOutgroupAndIngroup(std::string& message) {
   return ok;
 }
 
-bool TVaduZazeWizard::SpecifyOutgroupTaxa() {
-  const bool accepted = Dialogs.EditOutgroupTaxa && Dialogs.EditOutgroupTaxa();
-  if (!accepted || !AnyUsedTaxonIsOutgroup()) {
-    if (!AnyUsedTaxonIsOutgroup()) UI().ShowMessage(kNeedOutgroup);
-    Step(wsOutgroup);
-    return false;
-  }
-  FCalibrations->Clear();
-  FInfo->GroupInfo().ApplyOutgroupToTreeList();
+// The outgroup the user chose goes to the host; the wizard stays at its step while the groups are unsound.
+bool TVaduZazeWizard::AcceptChosenOutgroup() {
   SyncHostOutgroup();
   std::string message;
   if (!CheckOutgroupAndIngroup(message)) {
@@ -355,6 +348,18 @@ bool TVaduZazeWizard::SpecifyOutgroupTaxa() {
   OutgroupChanged();
   Step(StepAfterOutgroup());
   return true;
+}
+
+bool TVaduZazeWizard::SpecifyOutgroupTaxa() {
+  const bool accepted = Dialogs.EditOutgroupTaxa && Dialogs.EditOutgroupTaxa();
+  if (!accepted || !AnyUsedTaxonIsOutgroup()) {
+    if (!AnyUsedTaxonIsOutgroup()) UI().ShowMessage(kNeedOutgroup);
+    Step(wsOutgroup);
+    return false;
+  }
+  FCalibrations->Clear();
+  FInfo->GroupInfo().ApplyOutgroupToTreeList();
+  return AcceptChosenOutgroup();
 }
 
 bool TVaduZazeWizard::SpecifyOutgroupFromList() {
@@ -372,16 +377,7 @@ bool TVaduZazeWizard::SpecifyOutgroupFromList() {
     for (const std::string& s : chosen) names.Add(s);
     FInfo->GroupInfo().SetOutgroupByNames(names);
   }
-  SyncHostOutgroup();
-  std::string message;
-  if (!CheckOutgroupAndIngroup(message)) {
-    UI().ShowMessage(message);
-    Step(wsOutgroup);
-    return false;
-  }
-  OutgroupChanged();
-  Step(StepAfterOutgroup());
-  return true;
+  return AcceptChosenOutgroup();
 }
 
 bool TVaduZazeWizard::SpecifyOutgroupInTreeExplorer() {

@@ -123,6 +123,7 @@ class TVaduZazeWizard {
   void InferOutgroup();
   void OutgroupChanged();
   void SyncHostOutgroup();
+  bool AcceptChosenOutgroup();
   uint8_t StepAfterOutgroup() const;
   TTreeList& Trees() const;
   // Launchers (VaduZazeWizardLaunch.cpp).

@@ -1,5 +1,6 @@
 // The wizard's last step: the data subset each analysis needs, the identical-sequence question, the
 // calibrations handed over, and the dating thread started. The started analysis owns the record.
+#include <functional>
 #include <string>
 
 #include "analysis/AnalysisInfo.h"
@@ -66,6 +67,27 @@ void ShowLaunchError(const std::string& prefix, const std::exception& e) {
   UI().ShowErrorMessage(prefix + e.what());
 }
 
+// Starts the run by start; a failure on the way is shown after the launcher's prefix and starts nothing.
+bool Launched(TTreeRun run, const char* failure, const std::function<bool(TTreeRun&)>& start) {
+  try {
+    return start(run);
+  } catch (const std::exception& e) {
+    ShowLaunchError(failure, e);
+    return false;
+  }
+}
+
+// The opening of the launchers that date a given tree by its branch lengths.
+void PrepareBLenRun(TTreeRun& run, TDistTreeDlgOption operation, const char* analysisName) {
+  TAnalysisInfo& info = *run.Info;
+  info.InitialUsrOperation = operation;
+  run.Progress->AddRunStatusInfo("Status", "Preparing data");
+  run.Progress->Show();
+  run.Progress->UpdateRunStatusInfo("No. of Taxa", Format("%d", info.MyOriTreeList->NoOfOTUs()));
+  info.AnalysisSummary->AnalysisName = analysisName;
+  info.NoOfSeqs = info.MyOriTreeList->NoOfOTUs();
+}
+
 }  // namespace
 
 std::unique_ptr<TCalibrations> TVaduZazeWizard::TakeCalibrations() {
@@ -124,15 +146,9 @@ TTreeRun TVaduZazeWizard::TakeRun() {
 bool TVaduZazeWizard::LaunchRizIvozBLens() {
   const bool calibrated = FCalibrations->Count() > 0;
   if (calibrated) ResolveCalibrations();
-  TTreeRun run = TakeRun();
-  try {
+  const auto start = [&](TTreeRun& run) {
     TAnalysisInfo& info = *run.Info;
-    info.InitialUsrOperation = Operation;
-    run.Progress->AddRunStatusInfo("Status", "Preparing data");
-    run.Progress->Show();
-    run.Progress->UpdateRunStatusInfo("No. of Taxa", Format("%d", info.MyOriTreeList->NoOfOTUs()));
-    info.AnalysisSummary->AnalysisName = "Estimate Relative Divergence Times (RizIvoz)";
-    info.NoOfSeqs = info.MyOriTreeList->NoOfOTUs();
+    PrepareBLenRun(run, Operation, "Estimate Relative Divergence Times (RizIvoz)");
     (*info.MyOriTreeList)[0].SetIsStats(true);
     RootTreeOnOutgroup(info);
     info.SetProcessPack(nullptr);
@@ -141,35 +157,24 @@ bool TVaduZazeWizard::LaunchRizIvozBLens() {
     bool divergence = false, sample = false;
     CalibrationKinds(list, divergence, sample);
     return StartCalibratedRizIvozBLenThread(std::move(run));
-  } catch (const std::exception& e) {
-    ShowLaunchError("Oh no! An error occurred when launching the Rizivoz analysis: ", e);
-    return false;
-  }
+  };
+  return Launched(TakeRun(), "Oh no! An error occurred when launching the Rizivoz analysis: ", start);
 }
 
 bool TVaduZazeWizard::LaunchDeduRodaBLens() {
-  TTreeRun run = TakeRun();
-  try {
+  const auto start = [&](TTreeRun& run) {
     TAnalysisInfo& info = *run.Info;
-    info.InitialUsrOperation = Operation;
-    run.Progress->AddRunStatusInfo("Status", "Preparing data");
-    run.Progress->Show();
-    run.Progress->UpdateRunStatusInfo("No. of Taxa", Format("%d", info.MyOriTreeList->NoOfOTUs()));
-    info.AnalysisSummary->AnalysisName = "Rate Correlation Test (DeduRoda)";
-    info.NoOfSeqs = info.MyOriTreeList->NoOfOTUs();
+    PrepareBLenRun(run, Operation, "Rate Correlation Test (DeduRoda)");
     RootTreeOnOutgroup(info);
     info.SetProcessPack(nullptr);
     return StartDeduRodaBLenThread(std::move(run));
-  } catch (const std::exception& e) {
-    ShowLaunchError("Oh no! An error occurred when launching the rate correlation test: ", e);
-    return false;
-  }
+  };
+  return Launched(TakeRun(), "Oh no! An error occurred when launching the rate correlation test: ", start);
 }
 
 bool TVaduZazeWizard::LaunchRizIvozLS() {
   if (FCalibrations->Count() > 0) ResolveCalibrations();
-  TTreeRun run = TakeRun();
-  try {
+  const auto start = [&](TTreeRun& run) {
     TAnalysisInfo& info = *run.Info;
     info.InitialUsrOperation = Operation;
     run.Progress->AddRunStatusInfo("Status", "Preparing data");
@@ -200,49 +205,41 @@ bool TVaduZazeWizard::LaunchRizIvozLS() {
     if (list.Count() > 0) RefuseMixedCalibrationKinds(list);
     info.SetProcessPack(nullptr);
     return StartRizIvozLSThread(std::move(run));
-  } catch (const std::exception& e) {
-    ShowLaunchError("Oh no! An error occurred when launching the Rizivoz analysis: ", e);
-    return false;
-  }
+  };
+  return Launched(TakeRun(), "Oh no! An error occurred when launching the Rizivoz analysis: ", start);
 }
 
 bool TVaduZazeWizard::LaunchEPCalculation() {
   if (RootedNewick.empty()) BuildRootedNewick();
-  TTreeRun run = TakeRun();
-  try {
+  const auto start = [&](TTreeRun& run) {
     TAnalysisInfo& info = *run.Info;
     PrepareMLRun(run, !info.KeepUserTreeTimes);
     Status(run, "Calculation EP");
     info.MyUserNewickTree = RootedNewick;
     info.SetProcessPack(nullptr);
     return StartEpAnalysis(std::move(run));
-  } catch (const std::exception& e) {
-    ShowLaunchError("Oh no! An error has occurred while setting up the EP calculation: ", e);
-    return false;
-  }
+  };
+  return Launched(TakeRun(), "Oh no! An error has occurred while setting up the EP calculation: ", start);
 }
 
 bool TVaduZazeWizard::LaunchDeduRodaML() {
   if (RootedNewick.empty()) BuildRootedNewick();
-  TTreeRun run = TakeRun();
-  try {
+  const auto start = [&](TTreeRun& run) {
     TAnalysisInfo& info = *run.Info;
     PrepareMLRun(run, true);
     Status(run, "Creating Substitution Model");
     info.SetProcessPack(nullptr);
     return StartDeduRodaMLThread(std::move(run));
-  } catch (const std::exception& e) {
-    ShowLaunchError("Oh no! An error has occurred while setting up the rate correlation test: ", e);
-    return false;
-  }
+  };
+  return Launched(TakeRun(),
+                  "Oh no! An error has occurred while setting up the rate correlation test: ", start);
 }
 
 bool TVaduZazeWizard::LaunchRizIvozML() {
   if (RootedNewick.empty()) BuildRootedNewick();
   const bool calibrated = FCalibrations->Count() > 0;
   if (calibrated) ResolveCalibrations();
-  TTreeRun run = TakeRun();
-  try {
+  const auto start = [&](TTreeRun& run) {
     TAnalysisInfo& info = *run.Info;
     PrepareMLRun(run, true);
     Status(run, "Creating Substitution Model");
@@ -258,10 +255,9 @@ bool TVaduZazeWizard::LaunchRizIvozML() {
     CalibrationKinds(list, divergence, sample);
     if (sample) return StartTipDatedRizIvozMLThread(std::move(run));
     return StartCalibratedRizIvozMLThread(std::move(run));
-  } catch (const std::exception& e) {
-    ShowLaunchError("Oh no! An error has occurred while setting up the vaduzaze computation: ", e);
-    return false;
-  }
+  };
+  return Launched(TakeRun(),
+                  "Oh no! An error has occurred while setting up the vaduzaze computation: ", start);
 }
 
 }  // namespace kest

@@ -1,9 +1,9 @@
 #include "treeexplorer/VelmoraLaunch.h"
 
-#include <mutex>
 #include <utility>
 
 #include "core/UIServices.h"
+#include "shell/HookSlot.h"
 
 namespace kest {
 
@@ -26,22 +26,15 @@ std::string VelmoraRefusal(const TVelmoraFocus& f) {
 }
 
 namespace {
-std::mutex FMutex;
-TVelmoraLauncher FLauncher;
+THookSlot<TVelmoraLauncher> FLauncher;
 }  // namespace
 
 TVelmoraLauncher RegisterVelmoraLauncher(TVelmoraLauncher launcher) {
-  std::lock_guard<std::mutex> lock(FMutex);
-  std::swap(FLauncher, launcher);
-  return launcher;
+  return FLauncher.Set(std::move(launcher));
 }
 
 bool LaunchVelmora(const TVelmoraRequest& request) {
-  TVelmoraLauncher launcher;
-  {
-    std::lock_guard<std::mutex> lock(FMutex);
-    launcher = FLauncher;
-  }
+  const TVelmoraLauncher launcher = FLauncher.Get();
   if (!launcher) {
     UI().ShowMessage(
         "The Velmora options window is not available in this build, so Velmora cannot be launched.");

@@ -160,17 +160,7 @@ TOneLocusMultiPopValues TAlleleFreqData::OneLocusMultiPopStats(int32_t locus) co
   const double nm = HarmonicMeanSampleSize(locus);
   v.MeanN = nm < 1 ? -1 : nm;
   double a = 0, b = 0;
-  for (int32_t j = 0; j < k; ++j) {
-    double sq = 0, sum = 0;
-    for (int32_t i = 0; i < NumPops(); ++i)
-      if (Pops[i]->IsUsed) {
-        const double p = Freq(locus, i).Freqs[j];
-        sq += p * p;
-        sum += p;
-      }
-    a += sq / n;
-    b += (sum / n) * (sum / n);
-  }
+  SelectedFrequencySums(locus, n, a, b);
   v.Hs = nm > 1 ? nm / (nm - 1) * (1 - a - v.Ho / (2 * nm)) : 1 - a;
   v.Ht = 1 - b;
   if (nm > 1) v.Ht += (v.Hs - v.Ho / 2) / (nm * n);
@@ -179,6 +169,22 @@ TOneLocusMultiPopValues TAlleleFreqData::OneLocusMultiPopStats(int32_t locus) co
   v.Fst = v.Hs >= 0 && v.Ht > 0 ? 1 - v.Hs / v.Ht : -1;
   v.Dst = n > 1 ? n * (v.Ht - v.Hs) / (n - 1) : -1;
   return v;
+}
+
+// Over the locus' alleles, among the n selected populations: a sums each allele's mean squared frequency,
+// b each allele's squared mean frequency.
+void TAlleleFreqData::SelectedFrequencySums(int32_t locus, int32_t n, double& a, double& b) const {
+  for (int32_t j = 0; j < Freq(locus, 0).NoOfAlleles; ++j) {
+    double sq = 0, sum = 0;
+    for (int32_t i = 0; i < NumPops(); ++i)
+      if (Pops[i]->IsUsed) {
+        const double p = Freq(locus, i).Freqs[j];
+        sq += p * p;
+        sum += p;
+      }
+    a += Divide(sq, n);
+    b += (sum / n) * (sum / n);
+  }
 }
 
 TMultiLocusValues TAlleleFreqData::MultiLocusStats() const {
@@ -190,19 +196,8 @@ TMultiLocusValues TAlleleFreqData::MultiLocusStats() const {
     if (!IsUsableLocus(l)) continue;
     ++used;
     const double nm = HarmonicMeanSampleSize(l);
-    const int32_t k = Freq(l, 0).NoOfAlleles;
     double a = 0, b = 0;
-    for (int32_t j = 0; j < k; ++j) {
-      double sq = 0, sum = 0;
-      for (int32_t i = 0; i < NumPops(); ++i)
-        if (Pops[i]->IsUsed) {
-          const double p = Freq(l, i).Freqs[j];
-          sq += p * p;
-          sum += p;
-        }
-      a += Divide(sq, n);
-      b += (sum / n) * (sum / n);
-    }
+    SelectedFrequencySums(l, n, a, b);
     const double hs = nm > 1 ? 2 * nm / (2 * nm - 1) * (1 - a) : 1 - a;
     double ht = 1 - b;
     if (nm > 1) ht += hs / (2 * nm * n);

@@ -53,6 +53,7 @@ class TAlleleFreqData {
 
   // The statistics raise EKestError on an arithmetic failure (a zero frequency or sample size).
   double HarmonicMeanSampleSize(int32_t locus) const;
+  void SelectedFrequencySums(int32_t locus, int32_t n, double& a, double& b) const;
   TOneLocusOnePopValues OneLocusOnePopStats(int32_t locus, int32_t pop, bool testWanted) const;
   TOneLocusMultiPopValues OneLocusMultiPopStats(int32_t locus) const;
   TMultiLocusValues MultiLocusStats() const;

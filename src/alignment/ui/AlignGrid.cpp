@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include "alignment/ScopeEnd.h"
 #include "core/ResidueColors.h"
 #include "core/ui/DrawingStylesQt.h"
 
@@ -147,19 +148,25 @@ void TAlignGrid::CloseEditor() {
   Refresh();
 }
 
+// A refused name or group keeps its editor open, the 1-based pos (if any) selected.
+void TAlignGrid::CloseOrReopenEditor(bool accepted, int32_t pos) {
+  if (accepted) {
+    CloseEditor();
+    return;
+  }
+  FNameEditor->show();
+  FNameEditor->setEnabled(true);
+  FNameEditor->setFocus();
+  if (pos > 0) FNameEditor->setSelection(pos - 1, 1);
+}
+
 void TAlignGrid::FinishNameEdit() {
   if (FFinishing || !FNameEditor->isVisible()) return;
   FFinishing = true;
   try {
     int32_t pos = 0;
-    if (FinishNameEditText(FEditRow, FNameEditor->text().toStdString(), pos)) {
-      CloseEditor();
-    } else {
-      FNameEditor->show();
-      FNameEditor->setEnabled(true);
-      FNameEditor->setFocus();
-      if (pos > 0) FNameEditor->setSelection(pos - 1, 1);
-    }
+    const bool accepted = FinishNameEditText(FEditRow, FNameEditor->text().toStdString(), pos);
+    CloseOrReopenEditor(accepted, pos);
   } catch (...) {
     // A failed rename leaves the name as it was.
   }
@@ -169,19 +176,10 @@ void TAlignGrid::FinishNameEdit() {
 void TAlignGrid::FinishGroupEdit() {
   if (FFinishing || !FNameEditor->isVisible()) return;
   FFinishing = true;
-  struct TEnd {
-    bool& F;
-    ~TEnd() { F = false; }
-  } end{FFinishing};
+  const TScopeEnd end([this] { FFinishing = false; });
   int32_t pos = 0;
-  if (FinishGroupEditText(FEditRow, FNameEditor->text().toStdString(), pos)) {
-    CloseEditor();
-  } else {
-    FNameEditor->show();
-    FNameEditor->setEnabled(true);
-    FNameEditor->setFocus();
-    if (pos > 0) FNameEditor->setSelection(pos - 1, 1);
-  }
+  const bool accepted = FinishGroupEditText(FEditRow, FNameEditor->text().toStdString(), pos);
+  CloseOrReopenEditor(accepted, pos);
 }
 
 bool TAlignGrid::eventFilter(QObject* watched, QEvent* e) {

@@ -79,6 +79,7 @@ class TAlignGrid : public TKestDrawGrid, public TAlignGridCore, private IAlignGr
  private:
   void OpenEditor(int32_t i, bool group);
   void CloseEditor();
+  void CloseOrReopenEditor(bool accepted, int32_t pos);
   // Input helpers (AlignGridInput.cpp).
   bool WholeColumnsSelected() const;
   bool KeyDown(QKeyEvent* e);

@@ -52,6 +52,23 @@ void TGeneticCodeCombo::showPopup() {
   QComboBox::showPopup();
 }
 
+// The page's Alignment section: the pairwise, then the multiple alignment's opening and extension penalties.
+void TClustalSetupDlg::AddGapPenalties(QWidget* page, QVBoxLayout* layout, const char* header,
+                                       const char* prefix, const std::array<QDoubleSpinBox**, 4>& edits) {
+  layout->addWidget(Header(page, header, "Alignment"));
+  const std::string p = prefix;
+  for (int multiple = 0; multiple < 2; ++multiple) {
+    layout->addWidget(SubHeading(page, multiple ? "Multiple Alignment" : "Pairwise Alignment"));
+    const std::string kind = multiple ? "" : "PW";
+    QDoubleSpinBox*& open = *edits[2 * multiple];
+    QDoubleSpinBox*& extend = *edits[2 * multiple + 1];
+    open = RealEdit(page, (p + kind + "GapOpenNEdit").c_str(), 100);
+    extend = RealEdit(page, (p + kind + "GapExtendNEdit").c_str(), 100);
+    layout->addWidget(Row(page, "Gap Opening Penalty", open));
+    layout->addWidget(Row(page, "Gap Extension Penalty", extend));
+  }
+}
+
 QWidget* TClustalSetupDlg::Header(QWidget* page, const char* name, const char* caption) {
   auto* header = new QLabel(QString::fromLatin1(caption), page);
   header->setObjectName(QString::fromLatin1(name));
@@ -104,17 +121,8 @@ TClustalSetupDlg::TClustalSetupDlg(QWidget* owner) : QDialog(owner) {
   FDnaPage = new QWidget;
   FDnaPage->setObjectName(QStringLiteral("DNAPage"));
   FDnaLayout = new QVBoxLayout(FDnaPage);
-  FDnaLayout->addWidget(Header(FDnaPage, "DnaAlignmentHeader", "Alignment"));
-  FDnaLayout->addWidget(SubHeading(FDnaPage, "Pairwise Alignment"));
-  FDnaPWOpen = RealEdit(FDnaPage, "DNAPWGapOpenNEdit", 100);
-  FDnaPWExtend = RealEdit(FDnaPage, "DNAPWGapExtendNEdit", 100);
-  FDnaLayout->addWidget(Row(FDnaPage, "Gap Opening Penalty", FDnaPWOpen));
-  FDnaLayout->addWidget(Row(FDnaPage, "Gap Extension Penalty", FDnaPWExtend));
-  FDnaLayout->addWidget(SubHeading(FDnaPage, "Multiple Alignment"));
-  FDnaOpen = RealEdit(FDnaPage, "DNAGapOpenNEdit", 100);
-  FDnaExtend = RealEdit(FDnaPage, "DNAGapExtendNEdit", 100);
-  FDnaLayout->addWidget(Row(FDnaPage, "Gap Opening Penalty", FDnaOpen));
-  FDnaLayout->addWidget(Row(FDnaPage, "Gap Extension Penalty", FDnaExtend));
+  AddGapPenalties(FDnaPage, FDnaLayout, "DnaAlignmentHeader", "DNA",
+                  {&FDnaPWOpen, &FDnaPWExtend, &FDnaOpen, &FDnaExtend});
   FDnaLayout->addWidget(Header(FDnaPage, "DnaMatrixHeader", "Matrix"));
   FDnaMatrix = new QComboBox(FDnaPage);
   FDnaMatrix->setObjectName(QStringLiteral("DNAMatrixCBx"));
@@ -129,17 +137,8 @@ TClustalSetupDlg::TClustalSetupDlg(QWidget* owner) : QDialog(owner) {
   FProteinPage = new QWidget;
   FProteinPage->setObjectName(QStringLiteral("ProteinPage"));
   FProteinLayout = new QVBoxLayout(FProteinPage);
-  FProteinLayout->addWidget(Header(FProteinPage, "ProteinAlignmentHeader", "Alignment"));
-  FProteinLayout->addWidget(SubHeading(FProteinPage, "Pairwise Alignment"));
-  FProtPWOpen = RealEdit(FProteinPage, "ProteinPWGapOpenNEdit", 100);
-  FProtPWExtend = RealEdit(FProteinPage, "ProteinPWGapExtendNEdit", 100);
-  FProteinLayout->addWidget(Row(FProteinPage, "Gap Opening Penalty", FProtPWOpen));
-  FProteinLayout->addWidget(Row(FProteinPage, "Gap Extension Penalty", FProtPWExtend));
-  FProteinLayout->addWidget(SubHeading(FProteinPage, "Multiple Alignment"));
-  FProtOpen = RealEdit(FProteinPage, "ProteinGapOpenNEdit", 100);
-  FProtExtend = RealEdit(FProteinPage, "ProteinGapExtendNEdit", 100);
-  FProteinLayout->addWidget(Row(FProteinPage, "Gap Opening Penalty", FProtOpen));
-  FProteinLayout->addWidget(Row(FProteinPage, "Gap Extension Penalty", FProtExtend));
+  AddGapPenalties(FProteinPage, FProteinLayout, "ProteinAlignmentHeader", "Protein",
+                  {&FProtPWOpen, &FProtPWExtend, &FProtOpen, &FProtExtend});
   FProteinLayout->addWidget(Header(FProteinPage, "ProteinMatrixHeader", "Matrix"));
   FProteinMatrix = new QComboBox(FProteinPage);
   FProteinMatrix->setObjectName(QStringLiteral("ProteinMatrixCBx"));

@@ -4,6 +4,7 @@
 // kinds share sit on the page that is seen.
 #include <QComboBox>
 #include <QDialog>
+#include <array>
 #include <functional>
 #include <string>
 
@@ -71,6 +72,9 @@ class TClustalSetupDlg : public QDialog {
 
  private:
   QWidget* Header(QWidget* page, const char* name, const char* caption);
+  // edits: the pairwise opening and extension, then the multiple alignment's, named after prefix.
+  void AddGapPenalties(QWidget* page, QVBoxLayout* layout, const char* header, const char* prefix,
+                       const std::array<QDoubleSpinBox**, 4>& edits);
   QDoubleSpinBox* RealEdit(QWidget* page, const char* name, double max);
   QSpinBox* IntEdit(QWidget* page, const char* name, int max);
   QComboBox* OnOff(QWidget* page, const char* name);

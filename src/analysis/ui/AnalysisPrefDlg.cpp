@@ -1,6 +1,5 @@
 #include "analysis/ui/AnalysisPrefDlg.h"
 
-#include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -29,6 +28,7 @@
 #include "analysis/ui/OptionGridDelegate.h"
 #include "analysis/ui/OptionGridParts.h"
 #include "analysis/ui/OptionsGridFrame.h"
+#include "analysis/ui/PrefGridModel.h"
 #include "core/AnalysisCodes.h"
 #include "core/AppFlags.h"
 #include "core/HelpFiles.h"
@@ -48,72 +48,12 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-bool IsSectionRow(const TAnalysisSetting& s) {
-  return s.Name() == "Analysis" || s.GetStringValue() == SectionHeaderValue;
-}
-
-}  // namespace
-
-// ---- the grid's rows
-
-class TPrefGridModel : public QAbstractTableModel {
- public:
-  explicit TPrefGridModel(TAnalysisPrefModel& model, QObject* parent)
-      : QAbstractTableModel(parent), FModel(model) {}
-  int rowCount(const QModelIndex& parent) const override {
-    return parent.isValid() ? 0 : static_cast<int>(FModel.FShownSettings.size());
-  }
-  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 3; }
-  TAnalysisSetting* SettingAt(int row) const {
-    return row >= 0 && row < static_cast<int>(FModel.FShownSettings.size())
-               ? FModel.FShownSettings[static_cast<size_t>(row)]
-               : nullptr;
-  }
-  QVariant headerData(int section, Qt::Orientation o, int role) const override {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return section == 0 ? QStringLiteral("Option") : section == 1 ? QStringLiteral("Setting") : QString();
-  }
-  QVariant data(const QModelIndex& index, int role) const override {
-    const TAnalysisSetting* s = SettingAt(index.row());
-    if (!s) return {};
-    if (role == Qt::ToolTipRole) return s->FHint.empty() ? QVariant() : Q(s->FHint);
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    if (index.column() == 0) {
-      const std::string name = ReplaceComparisonWords(s->GetIndentedDisplayName());
-      return Q(IsSectionRow(*s) ? UpperCase(name) : name);
-    }
-    if (index.column() == 1) {
-      if (IsSectionRow(*s)) return QString();
-      const std::string value = s->GetStringValue();
-      if (s->Name() == "User Tree File" && FileExists(value))
-        return Q(std::filesystem::path(value).filename().string());
-      return Q(value);
-    }
-    return {};
-  }
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const TAnalysisSetting* s = SettingAt(index.row());
-    if (index.column() == 1 && s && !s->FIsReadOnly && !IsSectionRow(*s)) f |= Qt::ItemIsEditable;
-    return f;
-  }
-  void Reset() {
-    beginResetModel();
-    endResetModel();
-  }
-
- private:
-  TAnalysisPrefModel& FModel;
-};
-
-namespace {
-
 void PaintPrefCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index,
                    TAnalysisPrefDlg& dlg, const TPrefGridModel& rows) {
   const TAnalysisSetting* s = rows.SettingAt(index.row());
   if (!s || dlg.Core().Layout().IsUpdating()) return;
   const QRect r = option.rect;
-  const bool section = IsSectionRow(*s);
+  const bool section = TPrefGridModel::IsSectionRow(*s);
   const std::string value = s->GetStringValue();
   p->save();
   QFont font = option.font;
@@ -152,7 +92,7 @@ void PaintPrefCell(QPainter* p, const QStyleOptionViewItem& option, const QModel
       p->drawLine(r.topRight(), r.bottomRight());
       p->drawLine(r.bottomLeft(), r.bottomRight());
       const TAnalysisSetting* above = rows.SettingAt(index.row() - 1);
-      if (!above || above->FIsReadOnly || !above->IsApplicable() || IsSectionRow(*above))
+      if (!above || above->FIsReadOnly || !above->IsApplicable() || TPrefGridModel::IsSectionRow(*above))
         p->drawLine(r.topLeft(), r.topRight());
     }
   } else {

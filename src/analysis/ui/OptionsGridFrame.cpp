@@ -1,6 +1,5 @@
 #include "analysis/ui/OptionsGridFrame.h"
 
-#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -17,6 +16,7 @@
 
 #include "analysis/ui/OptionGridDelegate.h"
 #include "analysis/ui/OptionGridParts.h"
+#include "analysis/ui/OptionsGridRows.h"
 #include "core/PascalRtl.h"
 
 namespace kest {
@@ -25,10 +25,6 @@ namespace {
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
-}
-
-bool IsSection(const TAnalysisSetting& s) {
-  return s.GetStringValue() == "Analysis" || TOptionsGridModel::IsHeaderValue(s);
 }
 
 constexpr int kCheckSize = 14;
@@ -51,47 +47,6 @@ void DrawCheck(QPainter& p, const QRect& cell, bool checked) {
 }
 
 }  // namespace
-
-// Table row t shows grid row t + 1: the grid's header row is the view's header.
-class TOptionsGridRows : public QAbstractTableModel {
- public:
-  TOptionsGridRows(TOptionsGridModel& model, QObject* parent) : QAbstractTableModel(parent), FModel(model) {}
-  int rowCount(const QModelIndex& parent) const override {
-    return parent.isValid() ? 0 : FModel.RowCount() - 1;
-  }
-  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 4; }
-  QVariant headerData(int section, Qt::Orientation o, int role) const override {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return section == 0 ? QStringLiteral("Option") : section == 2 ? QStringLiteral("Setting") : QString();
-  }
-  QVariant data(const QModelIndex& index, int role) const override {
-    const TAnalysisSetting* s = FModel.SettingAt(index.row() + 1);
-    if (role == Qt::ToolTipRole) return s && !s->FHint.empty() ? Q(s->FHint) : QVariant();
-    if (role != Qt::DisplayRole) return {};
-    if (FModel.IsSwitchRow(index.row() + 1))
-      return index.column() == 0 ? QString::fromLatin1(ShowAdvancedCaption) : QVariant();
-    if (!s) return {};
-    if (index.column() == 0) {
-      const std::string name = s->GetIndentedDisplayName();
-      return Q((IsSection(*s) ? UpperCase(name) : name) + "  ");
-    }
-    if (index.column() == 2)
-      return TOptionsGridModel::IsHeaderValue(*s) ? QString() : Q(FModel.DisplayValue(*s));
-    return {};
-  }
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (FModel.EditorFor(index.row() + 1, index.column()) != gekNone) f |= Qt::ItemIsEditable;
-    return f;
-  }
-  void Reset() {
-    beginResetModel();
-    endResetModel();
-  }
-
- private:
-  TOptionsGridModel& FModel;
-};
 
 namespace {
 
@@ -128,9 +83,9 @@ void PaintOptionCell(QPainter* p, const QStyleOptionViewItem& option, const QMod
                             : s->FIsReadOnly ? ToQColor(0xF7F8F8)
                                              : QColor(Qt::white);
   if (index.column() == 0) {
-    p->fillRect(r, IsSection(*s) ? background : ToQColor(0xF7F8F8));
+    p->fillRect(r, TOptionsGridRows::IsSection(*s) ? background : ToQColor(0xF7F8F8));
     QColor text = Qt::black;
-    if (IsSection(*s)) {
+    if (TOptionsGridRows::IsSection(*s)) {
       font.setBold(true);
       text = ToQColor(0x9C9D1F);
     }

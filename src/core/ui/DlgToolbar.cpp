@@ -135,6 +135,16 @@ void KeepToolbarCentred(QToolBar* toolbar, int margin) {
   KeepCentred(toolbar, margin, false);
 }
 
+void AddCancelOkActions(QToolBar* toolbar, QAction*& cancel, QAction*& ok, const char* okCaption,
+                        bool okShortcut) {
+  cancel = toolbar->addAction(QStringLiteral("&Cancel"));
+  cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+  SetDlgImageIndex(cancel, kDlgImageCancel);
+  ok = toolbar->addAction(QString::fromLatin1(okCaption));
+  if (okShortcut) ok->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+  SetDlgImageIndex(ok, kDlgImageOk);
+}
+
 TDlgActions AddHelpCancelOkToolbar(QWidget* dialog, QBoxLayout* into) {
   auto* panel = new QWidget(dialog);
   panel->setObjectName(QStringLiteral("ButtonPanel"));

@@ -51,4 +51,9 @@ struct TDlgActions {
 };
 TDlgActions AddHelpCancelOkToolbar(QWidget* dialog, QBoxLayout* into);
 
+// The Cancel (Esc) and accepting (Ctrl+S unless okShortcut is false) actions a dialog's own bar starts
+// with, taking the dialog-button pictures.
+void AddCancelOkActions(QToolBar* toolbar, QAction*& cancel, QAction*& ok, const char* okCaption = "&Ok",
+                        bool okShortcut = true);
+
 }  // namespace kest

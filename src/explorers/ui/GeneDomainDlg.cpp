@@ -1,6 +1,5 @@
 #include "explorers/ui/GeneDomainDlg.h"
 
-#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -30,6 +29,7 @@
 #include "data/DomainInfo.h"
 #include "data/SiteAttributes.h"
 #include "data/VS_SeqDataExplorer.h"
+#include "explorers/ui/GeneDomainTableModel.h"
 #include "formats/ui/GenesDomainsPropertiesEditor.h"
 #include "methods/DomainInfoSearch.h"
 #include "shell/ActiveData.h"
@@ -45,9 +45,8 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-// The images: three gene states, three domain states, three coding states (each checked, unchecked,
-// partly checked) and the edit button.
-enum TImage { imGene = 0, imDomain = 3, imCoding = 6, imEdit = 9, imNone = -1 };
+using TCell = TGeneDomainTableModel::TCell;
+using enum TGeneDomainTableModel::TImage;
 
 QPixmap CheckPixmap(TCheckState state, int size, const QColor& frame, bool round) {
   QPixmap pm(size, size);
@@ -88,13 +87,6 @@ QPixmap EditPixmap() {
   return pm;
 }
 
-struct TCell {
-  int Image = imNone;
-  QString Text;
-  Qt::Alignment Align = Qt::AlignLeft;
-  bool Name = false;  // a gene or domain name (drawn in magenta when it matches the search)
-};
-
 }  // namespace
 
 // Sample texts size the columns; a column's images need room beside its text.
@@ -106,101 +98,6 @@ class TGeneDomainColumnResizer : public TGridColumnResizer {
     for (std::size_t i = 0; i < ColumnWidths.size() && i < ImageWidths.size(); ++i)
       ColumnWidths[i] += ImageWidths[i];
   }
-};
-
-// The rows of the grid: one per gene or domain and the Independents row; the delegate paints them.
-class TGeneDomainTableModel : public QAbstractTableModel {
- public:
-  explicit TGeneDomainTableModel(TGeneDomainDlg* dlg) : QAbstractTableModel(dlg), Dlg(dlg) {}
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : Dlg->Model.Count() + 1;
-  }
-  int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : Dlg->ColumnCount();
-  }
-  QVariant headerData(int section, Qt::Orientation o, int role) const override {
-    static const char* const headers[] = {"Gene",   "Domain",    "From",        "To",
-                                          "#Sites", "Is Coding", "Codon Start", ""};
-    if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 7) return {};
-    if (Dlg->ColumnCount() == 7 && section >= 5) return QString();
-    return QString(headers[section]);
-  }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole) return {};
-    return Cell(index.row(), index.column()).Text;
-  }
-  void Reset() {
-    beginResetModel();
-    endResetModel();
-  }
-  TCell Cell(int index, int col) const {
-    TCell c;
-    const TGeneDomainModel& m = Dlg->Model;
-    const bool nuc = Dlg->ColumnCount() == 9;
-    if (index == m.Count()) {
-      if (col == 0) {
-        const bool used = !m.Data->DomainMarks || m.Data->DomainMarks->UnassignedSitesUsed;
-        c.Image = imDomain + (used ? csChecked : csUnchecked);
-        c.Text = "Independents";
-      } else if (col == 4) {
-        c.Text = QString::number(m.NoOfIndependentSites);
-        c.Align = Qt::AlignRight;
-      } else if (col == 5 && nuc) {
-        c.Image = imCoding + m.IndependentCodingState;
-      }
-      return c;
-    }
-    const TDomainInfo* d = m.Row(index);
-    if (!d) return c;
-    const bool child = !d->IsGene && d->ParentGene;
-    const auto site = [](int32_t s) { return s < 0 ? QString("?") : QString::number(s + 1); };
-    switch (col) {
-      case 0:
-        if (d->IsGene || !child) {
-          c.Image = (d->IsGene ? imGene : imDomain) + DomainUseState(*d);
-          c.Text = Q(d->IsGene ? d->GeneName : d->Name);
-          c.Name = true;
-        }
-        break;
-      case 1:
-        if (child) {
-          c.Image = imDomain + DomainUseState(*d);
-          c.Text = Q(d->Name);
-          c.Name = true;
-        }
-        break;
-      case 2:
-        c.Text = site(d->FromSite);
-        c.Align = Qt::AlignRight;
-        break;
-      case 3:
-        c.Text = site(d->ToSite);
-        c.Align = Qt::AlignRight;
-        break;
-      case 4:
-        c.Text = QString::number(std::max(d->NoOfSites(), 0));
-        c.Align = Qt::AlignRight;
-        break;
-      case 5:
-        if (nuc)
-          c.Image = imCoding + (d->IsGene ? DomainCodingState(*d) : (d->IsCoding ? csChecked : csUnchecked));
-        else if (!d->IsGene)
-          c.Image = imEdit;
-        break;
-      case 6:
-        if (!d->IsGene) c.Text = Q(CodonStartText(*d));
-        c.Align = Qt::AlignHCenter;
-        break;
-      case 7:
-        c.Image = imEdit;
-        break;
-      default:
-        break;
-    }
-    return c;
-  }
-  TGeneDomainDlg* Dlg;
-  std::array<QPixmap, 10> Images;
 };
 
 namespace {

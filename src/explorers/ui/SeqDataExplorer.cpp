@@ -815,14 +815,7 @@ void TV_SeqDataExplorer::HighlightSitesClick(TSeqHighlightSender sender) {
     Action(ActionOfSender(sender))->setChecked(true);
   }
   VS->CurAttrIndex = kind;
-  FAttributeRefresh = true;
-  try {
-    ApplyDataChanges();
-  } catch (...) {
-    FAttributeRefresh = false;
-    throw;
-  }
-  FAttributeRefresh = false;
+  ApplyAttributeDataChanges();
   QAction* only = Action("ActionHighlightedSites");
   if (kind) {
     D->RefreshSiteAttributes(false);

@@ -70,6 +70,7 @@ class TV_SeqDataExplorer : public QMainWindow {
   // Makes the window match a restored view state (after a data session was read).
   void ApplyToExplorer(const TSeqViewSnapshot& saved);
   void ApplyDataChanges();
+  void ApplyAttributeDataChanges();
   void UpdateActionStates();
   // The states the menus show when they open.
   void UpdateIdleActionStates();

@@ -186,7 +186,8 @@ void TV_SeqDataExplorer::RecountHighlight() {
   HighlightSitesClick(sender);
 }
 
-void TV_SeqDataExplorer::DomainsEdited() {
+// The data changes applied with the site attributes marked as refreshing, however the applying ends.
+void TV_SeqDataExplorer::ApplyAttributeDataChanges() {
   FAttributeRefresh = true;
   try {
     ApplyDataChanges();
@@ -195,6 +196,10 @@ void TV_SeqDataExplorer::DomainsEdited() {
     throw;
   }
   FAttributeRefresh = false;
+}
+
+void TV_SeqDataExplorer::DomainsEdited() {
+  ApplyAttributeDataChanges();
   RecountHighlight();
   RebuildDomainStrip();
   ShowSiteInfo(FM.Col);

@@ -1,6 +1,5 @@
 #include "formats/ui/SitePickForm.h"
 
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -21,35 +20,9 @@
 #include "data/DomainInfo.h"
 #include "data/OtuInfo.h"
 #include "formats/GenesDomainsRules.h"
+#include "formats/ui/SitePickModel.h"
 
 namespace kest {
-
-class TSitePickModel : public QAbstractTableModel {
- public:
-  TSitePickModel(TD_InputSeqData* data, QObject* parent) : QAbstractTableModel(parent), FData(data) {}
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() || !FData || !FData->OtuInfos ? 0 : std::max(FData->NoOfTaxa, 0);
-  }
-  int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() || !FData ? 0 : std::max(FData->NoOfSites, 0);
-  }
-  const TOtuInfo* Taxon(int row) const { return FData->OtuInfos->GetInfo(row); }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    const TOtuInfo* o = Taxon(index.row());
-    const char* seq = o ? o->Sequence() : nullptr;
-    return seq ? QVariant(QString(QLatin1Char(seq[index.column()]))) : QVariant();
-  }
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Horizontal) return section + 1;
-    const TOtuInfo* o = Taxon(section);
-    return o ? QString::fromStdString(o->Name) : QString();
-  }
-
- private:
-  TD_InputSeqData* FData;
-};
 
 namespace {
 const QColor kParentGeneColour(0xFF, 0xA5, 0x00);

@@ -2,7 +2,6 @@
 
 #include "analysis/AnalysisInfo.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDialog>
@@ -39,6 +38,7 @@
 #include "core/ui/HelpKey.h"
 #include "core/ui/KestWindowInfo.h"
 #include "results/ui/CaptionWindow.h"
+#include "results/ui/DisplayMatrixModel.h"
 #include "results/ui/OutputMatrixDlg.h"
 #include "shell/RememberedFolder.h"
 #include "shell/ResultFileQuestion.h"
@@ -99,73 +99,6 @@ class TMatrixHeader : public QHeaderView {
 };
 
 }  // namespace
-
-class TDisplayMatrixModel : public QAbstractTableModel {
- public:
-  explicit TDisplayMatrixModel(TDisplayMatrixDlg* dlg) : QAbstractTableModel(dlg), D(dlg) {}
-
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() || !D->FMatrix || !D->FViewState || !D->FViewState->Initialized
-               ? 0
-               : D->FMatrix->NoOfRows;
-  }
-  int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() || !D->FMatrix || !D->FViewState || !D->FViewState->Initialized
-               ? 0
-               : D->FMatrix->NoOfCols;
-  }
-
-  // Blank cells: the diagonal, and the second triangle without second values.
-  bool IsBlank(int row, int col) const {
-    const TD_DisplayMatrix& m = *D->FMatrix;
-    if (!m.IsSquare()) return col == 1 && m.NoStdErr;
-    if (row == col) return true;
-    const bool se = m.isDataLowerLeft ? col > row : col < row;
-    return se && m.NoStdErr;
-  }
-
-  QString CellText(int row, int col, bool& invalid, bool& se, double& value) const {
-    invalid = false;
-    se = false;
-    value = 0;
-    if (IsBlank(row, col)) return {};
-    const TD_DisplayMatrix& m = *D->FMatrix;
-    value = m.GetValue(row + 1, col + 1, invalid, se);
-    if (invalid) return QStringLiteral("n/c");
-    double shown = value;
-    if (m.IsTestResult && !m.AllowNegative) shown = std::fabs(shown);
-    const int p = D->FViewState->Precision;
-    if (p == 0) return QString::number(static_cast<qlonglong>(std::nearbyint(shown))) + QLatin1Char(' ');
-    return QString::number(shown, 'f', p) + QLatin1Char(' ');
-  }
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || role != Qt::DisplayRole) return {};
-    bool invalid = false, se = false;
-    double v = 0;
-    return CellText(index.row(), index.column(), invalid, se, v);
-  }
-
-  QVariant headerData(int section, Qt::Orientation o, int role) const override {
-    if (role != Qt::DisplayRole || !D->FMatrix) return {};
-    if (o == Qt::Horizontal) return Q(D->FMatrix->GetColumnName(section));
-    return Q(D->GetRowLabel(section + 1, true));
-  }
-
-  void Refresh() {
-    if (rowCount() == 0) return;
-    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
-    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
-  }
-  void Reset() {
-    beginResetModel();
-    endResetModel();
-  }
-
- private:
-  TDisplayMatrixDlg* D;
-};
 
 class TDisplayMatrixDelegate : public QStyledItemDelegate {
  public:

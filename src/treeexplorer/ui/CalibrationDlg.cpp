@@ -1053,14 +1053,13 @@ void TCalibrationDlg::DeleteCalibration(int index) {
   UpdateEditorActions();
 }
 
-void TCalibrationDlg::ActionClearCalibrationsExecute() {
-  if (FCalibrations->Count() == 0 || !isVisible()) return;
-  if (UI().MessageDlg("Clear Calibrations", "Are you sure you want to delete all calibrations?",
-                      mtConfirmation, {mbOK, mbCancel}, mbOK) == mrCancel)
-    return;
+// Asked first; then the calibrations go by remove and the list and the sample-time fields start again.
+bool TCalibrationDlg::DeleteCalibrations(const char* caption, const char* question,
+                                         const std::function<void()>& remove) {
+  if (FCalibrations->Count() == 0 || !isVisible()) return false;
+  if (UI().MessageDlg(caption, question, mtConfirmation, {mbOK, mbCancel}, mbOK) == mrCancel) return false;
   FUpdating = true;
-  FCalibrations->ClearQuarvestMaps();
-  FCalibrations->Clear();
+  remove();
   ActiveList()->clear();
   if (FCalibrationType == ctSampleTimes) {
     ClearSampleTimeFields();
@@ -1069,26 +1068,22 @@ void TCalibrationDlg::ActionClearCalibrationsExecute() {
   }
   FUpdating = false;
   RefreshMarkers(true);
-  UpdateEditorActions();
+  return true;
+}
+
+void TCalibrationDlg::ActionClearCalibrationsExecute() {
+  if (DeleteCalibrations("Clear Calibrations", "Are you sure you want to delete all calibrations?", [this] {
+        FCalibrations->ClearQuarvestMaps();
+        FCalibrations->Clear();
+      }))
+    UpdateEditorActions();
 }
 
 void TCalibrationDlg::RemoveInvalidCalibrationsActionExecute() {
-  if (FCalibrations->Count() == 0 || !isVisible()) return;
-  if (UI().MessageDlg("Remove Invalid Calibrations",
-                      "Are you sure you want to delete all invalid calibrations?", mtConfirmation,
-                      {mbOK, mbCancel}, mbOK) == mrCancel)
-    return;
-  FUpdating = true;
-  FCalibrations->RemoveInvalid();
-  ActiveList()->clear();
-  if (FCalibrationType == ctSampleTimes) {
-    ClearSampleTimeFields();
-    SampleTimesTaxonComboBox->setCurrentIndex(-1);
-    SampleTimesTaxonComboBox->setEnabled(false);
-  }
-  FUpdating = false;
-  RefreshMarkers(true);
-  RebuildRows();
+  if (DeleteCalibrations("Remove Invalid Calibrations",
+                         "Are you sure you want to delete all invalid calibrations?",
+                         [this] { FCalibrations->RemoveInvalid(); }))
+    RebuildRows();
 }
 
 // ---- List events ----

@@ -167,6 +167,8 @@ class TCalibrationDlg : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // False when there is nothing to delete or the user says no.
+  bool DeleteCalibrations(const char* caption, const char* question, const std::function<void()>& remove);
   void BuildActions();
   void BuildTreeCommands();
   void SetWelcomeColour(const QColor& colour);

@@ -30,13 +30,8 @@ TGroupNamesEditor::TGroupNamesEditor(QWidget* owner) : QDialog(owner) {
   auto* panel = new QWidget(this);
   ToolBar1 = new QToolBar(panel);
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  CancelAction = ToolBar1->addAction(QStringLiteral("&Cancel"));
-  CancelAction->setShortcut(QKeySequence(Qt::Key_Escape));
-  SetDlgImageIndex(CancelAction, kDlgImageCancel);
-  SaveAction = ToolBar1->addAction(QStringLiteral("&Save"));
-  SaveAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+  AddCancelOkActions(ToolBar1, CancelAction, SaveAction, "&Save");
   SaveAction->setToolTip(QStringLiteral("Save changes and close this window"));
-  SetDlgImageIndex(SaveAction, kDlgImageOk);
   panel->setMinimumHeight(ToolBar1->sizeHint().height() + 10);
   v->addWidget(panel);
   connect(SaveAction, &QAction::triggered, this, &QDialog::accept);

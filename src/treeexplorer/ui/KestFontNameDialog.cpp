@@ -59,12 +59,7 @@ TKestFontNameDialog::TKestFontNameDialog(QWidget* owner) : QDialog(owner) {
   auto* panel = new QWidget(this);
   ToolBar1 = new QToolBar(panel);
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  CancelAction = ToolBar1->addAction(QStringLiteral("&Cancel"));
-  CancelAction->setShortcut(QKeySequence(Qt::Key_Escape));
-  SetDlgImageIndex(CancelAction, kDlgImageCancel);
-  OkAction = ToolBar1->addAction(QStringLiteral("&Ok"));
-  OkAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-  SetDlgImageIndex(OkAction, kDlgImageOk);
+  AddCancelOkActions(ToolBar1, CancelAction, OkAction);
   for (QAction* a : ToolBar1->actions())
     if (QWidget* b = ToolBar1->widgetForAction(a)) b->setMinimumSize(90, 32);
   panel->setMinimumHeight(42);

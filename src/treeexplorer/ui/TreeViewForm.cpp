@@ -501,15 +501,7 @@ bool TTreeViewForm::ImportNewickFile(const std::string& fileName, bool unroot) {
                                                      : list->LastNewickError);
     if (unroot && list->isRooted) list->isRooted = false;
     if (!FState.OriBox->SetTreeList(std::move(list), false)) throw EKestError("the file holds no tree");
-    SelectBox(FState.OriBox.get());
-    setWindowTitle(Q(FormatWindowCaption("TreeExplorer (" + ExtractFileName(fileName) + ")")));
-    FCaptionSet = true;
-    for (const char* name : {"ActionRootOnMidpoint", "ActionBalancedTree", "ActionInputOrderTree"})
-      Action(name)->setChecked(false);
-    SetupTreeTabs();
-    FHasTree = true;
-    FSessionSaved = false;
-    FRizivozLocked = true;
+    ShowNewTree("TreeExplorer (" + ExtractFileName(fileName) + ")", false);
     result = true;
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Oh no! Failed to import the newick tree: ") + e.what());
@@ -532,16 +524,7 @@ bool TTreeViewForm::ShowTreeList(std::unique_ptr<TTreeList> list, bool fullLayou
     TTreeBox& box = *FState.OriBox;
     if (!stats) box.SetShowStats(false);
     box.SetShowBLen(lengths);
-    SelectBox(&box);
-    setWindowTitle(Q(FormatWindowCaption("TreeExplorer (" + ExtractFileName(fileName) + ")")));
-    FCaptionSet = true;
-    Action("ActionRootOnMidpoint")->setChecked(false);
-    Action("ActionBalancedTree")->setChecked(false);
-    Action("ActionInputOrderTree")->setChecked(true);
-    SetupTreeTabs();
-    FHasTree = true;
-    FSessionSaved = false;
-    FRizivozLocked = true;
+    ShowNewTree("TreeExplorer (" + ExtractFileName(fileName) + ")", true);
     if (fullLayout) {
       box.SetShowDataCoverage(false);
       box.SetPixelsPerOTU(24);
@@ -563,11 +546,18 @@ void TTreeViewForm::ShowIQTreeResults(const std::string& treeFile, const std::st
   if (!consensusFile.empty() && std::filesystem::exists(consensusFile, ec) &&
       !FState.BootBox->ImportFromNewickStandard(consensusFile, false))
     throw EKestError("failed to import Newick consensus tree file from IQ-TREE2");
+  ShowNewTree("Tree Explorer (IQ-TREE2 Results)", false);
+}
+
+// A newly read tree in the original box: shown under the caption with the layout of its input order when
+// asked, else with no layout chosen; the window holds a tree not saved yet.
+void TTreeViewForm::ShowNewTree(const std::string& caption, bool inputOrder) {
   SelectBox(FState.OriBox.get());
-  setWindowTitle(Q(FormatWindowCaption("Tree Explorer (IQ-TREE2 Results)")));
+  setWindowTitle(Q(FormatWindowCaption(caption)));
   FCaptionSet = true;
-  for (const char* name : {"ActionRootOnMidpoint", "ActionBalancedTree", "ActionInputOrderTree"})
-    Action(name)->setChecked(false);
+  Action("ActionRootOnMidpoint")->setChecked(false);
+  Action("ActionBalancedTree")->setChecked(false);
+  Action("ActionInputOrderTree")->setChecked(inputOrder);
   SetupTreeTabs();
   FHasTree = true;
   FSessionSaved = false;

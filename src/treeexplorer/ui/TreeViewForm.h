@@ -205,6 +205,7 @@ class TTreeViewForm : public QMainWindow,
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void ShowNewTree(const std::string& caption, bool inputOrder);
   void BuildActions();
   void BuildMenusAndToolbar();
   void ForgetTree();

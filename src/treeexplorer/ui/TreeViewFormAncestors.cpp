@@ -47,22 +47,6 @@ namespace kest {
 
 namespace {
 
-TOutputFileType FileTypeOfKind(TExportType kind) {
-  switch (kind) {
-    case EXXlsDisp:
-    case EXXlsSave:
-      return oftXls;
-    case EXOdsDisp:
-    case EXOdsSave:
-      return oftOds;
-    case EXCsvDisp:
-    case EXCsvSave:
-      return oftCsv;
-    default:
-      return oftXlsx;
-  }
-}
-
 bool IsTextKind(TExportType kind) {
   return kind == EXText || kind == EXTextSave;
 }
@@ -99,6 +83,13 @@ struct TPleaseWait {
   explicit TPleaseWait(const std::string& text) { UI().PleaseWaitBegin(text); }
   ~TPleaseWait() { UI().PleaseWaitEnd(); }
 };
+
+// The box's taxon names in their order, as the exporters' tree view reads them.
+std::vector<std::string> OtuNames(TTreeBox& box) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= box.NoOfOTUs(); ++i) names.push_back(box.GetOTUName(i));
+  return names;
+}
 
 }  // namespace
 
@@ -741,7 +732,7 @@ void TTreeViewFormAncestors::ShowLines(const TStringList& lines, const std::stri
 }
 
 void TTreeViewFormAncestors::SaveTable(TExcelWrite& xls, int kind, const std::string& fileName) {
-  if (!xls.SaveFile(fileName, FileTypeOfKind(static_cast<TExportType>(kind))))
+  if (!xls.SaveFile(fileName, WorkbookTypeOf(static_cast<TExportType>(kind))))
     throw EKestError(xls.LastError().empty() ? "the table could not be written" : xls.LastError());
   if (IsDisplayKind(static_cast<TExportType>(kind))) OpenFileWithDefaultApp(xls.SavedFileName());
 }
@@ -794,18 +785,14 @@ void TTreeViewFormAncestors::ActionActStateExportChangesListExecute() {
     TShownTreeAncStateSource& src = ShownSource();
     std::unique_ptr<TTreeData> copy;
     TTreeData* t = ori.GetCurrentTree(copy);
-    std::vector<std::string> names;
-    for (int i = 1; i <= ori.NoOfOTUs(); ++i) names.push_back(ori.GetOTUName(i));
-    const TTreeDataAncView view(*t, names);
+    const TTreeDataAncView view(*t, OtuNames(ori));
     TMLAncestralStatesExporter e(src, view, AncStateModeName());
     ok = e.ExportChangesList(kind, fileName, SiteNumbers());
   } else if (F.ParsimInfo()) {
     std::unique_ptr<TTreeData> copy;
     TTreeData* t = ori.GetCurrentTree(copy);
     if (!t) return;
-    std::vector<std::string> names;
-    for (int i = 1; i <= ori.NoOfOTUs(); ++i) names.push_back(ori.GetOTUName(i));
-    const TTreeDataAncView view(*t, names);
+    const TTreeDataAncView view(*t, OtuNames(ori));
     auto header = BuildAncStatesExportHeader(view);
     F.ParsimInfo()->SetTreeData(*t);
     TParsimonyAncestralStatesExporter e(*header, *F.ParsimInfo(), view, ori.NoOfOTUs(), ori.GetNoOfNodes(),
@@ -829,9 +816,7 @@ void TTreeViewFormAncestors::ActionAncStateExportAllSitesExecute() {
     std::unique_ptr<TTreeData> copy;
     TTreeData* t = ori.GetCurrentTree(copy);
     if (!t) return;
-    std::vector<std::string> names;
-    for (int i = 1; i <= ori.NoOfOTUs(); ++i) names.push_back(ori.GetOTUName(i));
-    const TTreeDataAncView view(*t, names);
+    const TTreeDataAncView view(*t, OtuNames(ori));
     auto header = BuildAncStatesExportHeader(view);
     F.ParsimInfo()->SetTreeData(*t);
     TParsimonyAncestralStatesExporter e(*F.ParsimInfo(), *header, ori.NoOfOTUs(), ori.GetNoOfNodes(),
@@ -908,9 +893,7 @@ std::unique_ptr<TStringList> TTreeViewFormAncestors::BuildMostProbableSequences(
   TTreeBox& ori = F.OriTreeBox();
   std::unique_ptr<TTreeData> copy;
   TTreeData* t = ori.GetCurrentTree(copy);
-  std::vector<std::string> names;
-  for (int i = 1; i <= ori.NoOfOTUs(); ++i) names.push_back(ori.GetOTUName(i));
-  const TTreeDataAncView view(*t, names);
+  const TTreeDataAncView view(*t, OtuNames(ori));
   TMLAncestralStatesExporter e(src, view, "Show Most Probable");
   return e.GetFastaStrings(IsAminoAcid(), ProbabilityCutoff);
 }

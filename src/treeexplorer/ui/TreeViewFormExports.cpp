@@ -324,22 +324,6 @@ void TTreeViewForm::ExportPairwiseDistancesActionExecute() {
 
 namespace {
 
-TOutputFileType WorkbookTypeOf(TExportType kind) {
-  switch (kind) {
-    case EXCsvDisp:
-    case EXCsvSave:
-      return oftCsv;
-    case EXXlsDisp:
-    case EXXlsSave:
-      return oftXls;
-    case EXOdsDisp:
-    case EXOdsSave:
-      return oftOds;
-    default:
-      return oftXlsx;
-  }
-}
-
 bool IsDisplayKind(TExportType kind) {
   return kind == EXCsvDisp || kind == EXXlsDisp || kind == EXXlsxDisp || kind == EXOdsDisp;
 }

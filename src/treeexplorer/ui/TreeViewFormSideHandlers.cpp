@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <initializer_list>
 #include <limits>
 
 #include "core/NumberUtils.h"
@@ -28,26 +29,25 @@ namespace kest {
 
 namespace {
 
-int ClusterSizeFor(int taxa) {
-  if (taxa <= 10) return 2;
-  if (taxa <= 100) return 10;
-  if (taxa <= 500) return 20;
-  if (taxa <= 1000) return 50;
-  if (taxa <= 2000) return 100;
-  if (taxa <= 4000) return 200;
+// The first value whose bound the tree's taxa do not exceed; 250 beyond the last bound.
+struct TTaxaBound {
+  int MaxTaxa;
+  int Value;
+};
+
+int ValueForTaxa(int taxa, std::initializer_list<TTaxaBound> bounds) {
+  for (const TTaxaBound& b : bounds)
+    if (taxa <= b.MaxTaxa) return b.Value;
   return 250;
 }
 
+int ClusterSizeFor(int taxa) {
+  return ValueForTaxa(taxa, {{10, 2}, {100, 10}, {500, 20}, {1000, 50}, {2000, 100}, {4000, 200}});
+}
+
 int ClusterStepFor(int taxa) {
-  if (taxa <= 20) return 1;
-  if (taxa <= 50) return 2;
-  if (taxa <= 75) return 5;
-  if (taxa <= 100) return 10;
-  if (taxa <= 500) return 20;
-  if (taxa <= 1000) return 50;
-  if (taxa <= 2000) return 100;
-  if (taxa <= 4000) return 200;
-  return 250;
+  return ValueForTaxa(
+      taxa, {{20, 1}, {50, 2}, {75, 5}, {100, 10}, {500, 20}, {1000, 50}, {2000, 100}, {4000, 200}});
 }
 
 // Runs a handler on a control's change; a raised failure goes to the error handler.
@@ -149,30 +149,27 @@ void TTreeViewFormSideToolbar::CollapseNodesNotify(QObject* sender) {
   ApplyCollapseNodes();
 }
 
-void TTreeViewFormSideToolbar::AutoNameNodesNotify(QObject* sender) {
-  if (IsSideToolbarLocked()) return;
+void TTreeViewFormSideToolbar::ChangeNodeLabels(QObject* sender, void (TTreeCustomControl::*change)(),
+                                                bool shown) {
   AsButton(sender);
   {
     const TSideToolbarGuard hold(FLock);
-    Box().NumberInternalNodes();
+    (Box().*change)();
     NodeStatsFrame->DisplayNodeLabelsChBox->setEnabled(true);
-    NodeStatsFrame->DisplayNodeLabelsChBox->setChecked(true);
-    Box().ShowInternalNodeNames = true;
+    NodeStatsFrame->DisplayNodeLabelsChBox->setChecked(shown);
+    Box().ShowInternalNodeNames = shown;
   }
   Repaint();
 }
 
+void TTreeViewFormSideToolbar::AutoNameNodesNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  ChangeNodeLabels(sender, &TTreeCustomControl::NumberInternalNodes, true);
+}
+
 void TTreeViewFormSideToolbar::ClearNodeLabelsNotify(QObject* sender) {
   if (IsSideToolbarLocked()) return;
-  AsButton(sender);
-  {
-    const TSideToolbarGuard hold(FLock);
-    Box().ClearInternalNodeLabels();
-    NodeStatsFrame->DisplayNodeLabelsChBox->setEnabled(true);
-    NodeStatsFrame->DisplayNodeLabelsChBox->setChecked(false);
-    Box().ShowInternalNodeNames = false;
-  }
-  Repaint();
+  ChangeNodeLabels(sender, &TTreeCustomControl::ClearInternalNodeLabels, false);
   if (QAction* info = FForm.Action("ActionInfo"); info && info->isChecked()) RefreshInfoTables();
 }
 

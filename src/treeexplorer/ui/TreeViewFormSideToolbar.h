@@ -27,6 +27,7 @@ class QWidget;
 namespace kest {
 
 class TTreeBox;
+class TTreeCustomControl;
 class TFrameUtils;
 class TCollapsibleFrame;
 class TCommonlyUsedToolsFrame;
@@ -263,6 +264,8 @@ class TTreeViewFormSideToolbar : public QObject, public ITreeBoxObserver {
 
  private:
   TTreeBox& Box() const;
+  // Numbers or clears the box's internal node labels by change; the labels are then shown or hidden.
+  void ChangeNodeLabels(QObject* sender, void (TTreeCustomControl::*change)(), bool shown);
   // Original, bootstrap and time-tree boxes that hold trees.
   std::vector<TTreeBox*> AllBoxes() const;
   void Repaint();

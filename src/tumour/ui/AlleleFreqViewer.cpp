@@ -1,9 +1,9 @@
 #include "tumour/ui/AlleleFreqViewer.h"
 
 #include "core/ui/DlgToolbar.h"
+#include "tumour/ui/AlleleFreqGridModel.h"
 #include "tumour/ui/GridColumnSizing.h"
 
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -67,27 +67,6 @@ bool gMlHs = true, gMlHt = true, gMlDst = true, gMlDm = true, gMlGst = true, gWr
      gWriteLoci = true;
 
 }  // namespace
-
-class TAlleleFreqGridModel : public QAbstractTableModel {
- public:
-  explicit TAlleleFreqGridModel(TAlleleFreqDispForm* form) : QAbstractTableModel(form), FForm(form) {}
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : Rows; }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : Columns; }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return Q(FForm->CellText(index.column(), index.row()));
-  }
-  void Resize(int columns, int rows) {
-    beginResetModel();
-    Columns = columns;
-    Rows = rows;
-    endResetModel();
-  }
-  int Columns = 0, Rows = 0;
-
- private:
-  TAlleleFreqDispForm* FForm;
-};
 
 class TAlleleFreqGridDelegate : public QStyledItemDelegate {
  public:
@@ -502,12 +481,7 @@ TAlleleFreqOptionsDlg::TAlleleFreqOptionsDlg(QWidget* owner, const char* title, 
   panel->setObjectName(QStringLiteral("ButtonPanel"));
   ToolBar = new QToolBar(panel);
   ToolBar->setObjectName(QStringLiteral("ToolBar1"));
-  CancelAction = ToolBar->addAction(QStringLiteral("&Cancel"));
-  CancelAction->setShortcut(QKeySequence(Qt::Key_Escape));
-  SetDlgImageIndex(CancelAction, kDlgImageCancel);
-  OkAction = ToolBar->addAction(QStringLiteral("&Ok"));
-  if (okShortcut) OkAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-  SetDlgImageIndex(OkAction, kDlgImageOk);
+  AddCancelOkActions(ToolBar, CancelAction, OkAction, "&Ok", okShortcut);
   KeepToolbarCentred(ToolBar, 10);
   layout->addWidget(panel);
   connect(OkAction, &QAction::triggered, this, [this] {

@@ -1,6 +1,5 @@
 // The predictions page of the mutation explorer: the table over the records, query files and their
 // cache, the retrieval of the predictions, find, copy and export.
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -35,6 +34,7 @@
 #include "tumour/ui/MutationDetailViewForm.h"
 #include "tumour/ui/MutationDialogs.h"
 #include "tumour/ui/MutationExplorerForm.h"
+#include "tumour/ui/PredictionsModel.h"
 
 namespace kest {
 
@@ -64,46 +64,6 @@ void RunOnWindow(QPointer<TMutationExplorerForm> window, const std::function<voi
 }
 
 }  // namespace
-
-// The grid's rows over the record list: row 0 of the grid is the header, so model row i is record i.
-class TPredictionsModel : public QAbstractTableModel {
- public:
-  explicit TPredictionsModel(TMutationExplorerForm* form) : QAbstractTableModel(form), FForm(form) {}
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(FForm->Predictions.size());
-  }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 19; }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
-    const int gridRow = index.row() + 1;
-    if (role == Qt::DisplayRole) {
-      if (index.column() == 0) return gridRow == FForm->SelectionTop() ? QStringLiteral(">") : QString();
-      std::string text =
-          FForm->GetCellText(*FForm->Predictions[static_cast<size_t>(index.row())], index.column());
-      if (TMutationExplorerForm::GetColumnAlignment(index.column()) & Qt::AlignRight) text += "  ";
-      return Q(text);
-    }
-    if (role == Qt::TextAlignmentRole)
-      return static_cast<int>(TMutationExplorerForm::GetColumnAlignment(index.column()) | Qt::AlignVCenter);
-    return {};
-  }
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-      return Q(TMutationExplorerForm::GetColumnHeader(section));
-    return {};
-  }
-  void Reset() {
-    beginResetModel();
-    endResetModel();
-  }
-  void Appended(int first, int last) {
-    beginInsertRows({}, first, last);
-    endInsertRows();
-  }
-
- private:
-  TMutationExplorerForm* FForm;
-};
 
 // Rows painted in the table's colours: the selection's top row and the other selected rows, odd and even.
 class TPredictionsDelegate : public QStyledItemDelegate {
@@ -696,13 +656,13 @@ void TMutationExplorerForm::ProcessReply() {
   } else {
     try {
       const int first = static_cast<int>(Predictions.size());
+      std::vector<std::unique_ptr<TMutationDiagnosis>> added;
       for (const std::string& line : CurrentReply) {
         TVorelRow values;
         if (ParseRowValues(SplitVorelCommaText(line), values))
-          Predictions.push_back(std::make_unique<TMutationDiagnosis>(values));
+          added.push_back(std::make_unique<TMutationDiagnosis>(values));
       }
-      if (static_cast<int>(Predictions.size()) > first)
-        PredictionsModel->Appended(first, static_cast<int>(Predictions.size()) - 1);
+      PredictionsModel->Append(added);
       ShowCount();
       if (BatchesShown == 0 && !Predictions.empty()) {
         SelectFoundCell(first + 1, 1);

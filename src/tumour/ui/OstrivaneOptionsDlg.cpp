@@ -138,12 +138,7 @@ TOstrivaneOptionsDlg::TOstrivaneOptionsDlg(QWidget* owner) : QDialog(owner) {
 
   auto* panel = new QWidget(this);
   ToolBar = new QToolBar(panel);
-  CancelAction = ToolBar->addAction(QStringLiteral("&Cancel"));
-  CancelAction->setShortcut(QKeySequence(Qt::Key_Escape));
-  SetDlgImageIndex(CancelAction, kDlgImageCancel);
-  OkAction = ToolBar->addAction(QStringLiteral("&Ok"));
-  OkAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-  SetDlgImageIndex(OkAction, kDlgImageOk);
+  AddCancelOkActions(ToolBar, CancelAction, OkAction);
   SaveSettingsAction = ToolBar->addAction(QStringLiteral("&Save Settings"));
   SetDlgImageIndex(SaveSettingsAction, kDlgImageOk);
   KeepToolbarCentred(ToolBar, 10);

@@ -1,6 +1,7 @@
 // The analysis options dialog and the options grid driven with clicks and keys.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,6 +101,8 @@ struct TDialogFixture {
 
 TEST(AnalysisPrefDlg, BootstrapChosenByClicksIsKeptAndCancelForgets) {
   TDialogFixture f;
+  QAbstractItemModelTester tester(f.Dlg.Grid()->model(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
   f.Open(dtdoNJTree);
   EXPECT_EQ(f.CellText("Test of Phylogeny"), "None");
   f.ChooseInCombo("Test of Phylogeny", "Bootstrap method");
@@ -193,6 +196,8 @@ TEST(AnalysisPrefDlg, SubsamplingPanelsSitOverTheirRows) {
 
 TEST(OptionsGridFrame, ChecksAdvancedRowsAndEditors) {
   TOptionsGridFrame frame;
+  QAbstractItemModelTester tester(frame.Grid()->model(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
   frame.resize(640, 480);
   frame.LoadSettingsFromJsonFile(test::DataPath("analysis/options_grid/settings.json").string(),
                                  snNucleotide);

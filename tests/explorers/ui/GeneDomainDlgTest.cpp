@@ -2,6 +2,7 @@
 // domains dialog with its grid, search and Site Labels page, and what of it reaches sessions and analyses.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -225,6 +226,8 @@ TEST_F(GeneDomainDlgTest, TheDialogsRefusalsSearchAndChecks) {
   InDialog(e, [](TGeneDomainDlg* dlg) {
     EXPECT_EQ(dlg->windowTitle().toStdString().find(": Genes/Domain Organization") != std::string::npos,
               true);
+    QAbstractItemModelTester tester(dlg->GenesDomainsDrawGrid->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(dlg->Model.Count(), 4);  // geneA, exon1, geneB, exon2
     EXPECT_EQ(dlg->CountLabel->text(), "4 genes/domains");
     EXPECT_EQ(CellText(dlg, 4, 4), "0");

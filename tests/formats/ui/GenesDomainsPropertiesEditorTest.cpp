@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include "data/DomainInfo.h"
 #include "formats/GenesDomainsRules.h"
 #include "formats/ui/SitePickForm.h"
+#include "formats/ui/SitePickModel.h"
 #include "seqdata/SeqDataBuilder.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
@@ -74,6 +76,18 @@ class GenesDomainsEditorTest : public ::testing::Test {
   }
   std::unique_ptr<TD_InputSeqData> Data = GeneData(true);
 };
+
+// The picker's grid: a row per taxon, a column per site, the taxon's character in each cell.
+TEST_F(GenesDomainsEditorTest, SitePickModelShowsTaxaBySites) {
+  TSitePickModel model(Data.get(), nullptr);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  EXPECT_EQ(model.rowCount(), 3);
+  EXPECT_EQ(model.columnCount(), 30);
+  EXPECT_EQ(model.index(1, 1).data().toString(), "T");
+  EXPECT_EQ(model.index(2, 6).data().toString(), "C");
+  EXPECT_EQ(model.headerData(29, Qt::Horizontal, Qt::DisplayRole).toInt(), 30);
+  EXPECT_EQ(model.headerData(2, Qt::Vertical, Qt::DisplayRole).toString(), "t3");
+}
 
 TEST_F(GenesDomainsEditorTest, LoadShowsTheRecordsPageAndOkWritesItBack) {
   Editor ed(Data.get());

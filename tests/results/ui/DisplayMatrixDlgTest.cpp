@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,6 +150,7 @@ class DisplayMatrixDlgTest : public ::testing::Test {
 
 TEST_F(DisplayMatrixDlgTest, ShowsApesValuesAndStandardErrorsAndSwapsTriangles) {
   TDisplayMatrixDlg* w = OpenFixture();
+  QAbstractItemModelTester tester(w->Grid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
   const TApe ape = ApeK80();
   const int p = w->DisplayPrecision();
   bool invalid = false, se = false;
@@ -185,6 +187,7 @@ TEST_F(DisplayMatrixDlgTest, ShowsApesValuesAndStandardErrorsAndSwapsTriangles) 
 
 TEST_F(DisplayMatrixDlgTest, SortsMovesAndSearchesKeepTheFoundRow) {
   TDisplayMatrixDlg* w = OpenFixture(true);
+  QAbstractItemModelTester tester(w->Grid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
   QMenu* display = TopMenu(w, "&Display");
   QMenu* sort = Item(display, "&Sort Taxa")->menu();
   // Taxon06 has no distance to Taxon03: sorting by distance to Taxon01 leaves it unchanged, so move

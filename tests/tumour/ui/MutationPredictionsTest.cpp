@@ -2,6 +2,7 @@
 // the uploads, the predictions table with its decimals and find, copy and the CSV and spreadsheet exports.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -147,6 +148,8 @@ TEST_F(MutationPredictions, AQueryFileIsCachedUploadedAndShownRowByRow) {
   const fs::path file = QueryFile("variants.txt", 2500, 3);
   std::vector<int> overall;
   TMutationExplorerForm* explorer = EnsureMutationExplorerForm();
+  QAbstractItemModelTester tester(explorer->PredictionsDrawGrid->model(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
   QObject::connect(explorer->ProgressWindow->OverallProgressBar(), &QProgressBar::valueChanged,
                    [&overall](int v) {
                      if (overall.empty() || overall.back() != v) overall.push_back(v);

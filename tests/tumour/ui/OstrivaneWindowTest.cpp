@@ -2,6 +2,7 @@
 // cancer-cell fractions with a read coverage, copy numbers, the grids and their magnitude bars.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -517,6 +518,7 @@ TEST_F(OstrivaneWindow, AlleleFrequenciesOpenInTheViewerAndChoosePopulations) {
   EXPECT_EQ(viewer->windowTitle().toStdString(), "Allele Frequencies (Pg273_Chap_13_Exp_01_Data.dat)");
   EXPECT_EQ(viewer->FileNamePanel->text().toStdString(), "Pg273_Chap_13_Exp_01_Data.dat");
   QTableView* grid = viewer->DataGrid;
+  QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
   EXPECT_EQ(grid->model()->columnCount(), 11);  // 4 + 2 + 2 + 2 alleles
   EXPECT_EQ(grid->model()->rowCount(), 7);
   EXPECT_EQ(Cell(grid, 0, 0), "Locus->  ");
