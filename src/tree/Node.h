@@ -73,7 +73,7 @@ struct TNode {
   bool isSpeciation = false;
   int32_t sortKey = 0;
   double dataCoverage = 0;
-  Extended pathLength = 0;  // distance from where a tip walk started
+  Extended pathLength = 0;      // distance from where a tip walk started
   TOtuInfo* otuInfo = nullptr;  // not owned
   void* timeMapData = nullptr;  // not owned
   std::string name;

@@ -175,8 +175,8 @@ void SetChildHeights(const std::vector<TNode*>& order) {
 
 void ComputeCondensedDepths(TNode* root, int cutoff) {
   if (!IsInternal(root)) return;
-  ComputeCondensedDepths(
-      PreOrder(root, [&](TNode* v) { return v->otu || v->compressed || !IsInternal(v); }), cutoff);
+  ComputeCondensedDepths(PreOrder(root, [&](TNode* v) { return v->otu || v->compressed || !IsInternal(v); }),
+                         cutoff);
 }
 
 void ComputeCondensedDepths(const std::vector<TNode*>& order, int cutoff) {
