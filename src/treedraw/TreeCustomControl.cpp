@@ -740,24 +740,33 @@ void TTreeCustomControl::WalkFromRoot(std::vector<TNode*>& out, bool enterCompre
   if (!Root) return;
   const TNode* base = FNodes.data();
   const size_t count = FNodes.size();
+  // The first half of the records are the tips (made so and staying so), which a walk never enters.
+  const size_t tips = (count + 1) / 2;
   FWalkLinks.resize(2 * count);
-  for (size_t i = 0; i < count; ++i) {
+  int32_t* links = FWalkLinks.data();
+  std::fill(links, links + 2 * tips, -1);
+  for (size_t i = tips; i < count; ++i) {
     const TNode& v = base[i];
     const bool enter = !v.otu && v.des1 && v.des2 && (enterCompressed || !v.compressed);
-    FWalkLinks[2 * i] = enter ? static_cast<int32_t>(v.des1 - base) : -1;
-    FWalkLinks[2 * i + 1] = enter ? static_cast<int32_t>(v.des2 - base) : -1;
+    links[2 * i] = enter ? static_cast<int32_t>(v.des1 - base) : -1;
+    links[2 * i + 1] = enter ? static_cast<int32_t>(v.des2 - base) : -1;
   }
+  // A node is met at most once in a tree, and the stack never holds more than the nodes.
   TNode* const nodes = const_cast<TNode*>(base);
-  FWalkStack.assign(1, static_cast<int32_t>(Root - base));
-  while (!FWalkStack.empty()) {
-    const int32_t i = FWalkStack.back();
-    FWalkStack.pop_back();
-    out.push_back(nodes + i);
-    const size_t k = 2 * static_cast<size_t>(i);
-    if (FWalkLinks[k] < 0) continue;
-    FWalkStack.push_back(FWalkLinks[k + 1]);
-    FWalkStack.push_back(FWalkLinks[k]);
+  out.resize(count);
+  FWalkStack.resize(count + 1);
+  int32_t* stack = FWalkStack.data();
+  size_t top = 0, shown = 0;
+  stack[top++] = static_cast<int32_t>(Root - base);
+  while (top > 0 && shown < count) {
+    const int32_t i = stack[--top];
+    out[shown++] = nodes + i;
+    const int32_t* c = links + 2 * static_cast<size_t>(i);
+    if (c[0] < 0 || top + 2 > count + 1) continue;
+    stack[top++] = c[1];
+    stack[top++] = c[0];
   }
+  out.resize(shown);
 }
 
 void TTreeCustomControl::WalkShownNodes() {
