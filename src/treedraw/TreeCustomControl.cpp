@@ -736,8 +736,10 @@ void TTreeCustomControl::SetOTUFont(const TTreeFont& f) {
 // links are read in storage order first instead (many records at once), and the walk runs on that compact
 // copy.
 void TTreeCustomControl::WalkFromRoot(std::vector<TNode*>& out, bool enterCompressed) const {
-  out.clear();
-  if (!Root) return;
+  if (!Root) {
+    out.clear();
+    return;
+  }
   const TNode* base = FNodes.data();
   const size_t count = FNodes.size();
   // The first half of the records are the tips (made so and staying so), which a walk never enters.
