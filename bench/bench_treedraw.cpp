@@ -1,7 +1,8 @@
 // Preparation and layout of large trees by the tree display engine, per style, on a fixed-metric canvas.
 // Usage: bench_treedraw <newick file> [style ...]; styles: rectangular curved straight circle radiation,
 // each optionally followed by ":topology". Prints the best of five runs per style in milliseconds: the whole
-// (records, preparation and layout) and the layout in that style alone (BuildTree).
+// (records, preparation and layout) and the layout in that style alone (BuildTree). It starts with the
+// program's heap (huge pages where the system gives them on request); --small-pages leaves it as it is.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "BenchHeap.h"
 #include "tree/TreeList.h"
 #include "treedraw/TreeCustomControl.h"
 
 using namespace kest;
 
 int main(int argc, char** argv) {
+  bench::StartWithProgramHeap(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: bench_treedraw <newick file> [style[:topology] ...]\n");
     return 2;
@@ -30,7 +33,9 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> names;
   for (int i = 0; i < list.NoOfOTUs(); ++i) names.push_back(list.GetOTUName(i));
-  std::vector<std::string> styles(argv + 2, argv + argc);
+  std::vector<std::string> styles;
+  for (int i = 2; i < argc; ++i)
+    if (std::string(argv[i]) != "--small-pages") styles.push_back(argv[i]);
   if (styles.empty()) styles = {"rectangular", "curved", "straight", "circle", "radiation"};
   for (const std::string& spec : styles) {
     const std::string style = spec.substr(0, spec.find(':'));

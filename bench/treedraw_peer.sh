@@ -3,7 +3,8 @@
 # of 10,000 and 50,000 tips (ape rtree, seed 51) and caterpillars of 10,000 and 20,000 tips without lengths (the Newick reader takes 20,000 levels)
 # (every topology style beside ape's cladogram and fan). Time is the
 # best of five runs; peak memory the whole process's maximum resident set (GNU time), reading included.
-# Run from the repository root after scripts/build.sh.
+# Kest starts with the program's heap (huge pages where the system gives them on request); SMALL_PAGES=1
+# leaves the heap as the system sets it. Run from the repository root after scripts/build.sh.
 set -e
 bin=${BUILD_DIR:-build}/bin/bench_treedraw
 tmp=$(mktemp -d)
@@ -21,7 +22,7 @@ for f in r10k r50k cat10k cat20k; do
     cat*) styles="rectangular:topology curved:topology straight:topology circle:topology" ;;
     *) styles="rectangular curved straight circle radiation" ;;
   esac
-  /usr/bin/time -f "kest peak %M kB" "$bin" "$tmp/$f.nwk" $styles
+  /usr/bin/time -f "kest peak %M kB" "$bin" "$tmp/$f.nwk" $styles ${SMALL_PAGES:+--small-pages}
   for t in phylogram cladogram fan radial; do
     case $f in cat*) [ "$t" = cladogram ] || [ "$t" = fan ] || continue ;; esac
     /usr/bin/time -f "ape peak %M kB" Rscript --vanilla -e 'suppressMessages(library(ape));

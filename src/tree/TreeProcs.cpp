@@ -137,7 +137,10 @@ TNode* GetSiblingNode(const TNode* node) {
 
 void ComputeNodeSizes(TNode* node) {
   if (!IsInternal(node)) return;
-  std::vector<TNode*> order = PreOrder(node, [](TNode* v) { return !IsInternal(v); });
+  ComputeNodeSizes(PreOrder(node, [](TNode* v) { return !IsInternal(v); }));
+}
+
+void ComputeNodeSizes(const std::vector<TNode*>& order) {
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     TNode* v = *it;
     if (!IsInternal(v)) continue;
@@ -148,7 +151,12 @@ void ComputeNodeSizes(TNode* node) {
 
 void SetChildHeights(TNode* root) {
   if (!IsInternal(root)) return;
-  std::vector<TNode*> order = PreOrder(root, [](TNode* v) { return !IsInternal(v); });
+  SetChildHeights(PreOrder(root, [](TNode* v) { return !IsInternal(v); }));
+}
+
+void SetChildHeights(const std::vector<TNode*>& order) {
+  if (order.empty() || !IsInternal(order.front())) return;
+  TNode* root = order.front();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     TNode* v = *it;
     if (v == root) continue;
@@ -167,8 +175,14 @@ void SetChildHeights(TNode* root) {
 
 void ComputeCondensedDepths(TNode* root, int cutoff) {
   if (!IsInternal(root)) return;
+  ComputeCondensedDepths(PreOrder(root, [&](TNode* v) { return v->otu || v->compressed || !IsInternal(v); }),
+                         cutoff);
+}
+
+void ComputeCondensedDepths(const std::vector<TNode*>& order, int cutoff) {
+  if (order.empty() || !IsInternal(order.front())) return;
+  TNode* root = order.front();
   auto stopsDepth = [](const TNode* v) { return v->otu || v->compressed; };
-  std::vector<TNode*> order = PreOrder(root, [&](TNode* v) { return stopsDepth(v) || !IsInternal(v); });
   auto step = [&](const TNode* c) { return c->depth + ((stopsDepth(c) || c->stats >= cutoff) ? 1 : 0); };
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     TNode* v = *it;

@@ -19,6 +19,11 @@ void ComputeNodeSizes(TNode* node);
 // Down heights of every node below root, then up heights.
 void SetChildHeights(TNode* root);
 void ComputeCondensedDepths(TNode* root, int cutoff);
+// The same three on a pre-order walk the caller already has (its first node the top, the walk not entering
+// tips), so that one walk serves several passes. The depths' walk stops also at compressed nodes.
+void ComputeNodeSizes(const std::vector<TNode*>& preOrder);
+void SetChildHeights(const std::vector<TNode*>& preOrder);
+void ComputeCondensedDepths(const std::vector<TNode*>& preOrder, int cutoff);
 // The node above which to root so that the tips whose inTaxaSet mark is set form the outgroup; the root
 // when no tip is marked; none when no such node exists.
 TNode* FindOutgroupRootNode(TNode* root);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ranges>
 
 #include "core/KestErrors.h"
 #include "core/NumberUtils.h"
@@ -29,7 +30,7 @@ bool IsLeafLike(const TNode* v) {
 }
 
 int32_t R32(double v) {
-  return static_cast<int32_t>(Round(v));
+  return RoundLayoutUnit(v);
 }
 
 template <class Stop>
@@ -52,18 +53,14 @@ std::vector<TNode*> PostOrder(TNode* start) {
 // it: walking from every node is quadratic in the depth of a caterpillar.
 using TNodeTable = std::vector<TNode*>;
 
-TNodeTable NewNodeTable(const std::vector<TNode*>& walk) {
-  size_t top = 0;
-  for (const TNode* v : walk) top = std::max(top, static_cast<size_t>(v->index));
-  return TNodeTable(top + 1, nullptr);
-}
-
 // The tip or compressed node reached down the first children, and down the second, from every node of a
-// post-order walk.
+// walk that meets children before their ancestors (a post-order walk, or a pre-order one backwards).
 struct TOuterTips {
   TNodeTable first, second;
-  explicit TOuterTips(const std::vector<TNode*>& post) : first(NewNodeTable(post)), second(first) {
-    for (TNode* v : post) {
+  template <class It>
+  TOuterTips(It begin, It end, size_t tableSize) : first(tableSize, nullptr), second(first) {
+    for (It it = begin; it != end; ++it) {
+      TNode* v = *it;
       const size_t i = static_cast<size_t>(v->index);
       if (IsLeafLike(v)) {
         first[i] = second[i] = v;
@@ -104,6 +101,12 @@ TNode* PassSameX(TNode* v, TNode* TNode::*child, TNodeTable& reach) {
 }
 
 }  // namespace
+
+int32_t RoundLayoutUnit(double v) {
+  const double r = std::nearbyint(v);
+  if (r > -2147483648.0 && r < 2147483647.0) return static_cast<int32_t>(r);
+  return static_cast<int32_t>(Round(v));
+}
 
 double RoundScaleTick(double t) {
   const int k = static_cast<int>(std::floor(std::log10(t)));
@@ -154,10 +157,14 @@ int TTreeCustomControl::TextWidth(const TTreeFont& f, const std::string& s) {
 void TTreeCustomControl::InitTree() {
   InvalidateHitIndex();
   const int n = FNoOfOTUs;
-  FNodes.assign(static_cast<size_t>(std::max(0, 2 * n - 1)), TNode{});
-  FNodePtrs.resize(FNodes.size());
-  for (size_t i = 0; i < FNodes.size(); ++i) {
-    TNode& v = FNodes[i];
+  const size_t count = static_cast<size_t>(std::max(0, 2 * n - 1));
+  // Each record is made and numbered in one visit: a large tree's records do not stay in the cache
+  // between two passes.
+  FNodes.clear();
+  FNodes.reserve(count);
+  FNodePtrs.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    TNode& v = FNodes.emplace_back();
     FNodePtrs[i] = &v;
     v.index = static_cast<int32_t>(i) + 1;
     v.otu = static_cast<int>(i) < n;
@@ -219,7 +226,8 @@ void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<s
       Root = Node(i);
       break;
     }
-  if (!Root || static_cast<int>(PreOrder(Root).size()) != 2 * n - 1)
+  if (Root) WalkFromRoot(FWalk, true);
+  if (!Root || static_cast<int>(FWalk.size()) != 2 * n - 1)
     throw EKestError("Application Error: the tree's node pairs do not form a tree");
   for (int i = 1; i <= 2 * n - 1; ++i) {
     TNode* v = Node(i);
@@ -288,8 +296,12 @@ void TTreeCustomControl::PrepareTree() {
   SBL = 0;
   for (int i = 1; i <= 2 * n - 2; ++i) SBL += Node(i)->blen;
   ComputeSupportValues();
+  // One walk serves every pass until the root moves; the subtree heights wait for the attributes, which
+  // may compress clusters.
+  std::vector<TNode*>& walk = FWalk;
+  WalkFromRoot(walk, true);
   if (isBranchLength()) {
-    SetChildHeights(Root);
+    SetChildHeights(walk);
     MaxDistance = std::max(Root->des1->downDistance, Root->des2->downDistance);
     BLenDecimals = std::max(BLenDecimals, GetSuggestedBLenDecimals());
   }
@@ -305,7 +317,7 @@ void TTreeCustomControl::PrepareTree() {
   }
   FTreeStyle = tsTraditional;
   BranchStyle = bsRectangular;
-  ComputeSizesAndHeights();
+  ComputeNodeSizes(walk);
   if (!KeepRoot && !isRooted) {
     if (HasOutgroup()) {
       for (int i = 1; i <= n; ++i) Node(i)->inTaxaSet = Node(i)->outgroup;
@@ -320,9 +332,10 @@ void TTreeCustomControl::PrepareTree() {
       if (!q) q = Root->des1;
       MoveRootTo(q, true);
     }
-    ComputeSizesAndHeights();
+    WalkFromRoot(walk, true);
+    ComputeNodeSizes(walk);
   }
-  ComputeNodeHeights();
+  ComputeNodeHeights(walk);
   ApplyNodeAttributes();
   SetPositions();
   SetTreeSize();
@@ -435,7 +448,12 @@ void TTreeCustomControl::AssignTreeAttrib(const TTreeCustomControl& s) {
 
 void TTreeCustomControl::ComputeSubtreeHeights(TNode* node) {
   if (!Ready || !node) return;
-  for (TNode* v : PostOrder(node, [](TNode* v) { return v->compressed; })) {
+  std::vector<TNode*> below;
+  if (node == Root)
+    WalkFromRoot(below, false);
+  else
+    below = PreOrder(node, [](TNode* v) { return v->compressed; });
+  for (TNode* v : std::views::reverse(below)) {
     if (v->otu)
       v->subtreeHeight = FPixelsPerOTU;
     else if (v->compressed)
@@ -450,10 +468,9 @@ int32_t TTreeCustomControl::GetTreeHeight() const {
 }
 
 int32_t TTreeCustomControl::GetNoOfVisibleTips() const {
-  int32_t count = 0;
-  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; }))
-    if (IsLeafLike(v)) ++count;
-  return count;
+  std::vector<TNode*> shown;
+  WalkFromRoot(shown, false);
+  return static_cast<int32_t>(std::count_if(shown.begin(), shown.end(), IsLeafLike));
 }
 
 double TTreeCustomControl::GetMaxPathLength() const {
@@ -715,15 +732,55 @@ void TTreeCustomControl::SetOTUFont(const TTreeFont& f) {
 
 // ---- Layout ----
 
-void TTreeCustomControl::ClearHidden() {
-  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) v->hidden = false;
+// A walk that follows the links from record to record waits for each record before it knows the next; the
+// links are read in storage order first instead (many records at once), and the walk runs on that compact
+// copy.
+void TTreeCustomControl::WalkFromRoot(std::vector<TNode*>& out, bool enterCompressed) const {
+  if (!Root) {
+    out.clear();
+    return;
+  }
+  const TNode* base = FNodes.data();
+  const size_t count = FNodes.size();
+  // The first half of the records are the tips (made so and staying so), which a walk never enters.
+  const size_t tips = (count + 1) / 2;
+  FWalkLinks.resize(2 * count);
+  int32_t* links = FWalkLinks.data();
+  std::fill(links, links + 2 * tips, -1);
+  for (size_t i = tips; i < count; ++i) {
+    const TNode& v = base[i];
+    const bool enter = !v.otu && v.des1 && v.des2 && (enterCompressed || !v.compressed);
+    links[2 * i] = enter ? static_cast<int32_t>(v.des1 - base) : -1;
+    links[2 * i + 1] = enter ? static_cast<int32_t>(v.des2 - base) : -1;
+  }
+  // A node is met at most once in a tree, and the stack never holds more than the nodes.
+  TNode* const nodes = const_cast<TNode*>(base);
+  out.resize(count);
+  FWalkStack.resize(count + 1);
+  int32_t* stack = FWalkStack.data();
+  size_t top = 0, shown = 0;
+  stack[top++] = static_cast<int32_t>(Root - base);
+  while (top > 0 && shown < count) {
+    const int32_t i = stack[--top];
+    out[shown++] = nodes + i;
+    const int32_t* c = links + 2 * static_cast<size_t>(i);
+    if (c[0] < 0 || top + 2 > count + 1) continue;
+    stack[top++] = c[1];
+    stack[top++] = c[0];
+  }
+  out.resize(shown);
+}
+
+void TTreeCustomControl::WalkShownNodes() {
+  WalkFromRoot(FWalk, false);
+  for (TNode* v : FWalk) v->hidden = false;
 }
 
 void TTreeCustomControl::SetPositions() {
   InvalidateHitIndex();
   if (!Ready || !Root) return;
   NameColumnX = 0;
-  ClearHidden();
+  WalkShownNodes();
   Progress(5);
   const bool byHeights = HeightsAreTimes || isLinearized;
   if (!isBranchLength() && !(byHeights && Root->height > 1e-12)) {
@@ -736,7 +793,7 @@ void TTreeCustomControl::SetPositions() {
   }
   Progress(10);
   if (TopologyOnly) {
-    ComputeCondensedDepths(Root, isCondensed ? CondenseValue : AllowNegativeStats ? -100 : 0);
+    ComputeCondensedDepths(FWalk, isCondensed ? CondenseValue : AllowNegativeStats ? -100 : 0);
     MaxDepthSteps = std::max(1, Root->depth);
     XScale = TopologyWidth / MaxDepthSteps;
     if (XScale == 0) XScale = 1;
@@ -789,7 +846,7 @@ void TTreeCustomControl::SetRectangularX() {
     return;
   }
   const bool byHeights = HeightsAreTimes || isLinearized;
-  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+  for (TNode* v : FWalk) {
     if (v == Root) {
       v->x = 0;
     } else {
@@ -814,7 +871,7 @@ void TTreeCustomControl::SetRectangularX() {
 
 void TTreeCustomControl::SetEqualStepX() {
   const int32_t step = R32(FCanvas->PixelsPerInch() / 3.0);
-  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+  for (TNode* v : FWalk) {
     if (v == Root) {
       v->x = 0;
     } else {
@@ -827,7 +884,7 @@ void TTreeCustomControl::SetEqualStepX() {
 }
 
 void TTreeCustomControl::SetSlantedSpans() {
-  for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
+  for (TNode* v : std::views::reverse(FWalk)) {
     if (v->otu || (v->compressed && TopologyOnly))
       v->tipSpan = 1;
     else if (v->compressed)
@@ -839,9 +896,9 @@ void TTreeCustomControl::SetSlantedSpans() {
 
 void TTreeCustomControl::SetSlantedX() {
   const double T = std::max<double>(2, static_cast<double>(Round(Root->tipSpan)));
-  const std::vector<TNode*> pre = PreOrder(Root, [](TNode* v) { return v->compressed; });
+  const std::vector<TNode*>& pre = FWalk;
   // The top of each node's run of equal depths (the node the climb of the rule stops at).
-  TNodeTable runTop = NewNodeTable(pre);
+  TNodeTable runTop = TNodeTable(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr);
   for (TNode* v : pre) {
     runTop[static_cast<size_t>(v->index)] =
         v != Root && v->anc->depth == v->depth ? runTop[static_cast<size_t>(v->anc->index)] : v;
@@ -880,12 +937,15 @@ bool TTreeCustomControl::PlaceRow(TNode* v, bool groupGap) {
   return true;
 }
 
+// Rows go to the tips in walk order; each other node then needs only its children, so the walk runs
+// backwards for them.
 void TTreeCustomControl::SetRectangularY() {
-  const std::vector<TNode*> post = PostOrder(Root, [](TNode* v) { return v->compressed; });
-  TNodeTable reach1 = NewNodeTable(post), reach2 = reach1;
+  for (TNode* v : FWalk)
+    if (v->otu || v->compressed) PlaceRow(v, true);
+  TNodeTable reach1 = TNodeTable(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr), reach2 = reach1;
   auto x = [](const TNode* v) { return v->x; };
-  for (TNode* v : post) {
-    if (!PlaceRow(v, true) && IsInternal(v)) {
+  for (TNode* v : std::views::reverse(FWalk)) {
+    if (!v->otu && !v->compressed && IsInternal(v)) {
       const TNode* r = PassNotAbove(v, &TNode::des1, x, reach1);
       const TNode* s = PassNotAbove(v, &TNode::des2, x, reach2);
       v->y = (r->y + s->y) / 2;
@@ -894,11 +954,13 @@ void TTreeCustomControl::SetRectangularY() {
 }
 
 void TTreeCustomControl::SetMiddleY() {
-  const std::vector<TNode*> post = PostOrder(Root, [](TNode* v) { return v->compressed; });
-  const TOuterTips tips(post);
-  TNodeTable reach1 = NewNodeTable(post), reach2 = reach1;
+  for (TNode* v : FWalk)
+    if (v->otu || v->compressed) PlaceRow(v, false);
+  const auto post = std::views::reverse(FWalk);
+  TNodeTable reach1 = TNodeTable(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr), reach2 = reach1;
+  const TOuterTips tips(post.begin(), post.end(), reach1.size());
   for (TNode* v : post) {
-    if (!PlaceRow(v, false) && IsInternal(v)) {
+    if (!v->otu && !v->compressed && IsInternal(v)) {
       if (TopologyOnly) {
         v->y = (tips.First(v)->y + tips.Second(v)->y) / 2;
       } else {
@@ -911,7 +973,7 @@ void TTreeCustomControl::SetMiddleY() {
 }
 
 void TTreeCustomControl::SetSlopedY() {
-  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+  for (TNode* v : FWalk) {
     if (!v->compressed || !IsInternal(v) || !v->anc) continue;
     const int64_t ax = v->anc->x, ay = v->anc->y, span = v->des1->x - ax;
     if (span == 0) continue;
@@ -920,11 +982,12 @@ void TTreeCustomControl::SetSlopedY() {
 }
 
 void TTreeCustomControl::SetCurvedX() {
-  const std::vector<TNode*> pre = PreOrder(Root, [](TNode* v) { return v->compressed; });
-  const TOuterTips tips(PostOrder(Root, [](TNode* v) { return v->compressed; }));
+  const std::vector<TNode*>& pre = FWalk;
+  const auto post = std::views::reverse(pre);
+  const TOuterTips tips(post.begin(), post.end(), static_cast<size_t>(GetNoOfNodes()) + 1);
   // Where the climb of the rule stops from each node, upwards (first children above their ancestors) and
   // downwards; y does not change here, so each is the node itself or its ancestor's.
-  TNodeTable climbUp = NewNodeTable(pre), climbDown = climbUp;
+  TNodeTable climbUp = TNodeTable(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr), climbDown = climbUp;
   for (TNode* v : pre) {
     const size_t i = static_cast<size_t>(v->index);
     const TNode* a = v->anc;
@@ -964,7 +1027,7 @@ void TTreeCustomControl::SetCurvedX() {
 }
 
 void TTreeCustomControl::AlignMergedNodes() {
-  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+  for (TNode* v : FWalk) {
     if (v == Root || !IsInternal(v)) continue;
     TNode* a = v->anc;
     if (FTreeStyle == tsCircle) {
@@ -981,7 +1044,7 @@ void TTreeCustomControl::AlignMergedNodes() {
 
 void TTreeCustomControl::SetTipSpans() {
   const bool byHeights = HeightsAreTimes || isLinearized;
-  for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
+  for (TNode* v : std::views::reverse(FWalk)) {
     if (v->otu || (v->compressed && TopologyOnly)) {
       v->tipSpan = 1;
     } else if (v->compressed) {
@@ -1003,7 +1066,7 @@ void TTreeCustomControl::SetCirclePositions() {
   const double w = TopologyOnly ? TopologyWidth : FTreeWidth;
   XScale = Radius * XScale / w * (1 - FCenterMargin / 100.0);
   const bool byHeights = HeightsAreTimes || isLinearized;
-  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+  for (TNode* v : FWalk) {
     if (v == Root) {
       v->radius = Radius * FCenterMargin / 100.0;
     } else if (TopologyOnly) {
@@ -1027,31 +1090,33 @@ void TTreeCustomControl::SetCirclePositions() {
     }
   }
   SetTipSpans();
-  const double d =
-      GetNoOfVisibleTips() <= 18 ? 2 * kPi / Root->tipSpan : (17.0 / 9.0) * kPi / (Root->tipSpan - 1);
+  const auto shown = std::count_if(FWalk.begin(), FWalk.end(), IsLeafLike);
+  const double d = shown <= 18 ? 2 * kPi / Root->tipSpan : (17.0 / 9.0) * kPi / (Root->tipSpan - 1);
   const double a0 = (0.5 - StartAngle / 6.0) * kPi;
   double A = a0;
   bool first = true;
-  const std::vector<TNode*> post = PostOrder(Root, [](TNode* v) { return v->compressed; });
-  TNodeTable reach1 = NewNodeTable(post), reach2 = reach1;
-  auto radius = [](const TNode* v) { return v->radius; };
-  for (TNode* v : post) {
-    if (IsLeafLike(v)) {
-      if (first) {
-        v->angle = a0;
-        A -= v->tipSpan * d / 2;
-        first = false;
-      } else {
-        v->angle = A - v->tipSpan * d / 2;
-        A -= v->tipSpan * d;
-      }
+  // Angles go to the tips in walk order, then to each other node from its children.
+  for (TNode* v : FWalk) {
+    if (!IsLeafLike(v)) continue;
+    if (first) {
+      v->angle = a0;
+      A -= v->tipSpan * d / 2;
+      first = false;
     } else {
+      v->angle = A - v->tipSpan * d / 2;
+      A -= v->tipSpan * d;
+    }
+  }
+  TNodeTable reach1(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr), reach2 = reach1;
+  auto radius = [](const TNode* v) { return v->radius; };
+  for (TNode* v : std::views::reverse(FWalk)) {
+    if (!IsLeafLike(v)) {
       const TNode* r = PassNotAbove(v, &TNode::des1, radius, reach1);
       const TNode* s = PassNotAbove(v, &TNode::des2, radius, reach2);
       v->angle = (r->angle + s->angle) / 2;
     }
   }
-  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+  for (TNode* v : FWalk) {
     if (v->hidden) continue;
     v->x = R32(std::cos(v->angle) * v->radius);
     v->y = -R32(std::sin(v->angle) * v->radius);
@@ -1069,7 +1134,7 @@ void TTreeCustomControl::SetCirclePositions() {
 
 void TTreeCustomControl::SetRadiationPositions() {
   auto pos = [](double b) { return b > 0 ? b : 0.0; };
-  for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
+  for (TNode* v : std::views::reverse(FWalk)) {
     if (v->otu)
       v->radius = pos(v->blen) + v->nameWidth / XScale;
     else if (v->compressed)
@@ -1149,7 +1214,7 @@ void TTreeCustomControl::SetRadiationPositions() {
     stack.push_back(q->des2);
     stack.push_back(q->des1);
   }
-  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+  for (TNode* v : FWalk) {
     if (!v->compressed || !IsInternal(v)) continue;
     const double L = v->height * XScale, w = v->size * FPixelsPerGroupMember * 0.5;
     const double ca = std::cos(v->angle), sa = std::sin(v->angle);
@@ -1207,7 +1272,7 @@ void TTreeCustomControl::SetBracketPositions() {
     }
   }
   const std::vector<TNode*> spanWalk = PostOrder(Root, [](TNode* v) { return v->compressed; });
-  const TOuterTips tips(spanWalk);
+  const TOuterTips tips(spanWalk.begin(), spanWalk.end(), static_cast<size_t>(GetNoOfNodes()) + 1);
   for (TNode* v : spanWalk) {
     if (v == Root) continue;
     TNode* r = tips.First(v);
@@ -1357,8 +1422,12 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
       H = std::max<int64_t>(H, v->y);
     }
     Canvas().SetFont(CharStateFont);
+    // Labels of the nodes shown, and captions and brackets of every node, in one pass over the records.
     for (int i = 1; i <= count; ++i) {
       TNode* v = Node(i);
+      if (v != Root && !v->compressed && v->anc &&
+          (v->attribIndex != v->anc->attribIndex || v->groupIndex != v->anc->groupIndex))
+        W = std::max<int64_t>(W, v->bracketX + GetNodeAttrib(v)->CaptionExtent);
       if (v->hidden) continue;
       const bool far = v->compressed && IsInternal(v) && !TopologyOnly;
       int64_t s = far ? v->des1->x : v->x;
@@ -1370,12 +1439,6 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
       int64_t b = v->y;
       if (far && v->des2->y > b) b = v->des2->y;
       H = std::max(H, b);
-    }
-    for (int i = 1; i <= count; ++i) {
-      TNode* v = Node(i);
-      if (v == Root || v->compressed || !v->anc) continue;
-      if (v->attribIndex != v->anc->attribIndex || v->groupIndex != v->anc->groupIndex)
-        W = std::max<int64_t>(W, v->bracketX + GetNodeAttrib(v)->CaptionExtent);
     }
     if (HeightsAreTimes || ShowSamplingTimeScale) {
       auto decimalsOf = [](const std::string& t, int d) {
@@ -1420,10 +1483,15 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
             },
             false);
       } else if (FShowStats) {
+        // Supports take few values: each one's text is measured once.
+        std::vector<int> widths(1002, -1);
         measure(
             [&](TNode* v) {
-              const int w = TextWidth(StatsFont, IntToStr(v->stats));
-              m = std::min(m, v->x - w - 2 * pen - 10);
+              const bool kept = v->stats >= -1 && v->stats <= 1000;
+              int* w = kept ? &widths[static_cast<size_t>(v->stats + 1)] : nullptr;
+              const int width = w && *w >= 0 ? *w : TextWidth(StatsFont, IntToStr(v->stats));
+              if (w) *w = width;
+              m = std::min(m, v->x - width - 2 * pen - 10);
             },
             true);
       } else if (ShowDivergenceTimes) {
@@ -1772,7 +1840,14 @@ void TTreeCustomControl::SortByGroup() {
 
 void TTreeCustomControl::ComputeNodeHeights() {
   if (!Ready || !Root) return;
-  const std::vector<TNode*> post = PostOrder(Root);
+  WalkFromRoot(FWalk, true);
+  ComputeNodeHeights(FWalk);
+}
+
+// Each height needs only its children's, so the walk runs backwards for the heights from below.
+void TTreeCustomControl::ComputeNodeHeights(const std::vector<TNode*>& pre) {
+  if (!Ready || !Root) return;
+  const auto post = std::views::reverse(pre);
   if (UseAverageHeights) {
     for (TNode* v : post) {
       if (!IsInternal(v)) {
@@ -1808,14 +1883,14 @@ void TTreeCustomControl::ComputeNodeHeights() {
             std::max(b(v->des1) + down[static_cast<size_t>(v->des1->index)],
                      b(v->des2) + down[static_cast<size_t>(v->des2->index)]);
     Root->height = down[static_cast<size_t>(Root->index)];
-    for (TNode* v : PreOrder(Root))
+    for (TNode* v : pre)
       if (v != Root) v->height = v->anc->height - b(v);
     return;
   }
   for (TNode* v : post)
     v->height =
         IsInternal(v) ? std::max(v->des1->blen + v->des1->height, v->des2->blen + v->des2->height) : 0;
-  for (TNode* v : PreOrder(Root))
+  for (TNode* v : pre)
     if (v != Root) v->height = v->anc->height - v->blen;
 }
 
@@ -2012,7 +2087,8 @@ int TTreeCustomControl::GetBranchWidth(const TNode* node) const {
 }
 
 void TTreeCustomControl::ClearCompression() {
-  for (TNode* v : PreOrder(Root)) {
+  WalkFromRoot(FWalk, true);
+  for (TNode* v : FWalk) {
     v->compressed = v->autoCompressed = false;
     v->autoAttribIndex = -1;
     v->hidden = false;

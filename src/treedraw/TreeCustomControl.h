@@ -556,14 +556,23 @@ class TTreeCustomControl : public ITreeLabelSearch {
   bool PointInName(int px, int py);
   bool PointOnValueLabel(int px, int py);
 
+  // The walk of the preparation or layout under way, kept so that its steps read one walk and repeated
+  // layouts reuse its memory; each step reads it only until the next walk fills it.
+  std::vector<TNode*> FWalk;
+  mutable std::vector<int32_t> FWalkLinks, FWalkStack;
+  // Pre-order from the root, first children first, entering neither tips nor (unless asked) compressed
+  // clusters; the order WalkNodes gives.
+  void WalkFromRoot(std::vector<TNode*>& out, bool enterCompressed) const;
+  // The nodes shown into FWalk, each made visible.
+  void WalkShownNodes();
   void MoveRootToLast();
   void ClearCompression();
   void ComputeSizesAndHeights();
+  void ComputeNodeHeights(const std::vector<TNode*>& preOrder);
   void MirrorCluster(TNode* top);
   void FocusOnRootAfterMove();
   void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies);
   // Layout steps.
-  void ClearHidden();
   void SetRectangularX();
   void SetEqualStepX();
   void SetSlantedSpans();
@@ -588,6 +597,9 @@ class TTreeCustomControl : public ITreeLabelSearch {
 
 // The value in fixed notation with at least minDecimals (2..8) decimals and no trailing zeros beyond them.
 std::string FormatMinDecimals(double value, int minDecimals);
+// Round's value (halves to even) as 32 bits: the layout rounds several numbers per node, and this takes
+// the processor's rounding for the values a picture has, Round itself only for the rest.
+int32_t RoundLayoutUnit(double v);
 // Rounds t to 1, 2 or 5 times a power of ten as the distance scale does.
 double RoundScaleTick(double t);
 

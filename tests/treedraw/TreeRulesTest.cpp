@@ -5,6 +5,7 @@
 
 #include "TreeDrawTestUtil.h"
 #include "core/KestErrors.h"
+#include "core/PascalRtl.h"
 #include "core/StringList.h"
 #include "support/TestSupport.h"
 
@@ -142,6 +143,16 @@ TEST(TreeScales, TickTimeFactorAndDates) {
   EXPECT_EQ(flat.c.ScaleTick, 0);
   EXPECT_EQ(flat.c.GetScaleUnit(), 1);
   EXPECT_EQ(flat.c.GetTreeWidthInUnits(), flat.c.TreeWidth());
+}
+
+// The layout's rounding gives Round's value everywhere: halves to even, both signs, the 32-bit edges, and
+// values past them or not numbers, which take Round's saturation.
+TEST(TreeScales, LayoutRoundingIsRounds) {
+  const double values[] = {0.0,    -0.0,         0.5,           1.5,          2.5,           -0.5,
+                           -1.5,   -2.5,         0.49999999999, 2.50000001,   -7.25,         12345.5,
+                           1e-300, 2147483646.5, 2147483647.0,  2147483647.4, -2147483648.0, -2147483648.6,
+                           3e9,    -3e9,         1e300,         -1e300,       INFINITY,      NAN};
+  for (double v : values) EXPECT_EQ(RoundLayoutUnit(v), static_cast<int32_t>(Round(v))) << v;
 }
 
 TEST(TreeScales, ScaleInfoAndMinDecimals) {

@@ -80,7 +80,24 @@ const QFontMetricsF& TQtFontCache::Metrics(const TTreeFont& f) {
 }
 
 int TQtTreeCanvas::TextWidth(const std::string& text) {
-  return static_cast<int>(std::ceil(FCache.Metrics(FFont).horizontalAdvance(QString::fromStdString(text))));
+  // A few fonts at a time, each with a bounded number of texts, so that a long session does not grow.
+  constexpr size_t kFonts = 8, kTexts = 1 << 20;
+  if (FLastWidths >= FWidths.size() || !(FWidths[FLastWidths].Font == FFont)) {
+    FLastWidths = 0;
+    while (FLastWidths < FWidths.size() && !(FWidths[FLastWidths].Font == FFont)) ++FLastWidths;
+    if (FLastWidths == FWidths.size()) {
+      if (FWidths.size() == kFonts) FWidths.erase(FWidths.begin());
+      FWidths.push_back({FFont, {}});
+      FLastWidths = FWidths.size() - 1;
+    }
+  }
+  auto& widths = FWidths[FLastWidths].Widths;
+  if (const auto it = widths.find(text); it != widths.end()) return it->second;
+  const int width =
+      static_cast<int>(std::ceil(FCache.Metrics(FFont).horizontalAdvance(QString::fromStdString(text))));
+  if (widths.size() >= kTexts) widths.clear();
+  widths.emplace(text, width);
+  return width;
 }
 
 }  // namespace kest

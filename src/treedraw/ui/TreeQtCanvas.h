@@ -7,6 +7,9 @@
 #include <QFontMetricsF>
 #include <QPen>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "treedraw/TreeCanvas.h"
 #include "treedraw/TreeRenderer.h"
@@ -31,6 +34,8 @@ class TQtFontCache {
   std::optional<QFontMetricsF> FMetrics;
 };
 
+// Text widths are kept per font: a tree's labels are measured when it is prepared and again for every
+// layout's picture size, and measuring is the dearest part of either.
 class TQtTreeCanvas : public ITreeCanvas {
  public:
   void SetFont(const TTreeFont& font) override { FFont = font; }
@@ -39,8 +44,14 @@ class TQtTreeCanvas : public ITreeCanvas {
   int FontHeight(const TTreeFont& font) override { return TreeFontPixels(font); }
 
  private:
+  struct TWidths {
+    TTreeFont Font;
+    std::unordered_map<std::string, int> Widths;
+  };
   TTreeFont FFont;
   TQtFontCache FCache;
+  std::vector<TWidths> FWidths;
+  size_t FLastWidths = 0;
 };
 
 }  // namespace kest

@@ -139,6 +139,27 @@ class TreePictureFiles : public ::testing::Test {
   TPictureControl tree;
 };
 
+// The canvas keeps the widths it measured per font: each is the width measured afresh, whatever font
+// measured the same text before and however many fonts came between.
+TEST(TreeQtCanvas, KeptWidthsAreFreshWidths) {
+  TQtTreeCanvas canvas;
+  std::vector<TTreeFont> fonts;
+  for (int size : {8, 24, 12, 10, 14, 16, 18, 20, 22, 9, 11}) {
+    TTreeFont f;
+    f.Size = size;
+    fonts.push_back(f);
+  }
+  fonts[2].Style = fsBold;
+  const std::string texts[] = {"Alpha", "W", "", "Alpha beta gamma", "iii"};
+  for (int round = 0; round < 2; ++round)
+    for (const TTreeFont& f : fonts)
+      for (const std::string& t : texts) {
+        canvas.SetFont(f);
+        const double fresh = QFontMetricsF(TreeQFont(f)).horizontalAdvance(QString::fromStdString(t));
+        EXPECT_EQ(canvas.TextWidth(t), static_cast<int>(std::ceil(fresh))) << f.Size << " " << t;
+      }
+}
+
 TEST_F(TreePictureFiles, PngPixelsAtTheLayout) {
   const std::string png = Path("six.png");
   ASSERT_TRUE(tree.c.SaveAsPNG(png));
