@@ -74,7 +74,8 @@ bool ReadSequenceDataLines(const TStringList& lines, const std::string& fileName
 // open gives a new reader of the data, once more after each question a reading stopped at.
 bool ReadSequenceData(const std::function<std::unique_ptr<TLexSeq>()>& open, TRuntimeProgress& progress,
                       bool useDefaults, bool showExplorer, char gap, char identical, char missing,
-                      TSnTokenCode dataFormat, TSnTokenCode dataType, TFormatConvertToKest* conversion = nullptr);
+                      TSnTokenCode dataFormat, TSnTokenCode dataType,
+                      TFormatConvertToKest* conversion = nullptr);
 bool ReadDistanceDataFile(const std::string& fileName, bool useDefaults, TSnTokenCode dataType,
                           TSnTokenCode dataFormat);
 bool ReadDistanceDataLines(const TStringList& lines, const std::string& fileName, bool useDefaults,

@@ -104,8 +104,8 @@ namespace {
 
 class TGeneDomainDelegate : public QStyledItemDelegate {
  public:
-  TGeneDomainDelegate(TGeneDomainTableModel* table, QObject* parent)
-      : QStyledItemDelegate(parent), T(table) {}
+  TGeneDomainDelegate(TGeneDomainTableModel* table, const TGeneDomainDlg* dlg, QObject* parent)
+      : QStyledItemDelegate(parent), T(table), D(dlg) {}
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const TCell c = T->Cell(index.row(), index.column());
     const QRect r = option.rect;
@@ -120,7 +120,7 @@ class TGeneDomainDelegate : public QStyledItemDelegate {
       p->drawPixmap(left, top, pm);
       x = left + pm.width() + 2;
     }
-    const bool match = c.Name && T->Dlg->IsMatch(index.row());
+    const bool match = c.Name && D->IsMatch(index.row());
     p->setPen(match ? QColor(255, 0, 255)
                     : (selected ? option.palette.highlightedText().color() : Qt::black));
     const QRect text(x, r.top() + 1, r.right() - x - 2, r.height() - 1);
@@ -133,6 +133,7 @@ class TGeneDomainDelegate : public QStyledItemDelegate {
 
  private:
   TGeneDomainTableModel* T;
+  const TGeneDomainDlg* D;
 };
 
 }  // namespace
@@ -361,7 +362,7 @@ void TGeneDomainDlg::BuildGenesPage(QWidget* page) {
 
   GenesDomainsDrawGrid = new QTableView(page);
   GenesDomainsDrawGrid->setObjectName("GenesDomainsDrawGrid");
-  FTable = new TGeneDomainTableModel(this);
+  FTable = new TGeneDomainTableModel(this, Model, [this] { return ColumnCount(); });
   FTable->Images[imGene + csChecked] = CheckPixmap(csChecked, 16, QColor(0, 70, 160), false);
   FTable->Images[imGene + csUnchecked] = CheckPixmap(csUnchecked, 16, QColor(0, 70, 160), false);
   FTable->Images[imGene + csPartlyChecked] = CheckPixmap(csPartlyChecked, 16, QColor(0, 70, 160), false);
@@ -373,7 +374,7 @@ void TGeneDomainDlg::BuildGenesPage(QWidget* page) {
   FTable->Images[imCoding + csPartlyChecked] = CheckPixmap(csPartlyChecked, 14, QColor(60, 60, 60), false);
   FTable->Images[imEdit] = EditPixmap();
   GenesDomainsDrawGrid->setModel(FTable);
-  GenesDomainsDrawGrid->setItemDelegate(new TGeneDomainDelegate(FTable, GenesDomainsDrawGrid));
+  GenesDomainsDrawGrid->setItemDelegate(new TGeneDomainDelegate(FTable, this, GenesDomainsDrawGrid));
   GenesDomainsDrawGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   GenesDomainsDrawGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   GenesDomainsDrawGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

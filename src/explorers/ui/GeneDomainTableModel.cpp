@@ -5,25 +5,27 @@
 #include "data/D_InputSeqData.h"
 #include "data/DomainInfo.h"
 #include "data/SiteAttributes.h"
-#include "explorers/ui/GeneDomainDlg.h"
+#include "explorers/GeneDomainModel.h"
 
 namespace kest {
 
-TGeneDomainTableModel::TGeneDomainTableModel(TGeneDomainDlg* dlg) : QAbstractTableModel(dlg), Dlg(dlg) {}
+TGeneDomainTableModel::TGeneDomainTableModel(QObject* parent, const TGeneDomainModel& model,
+                                             std::function<int()> columnCount)
+    : QAbstractTableModel(parent), FModel(model), FColumnCount(std::move(columnCount)) {}
 
 int TGeneDomainTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : Dlg->Model.Count() + 1;
+  return parent.isValid() ? 0 : FModel.Count() + 1;
 }
 
 int TGeneDomainTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : Dlg->ColumnCount();
+  return parent.isValid() ? 0 : FColumnCount();
 }
 
 QVariant TGeneDomainTableModel::headerData(int section, Qt::Orientation o, int role) const {
   static const char* const headers[] = {"Gene",   "Domain",    "From",        "To",
                                         "#Sites", "Is Coding", "Codon Start", ""};
   if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 7) return {};
-  if (Dlg->ColumnCount() == 7 && section >= 5) return QString();
+  if (FColumnCount() == 7 && section >= 5) return QString();
   return QString(headers[section]);
 }
 
@@ -39,8 +41,8 @@ void TGeneDomainTableModel::Reset() {
 
 TGeneDomainTableModel::TCell TGeneDomainTableModel::Cell(int index, int col) const {
   TCell c;
-  const TGeneDomainModel& m = Dlg->Model;
-  const bool nuc = Dlg->ColumnCount() == 9;
+  const TGeneDomainModel& m = FModel;
+  const bool nuc = FColumnCount() == 9;
   if (index == m.Count()) {
     if (col == 0) {
       const bool used = !m.Data->DomainMarks || m.Data->DomainMarks->UnassignedSitesUsed;

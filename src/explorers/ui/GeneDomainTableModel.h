@@ -4,10 +4,11 @@
 #include <QAbstractTableModel>
 #include <QPixmap>
 #include <array>
+#include <functional>
 
 namespace kest {
 
-class TGeneDomainDlg;
+class TGeneDomainModel;
 
 class TGeneDomainTableModel : public QAbstractTableModel {
  public:
@@ -21,7 +22,8 @@ class TGeneDomainTableModel : public QAbstractTableModel {
     bool Name = false;  // a gene or domain name (drawn in magenta when it matches the search)
   };
 
-  explicit TGeneDomainTableModel(TGeneDomainDlg* dlg);
+  // columnCount: 9 for nucleotide data (codon columns), 7 else.
+  TGeneDomainTableModel(QObject* parent, const TGeneDomainModel& model, std::function<int()> columnCount);
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant headerData(int section, Qt::Orientation o, int role) const override;
@@ -29,7 +31,8 @@ class TGeneDomainTableModel : public QAbstractTableModel {
   void Reset();
   TCell Cell(int index, int col) const;
 
-  TGeneDomainDlg* Dlg;
+  const TGeneDomainModel& FModel;
+  std::function<int()> FColumnCount;
   std::array<QPixmap, 10> Images;
 };
 

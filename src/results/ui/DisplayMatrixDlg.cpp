@@ -168,7 +168,8 @@ TDisplayMatrixDlg::TDisplayMatrixDlg(QWidget* parent) : QMainWindow(parent) {
   BuildSearchBar();
   layout->addWidget(SearchBar);
   FGrid = new QTableView(central);
-  FModel = new TDisplayMatrixModel(this);
+  FModel = new TDisplayMatrixModel(this, FMatrix, FViewState,
+                                   [this](int r, bool withNumber) { return GetRowLabel(r, withNumber); });
   FGrid->setVerticalHeader(new TMatrixHeader(Qt::Vertical, this));
   FGrid->setHorizontalHeader(new TMatrixHeader(Qt::Horizontal, this));
   FGrid->setModel(FModel);

@@ -189,7 +189,6 @@ class TDisplayMatrixDlg : public QMainWindow {
   QFont FFontDialogFont;
   std::string FSaveFolder;
   std::string FSaveFileName;
-  friend class TDisplayMatrixModel;
   friend class TDisplayMatrixDelegate;
 };
 

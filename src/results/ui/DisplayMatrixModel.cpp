@@ -2,26 +2,25 @@
 
 #include <cmath>
 
-#include "results/ui/DisplayMatrixDlg.h"
+#include "results/D_DisplayMatrix.h"
 
 namespace kest {
 
-TDisplayMatrixModel::TDisplayMatrixModel(TDisplayMatrixDlg* dlg) : QAbstractTableModel(dlg), D(dlg) {}
+TDisplayMatrixModel::TDisplayMatrixModel(QObject* parent, const std::unique_ptr<TD_DisplayMatrix>& matrix,
+                                         const std::unique_ptr<TVS_DisplayMatrix>& viewState,
+                                         TRowLabel rowLabel)
+    : QAbstractTableModel(parent), FMatrix(matrix), FViewState(viewState), FRowLabel(std::move(rowLabel)) {}
 
 int TDisplayMatrixModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() || !D->FMatrix || !D->FViewState || !D->FViewState->Initialized
-             ? 0
-             : D->FMatrix->NoOfRows;
+  return parent.isValid() || !FMatrix || !FViewState || !FViewState->Initialized ? 0 : FMatrix->NoOfRows;
 }
 
 int TDisplayMatrixModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() || !D->FMatrix || !D->FViewState || !D->FViewState->Initialized
-             ? 0
-             : D->FMatrix->NoOfCols;
+  return parent.isValid() || !FMatrix || !FViewState || !FViewState->Initialized ? 0 : FMatrix->NoOfCols;
 }
 
 bool TDisplayMatrixModel::IsBlank(int row, int col) const {
-  const TD_DisplayMatrix& m = *D->FMatrix;
+  const TD_DisplayMatrix& m = *FMatrix;
   if (!m.IsSquare()) return col == 1 && m.NoStdErr;
   if (row == col) return true;
   const bool se = m.isDataLowerLeft ? col > row : col < row;
@@ -33,12 +32,12 @@ QString TDisplayMatrixModel::CellText(int row, int col, bool& invalid, bool& se,
   se = false;
   value = 0;
   if (IsBlank(row, col)) return {};
-  const TD_DisplayMatrix& m = *D->FMatrix;
+  const TD_DisplayMatrix& m = *FMatrix;
   value = m.GetValue(row + 1, col + 1, invalid, se);
   if (invalid) return QStringLiteral("n/c");
   double shown = value;
   if (m.IsTestResult && !m.AllowNegative) shown = std::fabs(shown);
-  const int p = D->FViewState->Precision;
+  const int p = FViewState->Precision;
   if (p == 0) return QString::number(static_cast<qlonglong>(std::nearbyint(shown))) + QLatin1Char(' ');
   return QString::number(shown, 'f', p) + QLatin1Char(' ');
 }
@@ -51,9 +50,9 @@ QVariant TDisplayMatrixModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TDisplayMatrixModel::headerData(int section, Qt::Orientation o, int role) const {
-  if (role != Qt::DisplayRole || !D->FMatrix) return {};
-  if (o == Qt::Horizontal) return QString::fromStdString(D->FMatrix->GetColumnName(section));
-  return QString::fromStdString(D->GetRowLabel(section + 1, true));
+  if (role != Qt::DisplayRole || !FMatrix) return {};
+  if (o == Qt::Horizontal) return QString::fromStdString(FMatrix->GetColumnName(section));
+  return QString::fromStdString(FRowLabel(section + 1, true));
 }
 
 void TDisplayMatrixModel::Refresh() {

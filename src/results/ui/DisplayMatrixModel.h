@@ -2,14 +2,21 @@
 // The distance explorer's grid over its window's matrix: values and second values with the window's
 // precision, blanks on the diagonal and where a triangle has no second values.
 #include <QAbstractTableModel>
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace kest {
 
-class TDisplayMatrixDlg;
+class TD_DisplayMatrix;
+class TVS_DisplayMatrix;
 
 class TDisplayMatrixModel : public QAbstractTableModel {
  public:
-  explicit TDisplayMatrixModel(TDisplayMatrixDlg* dlg);
+  // The window's matrix and view state, which it may replace; rowLabel(row from 1, with its number).
+  using TRowLabel = std::function<std::string(int, bool)>;
+  TDisplayMatrixModel(QObject* parent, const std::unique_ptr<TD_DisplayMatrix>& matrix,
+                      const std::unique_ptr<TVS_DisplayMatrix>& viewState, TRowLabel rowLabel);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -26,7 +33,9 @@ class TDisplayMatrixModel : public QAbstractTableModel {
   void Reset();
 
  private:
-  TDisplayMatrixDlg* D;
+  const std::unique_ptr<TD_DisplayMatrix>& FMatrix;
+  const std::unique_ptr<TVS_DisplayMatrix>& FViewState;
+  TRowLabel FRowLabel;
 };
 
 }  // namespace kest

@@ -1,11 +1,9 @@
 #include "tumour/ui/AlleleFreqGridModel.h"
 
-#include "tumour/ui/AlleleFreqViewer.h"
-
 namespace kest {
 
-TAlleleFreqGridModel::TAlleleFreqGridModel(TAlleleFreqDispForm* form)
-    : QAbstractTableModel(form), FForm(form) {}
+TAlleleFreqGridModel::TAlleleFreqGridModel(QObject* parent, TCellText cellText)
+    : QAbstractTableModel(parent), FCellText(std::move(cellText)) {}
 
 int TAlleleFreqGridModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : Rows;
@@ -17,7 +15,7 @@ int TAlleleFreqGridModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TAlleleFreqGridModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
-  return QString::fromStdString(FForm->CellText(index.column(), index.row()));
+  return QString::fromStdString(FCellText(index.column(), index.row()));
 }
 
 void TAlleleFreqGridModel::Resize(int columns, int rows) {

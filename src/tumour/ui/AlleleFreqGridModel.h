@@ -1,14 +1,15 @@
 #pragma once
 // The allele frequency viewer's grid: its window gives each cell's text and paints it.
 #include <QAbstractTableModel>
+#include <functional>
+#include <string>
 
 namespace kest {
 
-class TAlleleFreqDispForm;
-
 class TAlleleFreqGridModel : public QAbstractTableModel {
  public:
-  explicit TAlleleFreqGridModel(TAlleleFreqDispForm* form);
+  using TCellText = std::function<std::string(int column, int row)>;
+  TAlleleFreqGridModel(QObject* parent, TCellText cellText);
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -16,7 +17,7 @@ class TAlleleFreqGridModel : public QAbstractTableModel {
   int Columns = 0, Rows = 0;
 
  private:
-  TAlleleFreqDispForm* FForm;
+  TCellText FCellText;
 };
 
 }  // namespace kest

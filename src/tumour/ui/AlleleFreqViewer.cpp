@@ -138,7 +138,7 @@ TAlleleFreqDispForm::TAlleleFreqDispForm(QWidget* owner) : QMainWindow(owner) {
 
   DataGrid = new QTableView(this);
   DataGrid->setObjectName(QStringLiteral("DataGrid"));
-  FModel = new TAlleleFreqGridModel(this);
+  FModel = new TAlleleFreqGridModel(this, [this](int column, int row) { return CellText(column, row); });
   DataGrid->setModel(FModel);
   DataGrid->setItemDelegate(new TAlleleFreqGridDelegate(this));
   DataGrid->horizontalHeader()->hide();
