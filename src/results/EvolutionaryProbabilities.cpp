@@ -19,6 +19,7 @@
 #include "core/RuntimeProgress.h"
 #include "core/SequenceCharCodes.h"
 #include "core/UIServices.h"
+#include "distance/NoCommonSites.h"
 #include "divtime/RizivozComputer.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/SubstitutionModelFactory.h"
@@ -35,7 +36,6 @@ namespace kest {
 
 namespace {
 
-constexpr int kHelpNoCommonSites = 4511;
 constexpr int kHelpTooFewTaxa = 4513;
 // The columns follow the state records, which the analyzer sorts by name.
 std::string StateLetters(const TEpThread& t) {
