@@ -191,20 +191,13 @@ void THKYModel::RefineKappa(const std::vector<TExtMatrix>& M) {
   ParamsReady = true;
 }
 
-namespace {
-int32_t IterationPercent(int i, int maxIter) {
-  return static_cast<int32_t>(Round(static_cast<Extended>(i) / maxIter * 100));
-}
-}  // namespace
-
 void THKYModel::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Progress) {
   Extended delta = Kappa / 1000;
   if (Kappa > 1e-12) {
     for (int i = 1;; ++i) {
       const Extended L0 = Tree.LogLikelihood;
       TreeRateStep(Tree, 0, Kappa, L0, delta);
-      if (Progress) Progress(IterationPercent(i, MaxIter), "Optimizing parameters");
-      if (std::fabs(Tree.LogLikelihood - L0) < Delta || i >= MaxIter) break;
+      if (EndOfRound(Tree, L0, i, Progress)) break;
     }
     if (Progress) Progress(100, "Optimizing parameters");
   }
@@ -216,8 +209,7 @@ void TJCModel::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Prog
     const Extended L0 = Tree.LogLikelihood;
     OptimizeGamma(Tree);
     OptimizeInvar(Tree);
-    if (Progress) Progress(IterationPercent(i, MaxIter), "Optimizing JC parameters");
-    if (std::fabs(Tree.LogLikelihood - L0) < Delta || i >= MaxIter) break;
+    if (EndOfRound(Tree, L0, i, Progress, "Optimizing JC parameters")) break;
   }
   ParamsReady = true;
   if (Progress) Progress(100, "Optimizing JC parameters");
