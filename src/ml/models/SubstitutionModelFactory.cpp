@@ -111,11 +111,13 @@ constexpr TModelClass ClassOf(int32_t sessionType) {
 }
 
 // The most derived class first: the HKY family derive from THKYModel.
-constexpr TModelClass kNucleotideClasses[] = {ClassOf<TJCModel>(1),   ClassOf<TK2Model>(2),   ClassOf<TT3Model>(3),
-                                              ClassOf<THKYModel>(4),  ClassOf<TTN93Model>(5), ClassOf<TGTRModel>(6)};
-constexpr TModelClass kProteinClasses[] = {
-    ClassOf<TDayhoffModel>(11), ClassOf<TJTTModel>(12),   ClassOf<TWAGModel>(13),     ClassOf<TmtREV24Model>(14),
-    ClassOf<TcpREVModel>(15),   ClassOf<TrtREVModel>(16), ClassOf<TPoissonModel>(17), ClassOf<TLGModel>(18)};
+constexpr TModelClass kNucleotideClasses[] = {ClassOf<TJCModel>(1),   ClassOf<TK2Model>(2),
+                                              ClassOf<TT3Model>(3),   ClassOf<THKYModel>(4),
+                                              ClassOf<TTN93Model>(5), ClassOf<TGTRModel>(6)};
+constexpr TModelClass kProteinClasses[] = {ClassOf<TDayhoffModel>(11), ClassOf<TJTTModel>(12),
+                                           ClassOf<TWAGModel>(13),     ClassOf<TmtREV24Model>(14),
+                                           ClassOf<TcpREVModel>(15),   ClassOf<TrtREVModel>(16),
+                                           ClassOf<TPoissonModel>(17), ClassOf<TLGModel>(18)};
 
 const TModelClass* ClassOfModel(const TGammaRateVariationModel& m) {
   const auto find = [&](const auto& classes) -> const TModelClass* {
