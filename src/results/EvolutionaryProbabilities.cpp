@@ -447,13 +447,7 @@ void TEpThreadTerminator::OnEpThreadDone(TKESTThread& thread) {
           OpenStringListInEditor(&table, "Evolutionary Probabilities");
       } else {
         auto workbook = EpWorkbook(t, caption);
-        const TOutputFileType type = kind == EXCsvDisp || kind == EXCsvSave   ? oftCsv
-                                     : kind == EXXlsDisp || kind == EXXlsSave ? oftXls
-                                     : kind == EXOdsDisp || kind == EXOdsSave ? oftOds
-                                                                              : oftXlsx;
-        if (!workbook->SaveFile(fileName, type)) throw EKestError(workbook->LastError());
-        if (kind == EXCsvDisp || kind == EXXlsDisp || kind == EXXlsxDisp || kind == EXOdsDisp)
-          OpenFileWithDefaultApp(workbook->SavedFileName());
+        SaveSpreadsheetOfKind(*workbook, kind, fileName);
       }
     }
     if (t.Info->AnalysisSummary) {
