@@ -1,5 +1,7 @@
 #include "core/ArchiveCheckThread.h"
 
+#include <exception>
+
 #include "core/UIServices.h"
 
 namespace kest {
@@ -19,6 +21,19 @@ void TArchiveCheckThread::Start() {
       UI().RunOnGuiThread([handler, success, message] { handler(success, message); }, false);
     }
   });
+}
+
+void TArchiveCheckThread::RunCheck(const std::function<bool()>& check, const char* failure,
+                                   const std::string& error) {
+  Success = false;
+  try {
+    if (check())
+      Success = true;
+    else
+      Message = failure + error;
+  } catch (const std::exception& e) {
+    Message = e.what();
+  }
 }
 
 void TArchiveCheckThread::WaitFor() {

@@ -27,6 +27,11 @@ class TArchiveCheckThread {
   std::string Message;
   TTerminateHandler OnTerminate;
 
+ protected:
+  // Success from check; a failed check leaves failure followed by error (read after the check) as the
+  // message, a raised one its own text.
+  void RunCheck(const std::function<bool()>& check, const char* failure, const std::string& error);
+
  private:
   std::thread FThread;
 };

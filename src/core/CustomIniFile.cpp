@@ -85,56 +85,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-// Key and section lists.
-
-TKestIniFileKey* TKestIniFileKeyList::Items(int index) const {
-  return index >= 0 && index < Count() ? FItems[index].get() : nullptr;
-}
-
-TKestIniFileKey* TKestIniFileKeyList::Add(std::unique_ptr<TKestIniFileKey> key) {
-  FItems.push_back(std::move(key));
-  return FItems.back().get();
-}
-
-void TKestIniFileKeyList::Delete(int index) {
-  if (index >= 0 && index < Count()) FItems.erase(FItems.begin() + index);
-}
-
-int TKestIniFileKeyList::IndexOf(const TKestIniFileKey* key) const {
-  for (int i = 0; i < Count(); ++i)
-    if (FItems[i].get() == key) return i;
-  return -1;
-}
-
-void TKestIniFileKeyList::Clear() {
-  while (!FItems.empty()) FItems.pop_back();
-}
-
 TKestIniFileSection::TKestIniFileSection(const std::string& name, bool commentBlock)
     : Name(Trim(name)), FCommentBlock(commentBlock) {}
-
-TKestIniFileSection* TKestIniFileSectionList::Items(int index) const {
-  return index >= 0 && index < Count() ? FItems[index].get() : nullptr;
-}
-
-TKestIniFileSection* TKestIniFileSectionList::Add(std::unique_ptr<TKestIniFileSection> section) {
-  FItems.push_back(std::move(section));
-  return FItems.back().get();
-}
-
-void TKestIniFileSectionList::Delete(int index) {
-  if (index >= 0 && index < Count()) FItems.erase(FItems.begin() + index);
-}
-
-int TKestIniFileSectionList::IndexOf(const TKestIniFileSection* section) const {
-  for (int i = 0; i < Count(); ++i)
-    if (FItems[i].get() == section) return i;
-  return -1;
-}
-
-void TKestIniFileSectionList::Clear() {
-  while (!FItems.empty()) FItems.pop_back();
-}
 
 // Shared reads and writes.
 

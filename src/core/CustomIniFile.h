@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AList.h"
 #include "core/DateTime.h"
 
 namespace kest {
@@ -23,19 +24,7 @@ class TKestIniFileKey {
 };
 
 // The keys of one section in file order; owns them.
-class TKestIniFileKeyList {
- public:
-  int Count() const { return static_cast<int>(FItems.size()); }
-  // nullptr for an index outside 0..Count-1.
-  TKestIniFileKey* Items(int index) const;
-  TKestIniFileKey* Add(std::unique_ptr<TKestIniFileKey> key);
-  void Delete(int index);
-  int IndexOf(const TKestIniFileKey* key) const;
-  void Clear();
-
- private:
-  std::vector<std::unique_ptr<TKestIniFileKey>> FItems;
-};
+using TKestIniFileKeyList = TAList<TKestIniFileKey>;
 
 // A section, or the block of comment lines before the first section (named by its first line).
 class TKestIniFileSection {
@@ -50,18 +39,7 @@ class TKestIniFileSection {
 };
 
 // The sections in file order; owns them.
-class TKestIniFileSectionList {
- public:
-  int Count() const { return static_cast<int>(FItems.size()); }
-  TKestIniFileSection* Items(int index) const;
-  TKestIniFileSection* Add(std::unique_ptr<TKestIniFileSection> section);
-  void Delete(int index);
-  int IndexOf(const TKestIniFileSection* section) const;
-  void Clear();
-
- private:
-  std::vector<std::unique_ptr<TKestIniFileSection>> FItems;
-};
+using TKestIniFileSectionList = TAList<TKestIniFileSection>;
 
 // The typed reads and writes shared by the stores; names are found only when not empty and not beginning
 // with ";", sections first, then that section's keys, the first match winning.

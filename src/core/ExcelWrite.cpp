@@ -555,6 +555,16 @@ void SetOpenFileWithDefaultAppHook(TOpenFileHook hook) {
   gOpenHook = std::move(hook);
 }
 
+void SaveSpreadsheetOfKind(TExcelWrite& book, TExportType kind, const std::string& fileName) {
+  const TOutputFileType type = kind == EXCsvDisp || kind == EXCsvSave   ? oftCsv
+                               : kind == EXXlsDisp || kind == EXXlsSave ? oftXls
+                               : kind == EXOdsDisp || kind == EXOdsSave ? oftOds
+                                                                        : oftXlsx;
+  if (!book.SaveFile(fileName, type)) throw EKestError(book.LastError());
+  if (kind == EXCsvDisp || kind == EXXlsDisp || kind == EXXlsxDisp || kind == EXOdsDisp)
+    OpenFileWithDefaultApp(book.SavedFileName());
+}
+
 void OpenFileWithDefaultApp(const std::string& fileName) {
   TOpenFileHook hook;
   {

@@ -279,15 +279,8 @@ TCheckHelpFilesThread::~TCheckHelpFilesThread() {
 }
 
 void TCheckHelpFilesThread::Execute() {
-  Success = false;
-  try {
-    if (FManager->CheckHelpFiles())
-      Success = true;
-    else
-      Message = "An error occurred when extracting the Kest help files: " + FManager->LastError;
-  } catch (const std::exception& e) {
-    Message = e.what();
-  }
+  RunCheck([this] { return FManager->CheckHelpFiles(); },
+           "An error occurred when extracting the Kest help files: ", FManager->LastError);
 }
 
 }  // namespace kest

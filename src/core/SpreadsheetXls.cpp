@@ -70,6 +70,18 @@ void Record(TBytes& out, uint16_t id, const TBytes& body) {
   out.S += body.S;
 }
 
+// The record that opens a substream: 0x0005 the workbook globals, 0x0010 a worksheet.
+void BofRecord(TBytes& out, uint16_t substream) {
+  TBytes b;
+  b.U16(0x0600);
+  b.U16(substream);
+  b.U16(0x0DBB);
+  b.U16(0x07CC);
+  b.U32(0);
+  b.U32(6);
+  Record(out, 0x0809, b);
+}
+
 bool IsCompressible(const std::u16string& s) {
   return std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 256; });
 }
@@ -237,16 +249,7 @@ std::string BuildBiff8Workbook(const TSpreadsheetWorkbook& wb) {
 
   const TPalette palette(wb);
   TBytes g;
-  {
-    TBytes b;
-    b.U16(0x0600);
-    b.U16(0x0005);
-    b.U16(0x0DBB);
-    b.U16(0x07CC);
-    b.U32(0);
-    b.U32(6);
-    Record(g, 0x0809, b);
-  }
+  BofRecord(g, 0x0005);
   {
     TBytes b;
     b.U16(1200);
@@ -357,16 +360,7 @@ std::string BuildBiff8Workbook(const TSpreadsheetWorkbook& wb) {
   for (int i = 0; i < wb.SheetCount(); ++i) {
     const TWorksheet& ws = wb.Sheet(i);
     g.PatchU32(sheetOffsetAt[i], static_cast<uint32_t>(g.Size()));
-    {
-      TBytes b;
-      b.U16(0x0600);
-      b.U16(0x0010);
-      b.U16(0x0DBB);
-      b.U16(0x07CC);
-      b.U32(0);
-      b.U32(6);
-      Record(g, 0x0809, b);
-    }
+    BofRecord(g, 0x0010);
     {
       TBytes b;
       b.U16(8);

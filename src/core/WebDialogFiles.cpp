@@ -75,15 +75,8 @@ TWebDialogFilesThread::~TWebDialogFilesThread() {
 }
 
 void TWebDialogFilesThread::Execute() {
-  Success = false;
-  try {
-    if (FManager->CheckWebDialogFiles())
-      Success = true;
-    else
-      Message = "An error occurred when extracting the Kest web dialog files: " + FManager->LastError;
-  } catch (const std::exception& e) {
-    Message = e.what();
-  }
+  RunCheck([this] { return FManager->CheckWebDialogFiles(); },
+           "An error occurred when extracting the Kest web dialog files: ", FManager->LastError);
 }
 
 }  // namespace kest

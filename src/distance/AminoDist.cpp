@@ -6,23 +6,13 @@
 #include "analysis/DistPack.h"
 #include "core/PascalRtl.h"
 #include "distance/AminoModelTables.h"
+#include "distance/NoCommonSites.h"
 
 namespace kest {
 
 namespace {
 
 constexpr int kModelIndex[20] = {0, 4, 3, 6, 13, 7, 8, 9, 11, 10, 12, 2, 14, 5, 1, 15, 16, 19, 17, 18};
-
-std::string NoCommonSitesMessage(int i, int j) {
-  return "No common sites were found for the sequence pair (" + std::to_string(i + 1) + ", " +
-         std::to_string(j + 1) + ")." +
-         " If you selected the complete deletion option then you might achieve better results using the "
-         "pairwise deletion option, as complete deletion removes all sites containing a gap in any part of "
-         "the alignment. If you selected the pairwise deletion option then Kest was unable to calculate the "
-         "distance between one and several of the sequence pairs in the alignment. To identify such pairs "
-         "compute a pairwise distance matrix using the p-distance method and look for the word \"n/c\" in "
-         "place of the pairwise distance value.";
-}
 
 std::string IncalculableMessage(int i, int j) {
   return "Some pairwise distances could not be estimated. For example, between sequences " +
@@ -168,7 +158,10 @@ void TAminoDist::ComputePairDistance(int i, int j) {
     PairDistance = static_cast<double>(L);
     return;
   }
-  if (L < 1) RaiseDistError(DistErrTooFewSites, NoCommonSitesMessage(i, j));
+  if (L < 1)
+    RaiseDistError(DistErrTooFewSites,
+                   NoCommonSitesMessage("No common sites were found for the sequence pair (" +
+                                        std::to_string(i + 1) + ", " + std::to_string(j + 1) + "). "));
 
   const double dL = static_cast<double>(L);
   const double p = static_cast<double>(nd) / dL;

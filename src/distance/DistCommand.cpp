@@ -18,6 +18,7 @@
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "distance/AminoDist.h"
+#include "distance/NoCommonSites.h"
 #include "distance/NucDist.h"
 #include "distance/SynNonsynDist.h"
 #include "shell/ActiveData.h"
@@ -26,16 +27,6 @@
 namespace kest {
 
 namespace {
-
-constexpr const char* kNoCommonSites =
-    "No common sites were found. \r\n If you selected the complete deletion option then you might achieve "
-    "better results using the pairwise deletion option, as complete deletion removes all sites containing a "
-    "gap in any part of the alignment. If you selected the pairwise deletion option then Kest was unable to "
-    "calculate the distance between one and several of the sequence pairs in the alignment. To identify such "
-    "pairs compute a pairwise distance matrix using the p-distance method and look for the word \"n/c\" in "
-    "place of the pairwise distance value.";
-constexpr const char* kTooFewSites = "Less than 10 common sites found! ";
-constexpr int kHelpNoCommonSites = 4511;
 
 bool TakesGroupIds(TDistTreeDlgOption op) {
   switch (op) {
@@ -109,7 +100,7 @@ void TDistCommandProcessor::CheckCommonSites() {
                          FOperation == dtdoDisparityIndexTest;
   if (sitesNeeded && FInfo->NoOfSites < 1) {
     FProgress->Hide();
-    RaiseErrorMessage(kHelpNoCommonSites, kNoCommonSites);
+    RaiseErrorMessage(kHelpNoCommonSites, CommonSitesMessage(false));
   }
   if (tenNeeded && FInfo->NoOfSites < 10) {
     FProgress->Hide();
@@ -188,9 +179,8 @@ bool TDistCommandProcessor::Process(TDistTreeDlgOption operation, TProcessPack& 
 }
 
 std::string CommonSitesMessage(bool lessThanTen) {
-  if (!lessThanTen) return kNoCommonSites;
-  return kTooFewSites +
-         std::string(kNoCommonSites).substr(std::string("No common sites were found. ").size());
+  return NoCommonSitesMessage(lessThanTen ? "Less than 10 common sites found! \r\n "
+                                          : "No common sites were found. \r\n ");
 }
 
 TStringList CodedTexts(const TSeqBlockList& blocks, int32_t sites, TDataSubsetOptions options) {

@@ -3,28 +3,10 @@
 #include <string>
 
 #include "analysis/DistPack.h"
+#include "distance/NoCommonSites.h"
 #include "distance/NucSimultaneousTN.h"
 
 namespace kest {
-
-namespace {
-
-std::string NoCommonSitesMessage(int i, int j) {
-  return "No common sites were found for the sequence pair (" + std::to_string(i + 1) + "," +
-         std::to_string(j + 1) + ")." +
-         " If you selected the complete deletion option then you might achieve better results using the "
-         "pairwise "
-         "deletion option, as complete deletion removes all sites containing a gap in any part of the "
-         "alignment. "
-         "If you selected the pairwise deletion option then Kest was unable to calculate the distance "
-         "between one "
-         "and several of the sequence pairs in the alignment. To identify such pairs compute a pairwise "
-         "distance "
-         "matrix using the p-distance method and look for the word \"n/c\" in place of the pairwise distance "
-         "value.";
-}
-
-}  // namespace
 
 TNucDist::TNucDist() {
   PairCounts.Clear();
@@ -75,7 +57,10 @@ void TNucDist::ComputePairDistance(int i, int j) {
     PairDistance = static_cast<double>(L);
     return;
   }
-  if (L < 1) RaiseDistError(DistErrTooFewSites, NoCommonSitesMessage(i, j));
+  if (L < 1)
+    RaiseDistError(DistErrTooFewSites,
+                   NoCommonSitesMessage("No common sites were found for the sequence pair (" +
+                                        std::to_string(i + 1) + "," + std::to_string(j + 1) + "). "));
 
   TNucFormulaInput in;
   in.L = static_cast<double>(L);

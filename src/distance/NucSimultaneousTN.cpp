@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "distance/NoCommonSites.h"
 #include "distance/NucDist.h"
 #include "distance/NucPairCounts.h"
 
@@ -16,17 +17,6 @@ constexpr double kTiny = 1e-12;
 int64_t SteadyMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string NoCommonSitesMessage(int i, int j) {
-  return "No common sites found for the sequence pair (" + std::to_string(i + 1) + "," +
-         std::to_string(j + 1) + ")." +
-         " If you selected the complete deletion option then you might achieve better results using the "
-         "pairwise deletion option, as complete deletion removes all sites containing a gap in any part of "
-         "the alignment. If you selected the pairwise deletion option then Kest was unable to calculate the "
-         "distance between one and several of the sequence pairs in the alignment. To identify such pairs "
-         "compute a pairwise distance matrix using the p-distance method and look for the word \"n/c\" in "
-         "place of the pairwise distance value.";
 }
 
 // The rate factor of one exponential of the model, e^(−x b) or its gamma form (1 + x b / a)^(−a), with its
@@ -91,7 +81,11 @@ void TSimultaneousTN::CountPairs(PDistanceMatrix target) {
           cols[y] += c;
         }
       if (commonSites) target[i][j] = L;
-      if (L < 1) FOwner.RaiseDistError(DistErrTooFewSites, NoCommonSitesMessage(i, j));
+      if (L < 1)
+        FOwner.RaiseDistError(
+            DistErrTooFewSites,
+            NoCommonSitesMessage("No common sites found for the sequence pair (" + std::to_string(i + 1) +
+                                 "," + std::to_string(j + 1) + "). "));
       const auto cell = [&](int x, int y) { return static_cast<double>(t.t[x][y] + t.t[y][x]); };
       TPair p{};
       p.I = i;

@@ -289,6 +289,25 @@ void TSynNonsynDist::ExactTest(double S, double N, double Sd, double Nd, bool mo
   }
 }
 
+void TSynNonsynDist::PairResult(const TPart& syn, const TPart& nonsyn, double Sd, double Nd, bool tsTv) {
+  const TDistType test = DistPack ? DistPack->SelectionTestType() : gdNone;
+  if (test == gdExactTest || test == gdMcdonaldKreitmanTest) {
+    ExactTest(syn.L, nonsyn.L, Sd, Nd, tsTv);
+    return;
+  }
+  if (test == gdZSelectionTest) {
+    if (!(CheckSites(syn.L, true) && CheckSites(nonsyn.L, false) && CheckProportion(syn.P, true) &&
+          CheckProportion(nonsyn.P, false)))
+      return;
+    if (DistComponent == gdNeutralEvolTest || DistComponent == gdPosSelTest)
+      TwoPart(nonsyn, syn, tsTv, false);
+    else if (DistComponent == gdPurifySelTest)
+      TwoPart(syn, nonsyn, tsTv, false);
+    return;
+  }
+  Components(syn, nonsyn, tsTv);
+}
+
 void TSynNonsynDist::NeiGojobori(int i, int j) {
   const auto* a = reinterpret_cast<const uint8_t*>((*Sequences)[i].data());
   const auto* b = reinterpret_cast<const uint8_t*>((*Sequences)[j].data());
@@ -310,23 +329,7 @@ void TSynNonsynDist::NeiGojobori(int i, int j) {
   S /= 2;
   N /= 2;
   const double pS = S > 0 ? Sd / S : 10, pN = N > 0 ? Nd / N : 10;
-  const TDistType test = DistPack ? DistPack->SelectionTestType() : gdNone;
-  if (test == gdExactTest || test == gdMcdonaldKreitmanTest) {
-    ExactTest(S, N, Sd, Nd, false);
-    return;
-  }
-  const TPart syn{S, pS, 0, 0}, nonsyn{N, pN, 0, 0};
-  if (test == gdZSelectionTest) {
-    if (!(CheckSites(S, true) && CheckSites(N, false) && CheckProportion(pS, true) &&
-          CheckProportion(pN, false)))
-      return;
-    if (DistComponent == gdNeutralEvolTest || DistComponent == gdPosSelTest)
-      TwoPart(nonsyn, syn, false, false);
-    else if (DistComponent == gdPurifySelTest)
-      TwoPart(syn, nonsyn, false, false);
-    return;
-  }
-  Components(syn, nonsyn, false);
+  PairResult({S, pS, 0, 0}, {N, pN, 0, 0}, Sd, Nd, false);
 }
 
 void TSynNonsynDist::ModifiedNeiGojobori(int i, int j) {
@@ -354,23 +357,7 @@ void TSynNonsynDist::ModifiedNeiGojobori(int i, int j) {
   N /= 2;
   const double Sd = STs + STv, Nd = NTs + NTv;
   const double pS = S > 0 ? Sd / S : 10, pN = N > 0 ? Nd / N : 10;
-  const TDistType test = DistPack ? DistPack->SelectionTestType() : gdNone;
-  if (test == gdExactTest || test == gdMcdonaldKreitmanTest) {
-    ExactTest(S, N, Sd, Nd, true);
-    return;
-  }
-  const TPart syn{S, pS, STs, STv}, nonsyn{N, pN, NTs, NTv};
-  if (test == gdZSelectionTest) {
-    if (!(CheckSites(S, true) && CheckSites(N, false) && CheckProportion(pS, true) &&
-          CheckProportion(pN, false)))
-      return;
-    if (DistComponent == gdNeutralEvolTest || DistComponent == gdPosSelTest)
-      TwoPart(nonsyn, syn, true, false);
-    else if (DistComponent == gdPurifySelTest)
-      TwoPart(syn, nonsyn, true, false);
-    return;
-  }
-  Components(syn, nonsyn, true);
+  PairResult({S, pS, STs, STv}, {N, pN, NTs, NTv}, Sd, Nd, true);
 }
 
 void TSynNonsynDist::DegeneracyMethod(int i, int j) {

@@ -48,6 +48,9 @@ class TSynNonsynDist : public TSeqDistBase {
   void TwoPart(const TPart& first, const TPart& second, bool tsTv, bool ratio);
   void Components(const TPart& syn, const TPart& nonsyn, bool tsTv);
   void ExactTest(double S, double N, double Sd, double Nd, bool modified);
+  // The pair's selection test or distance components from its two parts (Sd and Nd their differences);
+  // tsTv when the parts carry transitions and transversions apart.
+  void PairResult(const TPart& syn, const TPart& nonsyn, double Sd, double Nd, bool tsTv);
 
   std::shared_ptr<TTables> FTables;
 };

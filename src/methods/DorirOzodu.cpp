@@ -152,7 +152,15 @@ bool TDorirOzodu::Grow() {
   return true;
 }
 
-void TDorirOzodu::RunTest(const TDorirModelTestRequest& request, TModelInfoList& results) {
+void TDorirOzodu::RunTest(const TModelInfoList* presets, TModelInfoList& results) {
+  TDorirModelTestRequest request;
+  request.BaseModelsOnly = presets == nullptr;
+  request.Presets = presets;
+  request.Seqs = &FSubsampleSeqs;
+  request.Weights = &FWeights;
+  request.TotalSites = NoOfSites;
+  request.SampleSites = SitesPerSample;
+  request.Iteration = Iteration;
   int32_t evaluated = 0;
   try {
     FTester(request, results, evaluated);
@@ -176,16 +184,9 @@ void TDorirOzodu::TestBaseModels() {
   Log(FIsAminoAcid ? "testing 8 base protein models for best-fit based on Bayesian Information Criterion"
                    : "testing 6 base nucleotide models for best-fit based on Bayesian Information Criterion");
   Status("Status", "Testing models");
-  TDorirModelTestRequest r;
-  r.BaseModelsOnly = true;
-  r.Seqs = &FSubsampleSeqs;
-  r.Weights = &FWeights;
-  r.TotalSites = NoOfSites;
-  r.SampleSites = SitesPerSample;
-  r.Iteration = Iteration;
   TModelInfoList results;
   try {
-    RunTest(r, results);
+    RunTest(nullptr, results);
   } catch (const EAbort&) {
     if (IterationResults.empty()) {
       TModelInfoList fitted;
@@ -268,17 +269,9 @@ void TDorirOzodu::TestRemainingModels() {
                    "Information Criterion",
              retained.Count()));
   Status("Status", "Testing models");
-  TDorirModelTestRequest r;
-  r.BaseModelsOnly = false;
-  r.Presets = &retained;
-  r.Seqs = &FSubsampleSeqs;
-  r.Weights = &FWeights;
-  r.TotalSites = NoOfSites;
-  r.SampleSites = SitesPerSample;
-  r.Iteration = Iteration;
   TModelInfoList results;
   try {
-    RunTest(r, results);
+    RunTest(&retained, results);
   } catch (const EAbort&) {
     throw EAbort("DorirOzodu cancelled by user");
   }

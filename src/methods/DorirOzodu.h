@@ -86,7 +86,8 @@ class TDorirOzodu {
   void SetUp();
   void Draw();
   bool Grow();
-  void RunTest(const TDorirModelTestRequest& request, TModelInfoList& results);
+  // The base models (presets null) or the variants of presets, on the current sample.
+  void RunTest(const TModelInfoList* presets, TModelInfoList& results);
   void TestBaseModels();
   bool CompareIterations();
   void DoubleCheck();

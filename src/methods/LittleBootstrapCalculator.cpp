@@ -39,6 +39,17 @@ Extended MeanOf(const std::vector<Extended>& v) {
   return s / static_cast<Extended>(v.size());
 }
 
+// Column k of the table: each branch's values of one resample in a single figure; the values are emptied
+// for the next resample.
+void SummariseResample(std::vector<std::vector<Extended>>& values, int32_t k, bool useMean,
+                       std::vector<std::vector<Extended>>& table) {
+  for (size_t b = 0; b < values.size(); ++b) {
+    auto& v = values[b];
+    table[b][static_cast<size_t>(k)] = useMean ? MeanOf(v) : MedianAtLeast(v, 0.1);
+    v.clear();
+  }
+}
+
 // Per internal node n+i (i = 0..n-2) the taxa below it as a bit key on the side without taxon 0; empty for a
 // split that leaves fewer than two taxa on a side.
 std::vector<std::string> SplitKeys(const TNodeArray& nodes, int32_t n) {
@@ -337,11 +348,7 @@ void TLittleBootstrapCalculator::ComputeBclPrecision(const TTreeData& reference,
       for (int32_t b = 0; b < internal; ++b)
         values[static_cast<size_t>(b)].push_back(freqs[static_cast<size_t>(b)] / total);
     }
-    for (int32_t b = 0; b < internal; ++b) {
-      auto& v = values[static_cast<size_t>(b)];
-      table[static_cast<size_t>(b)][static_cast<size_t>(k)] = useMean ? MeanOf(v) : MedianAtLeast(v, 0.1);
-      v.clear();
-    }
+    SummariseResample(values, k, useMean, table);
   }
   precisions.assign(static_cast<size_t>(internal), 0);
   for (int32_t b = 0; b < internal; ++b) {
@@ -371,11 +378,7 @@ void TLittleBootstrapCalculator::ComputeBclPrecisionFromFirstTrees(const TTreeDa
     for (int32_t b = 0; b < internal; ++b)
       values[static_cast<size_t>(b)].push_back(freqs[static_cast<size_t>(b)] / subsamples);
     list.Clear();
-    for (int32_t b = 0; b < internal; ++b) {
-      auto& v = values[static_cast<size_t>(b)];
-      table[static_cast<size_t>(b)][static_cast<size_t>(k)] = useMean ? MeanOf(v) : MedianAtLeast(v, 0.1);
-      v.clear();
-    }
+    SummariseResample(values, k, useMean, table);
   }
   precisions.assign(static_cast<size_t>(internal), 0);
   for (int32_t b = 0; b < internal; ++b) {

@@ -762,16 +762,20 @@ void TLittleBootstrapMLThread::RefreshPrecision() {
     FCalc->ComputeBclPrecisionFromFirstTrees(*FTree, NumPrecisionResamples, false, Precisions);
 }
 
-void TLittleBootstrapMLThread::UpdateSupportValues(bool adding) {
-  if ((Terminated() && !FSalvaged) || !FTree) return;
-  const int32_t n = Info().NoOfSeqs;
-  if (S.InferTree) ConsensusCheck();
+void TLittleBootstrapMLThread::SupportsOntoTree(int32_t n) {
   FCalc->SetConsensusTree(*FTree);
   FCalc->GetBclMedians(FMedianCounts);
   FCalc->GetInternalBclMeans(FMeanCounts);
   FTree->SetIsStats(true);
   for (int32_t j = n; j <= 2 * n - 3; ++j)
     FTree->SetStats(j, FMedianCounts[static_cast<size_t>(j)] / S.RepsPerSample);
+}
+
+void TLittleBootstrapMLThread::UpdateSupportValues(bool adding) {
+  if ((Terminated() && !FSalvaged) || !FTree) return;
+  const int32_t n = Info().NoOfSeqs;
+  if (S.InferTree) ConsensusCheck();
+  SupportsOntoTree(n);
   if (!S.InferTree) {
     if (FOperation == dtdoLbsTiming && !adding) MeanBranchLengths();
     return;
@@ -1051,12 +1055,7 @@ void TLittleBootstrapMLThread::FinalizeSubsampling() {
   if (S.InferTree) {
     // The fit may number the nodes anew: the supports are found again by split on the fitted tree.
     FTree = result->Clone();
-    FCalc->SetConsensusTree(*FTree);
-    FCalc->GetBclMedians(FMedianCounts);
-    FCalc->GetInternalBclMeans(FMeanCounts);
-    FTree->SetIsStats(true);
-    for (int32_t j = n; j <= 2 * n - 3; ++j)
-      FTree->SetStats(j, FMedianCounts[static_cast<size_t>(j)] / S.RepsPerSample);
+    SupportsOntoTree(n);
     RefreshPrecision();
   }
   if (!info.MyOriTreeList) info.SetMyOriTreeList(std::make_unique<TTreeList>());

@@ -110,6 +110,8 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   bool AvgBclStable();
   int32_t CountBcl95() const;
   void UpdateSupportValues(bool adding);
+  // The split counts of FTree over the n taxa, median supports onto its nodes.
+  void SupportsOntoTree(int32_t n);
   void ConsensusCheck();
   void AddSupportSummary(const std::vector<Extended>& counts, bool provisional);
   void RefreshPrecision();

@@ -33,12 +33,8 @@ Extended DeduRodaRatio(const TAnalysisInfo& info) {
 TRizIvozMLThread::TRizIvozMLThread(TMLTreeAnalyzer* AAnalyzer) : TMLTreeThread(AAnalyzer) {}
 
 TRizIvozMLThread::~TRizIvozMLThread() {
-  // The analysis keeps the analyzer: nothing of it may call back into this thread.
-  if (Analyzer) {
-    Analyzer->OnProgress = SavedAnalyzerProgress;
-    Analyzer->CheckCancelEvent = nullptr;
-    if (Analyzer->MLTree) Analyzer->MLTree->OnProgress = nullptr;
-  }
+  // The analysis keeps the analyzer.
+  UnhookAnalyzer(SavedAnalyzerProgress);
 }
 
 bool TRizIvozMLThread::Initialize() {
@@ -65,13 +61,7 @@ bool TRizIvozMLThread::Initialize() {
   // clade below it.
   if (info.MyOriTreeList->NumOutgroupMembers(0) > 0) Analyzer->SetIsRooted(true);
   Analyzer->OtuNames = &info.MyOtuNames;
-  SavedAnalyzerProgress = Analyzer->OnProgress;
-  Analyzer->OnProgress = [this](int32_t Progress, const std::string& S) {
-    return BridgeProgress(Progress, S);
-  };
-  Analyzer->CheckCancelEvent = [this](int32_t Progress, const std::string& S) {
-    return SearchCheckCancel(Progress, S);
-  };
+  HookAnalyzer(SavedAnalyzerProgress);
   if (ProgressDlg) ProgressDlg->RegisterCancellable(Analyzer);
   if (info.ClockLevel == clOneStdErr || info.ClockLevel == clTwoStdErr || info.ClockLevel == clThreeStdErr)
     Analyzer->ClockTestLevel = static_cast<int32_t>(info.ClockLevel);

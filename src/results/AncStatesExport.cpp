@@ -368,12 +368,8 @@ bool TMLAncestralStatesExporter::ExportChangesList(TExportType kind, const std::
     case EXCsvSave:
     case EXXlsSave:
     case EXXlsxSave:
-    case EXOdsSave: {
-      const bool ok =
-          xls.SaveFile(fileName, static_cast<TOutputFileType>(ExportTypeToSpreadsheetFormat(kind)), true);
-      if (ok && IsDisplayExportType(kind)) OpenFileWithDefaultApp(xls.SavedFileName());
-      return ok;
-    }
+    case EXOdsSave:
+      return SaveWorkbook(xls, kind, fileName, true);
     case EXCsvDisp: {
       auto csv = xls.GetCsvList();
       OpenStringListInEditor(csv.get(), "Changes List", true);

@@ -223,12 +223,7 @@ std::string TDefaultTreeCaption::GenerateCaption() const {
         "at a search level of %.0n.  The Neighbor-joining algorithm [{%s:NJCitation}] was used to generate "
         "the initial tree.",
         kPPC, tp->SearchFactor, kPPC));
-  if (box.ShowDataCoverage)
-    b.Add(
-        " The proportion of sites where at least 1 unambiguous base is present in at least 1 sequence for "
-        "each "
-        "descendent clade is shown next to each internal node in the tree.");
-  if (box.IsGeneDups) b.Add(GeneDupsSentences(a, box));
+  b.Add(CoverageAndGeneDupsSentences(a, box));
   b.Add(SubsetSentences(a));
   b.Add(" </div>");
   return b.GenerateString();

@@ -19,6 +19,7 @@
 #include "core/RuntimeProgress.h"
 #include "core/SequenceCharCodes.h"
 #include "core/UIServices.h"
+#include "distance/NoCommonSites.h"
 #include "divtime/RizivozComputer.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/SubstitutionModelFactory.h"
@@ -35,7 +36,6 @@ namespace kest {
 
 namespace {
 
-constexpr int kHelpNoCommonSites = 4511;
 constexpr int kHelpTooFewTaxa = 4513;
 // The columns follow the state records, which the analyzer sorts by name.
 std::string StateLetters(const TEpThread& t) {
@@ -447,13 +447,7 @@ void TEpThreadTerminator::OnEpThreadDone(TKESTThread& thread) {
           OpenStringListInEditor(&table, "Evolutionary Probabilities");
       } else {
         auto workbook = EpWorkbook(t, caption);
-        const TOutputFileType type = kind == EXCsvDisp || kind == EXCsvSave   ? oftCsv
-                                     : kind == EXXlsDisp || kind == EXXlsSave ? oftXls
-                                     : kind == EXOdsDisp || kind == EXOdsSave ? oftOds
-                                                                              : oftXlsx;
-        if (!workbook->SaveFile(fileName, type)) throw EKestError(workbook->LastError());
-        if (kind == EXCsvDisp || kind == EXXlsDisp || kind == EXXlsxDisp || kind == EXOdsDisp)
-          OpenFileWithDefaultApp(workbook->SavedFileName());
+        SaveSpreadsheetOfKind(*workbook, kind, fileName);
       }
     }
     if (t.Info->AnalysisSummary) {

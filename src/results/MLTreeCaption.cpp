@@ -56,6 +56,16 @@ std::string GeneDupsSentences(const TAnalysisInfo& info, const TCaptionTreeBox& 
   return b.GenerateString();
 }
 
+std::string CoverageAndGeneDupsSentences(const TAnalysisInfo& info, const TCaptionTreeBox& box) {
+  std::string text;
+  if (box.ShowDataCoverage)
+    text +=
+        " The proportion of sites where at least 1 unambiguous base is present in at least 1 sequence for "
+        "each descendent clade is shown next to each internal node in the tree.";
+  if (box.IsGeneDups) text += GeneDupsSentences(info, box);
+  return text;
+}
+
 void MLInitialTreeSentence(const TAnalysisInfo& info, std::string& text) {
   text.clear();
   if (!info.MyTreePack) return;
@@ -208,12 +218,7 @@ std::string TMLTreeCaption::GenerateCaption() const {
       b.Add(Format(" The clock calibration used to convert node heights to time was %.4f (time/node height).",
                    box.TimeFactor));
   }
-  if (box.ShowDataCoverage)
-    b.Add(
-        " The proportion of sites where at least 1 unambiguous base is present in at least 1 sequence for "
-        "each "
-        "descendent clade is shown next to each internal node in the tree.");
-  if (box.IsGeneDups) b.Add(GeneDupsSentences(a, box));
+  b.Add(CoverageAndGeneDupsSentences(a, box));
   std::string subset;
   GenerateDataSubsetCaption(a, subset);
   if (!subset.empty()) b.Add(" " + subset);

@@ -30,5 +30,7 @@ void GenerateMLTreeCaption(const TAnalysisInfo& info, const TMLTreeAnalyzer* ana
 void MLInitialTreeSentence(const TAnalysisInfo& info, std::string& text);
 // The gene-duplication sentences, each after a blank.
 std::string GeneDupsSentences(const TAnalysisInfo& info, const TCaptionTreeBox& box);
+// The data-coverage sentence and the gene-duplication sentences, each where the box shows it.
+std::string CoverageAndGeneDupsSentences(const TAnalysisInfo& info, const TCaptionTreeBox& box);
 
 }  // namespace kest

@@ -60,6 +60,14 @@ std::string TMpTreeCaption::GenerateCaption() const {
   const std::string& p = FWindow.StatPosCaption;
   const std::string& tab = FWindow.ActiveTabName;
   TKestStringBuilder b;
+  // Where the window shows them, the shares of the most parsimonious trees that hold each clade.
+  const auto cladeShares = [&] {
+    if (!p.empty())
+      b.Add(
+          Format(" The percentage of parsimonious trees in which the associated taxa clustered together are "
+                 "shown %s.",
+                 p));
+  };
   b.Add(userTree ? "The user-specified tree topology was analyzed" : "The evolutionary history was inferred");
   b.Add(Format(" using the %s method.", tp ? tp->TreeMethodName() : std::string()));
   if (tab != "Vaduzaze") {
@@ -71,11 +79,7 @@ std::string TMpTreeCaption::GenerateCaption() const {
           " is shown. Branches corresponding to partitions reproduced in less than %d%% trees are collapsed.",
           box.ConsensusValue));
       b.Add(IndexSentences());
-      if (!p.empty())
-        b.Add(Format(
-            " The percentage of parsimonious trees in which the associated taxa clustered together are shown "
-            "%s.",
-            p));
+      cladeShares();
     } else if (tab == "Bootstrap Consensus Tree") {
       b.Add(Format(" The bootstrap consensus tree inferred from %.0n", static_cast<double>(a.MyBootReps)));
       b.Add(" replicates is taken to represent the evolutionary history of the taxa");
@@ -104,11 +108,7 @@ std::string TMpTreeCaption::GenerateCaption() const {
       b.Add(Format(" Tree #%d out of %.0n most parsimonious trees (length = %.0n) is shown.", box.TreeIndex,
                    static_cast<double>(box.NoOfTrees), l));
       b.Add(IndexSentences());
-      if (!p.empty())
-        b.Add(Format(
-            " The percentage of parsimonious trees in which the associated taxa clustered together are shown "
-            "%s.",
-            p));
+      cladeShares();
     }
     const std::string search = tp ? tp->MPSearchName() : std::string();
     const double randomReps = tp ? tp->RandomAddReps : 0;

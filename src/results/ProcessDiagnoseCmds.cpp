@@ -15,6 +15,7 @@
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
+#include "distance/NoCommonSites.h"
 #include "divtime/SiteCoverage.h"
 #include "results/TreeExplorerOpeners.h"
 #include "tree/TreeData.h"
@@ -24,7 +25,6 @@ namespace kest {
 
 namespace {
 
-constexpr int kHelpNoCommonSites = 4511;
 constexpr int kHelpTooFewTaxa = 4513;
 
 TZeziThreadStarter& ZeziStarter() {
@@ -161,8 +161,7 @@ void LaunchSiteCoverageAnalysis(TDistTreeDlgOption operation, TProcessPack& requ
       texts.Add(
           std::string(row.begin(), row.begin() + std::min<std::ptrdiff_t>(info.NoOfSites, std::ssize(row))));
     info.ReplaceSeqStrings(texts);
-    run.Progress->UpdateRunStatusInfo("No. of Seqs", Format("%.0n", static_cast<double>(info.NoOfSeqs)));
-    run.Progress->UpdateRunStatusInfo("No. of Sites", Format("%.0n", static_cast<double>(info.NoOfSites)));
+    run.ShowSizes();
     // Coverage over no sites would divide by zero.
     if (info.NoOfSites < 1)
       RaiseErrorMessage(kHelpNoCommonSites,

@@ -11,6 +11,7 @@
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
+#include "distance/NoCommonSites.h"
 #include "methods/LittleBootstrapMLThread.h"
 #include "methods/ModelSelectionThreads.h"
 #include "results/MLThreadTerminator.h"
@@ -20,7 +21,6 @@ namespace kest {
 
 namespace {
 
-constexpr int kHelpNoCommonSites = 4511;
 constexpr int kHelpTooFewTaxa = 4513;
 
 TKESTThread::TNotifyEvent& DorirOzoduDone() {
@@ -144,8 +144,7 @@ void LaunchSubsamplingAnalysis(TTreeRun run, TProcessPack& request) {
     D_InputSeqData()->PrepareDataForMLAnalysisEx(&info, info.UsesAdaptiveSitePercentage(), info.MySiteIndex);
     info.AnalysisSummary->NumTaxa = info.NoOfSeqs;
     info.AnalysisSummary->NumSites = info.NoOfSites;
-    run.Progress->UpdateRunStatusInfo("No. of Seqs", Format("%.0n", static_cast<double>(info.NoOfSeqs)));
-    run.Progress->UpdateRunStatusInfo("No. of Sites", Format("%.0n", static_cast<double>(info.NoOfSites)));
+    run.ShowSizes();
     if (info.NoOfSites < 1)
       RaiseErrorMessage(kHelpNoCommonSites, NoCommonSitesMessage("No common sites found. \r\n "), true);
     if (info.NoOfSeqs < 3)
@@ -165,14 +164,10 @@ void LaunchSubsamplingAnalysis(TTreeRun run, TProcessPack& request) {
     counted = true;
     Dispatch(std::move(run));
   } catch (const EAbort&) {
-    if (run.Progress) run.Progress->Hide();
-    if (counted) UndoMLRunCount();
-    run.Free();
+    EndUnstartedMLRun(run, counted);
     UI().ShowMessage("SU analysis cancelled");
   } catch (const std::exception& e) {
-    if (run.Progress) run.Progress->Hide();
-    if (counted) UndoMLRunCount();
-    run.Free();
+    EndUnstartedMLRun(run, counted);
     if (e.what()[0] != '\0') ShowExceptionMessage(e);
   }
 }

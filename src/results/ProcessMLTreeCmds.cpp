@@ -14,6 +14,7 @@
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
+#include "distance/NoCommonSites.h"
 #include "methods/ModelSelectionThreads.h"
 #include "ml/ModelTestThread.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -43,7 +44,6 @@ void TakeUserTreeTimeScale(TAnalysisInfo& info) {
   }
 }
 
-constexpr int kHelpNoCommonSites = 4511;
 constexpr int kHelpTooFewTaxa = 4513;
 
 TKESTThread::TNotifyEvent& ModelTestDone() {
@@ -265,8 +265,7 @@ void LaunchMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
       TakeUserTreeTimeScale(info);
     info.AnalysisSummary->NumTaxa = info.NoOfSeqs;
     info.AnalysisSummary->NumSites = info.NoOfSites;
-    run.Progress->UpdateRunStatusInfo("No. of Seqs", Format("%.0n", static_cast<double>(info.NoOfSeqs)));
-    run.Progress->UpdateRunStatusInfo("No. of Sites", Format("%.0n", static_cast<double>(info.NoOfSites)));
+    run.ShowSizes();
     if (info.NoOfSites < 1)
       RaiseErrorMessage(kHelpNoCommonSites, NoCommonSitesMessage("No common sites found. \r\n "));
     if (info.InitialUsrOperation == dtdoMLTree && info.NoOfSeqs < 4)
@@ -282,14 +281,10 @@ void LaunchMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
     // A request that starts nothing ends its count here: else later runs stay restricted until restart.
     if (!StartChosenThread(std::move(run), operation)) UndoMLRunCount();
   } catch (const EAbort&) {
-    if (run.Progress) run.Progress->Hide();
-    if (counted) UndoMLRunCount();
-    run.Free();
+    EndUnstartedMLRun(run, counted);
     UI().ShowMessage("ML analysis cancelled");
   } catch (const std::exception& e) {
-    if (run.Progress) run.Progress->Hide();
-    if (counted) UndoMLRunCount();
-    run.Free();
+    EndUnstartedMLRun(run, counted);
     if (!request.IsSettingsOnly() && e.what()[0] != '\0') ShowExceptionMessage(e);
   }
 }

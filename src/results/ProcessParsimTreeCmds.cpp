@@ -15,6 +15,7 @@
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
+#include "distance/NoCommonSites.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeList.h"
 #include "treebuild/MPTreeSearchThread.h"
@@ -24,7 +25,6 @@ namespace kest {
 
 namespace {
 
-constexpr int kHelpNoCommonSites = 4511;
 constexpr int kHelpTooFewTaxa = 4513;
 // The share of free memory (percent) that a bootstrap may plan its workers with.
 constexpr int32_t kBootstrapMemoryPercent = 50;

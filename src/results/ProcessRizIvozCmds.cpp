@@ -21,6 +21,7 @@
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
+#include "distance/NoCommonSites.h"
 #include "divtime/CorrelationTest.h"
 #include "divtime/IdenticalSeqs.h"
 #include "divtime/RizIvozBLenThreads.h"
@@ -41,7 +42,6 @@ namespace kest {
 
 namespace {
 
-constexpr int kHelpNoCommonSites = 4511;
 constexpr int kHelpTooFewTaxa = 4513;
 
 TDatingThreadRecorder& Recorder() {
@@ -184,8 +184,7 @@ bool PrepareLikelihoodDating(TTreeRun& run, TDistTreeDlgOption operation, const 
   data->PrepareDataForMLAnalysisEx(&info, info.UsesAdaptiveSitePercentage(), info.MySiteIndex);
   info.AnalysisSummary->NumTaxa = info.NoOfSeqs;
   info.AnalysisSummary->NumSites = info.NoOfSites;
-  run.Progress->UpdateRunStatusInfo("No. of Seqs", Format("%.0n", static_cast<double>(info.NoOfSeqs)));
-  run.Progress->UpdateRunStatusInfo("No. of Sites", Format("%.0n", static_cast<double>(info.NoOfSites)));
+  run.ShowSizes();
   if (!info.OutgroupDefined()) throw EKestError("The vaduzaze analysis requires that an outgroup be defined");
   if (info.NoOfSites < 1)
     RaiseErrorMessage(kHelpNoCommonSites, NoCommonSitesMessage("No common sites found. \r\n "));
@@ -570,8 +569,7 @@ void LaunchRizIvozLSAnalysis(TDistTreeDlgOption operation, TProcessPack& request
       run.Free();
       return;
     }
-    run.Progress->UpdateRunStatusInfo("No. of Seqs", Format("%.0n", static_cast<double>(info.NoOfSeqs)));
-    run.Progress->UpdateRunStatusInfo("No. of Sites", Format("%.0n", static_cast<double>(info.NoOfSites)));
+    run.ShowSizes();
     if (!info.OutgroupDefined())
       throw EKestError("The vaduzaze analysis requires that an outgroup be defined");
     if (info.NoOfSites < 1)

@@ -13,6 +13,7 @@
 #include "core/VersionInfo.h"
 #include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
+#include "distance/NoCommonSites.h"
 #include "distance/SeqDistBase.h"
 #include "results/MclSubstitutionPattern.h"
 #include "results/TajimaTestThreads.h"
@@ -21,8 +22,6 @@
 namespace kest {
 
 namespace {
-
-constexpr int kHelpNoCommonSites = 4511;
 
 TKESTThread::TNotifyEvent& NeutralityDone() {
   static TKESTThread::TNotifyEvent handler;

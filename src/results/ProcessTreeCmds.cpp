@@ -16,6 +16,7 @@
 #include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
 #include "distance/DistTreeSearch.h"
+#include "distance/NoCommonSites.h"
 #include "distance/SeqDistBase.h"
 #include "methods/LittleBootstrapsVaduzaze.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -42,7 +43,6 @@ void RegisterDiagnoseLaunchers();
 namespace {
 
 constexpr int kHelpInvalidDistances = 4510;
-constexpr int kHelpNoCommonSites = 4511;
 constexpr int kHelpTooFewTaxa = 4513;
 
 std::optional<uint64_t>& FixedSeed() {
@@ -298,6 +298,11 @@ void TTreeRun::PrepareSequences() {
   info.NoOfSites = nSites;
 }
 
+void TTreeRun::ShowSizes() {
+  Progress->UpdateRunStatusInfo("No. of Seqs", Format("%.0n", static_cast<double>(Info->NoOfSeqs)));
+  Progress->UpdateRunStatusInfo("No. of Sites", Format("%.0n", static_cast<double>(Info->NoOfSites)));
+}
+
 bool TTreeRun::GetOptions(TDistTreeDlgOption operation, const TOptionsDataFacts& facts) {
   TProcessPack* request = Info->MyProcessPack();
   const bool ok = Info->GetAnalysisOptions(operation, facts);
@@ -337,19 +342,6 @@ std::optional<uint64_t> FixedBootstrapSeed() {
   return FixedSeed();
 }
 
-std::string NoCommonSitesMessage(const std::string& head) {
-  return head +
-         "If you selected the complete deletion option then you might achieve better results using the "
-         "pairwise "
-         "deletion option, as complete deletion removes all sites containing a gap in any part of the "
-         "alignment. If you "
-         "selected the pairwise deletion option then Kest was unable to calculate the distance between one "
-         "and several "
-         "of the sequence pairs in the alignment. To identify such pairs compute a pairwise distance matrix "
-         "using the "
-         "p-distance method and look for the word \"n/c\" in place of the pairwise distance value.";
-}
-
 // ---- likelihood run count
 
 void CountMLRun(const TAnalysisInfo& info) {
@@ -372,6 +364,12 @@ void UndoMLRunCount() {
     SetMultithreadedCalcIsRunning(false);
   else if (NumSingleThreadedMLAnalyses() > 0)
     SetNumSingleThreadedMLAnalyses(NumSingleThreadedMLAnalyses() - 1);
+}
+
+void EndUnstartedMLRun(TTreeRun& run, bool counted) {
+  if (run.Progress) run.Progress->Hide();
+  if (counted) UndoMLRunCount();
+  run.Free();
 }
 
 // ---- openers

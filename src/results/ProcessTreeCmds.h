@@ -39,6 +39,8 @@ class TTreeRun {
   // The active data's sites for the info's options into MySeqs, with NoOfSeqs and NoOfSites; the data
   // report to this run's progress window meanwhile.
   void PrepareSequences();
+  // The prepared numbers of sequences and sites on the progress window.
+  void ShowSizes();
 
   std::unique_ptr<TAnalysisInfo> Info;
   std::unique_ptr<TRuntimeProgress> Progress;
@@ -53,6 +55,9 @@ bool EndWorkflowRunWithoutResult(TAnalysisInfo& info, const TKESTThread& thread,
 
 void CountMLRun(const TAnalysisInfo& info);
 void UndoMLRunCount();
+// A likelihood run that raised before its thread took it: its progress hidden, its count undone if counted,
+// and the run freed.
+void EndUnstartedMLRun(TTreeRun& run, bool counted);
 
 // Bootstraps started by the launchers draw from this seed when one is set (benchmarks and checks that
 // repeat a run), else from the clock.
@@ -100,9 +105,6 @@ void LaunchDistMatrixTreeAnalysis(TDistTreeDlgOption operation, TProcessPack& re
 bool StartDistMatrixTreeThread(TTreeRun run, bool showProgress);
 bool StartDistBootstrapThread(TTreeRun run, bool longMatrix);
 bool StartUserTreeDistBootstrapThread(TTreeRun run);
-
-// The reason of a stop for want of common sites (help topic 4511) after the launcher's own first sentence.
-std::string NoCommonSitesMessage(const std::string& head);
 
 // What the options dialog is told of the active distance matrix.
 TOptionsDataFacts DistanceMatrixOptionsFacts();

@@ -344,13 +344,7 @@ void TTreeDisplaySetup::DisplaySiteRates(std::unique_ptr<TAnalysisInfo> info) {
   } else if (kind == EXTextSave) {
     workbook->GetCsvList()->SaveToFile(fileName);
   } else {
-    const TOutputFileType type = kind == EXCsvDisp || kind == EXCsvSave   ? oftCsv
-                                 : kind == EXXlsDisp || kind == EXXlsSave ? oftXls
-                                 : kind == EXOdsDisp || kind == EXOdsSave ? oftOds
-                                                                          : oftXlsx;
-    if (!workbook->SaveFile(fileName, type)) throw EKestError(workbook->LastError());
-    if (kind == EXCsvDisp || kind == EXXlsDisp || kind == EXXlsxDisp || kind == EXOdsDisp)
-      OpenFileWithDefaultApp(workbook->SavedFileName());
+    SaveSpreadsheetOfKind(*workbook, kind, fileName);
   }
   Finalize();
 }

@@ -129,6 +129,19 @@ void TTreeDisplaySetup::Finish() {
   Finalize();
 }
 
+template <class TShow>
+bool TTreeDisplaySetup::Guarded(const char* failurePrefix, TShow&& show) {
+  try {
+    if (!show()) return false;
+    SelfTestSession();
+    Finalize();
+    return true;
+  } catch (const std::exception& e) {
+    ReportDisplayFailure(e, failurePrefix);
+    return false;
+  }
+}
+
 void TTreeDisplaySetup::SelfTestSession() {
   if (SessionTestMode() && FHandedOver && TreeExplorer && !TestTreeSession(*TreeExplorer))
     throw EKestError("tree session file testing failed");
@@ -461,8 +474,11 @@ void TTreeDisplaySetup::DisplayParsimonyTree(std::unique_ptr<TAnalysisInfo> info
 
 void TTreeDisplaySetup::DisplayParsimonyBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
   AnalysisInfo = std::move(info);
-  try {
-    if (CheckBootstrapReplicates()) return Abandon();
+  Guarded("Application Error: ", [&] {
+    if (CheckBootstrapReplicates()) {
+      Abandon();
+      return false;
+    }
     PrepareSummary();
     PrepareTreeLists();
     CreateTreeExplorer();
@@ -473,23 +489,17 @@ void TTreeDisplaySetup::DisplayParsimonyBootstrapTree(std::unique_ptr<TAnalysisI
     TreeExplorer->ShowWindow();
     TreeExplorer->AutoSizeTree(true);
     TreeExplorer->OfferMPBranchLengths();
-    SelfTestSession();
-    Finalize();
-  } catch (const std::exception& e) {
-    ReportDisplayFailure(e, "Application Error: ");
-  }
+    return true;
+  });
 }
 
 void TTreeDisplaySetup::DisplayMLTree(std::unique_ptr<TAnalysisInfo> info) {
   AnalysisInfo = std::move(info);
-  try {
+  Guarded("Oh no! An error occurred when displaying the tree: ", [&] {
     PrepareSummary();
     PrepareMLTreeLists();
-    SelfTestSession();
-    Finalize();
-  } catch (const std::exception& e) {
-    ReportDisplayFailure(e, "Oh no! An error occurred when displaying the tree: ");
-  }
+    return true;
+  });
 }
 
 namespace {
@@ -519,7 +529,7 @@ void DeliverZeziResults(TExcelWrite& book) {
 
 void TTreeDisplaySetup::DisplayZeziTree(std::unique_ptr<TAnalysisInfo> info) {
   AnalysisInfo = std::move(info);
-  try {
+  Guarded("Oh no! An error occurred when displaying the tree: ", [&] {
     // The window takes the analysis: keep what is delivered after it.
     std::unique_ptr<TExcelWrite> book = std::move(AnalysisInfo->ZeziResults);
     PrepareSummary();
@@ -531,16 +541,13 @@ void TTreeDisplaySetup::DisplayZeziTree(std::unique_ptr<TAnalysisInfo> info) {
       TreeExplorer->ShowStateLabelsAtTipsOnly();
       TreeExplorer->ActionAncStateShowAllExecute();
     }
-    SelfTestSession();
-    Finalize();
-  } catch (const std::exception& e) {
-    ReportDisplayFailure(e, "Oh no! An error occurred when displaying the tree: ");
-  }
+    return true;
+  });
 }
 
 bool TTreeDisplaySetup::DisplayMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
   AnalysisInfo = std::move(info);
-  try {
+  return Guarded("", [&] {
     // The analyzer goes with the info: its part knows whether the info owns it.
     if (CheckBootstrapReplicates()) {
       Abandon();
@@ -548,13 +555,8 @@ bool TTreeDisplaySetup::DisplayMLBootstrapTree(std::unique_ptr<TAnalysisInfo> in
     }
     PrepareSummary();
     PrepareMLTreeLists();
-    SelfTestSession();
-    Finalize();
     return true;
-  } catch (const std::exception& e) {
-    ReportDisplayFailure(e, "");
-    return false;
-  }
+  });
 }
 
 void TTreeDisplaySetup::DisplaySiteCoverageTree(std::unique_ptr<TAnalysisInfo> info) {
@@ -572,7 +574,7 @@ void TTreeDisplaySetup::DisplaySiteCoverageTree(std::unique_ptr<TAnalysisInfo> i
 
 void TTreeDisplaySetup::DisplayGeneDupsTree(std::unique_ptr<TAnalysisInfo> info) {
   AnalysisInfo = std::move(info);
-  try {
+  Guarded("Oh no! An error occurred when displaying the tree: ", [&] {
     PrepareSummary();
     TAnalysisInfo& a = *AnalysisInfo;
     if (!a.MyOriTreeList || a.MyOriTreeList->Count() == 0) throw EKestError("the analysis holds no tree");
@@ -590,11 +592,8 @@ void TTreeDisplaySetup::DisplayGeneDupsTree(std::unique_ptr<TAnalysisInfo> info)
     TreeExplorer->ShowGeneDupMarkers(found, speciations);
     if (root >= 0) TreeExplorer->RootGeneTreeAt(root);
     TreeExplorer->RepaintTree();
-    SelfTestSession();
-    Finalize();
-  } catch (const std::exception& e) {
-    ReportDisplayFailure(e, "Oh no! An error occurred when displaying the tree: ");
-  }
+    return true;
+  });
 }
 
 void TTreeDisplaySetup::DisplayCloneTree(std::unique_ptr<TAnalysisInfo> info) {
@@ -677,7 +676,7 @@ void TTreeDisplaySetup::LittleBootstrapReport(int treeIndex, bool inference) {
 void TTreeDisplaySetup::DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info,
                                                    std::unique_ptr<TLittleBootstrapsVaduzaze> datedTree) {
   AnalysisInfo = std::move(info);
-  try {
+  Guarded("", [&] {
     TAnalysisInfo& a = *AnalysisInfo;
     if (!a.MyOriTreeList || a.MyOriTreeList->Count() == 0) throw EKestError("the analysis holds no tree");
     TTreeList& list = *a.MyOriTreeList;
@@ -718,11 +717,8 @@ void TTreeDisplaySetup::DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo
     }
     TreeExplorer->ShowWindow();
     TreeExplorer->AutoSizeTree(true);
-    SelfTestSession();
-    Finalize();
-  } catch (const std::exception& e) {
-    ReportDisplayFailure(e, "");
-  }
+    return true;
+  });
 }
 
 void TTreeDisplaySetup::ShowRizivozWindow(bool rooted) {

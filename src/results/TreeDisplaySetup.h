@@ -106,6 +106,10 @@ class TTreeDisplaySetup {
   void HandOver();
   void Finish();
   void Abandon();
+  // show, then the session self-test and the end of the set-up; false when show gave up (false) or raised,
+  // what it raised reported after failurePrefix.
+  template <class TShow>
+  bool Guarded(const char* failurePrefix, TShow&& show);
   void ShowMLWindow();
   void AddModelInfos(bool always);
   void ShowRizivozWindow(bool rooted);

@@ -37,6 +37,17 @@ void WriteDoubles(TBinaryWriter& file, const std::vector<double>& v) {
   for (double x : v) file.WriteDouble(x);
 }
 
+// An optional column of branch values: made, all zero, when switched on and dropped when switched off; a
+// switch to the state it has leaves it alone.
+void SwitchColumn(bool on, bool& held, std::vector<double>& column, size_t branches) {
+  if (on == held) return;
+  held = on;
+  if (on)
+    column.assign(branches, 0.0);
+  else
+    column.clear();
+}
+
 }  // namespace
 
 TTreeData::TTreeData(int32_t noOfOTUs, bool isBLen, bool isSE, bool isStats) {
@@ -117,21 +128,11 @@ double TTreeData::SBL() const {
 }
 
 void TTreeData::SetIsBLen(bool b) {
-  if (b == FIsBLen) return;
-  FIsBLen = b;
-  if (b)
-    FBLenArray.assign(BranchCount(), 0.0);
-  else
-    FBLenArray.clear();
+  SwitchColumn(b, FIsBLen, FBLenArray, BranchCount());
 }
 
 void TTreeData::SetIsSE(bool b) {
-  if (b == FIsSE) return;
-  FIsSE = b;
-  if (b)
-    FSEArray.assign(BranchCount(), 0.0);
-  else
-    FSEArray.clear();
+  SwitchColumn(b, FIsSE, FSEArray, BranchCount());
 }
 
 void TTreeData::SetIsStats(bool b) {
@@ -147,12 +148,7 @@ void TTreeData::SetHasStdDev(bool b) {
 }
 
 void TTreeData::SetHasMeanBcl(bool b) {
-  if (b == FHasMeanBcl) return;
-  FHasMeanBcl = b;
-  if (b)
-    FMeanBclArray.assign(BranchCount(), 0.0);
-  else
-    FMeanBclArray.clear();
+  SwitchColumn(b, FHasMeanBcl, FMeanBclArray, BranchCount());
 }
 
 TNodeInfo TTreeData::GetNode(int32_t k) const {

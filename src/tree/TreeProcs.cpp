@@ -120,6 +120,19 @@ N* FindMarkedCladeOf(N* root, int numberOfNodes, IsTip isTip, Marked marked, int
   return des1(a) == result ? des2(a) : des1(a);
 }
 
+// The path from node up to the child of root on its side, node first; empty when node is not below root (or
+// the walk up does not end).
+template <class N, class Anc>
+std::vector<N*> PathBelowRoot(N* root, N* node, Anc anc) {
+  std::vector<N*> path{node};
+  while (anc(path.back()) && anc(path.back()) != root) {
+    path.push_back(anc(path.back()));
+    if (path.size() > 1000000) return {};
+  }
+  if (anc(path.back()) != root) return {};
+  return path;
+}
+
 }  // namespace
 
 std::vector<TNode*> ClusterPreOrder(TNode* node) {
@@ -279,13 +292,8 @@ void MoveRoot(TNode* root, TNode* node, bool midpoint, bool keep) {
     used->downDistance -= moved;
     return;
   }
-  // The path from the node up to the root child on its side.
-  std::vector<TNode*> path{node};
-  while (path.back()->anc && path.back()->anc != root) {
-    path.push_back(path.back()->anc);
-    if (path.size() > 1000000) return;
-  }
-  if (path.back()->anc != root) return;
+  const std::vector<TNode*> path = PathBelowRoot(root, node, [](TNode* v) { return v->anc; });
+  if (path.empty()) return;
   const size_t k = path.size() - 1;
   const bool nodeInFirst = root->des1 == path[k];
   TNode* q = nodeInFirst ? root->des2 : root->des1;
@@ -452,12 +460,9 @@ void CollectTipsWithRootDistance(TNode* root, std::vector<TNode*>& list) {
 
 void ReRootSimpleTree(TSimpleTreeNode* root, TSimpleTreeNode* node) {
   if (!root || !node || node == root || node->Ancestor == root || !node->Ancestor) return;
-  std::vector<TSimpleTreeNode*> path{node};
-  while (path.back()->Ancestor && path.back()->Ancestor != root) {
-    path.push_back(path.back()->Ancestor);
-    if (path.size() > 1000000) return;
-  }
-  if (path.back()->Ancestor != root) return;
+  const std::vector<TSimpleTreeNode*> path =
+      PathBelowRoot(root, node, [](TSimpleTreeNode* v) { return v->Ancestor; });
+  if (path.empty()) return;
   const size_t k = path.size() - 1;
   const bool sideFirst = root->Des1 == path[k];
   TSimpleTreeNode* q = sideFirst ? root->Des2 : root->Des1;

@@ -139,6 +139,15 @@ void TMETreeComputer::CommitLocal() {
   for (int32_t v : FLocal) FNodes[v].BLen = FNewLen[static_cast<size_t>(v)];
 }
 
+void TMETreeComputer::KeepLocalCandidate(double oldSum, double newSum) {
+  std::vector<double> saved;
+  saved.reserve(FLocal.size());
+  for (int32_t v : FLocal) saved.push_back(FNodes[v].BLen);
+  CommitLocal();
+  KeepTree(BestLength() - oldSum + newSum);
+  for (size_t k = 0; k < FLocal.size(); ++k) FNodes[FLocal[k]].BLen = saved[k];
+}
+
 bool TMETreeComputer::TryRearrangement(const TRearrangement& re, bool improveOnly, int32_t deltaNode) {
   // The local set grows over the alternatives: a length changed by the best alternative so far must be
   // compared again with every later one.
@@ -174,12 +183,7 @@ bool TMETreeComputer::TryRearrangement(const TRearrangement& re, bool improveOnl
     } else {
       if (deltaNode >= 0 && a < 2) FNodes[deltaNode].Delta[a] = newSum - oldSum;
       if (!improveOnly) {
-        std::vector<double> saved;
-        saved.reserve(FLocal.size());
-        for (int32_t v : FLocal) saved.push_back(FNodes[v].BLen);
-        CommitLocal();
-        KeepTree(BestLength() - oldSum + newSum);
-        for (size_t k = 0; k < FLocal.size(); ++k) FNodes[FLocal[k]].BLen = saved[k];
+        KeepLocalCandidate(oldSum, newSum);
       }
     }
     Undo(re.Moved);
@@ -298,12 +302,7 @@ void TMETreeComputer::SwapBranchPair(int32_t p, int32_t q) {
       RefreshAround({yq}, {yq, sq, cq}, gq, refreshedQ);
       double oldSum, newSum;
       LocalSums(oldSum, newSum);
-      std::vector<double> saved;
-      saved.reserve(FLocal.size());
-      for (int32_t v : FLocal) saved.push_back(FNodes[v].BLen);
-      CommitLocal();
-      KeepTree(BestLength() - oldSum + newSum);
-      for (size_t k = 0; k < FLocal.size(); ++k) FNodes[FLocal[k]].BLen = saved[k];
+      KeepLocalCandidate(oldSum, newSum);
       gap = TreeList->GetItems(TreeList->Count() - 1)->Value() - BestLength();
       FNodes.DetachSubtree(sq);
       FNodes.InsertSubtree(yq, sq, q);

@@ -67,6 +67,8 @@ class TMETreeComputer : public TCustomTreeComputer {
   // Old and new length sums over FLocal; the new lengths go to FNewLen.
   void LocalSums(double& oldSum, double& newSum);
   void CommitLocal();
+  // Keeps the tree with the new local lengths as a candidate, then puts the old lengths back.
+  void KeepLocalCandidate(double oldSum, double newSum);
   double BestLength() const;
   bool Cancelled(int percent);
 

@@ -13,6 +13,7 @@
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
+#include "distance/NoCommonSites.h"
 #include "results/EvolutionaryProbabilities.h"
 #include "results/ProcessLbsCmds.h"
 #include "results/ProcessRizIvozCmds.h"
@@ -26,7 +27,6 @@ namespace kest {
 
 namespace {
 
-constexpr int kHelpNoCommonSites = 4511;
 constexpr int kHelpTooFewTaxa = 4513;
 constexpr const char* kMixedKinds = "mixing sample times with divergence times is not supported";
 
@@ -181,15 +181,8 @@ bool TVaduZazeWizard::LaunchRizIvozLS() {
     run.Progress->Show();
     run.PrepareSequences();
     if (info.NoOfSites < 1)
-      RaiseErrorMessage(
-          kHelpNoCommonSites,
-          "No common sites found for computing distances.  If you selected the complete deletion "
-          "option then you might achieve better results using the pairwise deletion option, as "
-          "complete deletion removes all sites containing a gap in any part of the alignment. If "
-          "you selected the pairwise deletion option then Kest was unable to calculate the "
-          "distance between one and several of the sequence pairs in the alignment. To identify "
-          "such pairs compute a pairwise distance matrix using the p-distance method and look "
-          "for the word \"n/c\" in place of the pairwise distance value.");
+      RaiseErrorMessage(kHelpNoCommonSites,
+                        NoCommonSitesMessage("No common sites found for computing distances.  "));
     Status(run, "Checking for duplicate sequences");
     run.Progress->Show();
     if (ConfirmIdenticalSequencesLS(info)) {

@@ -61,6 +61,22 @@ TEST(HKYEstimation, FrequenciesOfEachMemberOfTheFamily) {
   }
 }
 
+TEST(HKYEstimation, FrequenciesCountEachCharacterByItsSiteWeight) {
+  TStringList seqs;
+  seqs.Add("ACT");
+  seqs.Add("AGT");
+  seqs.Add("U");
+  // Site 1 counts twice, site 2 once and site 3 not at all; the short third row ends after site 1.
+  const std::vector<int32_t> weights = {0, 2, 1, 0};
+  THKYModel hky(false, 0, 1);
+  hky.SetBootTable(&weights);
+  hky.SetFreqsFromSeqs(seqs);
+  EXPECT_DOUBLE_EQ(hky.FreqA, 4.0 / 8);
+  EXPECT_DOUBLE_EQ(hky.FreqT, 2.0 / 8);
+  EXPECT_DOUBLE_EQ(hky.FreqC, 1.0 / 8);
+  EXPECT_DOUBLE_EQ(hky.FreqG, 1.0 / 8);
+}
+
 TEST(HKYEstimation, T92WithoutGCSkipsEveryPair) {
   TStringList seqs;
   seqs.Add("AATTATATTAATATAT");

@@ -178,5 +178,21 @@ TEST(SubstitutionModelFactory, CopiesKeepTheClassAndTheParameters) {
   EXPECT_EQ(CopySubstitutionModel(&other), nullptr);
 }
 
+TEST(SubstitutionModelFactory, EverySessionCodeMakesAModelOfThatCode) {
+  const std::vector<std::pair<int32_t, std::string>> codes = {
+      {1, "JC"},     {2, "K2"},       {3, "T92"},      {4, "HKY"},  {5, "TN93"},
+      {6, "GTR"},    {11, "Dayhoff"}, {12, "JTT"},     {13, "WAG"}, {14, "mtREV24"},
+      {15, "cpREV"}, {16, "rtREV"},   {17, "Poisson"}, {18, "LG"}};
+  for (const auto& [code, name] : codes) {
+    const auto model = NewSessionModel(code);
+    ASSERT_TRUE(model) << code;
+    EXPECT_EQ(model->GetName(), name) << code;
+    EXPECT_EQ(SessionModelType(*model), code) << name;
+  }
+  for (int32_t unknown : {0, 7, 10, 19}) EXPECT_EQ(NewSessionModel(unknown), nullptr) << unknown;
+  test::TPoissonTestModel other(false, 0, 1);
+  EXPECT_EQ(SessionModelType(other), 0);
+}
+
 }  // namespace
 }  // namespace kest

@@ -241,6 +241,18 @@ TEST(TreeCaptions, WorkedLegends) {
         " The percentage of replicate trees in which the associated taxa clustered together (500 replicates) "
         "is "
         "shown next to the branches [2]."}},
+      {"ML tree and NJ tree: data coverage",
+       [&] {
+         auto ml = Info(dtdoMLTree, {gdOneNuc, gdHKY}, {ttML});
+         auto nj = Info(dtdoNJTree, {gdOneNuc, gdKimura2para, gdPairwise}, {ttNJ});
+         TCaptionTreeBox box;
+         box.ShowDataCoverage = true;
+         return TMLTreeCaption(*ml, box, nullptr).GenerateCaption() + "|" +
+                TDefaultTreeCaption(*nj, inferredTab, &box).GenerateCaption();
+       },
+       {" The proportion of sites where at least 1 unambiguous base is present in at least 1 sequence for "
+        "each descendent clade is shown next to each internal node in the tree.",
+        "|", " The proportion of sites where at least 1 unambiguous base"}},
       {"ML tree: consensus tab",
        [] {
          auto a = Info(dtdoMLTree, {gdOneNuc, gdHKY}, {ttML});
@@ -343,6 +355,24 @@ TEST(TreeCaptions, WorkedLegends) {
         "[1]). This search guarantees to find all optimal topologies and resulted in 3 parsimony tree(s). "
         "The tree "
         "is drawn to scale."}},
+      {"parsimony: clade shares on the consensus and on one of several trees",
+       [] {
+         auto a = Info(dtdoMPTree, {}, {ttMP, ttBranchBound});
+         TCaptionTreeBox box;
+         box.NoOfTrees = 3;
+         TCaptionTreeWindow w;
+         w.StatPosCaption = "next to the branches";
+         w.ActiveTabName = "Consensus tree";
+         const std::string consensus = TMpTreeCaption(*a, w, box).GenerateCaption();
+         w.ActiveTabName = "Original Tree";
+         box.TreeIndex = 2;
+         return consensus + "|" + TMpTreeCaption(*a, w, box).GenerateCaption();
+       },
+       {"(in parentheses). The percentage of parsimonious trees in which the associated taxa clustered "
+        "together are shown next to the branches.",
+        "|", "Tree #2 out of 3",
+        "(in parentheses). The percentage of parsimonious trees in which the associated taxa clustered "
+        "together are shown next to the branches."}},
       {"parsimony: CNI after Min-Mini, parsimony legend",
        [] {
          auto a = Info(dtdoMPTree, {}, {ttMP, ttDtSearch, ttMPMinMini});

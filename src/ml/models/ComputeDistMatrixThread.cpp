@@ -37,6 +37,16 @@ TComputeDistMatrixCustomThread::TComputeDistMatrixCustomThread(TComputeDistMatri
   }
 }
 
+void TComputeDistMatrixCustomThread::NoteFailure(const std::exception& e) {
+  IsSuccess = false;
+  if (IsQuietStop(e)) {
+    Cancelled = true;
+    ErrorMessage = "user cancelled";
+  } else {
+    ErrorMessage = e.what();
+  }
+}
+
 void TComputeDistMatrixCustomThread::Execute() {
   try {
     const int64_t n = Seqs->Count();
@@ -47,13 +57,7 @@ void TComputeDistMatrixCustomThread::Execute() {
                                                    static_cast<int32_t>(last));
     MainThread->Done[static_cast<size_t>(ThreadIndex)] = ok ? 1 : -1;
   } catch (const std::exception& e) {
-    IsSuccess = false;
-    if (IsQuietStop(e)) {
-      Cancelled = true;
-      ErrorMessage = "user cancelled";
-    } else {
-      ErrorMessage = e.what();
-    }
+    NoteFailure(e);
     MainThread->Done[static_cast<size_t>(ThreadIndex)] = -1;
   }
 }
@@ -85,13 +89,7 @@ void TComputeDistMatrixThread::Execute() {
     for (auto& slice : FSlices) running.emplace_back([s = slice.get()] { s->Execute(); });
     TComputeDistMatrixCustomThread::Execute();
   } catch (const std::exception& e) {
-    IsSuccess = false;
-    if (IsQuietStop(e)) {
-      Cancelled = true;
-      ErrorMessage = "user cancelled";
-    } else {
-      ErrorMessage = e.what();
-    }
+    NoteFailure(e);
   }
   for (auto& t : running) t.join();
   ReturnValue = 0;

@@ -4,6 +4,7 @@
 // other slice runs on its own thread with its own copy of the model.
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ class TComputeDistMatrixCustomThread {
   virtual void Execute();
 
  protected:
+  // A cancel is told apart from a fault, so that the caller reports only the fault.
+  void NoteFailure(const std::exception& e);
   std::unique_ptr<TGammaRateVariationModel> FOwnModel;
 };
 

@@ -241,10 +241,7 @@ void TGTRModel::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Pro
       break;
     }
     ++j;
-    if (Progress)
-      Progress(static_cast<int32_t>(Round(static_cast<Extended>(j) / MaxIter * 100)),
-               "Optimizing parameters");
-    if (std::fabs(Tree.LogLikelihood - Lcycle) < Delta || j >= MaxIter) break;
+    if (EndOfRound(Tree, Lcycle, j, Progress)) break;
   }
   if (Progress) Progress(100, "Optimizing parameters");
   TGammaRateVariationModel::OptimizeParameters(Tree, Progress);

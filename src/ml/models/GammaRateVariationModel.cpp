@@ -7,6 +7,7 @@
 #include "core/AnalysisCodes.h"
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
+#include "core/PascalRtl.h"
 #include "gamma/GammaFuncs.h"
 #include "ml/models/ComputeDistMatrixThread.h"
 #include "ml/models/ModelInfo.h"
@@ -127,6 +128,12 @@ void TGammaRateVariationModel::OptimizeParameters(TMLTree& Tree, const TModelPro
     if (std::fabs(Tree.LogLikelihood - L) < Delta) break;
   }
   ParamsReady = true;
+}
+
+bool TGammaRateVariationModel::EndOfRound(const TMLTree& Tree, Extended Lcycle, int32_t i,
+                                          const TModelProgressEvent& Progress, const char* status) const {
+  if (Progress) Progress(static_cast<int32_t>(Round(static_cast<Extended>(i) / MaxIter * 100)), status);
+  return std::fabs(Tree.LogLikelihood - Lcycle) < Delta || i >= MaxIter;
 }
 
 void TGammaRateVariationModel::EstimateGammaFromMoments(int32_t UsedSites, int32_t /*UnchangedSites*/,

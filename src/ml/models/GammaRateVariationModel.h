@@ -88,6 +88,10 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   Extended PairProbOfChange(TExtMatrix& P, bool UseGamma, Extended d);
   // The sum over the matrices of PairLogLikelihood with gamma at the fixed distances d.
   Extended SumPairLogLikelihood(const std::vector<TExtMatrix>& M, const std::vector<Extended>& d);
+  // Round i of MaxIter reported under status; true when the round, begun at likelihood Lcycle, gained less
+  // than Delta or was the last.
+  bool EndOfRound(const TMLTree& Tree, Extended Lcycle, int32_t i, const TModelProgressEvent& Progress,
+                  const char* status = "Optimizing parameters") const;
 
  private:
   bool ReadRateBlock(std::istream& F, bool ExtendedFloats);

@@ -191,20 +191,13 @@ void THKYModel::RefineKappa(const std::vector<TExtMatrix>& M) {
   ParamsReady = true;
 }
 
-namespace {
-int32_t IterationPercent(int i, int maxIter) {
-  return static_cast<int32_t>(Round(static_cast<Extended>(i) / maxIter * 100));
-}
-}  // namespace
-
 void THKYModel::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Progress) {
   Extended delta = Kappa / 1000;
   if (Kappa > 1e-12) {
     for (int i = 1;; ++i) {
       const Extended L0 = Tree.LogLikelihood;
       TreeRateStep(Tree, 0, Kappa, L0, delta);
-      if (Progress) Progress(IterationPercent(i, MaxIter), "Optimizing parameters");
-      if (std::fabs(Tree.LogLikelihood - L0) < Delta || i >= MaxIter) break;
+      if (EndOfRound(Tree, L0, i, Progress)) break;
     }
     if (Progress) Progress(100, "Optimizing parameters");
   }
@@ -216,8 +209,7 @@ void TJCModel::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Prog
     const Extended L0 = Tree.LogLikelihood;
     OptimizeGamma(Tree);
     OptimizeInvar(Tree);
-    if (Progress) Progress(IterationPercent(i, MaxIter), "Optimizing JC parameters");
-    if (std::fabs(Tree.LogLikelihood - L0) < Delta || i >= MaxIter) break;
+    if (EndOfRound(Tree, L0, i, Progress, "Optimizing JC parameters")) break;
   }
   ParamsReady = true;
   if (Progress) Progress(100, "Optimizing JC parameters");
@@ -225,32 +217,25 @@ void TJCModel::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Prog
 
 void THKYModel::SetFreqsFromSeqs(const TStringList& Seqs) {
   Extended count[4] = {0, 0, 0, 0};
-  const int64_t len = Seqs.Count() > 0 ? static_cast<int64_t>(Seqs[0].size()) : 0;
-  for (int64_t s = 1; s <= len; ++s) {
-    const int32_t w = SiteWeight(s);
-    if (w == 0) continue;
-    for (int i = 0; i < Seqs.Count(); ++i) {
-      const std::string& seq = Seqs[i];
-      if (s > static_cast<int64_t>(seq.size())) continue;
-      switch (std::toupper(static_cast<unsigned char>(seq[static_cast<size_t>(s - 1)]))) {
-        case 'A':
-          count[A] += w;
-          break;
-        case 'T':
-        case 'U':
-          count[T] += w;
-          break;
-        case 'C':
-          count[C] += w;
-          break;
-        case 'G':
-          count[G] += w;
-          break;
-        default:
-          break;
-      }
+  ForEachWeightedChar(Seqs, [&](char c, int32_t w) {
+    switch (std::toupper(static_cast<unsigned char>(c))) {
+      case 'A':
+        count[A] += w;
+        break;
+      case 'T':
+      case 'U':
+        count[T] += w;
+        break;
+      case 'C':
+        count[C] += w;
+        break;
+      case 'G':
+        count[G] += w;
+        break;
+      default:
+        break;
     }
-  }
+  });
   const Extended sum = count[A] + count[T] + count[C] + count[G];
   // Without a single counted base there is nothing to prefer one base over another.
   if (!(sum > 0)) {

@@ -287,17 +287,10 @@ void TProteinMatrixModel::Assign(const TGammaRateVariationModel& Source) {
 void TProteinMatrixModel::InitParamsFromSeqs(const TStringList& Seqs) {
   TGammaRateVariationModel::InitParamsFromSeqs(Seqs);
   std::array<uint64_t, 20> count{};
-  const int64_t len = Seqs.Count() > 0 ? static_cast<int64_t>(Seqs[0].size()) : 0;
-  for (int64_t s = 1; s <= len; ++s) {
-    const int32_t w = SiteWeight(s);
-    if (w == 0) continue;
-    for (int i = 0; i < Seqs.Count(); ++i) {
-      const std::string& seq = Seqs[i];
-      if (s > static_cast<int64_t>(seq.size())) continue;
-      const int a = AminoIndex(seq[static_cast<size_t>(s - 1)]);
-      if (a >= 0) count[static_cast<size_t>(a)] += static_cast<uint64_t>(w);
-    }
-  }
+  ForEachWeightedChar(Seqs, [&](char c, int32_t w) {
+    const int a = AminoIndex(c);
+    if (a >= 0) count[static_cast<size_t>(a)] += static_cast<uint64_t>(w);
+  });
   uint64_t total = 0;
   for (uint64_t c : count) total += c;
   if (UseFreq && total > 0) {

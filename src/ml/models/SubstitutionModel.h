@@ -128,6 +128,20 @@ class TSubstitutionModel : public TCancellable {
   }
   int32_t SiteWeight(int64_t s) const;
   bool IsValidLetter(char c) const;
+  // count(c, w) for every character of a site of nonzero weight w, the sites read to the first sequence's
+  // length.
+  template <class F>
+  void ForEachWeightedChar(const TStringList& Seqs, F&& count) const {
+    const int64_t len = Seqs.Count() > 0 ? static_cast<int64_t>(Seqs[0].size()) : 0;
+    for (int64_t s = 1; s <= len; ++s) {
+      const int32_t w = SiteWeight(s);
+      if (w == 0) continue;
+      for (int i = 0; i < Seqs.Count(); ++i) {
+        const std::string& seq = Seqs[i];
+        if (s <= static_cast<int64_t>(seq.size())) count(seq[static_cast<size_t>(s - 1)], w);
+      }
+    }
+  }
 };
 
 }  // namespace kest

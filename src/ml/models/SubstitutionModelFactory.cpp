@@ -72,15 +72,60 @@ std::unique_ptr<TGammaRateVariationModel> ModelForCode(TDistType code, bool I, i
   }
 }
 
+// A model of the source's class with its rate options, its parameters assigned from it.
 template <class TModel>
-bool TryCopy(const TGammaRateVariationModel& s, std::unique_ptr<TGammaRateVariationModel>& out) {
-  if (!dynamic_cast<const TModel*>(&s)) return false;
+std::unique_ptr<TGammaRateVariationModel> CopyOf(const TGammaRateVariationModel& s) {
+  std::unique_ptr<TGammaRateVariationModel> out;
   if constexpr (std::is_base_of_v<TProteinMatrixModel, TModel>)
     out = std::make_unique<TModel>(s.UseInvar, s.Gamma, static_cast<const TModel&>(s).UseFreq, s.NoOfRates);
   else
     out = std::make_unique<TModel>(s.UseInvar, s.Gamma, s.NoOfRates);
   out->Assign(s);
-  return true;
+  return out;
+}
+
+template <class TModel>
+std::unique_ptr<TGammaRateVariationModel> DefaultOf() {
+  if constexpr (std::is_base_of_v<TProteinMatrixModel, TModel>)
+    return std::make_unique<TModel>(false, 0.0, false, 1);
+  else
+    return std::make_unique<TModel>(false, 0.0, 1);
+}
+
+template <class TModel>
+bool IsA(const TGammaRateVariationModel& m) {
+  return dynamic_cast<const TModel*>(&m) != nullptr;
+}
+
+// Each model class with its code in session files.
+struct TModelClass {
+  int32_t SessionType;
+  bool (*Is)(const TGammaRateVariationModel&);
+  std::unique_ptr<TGammaRateVariationModel> (*Default)();
+  std::unique_ptr<TGammaRateVariationModel> (*Copy)(const TGammaRateVariationModel&);
+};
+
+template <class TModel>
+constexpr TModelClass ClassOf(int32_t sessionType) {
+  return {sessionType, IsA<TModel>, DefaultOf<TModel>, CopyOf<TModel>};
+}
+
+// The most derived class first: the HKY family derive from THKYModel.
+constexpr TModelClass kNucleotideClasses[] = {ClassOf<TJCModel>(1),   ClassOf<TK2Model>(2),
+                                              ClassOf<TT3Model>(3),   ClassOf<THKYModel>(4),
+                                              ClassOf<TTN93Model>(5), ClassOf<TGTRModel>(6)};
+constexpr TModelClass kProteinClasses[] = {ClassOf<TDayhoffModel>(11), ClassOf<TJTTModel>(12),
+                                           ClassOf<TWAGModel>(13),     ClassOf<TmtREV24Model>(14),
+                                           ClassOf<TcpREVModel>(15),   ClassOf<TrtREVModel>(16),
+                                           ClassOf<TPoissonModel>(17), ClassOf<TLGModel>(18)};
+
+const TModelClass* ClassOfModel(const TGammaRateVariationModel& m) {
+  const auto find = [&](const auto& classes) -> const TModelClass* {
+    for (const TModelClass& c : classes)
+      if (c.Is(m)) return &c;
+    return nullptr;
+  };
+  return m.SeqDataType == 0 ? find(kNucleotideClasses) : find(kProteinClasses);
 }
 }  // namespace
 
@@ -130,75 +175,21 @@ std::unique_ptr<TGammaRateVariationModel> CreateSubstitutionModel(TAnalysisInfo&
 }
 
 std::unique_ptr<TGammaRateVariationModel> CopySubstitutionModel(const TGammaRateVariationModel* Source) {
-  std::unique_ptr<TGammaRateVariationModel> copy;
-  if (!Source) return copy;
-  const TGammaRateVariationModel& s = *Source;
-  if (s.SeqDataType == 0) {
-    TryCopy<TJCModel>(s, copy) || TryCopy<TK2Model>(s, copy) || TryCopy<TT3Model>(s, copy) ||
-        TryCopy<THKYModel>(s, copy) || TryCopy<TTN93Model>(s, copy) || TryCopy<TGTRModel>(s, copy);
-  } else {
-    TryCopy<TDayhoffModel>(s, copy) || TryCopy<TJTTModel>(s, copy) || TryCopy<TWAGModel>(s, copy) ||
-        TryCopy<TLGModel>(s, copy) || TryCopy<TmtREV24Model>(s, copy) || TryCopy<TcpREVModel>(s, copy) ||
-        TryCopy<TrtREVModel>(s, copy) || TryCopy<TPoissonModel>(s, copy);
-  }
-  return copy;
+  const TModelClass* c = Source ? ClassOfModel(*Source) : nullptr;
+  return c ? c->Copy(*Source) : nullptr;
 }
 
-// The most derived class first within each family.
 int32_t SessionModelType(const TGammaRateVariationModel& m) {
-  if (m.SeqDataType == 0) {
-    if (dynamic_cast<const TJCModel*>(&m)) return 1;
-    if (dynamic_cast<const TK2Model*>(&m)) return 2;
-    if (dynamic_cast<const TT3Model*>(&m)) return 3;
-    if (dynamic_cast<const THKYModel*>(&m)) return 4;
-    if (dynamic_cast<const TTN93Model*>(&m)) return 5;
-    if (dynamic_cast<const TGTRModel*>(&m)) return 6;
-    return 0;
-  }
-  if (dynamic_cast<const TDayhoffModel*>(&m)) return 11;
-  if (dynamic_cast<const TJTTModel*>(&m)) return 12;
-  if (dynamic_cast<const TWAGModel*>(&m)) return 13;
-  if (dynamic_cast<const TmtREV24Model*>(&m)) return 14;
-  if (dynamic_cast<const TcpREVModel*>(&m)) return 15;
-  if (dynamic_cast<const TrtREVModel*>(&m)) return 16;
-  if (dynamic_cast<const TPoissonModel*>(&m)) return 17;
-  if (dynamic_cast<const TLGModel*>(&m)) return 18;
-  return 0;
+  const TModelClass* c = ClassOfModel(m);
+  return c ? c->SessionType : 0;
 }
 
 std::unique_ptr<TGammaRateVariationModel> NewSessionModel(int32_t Type) {
-  switch (Type) {
-    case 1:
-      return std::make_unique<TJCModel>(false, 0.0, 1);
-    case 2:
-      return std::make_unique<TK2Model>(false, 0.0, 1);
-    case 3:
-      return std::make_unique<TT3Model>(false, 0.0, 1);
-    case 4:
-      return std::make_unique<THKYModel>(false, 0.0, 1);
-    case 5:
-      return std::make_unique<TTN93Model>(false, 0.0, 1);
-    case 6:
-      return std::make_unique<TGTRModel>(false, 0.0, 1);
-    case 11:
-      return std::make_unique<TDayhoffModel>(false, 0.0, false, 1);
-    case 12:
-      return std::make_unique<TJTTModel>(false, 0.0, false, 1);
-    case 13:
-      return std::make_unique<TWAGModel>(false, 0.0, false, 1);
-    case 14:
-      return std::make_unique<TmtREV24Model>(false, 0.0, false, 1);
-    case 15:
-      return std::make_unique<TcpREVModel>(false, 0.0, false, 1);
-    case 16:
-      return std::make_unique<TrtREVModel>(false, 0.0, false, 1);
-    case 17:
-      return std::make_unique<TPoissonModel>(false, 0.0, false, 1);
-    case 18:
-      return std::make_unique<TLGModel>(false, 0.0, false, 1);
-    default:
-      return nullptr;
-  }
+  for (const TModelClass& c : kNucleotideClasses)
+    if (c.SessionType == Type) return c.Default();
+  for (const TModelClass& c : kProteinClasses)
+    if (c.SessionType == Type) return c.Default();
+  return nullptr;
 }
 
 }  // namespace kest

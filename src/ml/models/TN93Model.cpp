@@ -133,10 +133,7 @@ void TTN93Model::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Pr
     if (FreqA * FreqG > 0 && Kappa1 > 1e-12) TreeRateStep(Tree, 1, Kappa1, Lcycle, delta1);
     if (FreqT * FreqC > 0 && Kappa2 > 1e-12) TreeRateStep(Tree, 2, Kappa2, Tree.LogLikelihood, delta2);
     ++i;
-    if (Progress)
-      Progress(static_cast<int32_t>(Round(static_cast<Extended>(i) / MaxIter * 100)),
-               "Optimizing parameters");
-    if (std::fabs(Tree.LogLikelihood - Lcycle) < Delta || i >= MaxIter) break;
+    if (EndOfRound(Tree, Lcycle, i, Progress)) break;
   }
   if (Progress) Progress(100, "Optimizing parameters");
   TGammaRateVariationModel::OptimizeParameters(Tree, Progress);

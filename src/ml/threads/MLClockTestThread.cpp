@@ -35,16 +35,8 @@ Extended ClockTestPValue(Extended S, int32_t DegreesOfFreedom) {
 TMLClockTestThread::TMLClockTestThread(TMLTreeAnalyzer* AAnalyzer) : TMLTreeThread(AAnalyzer) {}
 
 TMLClockTestThread::~TMLClockTestThread() {
-  // The analysis keeps the analyzer: nothing of it may call back into this thread.
-  if (Analyzer) {
-    Analyzer->OnProgress = SavedOnProgress;
-    Analyzer->CheckCancelEvent = nullptr;
-    if (Analyzer->MLTree) Analyzer->MLTree->OnProgress = nullptr;
-  }
-}
-
-bool TMLClockTestThread::AnalyzerProgress(int32_t Progress, const std::string& AStatus) {
-  return BridgeProgress(Progress, AStatus);
+  // The analysis keeps the analyzer.
+  UnhookAnalyzer(SavedOnProgress);
 }
 
 bool TMLClockTestThread::Initialize() {
@@ -72,13 +64,7 @@ bool TMLClockTestThread::Initialize() {
   initial->Assign(trees[0]);
   auto analyzer = std::make_unique<TMLTreeAnalyzer>(AnalysisSeqs(info), std::move(initial), std::move(model));
   Analyzer = analyzer.get();
-  SavedOnProgress = Analyzer->OnProgress;
-  Analyzer->OnProgress = [this](int32_t Progress, const std::string& S) {
-    return AnalyzerProgress(Progress, S);
-  };
-  Analyzer->CheckCancelEvent = [this](int32_t Progress, const std::string& S) {
-    return SearchCheckCancel(Progress, S);
-  };
+  HookAnalyzer(SavedOnProgress);
   if (ProgressDlg) ProgressDlg->RegisterCancellable(Analyzer);
   Analyzer->SetNoOfThreads(info.NumberOfThreads);
   if (info.MLSearchFilter > -1) Analyzer->MLSearchFilter = info.MLSearchFilter;

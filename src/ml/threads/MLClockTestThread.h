@@ -24,7 +24,6 @@ class TMLClockTestThread : public TMLTreeThread {
   std::string GetThreadName() const override { return "ML Clock Test"; }
   bool Initialize() override;
   void Search() override;
-  bool AnalyzerProgress(int32_t Progress, const std::string& Status);
 
   TMLCheckCancelEvent SavedOnProgress;
   // Fit the model parameters with the free branch lengths too; the launcher sets it.

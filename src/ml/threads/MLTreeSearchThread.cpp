@@ -185,6 +185,16 @@ void TMLTreeSearchThread::StopWorkers() {
   WorkersStarted = false;
 }
 
+void TMLTreeSearchThread::EndWorkers() {
+  for (auto& w : FExtraWorkers)
+    if (!w->Success()) {
+      SetSuccess(false);
+      AddMessage(w->GetMessagesText());
+    }
+  StopWorkers();
+  ReleaseCheckCancel();
+}
+
 void TMLTreeSearchThread::Search() {
   SearchStartTime = Now();
   WorkersStarted = false;
@@ -263,22 +273,10 @@ void TMLTreeSearchThread::Search() {
     }
     if (!Terminated() && !workerFailed) ReturnValue = 0;
   } catch (...) {
-    for (auto& w : FExtraWorkers)
-      if (!w->Success()) {
-        SetSuccess(false);
-        AddMessage(w->GetMessagesText());
-      }
-    StopWorkers();
-    ReleaseCheckCancel();
+    EndWorkers();
     throw;
   }
-  for (auto& w : FExtraWorkers)
-    if (!w->Success()) {
-      SetSuccess(false);
-      AddMessage(w->GetMessagesText());
-    }
-  StopWorkers();
-  ReleaseCheckCancel();
+  EndWorkers();
   if (ReturnValue != 0) SetIsCancelled(true);
   if (!(Tree->LogLikelihood < -1e-12))
     throw EKestError(Format("APPLICATION ERROR: Invalid log likelihood value: %.3e", Tree->LogLikelihood));

@@ -170,6 +170,8 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   void MultiStartSearch();
   bool PrepareSearch();
   void StopWorkers();
+  // The workers' failures taken over, then the workers stopped and the cancel check released.
+  void EndWorkers();
   void ApplySwap(TSwapData& Swap);
   // After a round's moves only a branch of the root may stay fixed.
   void KeepRootBranchFixed(bool HadFixed);

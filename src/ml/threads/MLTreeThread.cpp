@@ -115,16 +115,25 @@ TMLTreeAnalyzeThread::TMLTreeAnalyzeThread(TMLTreeAnalyzer* AAnalyzer) : TMLTree
 }
 
 TMLTreeAnalyzeThread::~TMLTreeAnalyzeThread() {
-  // The analyzer outlives the thread: nothing of it may call back into this one.
-  if (Analyzer) {
-    Analyzer->OnProgress = SavedOnProgress;
-    Analyzer->CheckCancelEvent = nullptr;
-    if (Analyzer->MLTree) Analyzer->MLTree->OnProgress = nullptr;
-  }
+  // The analyzer outlives the thread.
+  UnhookAnalyzer(SavedOnProgress);
 }
 
-bool TMLTreeAnalyzeThread::AnalyzerProgress(int32_t Progress, const std::string& AStatus) {
-  return BridgeProgress(Progress, AStatus);
+void TMLTreeThread::HookAnalyzer(TMLCheckCancelEvent& saved) {
+  saved = Analyzer->OnProgress;
+  Analyzer->OnProgress = [this](int32_t Progress, const std::string& S) {
+    return BridgeProgress(Progress, S);
+  };
+  Analyzer->CheckCancelEvent = [this](int32_t Progress, const std::string& S) {
+    return SearchCheckCancel(Progress, S);
+  };
+}
+
+void TMLTreeThread::UnhookAnalyzer(const TMLCheckCancelEvent& saved) {
+  if (!Analyzer) return;
+  Analyzer->OnProgress = saved;
+  Analyzer->CheckCancelEvent = nullptr;
+  if (Analyzer->MLTree) Analyzer->MLTree->OnProgress = nullptr;
 }
 
 bool TMLTreeThread::BridgeProgress(int32_t Progress, const std::string& AStatus) {
@@ -181,17 +190,11 @@ bool TMLTreeAnalyzeThread::Initialize() {
     Analyzer->SetIsRooted(true);
     trees.SetIsRooted(true);
   }
-  SavedOnProgress = Analyzer->OnProgress;
-  Analyzer->OnProgress = [this](int32_t Progress, const std::string& S) {
-    return AnalyzerProgress(Progress, S);
-  };
+  HookAnalyzer(SavedOnProgress);
   if (ProgressDlg) {
     Analyzer->RuntimeProgress = ProgressDlg;
     ProgressDlg->RegisterCancellable(Analyzer);
   }
-  Analyzer->CheckCancelEvent = [this](int32_t Progress, const std::string& S) {
-    return SearchCheckCancel(Progress, S);
-  };
   Analyzer->SetNoOfThreads(info.NumberOfThreads);
   Analyzer->OtuNames = &info.MyOtuNames;
   if (BootTable && Analyzer->NoOfSeqs() > 0)

@@ -66,6 +66,12 @@ class TMLTreeThread : public TTreeSearchThread {
   void ShowLogLikelihood();
   // The analyzer's progress bridge: percent and status kept, the window told, the Terminated flag answered.
   bool BridgeProgress(int32_t Progress, const std::string& Status);
+  // The analyzer's progress through BridgeProgress and its cancel checks through SearchCheckCancel; the
+  // progress call it had is kept in saved.
+  void HookAnalyzer(TMLCheckCancelEvent& saved);
+  // Gives the analyzer back the saved progress call and drops this thread's, so that nothing of it calls
+  // into the thread once it ends; nothing without an analyzer.
+  void UnhookAnalyzer(const TMLCheckCancelEvent& saved);
 };
 
 // Fits a given tree: branch lengths and/or model parameters of the user tree, optionally dated under a
@@ -78,7 +84,6 @@ class TMLTreeAnalyzeThread : public TMLTreeThread {
   std::string GetThreadName() const override { return "ML Tree Analysis"; }
   bool Initialize() override;
   void Search() override;
-  bool AnalyzerProgress(int32_t Progress, const std::string& Status);
 
   bool DoOptimizeBLens = false;
   bool DoOptimizeParams = false;

@@ -35,6 +35,59 @@ void StartProbe(TBranchProbe& b, TMLTreeNode* v, TSubstitutionModel& m, int32_t 
   if (!b.Eigen) GrowTo(b.Config, static_cast<size_t>(patterns) + 1);
 }
 
+// The configurations of v's sibling w through its branch (First and Last are the caller's).
+TTransformTask SiblingTask(TBranchProbe& b, const TMLTreeNode* v, TMLTreeNode* w) {
+  TTransformTask t;
+  t.S = v->NoOfStates;
+  t.R = v->NoOfRates;
+  t.M = b.SiblingP.data();
+  t.MStride = t.S * t.S;
+  t.In = w->L1.At(0, 0);
+  t.InConfigStride = w->L1.ConfigStride();
+  t.InRateStride = w->L1.RateStride();
+  t.Out = b.Sibling.data();
+  return t;
+}
+
+// v's configurations into the eigen coordinates, over the range of sibling.
+TTransformTask LowerTask(const TTransformTask& sibling, TBranchProbe& b, TMLTreeNode* v) {
+  TTransformTask t = sibling;
+  t.M = b.System.VInv.data();
+  t.MStride = 0;
+  t.In = v->L1.At(0, 0);
+  t.InConfigStride = v->L1.ConfigStride();
+  t.InRateStride = v->L1.RateStride();
+  t.Out = b.Lower.data();
+  return t;
+}
+
+// The coefficients of v's branch (sibling w) from both sides; the parent's side is added by SetUpper.
+TBranchPrepTask PrepTask(TBranchProbe& b, TMLTreeNode* v, TMLTreeNode* w, const int32_t* site) {
+  TBranchPrepTask t;
+  t.S = v->NoOfStates;
+  t.R = v->NoOfRates;
+  t.Site = site;
+  t.Freq = b.Freq.data();
+  t.V = b.Eigen ? b.System.V.data() : nullptr;
+  t.Sibling = b.Sibling.data();
+  t.SiblingConfig = w->L1Config;
+  t.SiblingScale = w->L1.Scale();
+  t.Lower = b.Eigen ? b.Lower.data() : nullptr;
+  t.LowerConfig = v->L1Config;
+  t.LowerScale = v->L1.Scale();
+  t.Coef = b.Coef.data();
+  t.Scale = b.Scale.data();
+  return t;
+}
+
+void SetUpper(TBranchPrepTask& t, TMLTreeNode* p) {
+  t.Upper = p->L0.At(0, 0);
+  t.UpperConfigStride = p->L0.ConfigStride();
+  t.UpperRateStride = p->L0.RateStride();
+  t.UpperConfig = p->L0Config;
+  t.UpperScale = p->L0.Scale();
+}
+
 }  // namespace
 
 void TMLTree::RunRangeBlocks(int32_t Count, const std::function<void(int32_t, int32_t, int32_t)>& Job,
@@ -106,7 +159,6 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extende
   const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
   const int32_t patterns = GetNoOfPatterns();
   StartProbe(b, v, m, patterns);
-  TEigenSystem& e = b.System;
   std::vector<double>& pw = b.SiblingP;
   w->PackProb(pw);
   std::vector<double>& freq = b.Freq;
@@ -118,24 +170,8 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extende
   if (b.Eigen) GrowTo(b.Lower, static_cast<size_t>(nv + 1) * N);
   // Both sides in one job: the sibling's configurations, then the node's.
   const int32_t siblingItems = nw + 1, lowerItems = b.Eigen ? nv + 1 : 0;
-  TTransformTask sibling;
-  sibling.S = S;
-  sibling.R = R;
-  sibling.M = pw.data();
-  sibling.MStride = S * S;
-  sibling.In = w->L1.At(0, 0);
-  sibling.InConfigStride = w->L1.ConfigStride();
-  sibling.InRateStride = w->L1.RateStride();
-  sibling.Out = b.Sibling.data();
-  TTransformTask lower = sibling;
-  if (b.Eigen) {
-    lower.M = e.VInv.data();
-    lower.MStride = 0;
-    lower.In = v->L1.At(0, 0);
-    lower.InConfigStride = v->L1.ConfigStride();
-    lower.InRateStride = v->L1.RateStride();
-    lower.Out = b.Lower.data();
-  }
+  const TTransformTask sibling = SiblingTask(b, v, w);
+  const TTransformTask lower = b.Eigen ? LowerTask(sibling, b, v) : sibling;
   // No sums here: on the pool a block holds about a pattern block's work of four states (a vector of S states
   // costs (S / 4)^2 of those), so that twenty states are spread over the threads too.
   const int32_t perBlock = L0L1Thread ? std::max(16, kPatternBlock * 16 / (S * S)) : kPatternBlock;
@@ -152,27 +188,8 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extende
         if (part.First <= part.Last) Kernels->Transform(part);
       },
       perBlock);
-  TBranchPrepTask t;
-  t.S = S;
-  t.R = R;
-  t.Site = Root->L1Site.data();
-  t.Freq = freq.data();
-  t.V = b.Eigen ? e.V.data() : nullptr;
-  t.Sibling = b.Sibling.data();
-  t.SiblingConfig = w->L1Config;
-  t.SiblingScale = w->L1.Scale();
-  t.Lower = b.Eigen ? b.Lower.data() : nullptr;
-  t.LowerConfig = v->L1Config;
-  t.LowerScale = v->L1.Scale();
-  if (p != Root) {
-    t.Upper = p->L0.At(0, 0);
-    t.UpperConfigStride = p->L0.ConfigStride();
-    t.UpperRateStride = p->L0.RateStride();
-    t.UpperConfig = p->L0Config;
-    t.UpperScale = p->L0.Scale();
-  }
-  t.Coef = b.Coef.data();
-  t.Scale = b.Scale.data();
+  TBranchPrepTask t = PrepTask(b, v, w, Root->L1Site.data());
+  if (p != Root) SetUpper(t, p);
   auto prepare = [&](int32_t first, int32_t last) {
     TBranchPrepTask part = t;
     part.First = first;
@@ -297,54 +314,22 @@ void TMLTree::ProbeBranchOnCopy(TMLTreeNode* v, TSubstitutionModel& m, TBranchPr
   const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
   const int32_t patterns = GetNoOfPatterns();
   StartProbe(b, v, m, patterns);
-  TEigenSystem& e = b.System;
   w->PackProb(b.SiblingP);
   b.Freq.assign(m.Freq.begin(), m.Freq.end());
   const int32_t nw = w->L1.Count(), nv = v->L1.Count();
   GrowTo(b.Sibling, static_cast<size_t>(nw + 1) * N);
-  TTransformTask sibling;
-  sibling.S = S;
-  sibling.R = R;
+  TTransformTask sibling = SiblingTask(b, v, w);
   sibling.First = 0;
   sibling.Last = nw;
-  sibling.M = b.SiblingP.data();
-  sibling.MStride = S * S;
-  sibling.In = w->L1.At(0, 0);
-  sibling.InConfigStride = w->L1.ConfigStride();
-  sibling.InRateStride = w->L1.RateStride();
-  sibling.Out = b.Sibling.data();
   Kernels->Transform(sibling);
   if (b.Eigen) {
     GrowTo(b.Lower, static_cast<size_t>(nv + 1) * N);
-    TTransformTask lower = sibling;
+    TTransformTask lower = LowerTask(sibling, b, v);
     lower.Last = nv;
-    lower.M = e.VInv.data();
-    lower.MStride = 0;
-    lower.In = v->L1.At(0, 0);
-    lower.InConfigStride = v->L1.ConfigStride();
-    lower.InRateStride = v->L1.RateStride();
-    lower.Out = b.Lower.data();
     Kernels->Transform(lower);
   }
-  TBranchPrepTask t;
-  t.S = S;
-  t.R = R;
-  t.Site = Root->L1Site.data();
-  t.Freq = b.Freq.data();
-  t.V = b.Eigen ? e.V.data() : nullptr;
-  t.Sibling = b.Sibling.data();
-  t.SiblingConfig = w->L1Config;
-  t.SiblingScale = w->L1.Scale();
-  t.Lower = b.Eigen ? b.Lower.data() : nullptr;
-  t.LowerConfig = v->L1Config;
-  t.LowerScale = v->L1.Scale();
-  t.Upper = p->L0.At(0, 0);
-  t.UpperConfigStride = p->L0.ConfigStride();
-  t.UpperRateStride = p->L0.RateStride();
-  t.UpperConfig = p->L0Config;
-  t.UpperScale = p->L0.Scale();
-  t.Coef = b.Coef.data();
-  t.Scale = b.Scale.data();
+  TBranchPrepTask t = PrepTask(b, v, w, Root->L1Site.data());
+  SetUpper(t, p);
   SetUpProbes(b, Lengths, Count);
   const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
   for (int32_t k = 0; k < blocks; ++k) {

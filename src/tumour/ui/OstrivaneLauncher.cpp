@@ -14,6 +14,7 @@
 #include "core/StringUtils.h"
 #include "core/UIServices.h"
 #include "distance/DistCommand.h"
+#include "distance/NoCommonSites.h"
 #include "results/ProcessTreeCmds.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeList.h"
@@ -25,7 +26,6 @@ namespace kest {
 
 namespace {
 
-constexpr int kHelpNoCommonSites = 4511;
 constexpr int kHelpTooFewSamples = 4513;
 
 // Carries the run to the thread's end; the thread holds the analysis by pointer only.
