@@ -329,6 +329,12 @@ void TLexSeq::ReadSequence() {
             "Kest has detected two sequences with the same name, but the data does not appear to be in "
             "proper "
             "interleaved format.  Check for duplicate names.");
+      // Names compare without case, so the first name again in other letters starts the next block; data
+      // declared sequential have no next block, and that taxon would vanish into the first one's sites.
+      if (DataFormat == snContinuous && name != FTaxonNames[0])
+        Error(
+            "Kest has detected two sequences whose names, \"" + FTaxonNames[0] + "\" and \"" + name +
+            "\", differ only in letter case, in data declared non-interleaved.  Check for duplicate names.");
       InFirstBlock = false;
       ++BlockCount;
       if (SeqsPerBlock == 0)

@@ -271,6 +271,67 @@ TEST_F(DataFileOpening, PhylipOpensAsItsConvertedTextReads) {
   }
 }
 
+// Names that differ only in letter case are one name to native text: taxa of other formats that the
+// conversion carries into it are told apart and the user told so, and a native file declared sequential is
+// refused, naming the file, the line and both names. A later block may still repeat a name in other letters.
+TEST_F(DataFileOpening, NamesAlikeButForCaseStayApartOrAreRefused) {
+  const std::string twins = "Ab||ACGTACGTACGT;aB(2)||TTGTACGTACGA;";
+  const std::string told =
+      "\"Ab\" and \"aB\", differ only in letter case, which Kest's own format does not tell apart; the "
+      "second "
+      "is read as \"aB(2)\".";
+  const struct {
+    const char* File;
+    bool
+        Converted;  // read from the conversion's text, as the editors do; else opened as the main window does
+    std::string Opened;
+    std::string Warning;
+  } cases[] = {
+      {"phylip/case-twins.phylip", false, "case-twins.phylip 2 x 12;" + twins,
+       "Please check your results carefully\nThe names on lines 2 and 3, " + told},
+      {"clustal/case-twins.aln", false, "case-twins.aln 2 x 12;" + twins,
+       "The names on lines 3 and 4, " + told},
+      {"fasta/case-twins.fasta", true, "case-twins.fasta 2 x 12;" + twins,
+       "The names on lines 1 and 3, " + told},
+      {"pir/case-twins.pir", true, "case-twins.pir 2 x 12;" + twins, "The names on lines 1 and 4, " + told},
+      {"nbrf/case-twins.nbrf", true, "case-twins.nbrf 2 x 12;" + twins,
+       "The names on lines 1 and 4, " + told},
+      {"msf/case-twins.msf", true, "case-twins.msf 2 x 12;" + twins, "The names on lines 2 and 3, " + told},
+      {"gcg/case-twins.gcg", true, "case-twins.gcg 2 x 12;" + twins, "The names on lines 2 and 3, " + told},
+      {"ig/case-twins.ig", true, "case-twins.ig 2 x 12;" + twins, "The names on lines 2 and 5, " + told},
+      {"xml/case-twins.xml", true, "case-twins.xml 2 x 12;" + twins, "The names on lines 3 and 5, " + told},
+      {"native/case-interleaved.kst", false, "blocks 2 x 12;Ab||ACGTACGTACGT;Cd||TTGTACGTACGA;", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string file = test::DataPath("formats/" + std::string(c.File)).string();
+    ActiveData().CloseActiveData();
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(mrYes);  // nucleotides, where the file does not say
+    RecordingUI().QueueAnswer(mrNo);   // not coding
+    TFormatConvertToKest converter(file);
+    const std::string opened = OpenedData([&] {
+      if (!c.Converted) return DoOpenDataFile(file, false);
+      converter.DetectFormat(true);
+      return ReadDataFromLines(converter.ConvertOrRaise(), false, file);
+    });
+    EXPECT_EQ(opened, c.Opened);
+    std::string warnings;
+    for (const auto& s : RecordingUI().Log())
+      if (s.Kind == "warning") warnings += (warnings.empty() ? "" : "\n") + s.Text;
+    EXPECT_EQ(warnings, c.Warning);
+  }
+
+  ActiveData().CloseActiveData();
+  const std::string file = test::DataPath("formats/native/errors/case-twins-sequential.kst").string();
+  const std::string opened = OpenedData([&] { return DoOpenDataFile(file, false); });
+  EXPECT_EQ(opened,
+            "error: " + file +
+                ": Kest has detected two sequences whose names, \"Ab\" and \"aB\", differ only in letter "
+                "case, in data declared non-interleaved.  Check for duplicate names. (in line 5)");
+  EXPECT_FALSE(ActiveData().HasActiveData());
+}
+
 TEST_F(DataFileOpening, UnsupportedDataTypeIsRefused) {
   try {
     DoOpenDataFile(Opening("rflp.kst"), true);

@@ -85,6 +85,9 @@ TEST(NativeFormatErrors, EverySequenceFileMessageWithItsLine) {
       {"duplicate-name.kst",
        "Kest has detected two sequences with the same name, but the data does not appear to be in proper "
        "interleaved format.  Check for duplicate names. (in line 6)"},
+      {"case-twins-sequential.kst",
+       "Kest has detected two sequences whose names, \"Ab\" and \"aB\", differ only in letter case, in data "
+       "declared non-interleaved.  Check for duplicate names. (in line 5)"},
       {"block-order.kst", "Expecting Sequence b, but found c. (in line 9)"},
       {"conflicting-group.kst", "Conflicting Group designations [G1,G2 for Sequence a. (in line 6)"},
       {"blocks-differ.kst", "Different blocks appear to have different number of sequences (in line 8)"},

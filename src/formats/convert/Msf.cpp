@@ -72,14 +72,22 @@ void TMsfReader::Convert() {
       if (c == '.' || c == '~') c = '-';
     if (!rest.empty()) seqs[found->second].Pieces.push_back(std::move(rest));
   }
+  std::vector<std::string> names;
+  std::vector<int> nameLines;
   for (const TMsfSeq& seq : seqs) {
-    OutputLines.Add("#" + NativeTaxonToken(seq.Name));
+    names.push_back(seq.Name);
+    nameLines.push_back(seq.Line);
+  }
+  MakeNamesUnique(names, nameLines);
+  for (std::size_t s = 0; s < seqs.size(); ++s) {
+    const TMsfSeq& seq = seqs[s];
+    OutputLines.Add("#" + NativeTaxonToken(names[s]));
     std::size_t residues = 0;
     for (const std::string& rest : seq.Pieces) {
       OutputLines.Add(rest);
       const std::string data = WithoutBlanks(rest);
       residues += data.size();
-      AppendEntry(Sequences, seq.Name, data);
+      AppendEntry(Sequences, names[s], data);
     }
     // A file shorter than its header says was cut.
     if (seq.Declared >= 0 && residues < static_cast<std::size_t>(seq.Declared))

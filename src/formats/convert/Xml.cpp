@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "core/PascalRtl.h"
 #include "data/NativeTaxonName.h"
@@ -41,7 +42,12 @@ class TXmlReader : public TFormatReader {
 
 void TXmlReader::Convert() {
   std::string tag;
+  // The name lines are written once every name is known: names alike but for case are told apart first.
+  std::vector<std::string> names;
+  std::vector<int> nameLines, nameAt;
+  int lineNo = 0;
   for (const std::string& raw : InputLines) {
+    ++lineNo;
     const std::string line = Trim(raw);
     const size_t gt = line.find('>');
     if (gt != std::string::npos) {
@@ -56,8 +62,14 @@ void TXmlReader::Convert() {
         out = line;
       } else {
         const size_t lt = line.find('<', gt + 1);
-        out = lt == std::string::npos ? line.substr(gt + 1)
-                                      : "#" + NativeTaxonToken(Trim(line.substr(gt + 1, lt - gt - 1)));
+        if (lt == std::string::npos) {
+          out = line.substr(gt + 1);
+        } else {
+          names.push_back(Trim(line.substr(gt + 1, lt - gt - 1)));
+          nameLines.push_back(lineNo);
+          nameAt.push_back(OutputLines.Count());
+          out = "#";
+        }
       }
     } else if (tag == "seq-data") {
       out = gt == std::string::npos ? line : line.substr(gt + 1);
@@ -70,6 +82,8 @@ void TXmlReader::Convert() {
     out = Trim(out);
     if (!out.empty()) OutputLines.Add(out);
   }
+  MakeNamesUnique(names, nameLines);
+  for (size_t k = 0; k < names.size(); ++k) OutputLines[nameAt[k]] = "#" + NativeTaxonToken(names[k]);
 }
 
 }  // namespace

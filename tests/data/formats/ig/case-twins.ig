@@ -1,0 +1,6 @@
+;first
+Ab
+ACGTACGTACGT1
+;second
+aB
+TTGTACGTACGA1

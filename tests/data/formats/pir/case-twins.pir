@@ -1,0 +1,6 @@
+>DL;Ab
+Ab title
+ACGTACGTACGT*
+>DL;aB
+aB title
+TTGTACGTACGA*
