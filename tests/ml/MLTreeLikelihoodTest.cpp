@@ -15,6 +15,7 @@
 #include "gamma/GammaExact.h"
 #include "gamma/GammaFuncs.h"
 #include "ml/MLTreeTestData.h"
+#include "ml/models/GTRModel.h"
 #include "ml/models/HKYModel.h"
 #include "ml/tree/ComputeL0L1Thread.h"
 #include "ml/tree/MLTree.h"
@@ -325,6 +326,15 @@ TEST(MLTreeLikelihood, AReplicateWithoutItsWeightlessSitesGivesTheFullPatternVal
       }
     }
   }
+  // A replicate's GTR model estimates its start values through another model that it then takes over.
+  const TMLSeqData data = ReadMLPhylip("sim12amb.phy");
+  std::vector<int32_t> weights(data.Seqs[0].size() + 1, 0);
+  for (size_t s = 1; s < weights.size(); ++s) weights[s] = static_cast<int32_t>(s % 3);
+  TGTRModel gtr(false, 0, 4);
+  gtr.SetBootTable(&weights);
+  gtr.SkipWeightlessSites = true;
+  gtr.InitParamsFromSeqs(data.Seqs);
+  EXPECT_TRUE(gtr.SkipWeightlessSites);
 }
 
 // A search worker's probes of a branch, taken in the model's eigen space from one preparation of its sides,
