@@ -15,6 +15,7 @@
 #include "gamma/GammaExact.h"
 #include "gamma/GammaFuncs.h"
 #include "ml/MLTreeTestData.h"
+#include "ml/models/GTRModel.h"
 #include "ml/models/HKYModel.h"
 #include "ml/tree/ComputeL0L1Thread.h"
 #include "ml/tree/MLTree.h"
@@ -283,6 +284,57 @@ TEST(MLTreeLikelihood, NodeTermsInBlocksEqualThePerPatternSum) {
       EXPECT_GT(scaled, 0) << "patterns with scale steps";
     }
   }
+}
+
+// A replicate's tree without its weightless sites (fewer configurations at every node, fewer patterns, other
+// sums) gives the log likelihood of the tree over every pattern: at the root and at nodes with both sides,
+// with scale steps (the thousand-taxon tree), with ambiguities and gaps, and with an invariant class.
+TEST(MLTreeLikelihood, AReplicateWithoutItsWeightlessSitesGivesTheFullPatternValue) {
+  TExactGammaRates exact;
+  struct TCase {
+    std::string Alignment, Newick, Model;
+  };
+  const std::vector<TCase> cases{{"sim1000.phy", "sim1000.nwk", "HKY+G"},
+                                 {"sim12amb.phy", "sim12.nwk", "HKY+G"},
+                                 {"sim12amb.phy", "sim12.nwk", "HKY+G+I"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Alignment + " " + c.Model);
+    const TMLSeqData data = ReadMLPhylip(c.Alignment);
+    const int32_t sites = static_cast<int32_t>(data.Seqs[0].size());
+    std::vector<int32_t> weights(static_cast<size_t>(sites) + 1, 0);
+    std::mt19937 rng(5);
+    for (int32_t i = 0; i < sites; ++i) ++weights[1 + rng() % static_cast<uint32_t>(sites)];
+    auto full = MakeModel(c.Model, data.Seqs, false), compact = MakeModel(c.Model, data.Seqs, false);
+    full->SetBootTable(&weights);
+    compact->SetBootTable(&weights);
+    compact->SkipWeightlessSites = true;
+    auto td = TreeFromNewick(ReadNewick(c.Newick), data.Names);
+    TMLTree a(data.Seqs, *td, *full, false), b(data.Seqs, *td, *compact, false);
+    a.Initialize(false, true);
+    b.Initialize(false, true);
+    EXPECT_LT(b.GetNoOfPatterns(), a.GetNoOfPatterns());
+    EXPECT_NEAR(b.LogLikelihood, a.LogLikelihood, 1e-9 * std::fabs(a.LogLikelihood));
+    a.ComputeAllL0();
+    b.ComputeAllL0();
+    const int32_t n = a.NoOfSeqs;
+    for (int32_t v = n + 1; v <= 2 * n - 2; v += std::max(1, (n - 1) / 8)) {
+      const Extended want = a.NodeLogLikelihood(a.Node[static_cast<size_t>(v)].get(), *full);
+      for (const TLikelihoodKernels* k : AllKernels()) {
+        b.Kernels = k;
+        const Extended got = b.NodeLogLikelihood(b.Node[static_cast<size_t>(v)].get(), *compact);
+        EXPECT_NEAR(got, want, 1e-9 * std::fabs(want)) << "node " << v << " " << k->Name;
+      }
+    }
+  }
+  // A replicate's GTR model estimates its start values through another model that it then takes over.
+  const TMLSeqData data = ReadMLPhylip("sim12amb.phy");
+  std::vector<int32_t> weights(data.Seqs[0].size() + 1, 0);
+  for (size_t s = 1; s < weights.size(); ++s) weights[s] = static_cast<int32_t>(s % 3);
+  TGTRModel gtr(false, 0, 4);
+  gtr.SetBootTable(&weights);
+  gtr.SkipWeightlessSites = true;
+  gtr.InitParamsFromSeqs(data.Seqs);
+  EXPECT_TRUE(gtr.SkipWeightlessSites);
 }
 
 // A search worker's probes of a branch, taken in the model's eigen space from one preparation of its sides,

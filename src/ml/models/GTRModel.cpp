@@ -172,6 +172,8 @@ void TGTRModel::InitParamsFromSeqs(const TStringList& Seqs) {
       tn.SetBootTable(BootTable);
       tn.TotalNoOfSites = TotalNoOfSites;
     }
+    // Assigned back below with the rest.
+    tn.SkipWeightlessSites = SkipWeightlessSites;
     tn.InitParamsFromSeqs(Seqs);
     TGammaRateVariationModel::Assign(tn);
     FreqA = tn.FreqA;

@@ -333,6 +333,7 @@ void TGammaRateVariationModel::Assign(const TGammaRateVariationModel& Source) {
   UseInvar = Source.UseInvar;
   Invar = Source.Invar;
   BootTable = Source.BootTable;
+  SkipWeightlessSites = Source.SkipWeightlessSites;
   NoOfSites = Source.NoOfSites;
   TotalNoOfSites = Source.TotalNoOfSites;
   NoOfCountedStates = Source.NoOfCountedStates;

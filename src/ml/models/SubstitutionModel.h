@@ -72,6 +72,9 @@ class TSubstitutionModel : public TCancellable {
   int32_t NoOfGapSites = 0;
   // Weight of site s at index s (1..NoOfSites); not owned; nullptr is weight 1 everywhere.
   const std::vector<int32_t>* BootTable = nullptr;
+  // The likelihood tree leaves the sites of weight 0 out of its configurations and patterns: for a table
+  // whose zeros stay where they are for the tree's life (a bootstrap replicate's).
+  bool SkipWeightlessSites = false;
   int64_t NoOfSites = 0;
   int64_t NoOfCountedStates = 0;
   int64_t NoOfCommonSites = 0;

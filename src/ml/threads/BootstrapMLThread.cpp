@@ -128,6 +128,8 @@ std::unique_ptr<TTreeData> TBootstrapMLThread::SearchReplicate(int32_t k, int32_
     seqs->Assign(Analyzer->GetSeqs());
   }
   model->SetBootTable(&Table);
+  // About a third of the sites are drawn no time: their patterns would cost as much as the others.
+  model->SkipWeightlessSites = true;
   // Replicates side by side would otherwise hand their progress to the window all at once.
   if (model->OnProgress)
     model->OnProgress = [this](int32_t Progress, const std::string& S) {

@@ -368,6 +368,8 @@ class TMLTree : public TCancellable {
   void ScaleClockHeights(Extended f);
   void SetClockHeightsFromBLens();
   Extended ClockNodeLogLikelihood(TMLTreeNode* p, Extended g, Extended h, Extended l);
+  // The site weights when the weightless sites stay out of the configurations; null otherwise.
+  const int32_t* SkippedSiteWeights() const;
   std::atomic<uint32_t> FConfigEpoch{0};
   // Per node: its L1 vectors lag behind a branch change below it and are recomputed when next needed.
   std::vector<uint8_t> FL1Stale;

@@ -252,10 +252,10 @@ Extended TMLTree::PatternLogLikelihood(int32_t i, Extended Scaled, Extended LnSc
 
 void TMLTree::AddPatternTerms(int32_t First, int32_t N, const double* Sum, Extended Factor,
                               const int32_t* Scale, TSubstitutionModel& m, double* Lanes) const {
-  if (!(m.UseInvar && m.NoOfInvarSites > 0) && m.BootTable == nullptr) {
-    // Without an invariant class or site weights a positive pattern's term is its log, scaled and counted:
-    // the kernels take those; the rest take the general way. Weighted terms keep one logarithm each, so
-    // that a replicate's search sees the sums it always saw.
+  if (!(m.UseInvar && m.NoOfInvarSites > 0) && (m.BootTable == nullptr || SkippedSiteWeights())) {
+    // Without an invariant class a positive pattern's term is its log, scaled and counted: the kernels take
+    // those; the rest take the general way. Weighted terms keep one logarithm each where the weightless
+    // sites stay in (the little bootstrap's), so that such a search sees the sums it always saw.
     uint8_t general[kPatternBlock];
     TLogTermsTask t;
     t.Sum = Sum;

@@ -172,6 +172,13 @@ void TMLTree::InitLeafConfigs() {
   DoProgress(100, "Initializing site configuration");
 }
 
+const int32_t* TMLTree::SkippedSiteWeights() const {
+  if (!Model || !Model->SkipWeightlessSites || !Model->BootTable) return nullptr;
+  // A short table is refused by ResetSiteConfig.
+  if (static_cast<int64_t>(Model->BootTable->size()) <= NoOfSites) return nullptr;
+  return Model->BootTable->data();
+}
+
 void TMLTree::ComputeL1Config(TMLTreeNode* v, bool AllocL1) {
   CheckAbort();
   if (v->IsOTU()) return;
@@ -180,12 +187,18 @@ void TMLTree::ComputeL1Config(TMLTreeNode* v, bool AllocL1) {
   TPairNumbering numbers(d1.NoOfL1Configs, d2.NoOfL1Configs, NoOfSites);
   std::vector<int32_t> firstSite{0};
   int32_t next = 1;
+  const int32_t* weight = SkippedSiteWeights();
   for (int32_t s = 1; s <= NoOfSites; ++s) {
+    v->SubtreeGaps[s] = CombineGaps(d1.SubtreeGaps[s], d2.SubtreeGaps[s]);
+    // A weightless site belongs to no configuration: no pattern reads it.
+    if (weight && weight[s] == 0) {
+      v->L1Config[s] = 0;
+      continue;
+    }
     const int32_t before = next;
     const int32_t k = numbers.Number(d1.L1Config[s], d2.L1Config[s], next);
     if (next != before) firstSite.push_back(s);
     v->L1Config[s] = k;
-    v->SubtreeGaps[s] = CombineGaps(d1.SubtreeGaps[s], d2.SubtreeGaps[s]);
   }
   const int32_t count = next - 1;
   FConfigEpoch.fetch_add(1, std::memory_order_acq_rel);
@@ -217,7 +230,12 @@ void TMLTree::ComputeL0Config(TMLTreeNode* v) {
       TPairNumbering numbers(a->NoOfL0Configs, w->NoOfL1Configs, NoOfSites);
       firstSite.push_back(0);
       int32_t next = 1;
+      const int32_t* weight = SkippedSiteWeights();
       for (int32_t s = 1; s <= NoOfSites; ++s) {
+        if (weight && weight[s] == 0) {
+          v->L0Config[s] = 0;
+          continue;
+        }
         const int32_t before = next;
         v->L0Config[s] = numbers.Number(a->L0Config[s], w->L1Config[s], next);
         if (next != before) firstSite.push_back(s);
@@ -271,6 +289,7 @@ void TMLTree::ResetSiteConfig() {
     throw EKestError("APPLICATION ERROR: the site weight table is shorter than the sequences");
   for (int32_t s = 1; s <= NoOfSites; ++s) {
     const int32_t p = Root->L1Config[s];
+    if (p == 0) continue;
     ++PatternCount[static_cast<size_t>(p)];
     if (weights) PatternWeight[static_cast<size_t>(p)] += (*weights)[static_cast<size_t>(s)];
   }
