@@ -363,8 +363,10 @@ void TTreeDisplaySetup::DisplayClockTest(std::unique_ptr<TAnalysisInfo> info) {
   const TModelInfoList* models = analyzer ? &analyzer->ModelInfoList : nullptr;
   const int withoutClock = models && models->Count() > 0 ? (*models)[0].NoOfParams : 0;
   const int withClock = models && models->Count() > 1 ? (*models)[1].NoOfParams - taxa + 2 : 0;
-  const double chi =
-      std::atof(a.LogLikelihoodWithoutClock.c_str()) - std::atof(a.LogLikelihoodWithClock.c_str());
+  // The fits were written with a point; atof would read them by the user's locale.
+  const double withClockLnL = StrToFloatDef(a.LogLikelihoodWithClock, 0.0);
+  const double withoutClockLnL = StrToFloatDef(a.LogLikelihoodWithoutClock, 0.0);
+  const double chi = withoutClockLnL - withClockLnL;
   const std::vector<std::pair<const char*, std::string>> flags = {
       {"LogLWithClock", a.LogLikelihoodWithClock},
       {"LogLWithoutClock", a.LogLikelihoodWithoutClock},
@@ -412,8 +414,8 @@ void TTreeDisplaySetup::DisplayClockTest(std::unique_ptr<TAnalysisInfo> info) {
   }
   auto exporter = std::make_unique<TClockTestExport>();
   TClockTestValues values;
-  values.LogLikelihoodWithClock = std::atof(a.LogLikelihoodWithClock.c_str());
-  values.LogLikelihoodWithoutClock = std::atof(a.LogLikelihoodWithoutClock.c_str());
+  values.LogLikelihoodWithClock = withClockLnL;
+  values.LogLikelihoodWithoutClock = withoutClockLnL;
   values.ParametersWithClock = withClock;
   values.ParametersWithoutClock = withoutClock;
   values.HasGamma = a.MyDistPack && a.MyDistPack->DoesContain(gdGamma);

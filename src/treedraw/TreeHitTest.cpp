@@ -2,7 +2,6 @@
 // editor's placement and commit.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <unordered_map>
 
 #include "core/KestErrors.h"
@@ -779,14 +778,11 @@ std::vector<std::string> TTreeCustomControl::GetNodeTable() const {
   std::vector<std::string> table{lengths ? "AncId, Desc1, Desc2, Branch Length 1, Branch Length 2"
                                          : "AncId, Desc1, Desc2"};
   auto child = [](const TNode* c) { return c->otu ? c->name : std::to_string(c->index); };
-  char buf[96];
   for (int i = FNoOfOTUs + 1; i <= GetNoOfNodes(); ++i) {
     const TNode* v = Node(i);
     std::string line = std::to_string(i) + ", " + child(v->des1) + ", " + child(v->des2);
-    if (lengths) {
-      std::snprintf(buf, sizeof buf, ", %.10f, %.10f", v->des1->blen, v->des2->blen);
-      line += buf;
-    }
+    // The table goes to a file whose columns a comma parts: the lengths keep the point in any locale.
+    if (lengths) line += ", " + CFixedText(v->des1->blen, 10) + ", " + CFixedText(v->des2->blen, 10);
     table.push_back(line);
   }
   return table;

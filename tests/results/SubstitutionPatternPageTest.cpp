@@ -9,6 +9,7 @@
 #include "results/TreeExplorerOpeners.h"
 #include "results/TreeResultInfos.h"
 #include "shell/WindowFactories.h"
+#include "support/TestSupport.h"
 
 namespace kest {
 namespace {
@@ -108,7 +109,11 @@ TEST(ClockTestPage, TheTestsValuesReachThePage) {
   info->FullModelName = "HKY <fitted>";
   info->InitialUsrOperation = dtdoMLClockTest;
   TTreeDisplaySetup setup;
-  setup.DisplayClockTest(std::move(info));
+  {
+    // The fits are texts with a point, read the same under a locale with a decimal comma.
+    test::TGermanNumbers german;
+    setup.DisplayClockTest(std::move(info));
+  }
   RegisterBrowserWindowFactory(previous);
   EXPECT_TRUE(setup.Finalized);
   EXPECT_EQ(title, "Molecular Clock Test");

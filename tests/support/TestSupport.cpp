@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,15 @@
 namespace kest::test {
 
 namespace fs = std::filesystem;
+
+TGermanNumbers::TGermanNumbers() : FPrevious(std::setlocale(LC_NUMERIC, nullptr)) {
+  FActive = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr &&
+            std::string(std::localeconv()->decimal_point) == ",";
+}
+
+TGermanNumbers::~TGermanNumbers() {
+  std::setlocale(LC_NUMERIC, FPrevious.c_str());
+}
 
 void TRecordingUIServices::Record(const std::string& kind, const std::string& caption,
                                   const std::string& text) {

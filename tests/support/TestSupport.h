@@ -124,6 +124,21 @@ std::map<std::string, std::string> ReadTabTable(const std::string& relative);
 // The pages of the help archive the program carries, named as help topics (folders written "%2F").
 const std::set<std::string>& HelpArchiveTopics();
 
+// The C library's numbers follow German conventions (a decimal comma) while it lives, when de_DE.UTF-8 is
+// installed; the earlier conventions come back at its end.
+class TGermanNumbers {
+ public:
+  TGermanNumbers();
+  ~TGermanNumbers();
+  TGermanNumbers(const TGermanNumbers&) = delete;
+  TGermanNumbers& operator=(const TGermanNumbers&) = delete;
+  bool Active() const { return FActive; }
+
+ private:
+  std::string FPrevious;
+  bool FActive = false;
+};
+
 // Sets HOME and the XDG folders to a private temporary folder (called by the test mains).
 void IsolateUserFolders();
 

@@ -314,6 +314,11 @@ TEST(TreeHitTest, NodeTableWithAndWithoutLengths) {
   t.blens = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
   TLaidOut tenth(t);
   EXPECT_EQ(tenth.c.GetNodeTable()[1], "6, A, B, 0.1000000000, 0.1000000000");
+  {
+    // The table's columns are parted by commas: a decimal comma of the user's locale would split lengths.
+    test::TGermanNumbers german;
+    if (german.Active()) EXPECT_EQ(tenth.c.GetNodeTable()[1], "6, A, B, 0.1000000000, 0.1000000000");
+  }
   t.blens.clear();
   TLaidOut none(t);
   EXPECT_EQ(none.c.GetNodeTable(),

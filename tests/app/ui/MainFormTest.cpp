@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "analysis/ui/DeveloperSettingsDlg.h"
 #include "analysis/ui/DisplaySettingsForm.h"
@@ -24,6 +26,7 @@
 #include "app/ProgramMain.h"
 #include "core/AnalysisCodes.h"
 #include "core/AppFlags.h"
+#include "core/KESTThread.h"
 #include "core/PrivateFolder.h"
 #include "core/RecentlyUsedFiles.h"
 #include "core/RuntimeProgress.h"
@@ -237,6 +240,31 @@ TEST(MainForm, CloseIsRefusedWhileACalculationRuns) {
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"dialog: Confirm cancel calculation"});
   // Asked once: the next close goes through.
   EXPECT_TRUE(form.close());
+}
+
+// A run's completion handler refers to the main window: the window's services go only once every run has
+// ended with its handler, while the window is still there.
+TEST(MainForm, ItsServicesGoOnlyAfterEveryRunHasEnded) {
+  class TRun : public TKESTThread {
+   protected:
+    void Execute() override {
+      while (!Terminated()) std::this_thread::yield();
+    }
+  };
+  const int32_t before = TKESTThread::FreeOnTerminateCount();
+  bool ended = false;
+  {
+    TKestForm form(QStringList{"kest"});
+    QPointer<TKestForm> alive(&form);
+    auto run = std::make_unique<TRun>();
+    run->OnTerminate = [&ended, alive](TKESTThread&) { ended = !alive.isNull(); };
+    ASSERT_TRUE(TKESTThread::StartFreeOnTerminate(std::move(run)));
+    ReleaseMainWindowServices();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), before);
+    // A run left behind would outlive this test's locals.
+    TKESTThread::StopRunning();
+  }
 }
 
 TEST(MainForm, DroppedFilesOpenOnlyTheFirst) {

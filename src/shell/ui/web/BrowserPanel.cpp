@@ -50,7 +50,16 @@ std::string BrowserLoadErrorHtml(int code, const std::string& errorText, const s
 
 TBrowserPage::TBrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
 
+namespace {
+
+bool IsLocalPageAddress(const QUrl& url) {
+  return url.isLocalFile() || url.toString() == QLatin1String("about:blank");
+}
+
+}  // namespace
+
 bool TBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+  if (LocalFilesOnly && !IsLocalPageAddress(url)) return false;
   if (!OnLeavingProgramPages) return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
   if (url.scheme() == QLatin1String(kProgramPageScheme) || url.scheme() == QLatin1String("about"))
     return true;
@@ -69,12 +78,15 @@ QWebEnginePage* TBrowserPage::createWindow(WebWindowType) {
     };
     return popup;
   }
-  // The popup's page only tells its address; the address opens in a tab of this window instead.
-  auto* popup = new QWebEnginePage(profile(), this);
+  // The popup's page only tells its address; the address opens in a tab of this window instead. A local
+  // file's page may read the files beside it, so what it opens reaches no other address: its contents
+  // could go out in the address.
+  auto* popup = new TBrowserPage(profile(), this);
+  popup->LocalFilesOnly = LocalFilesOnly || url().isLocalFile();
   connect(popup, &QWebEnginePage::urlChanged, this, [this, popup](const QUrl& url) {
     if (url.isEmpty() || popup->property("kestTaken").toBool()) return;
     popup->setProperty("kestTaken", true);
-    if (OnPopup) OnPopup(url);
+    if (OnPopup && (!popup->LocalFilesOnly || IsLocalPageAddress(url))) OnPopup(url);
     popup->deleteLater();
   });
   return popup;

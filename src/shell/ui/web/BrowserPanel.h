@@ -41,6 +41,8 @@ class TBrowserPage : public QWebEnginePage {
   std::function<void(const QUrl& url)> OnPopup;
   // Set on a page of the program's own: it leaves them only by the user's click, handed here.
   std::function<void(const QUrl& url)> OnLeavingProgramPages;
+  // A pop-up of a local file's page: it opens local files only.
+  bool LocalFilesOnly = false;
 
  protected:
   QWebEnginePage* createWindow(WebWindowType type) override;
