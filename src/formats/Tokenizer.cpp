@@ -15,6 +15,26 @@ namespace kest {
 
 namespace {
 
+// A blank or line break at p, counted as the reader counts lines (CR LF is one break); false for any other
+// character.
+bool PassBlank(const char* p, int32_t& line, const char*& lineStart, bool& afterCR) {
+  const auto c = static_cast<unsigned char>(*p);
+  if (c == '\n') {
+    if (!afterCR) ++line;
+    lineStart = p + 1;
+    afterCR = false;
+  } else if (c == '\r') {
+    ++line;
+    lineStart = p + 1;
+    afterCR = true;
+  } else if (c != 0 && c <= 32) {
+    afterCR = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -380,21 +400,8 @@ char TTokenizer::ReadCharacterRun(const TCharacterSet& accept, std::string& out,
         p = r;
         continue;
       }
-      const auto c = static_cast<unsigned char>(*p);
-      if (c == '\n') {
-        if (!afterCR) ++line;
-        lineStart = p + 1;
-        afterCR = false;
-      } else if (c == '\r') {
-        ++line;
-        lineStart = p + 1;
-        afterCR = true;
-      } else if (c != 0 && c <= 32) {
-        // Blanks between runs (one after every ten residues of converted text) change no line.
-        afterCR = false;
-      } else {
-        break;
-      }
+      // Blanks between runs (one after every ten residues of converted text) change no line.
+      if (!PassBlank(p, line, lineStart, afterCR)) break;
       ++p;
     }
     FPos = static_cast<int32_t>(p - FBuffer.data());
@@ -663,22 +670,7 @@ int32_t TTokenizer::TakeKnownTaxonLine(const std::string& token, const TCharacte
   int32_t line = FLine;
   const char* lineStart = base + FLineStart;
   bool afterCR = false;
-  for (;; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == '\n') {
-      if (!afterCR) ++line;
-      lineStart = p + 1;
-      afterCR = false;
-    } else if (c == '\r') {
-      ++line;
-      lineStart = p + 1;
-      afterCR = true;
-    } else if (c != 0 && c <= 32) {
-      afterCR = false;
-    } else {
-      break;
-    }
-  }
+  while (PassBlank(p, line, lineStart, afterCR)) ++p;
   if (*p != '#') return -1;
   if (!pieces) {
     out.append(first, static_cast<size_t>(count));
