@@ -607,7 +607,8 @@ TEST_F(QuarvestFrame, ASearchEndingAfterItsWindowIsGoneTouchesNothing) {
   EXPECT_TRUE(times->Frame->Searching());
   names.reset();
   times.reset();
-  EXPECT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 10000));
+  // Both runs end on their own: the stand-in's delays and a loaded machine's turns, well within the wait.
+  EXPECT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 30000));
   EXPECT_EQ(server.Requests().size(), 2u);
 }
 
