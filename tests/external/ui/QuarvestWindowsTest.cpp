@@ -607,8 +607,7 @@ TEST_F(QuarvestFrame, ASearchEndingAfterItsWindowIsGoneTouchesNothing) {
   EXPECT_TRUE(times->Frame->Searching());
   names.reset();
   times.reset();
-  // Both runs end on their own: the stand-in's delays and a loaded machine's turns, well within the wait.
-  EXPECT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 30000));
+  EXPECT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 10000));
   EXPECT_EQ(server.Requests().size(), 2u);
 }
 
