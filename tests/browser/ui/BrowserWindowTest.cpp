@@ -408,7 +408,10 @@ TEST_F(BrowserWindow, ResultsPagesShowWholeSaveTheirTextAndFreeTheirExporter) {
   w->SetResultsExporter(std::make_unique<TCountedExport>(freed));
   w->ExportBaseName = "  ";
   w->LoadHtml(big);
-  ASSERT_TRUE(PageShows(w, "END OF RESULTS"));
+  // Asked inside the page, so that each poll does not carry 3 MB of text out; a busy machine lays such a
+  // page out slowly.
+  const QString ended = QStringLiteral("document.body && document.body.innerText.includes('END OF RESULTS')");
+  ASSERT_TRUE(test::PumpUntil([&] { return test::RunInPage(w->CurrentPage(), ended) == "true"; }, 60000));
   const QString shown = Text(w->CurrentPage());
   EXPECT_TRUE(shown.startsWith("result line 0 of the big table"));
   EXPECT_GT(shown.size(), 3'000'000);
