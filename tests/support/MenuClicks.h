@@ -19,6 +19,9 @@ inline void ClickThrough(QMenuBar* bar, const QString& top, const QStringList& p
   for (QAction* a : bar->actions())
     if (a->text().remove('&') == top) menu = a->menu();
   ASSERT_NE(menu, nullptr) << top.toStdString();
+  // A window closed just before (an earlier test's) leaves its deactivation queued: delivered while the menu
+  // is up, it makes the application inactive, and that closes every popup.
+  QCoreApplication::processEvents();
   menu->popup(QPoint(10, 10));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
   for (const QString& step : path) {
@@ -58,6 +61,7 @@ inline void ClickDropDown(QToolButton* button, const QString& caption) {
     }
   });
   timer->start(5);
+  QCoreApplication::processEvents();  // as in ClickThrough: a queued deactivation would close the menu
   button->window()->activateWindow();
   QTest::mouseMove(button);
   QTest::mouseClick(button, Qt::LeftButton);

@@ -156,21 +156,23 @@ class AlignEditWindow : public ::testing::Test {
                   QStringLiteral("Edit/Build Alignment"));
     ASSERT_TRUE(ProcessEventsUntil([] { return Window() && Window()->isVisible(); }, 5000));
   }
-  // Opens a file through the welcome choice "Retrieve Sequences From a File" and waits for the rows.
+  // Opens a file through the welcome choice "Retrieve Sequences From a File" and waits for the rows; null
+  // when they never came, so that a caller reads no row that is not there.
   TAlignEditMainForm* OpenThroughWelcome(const fs::path& file, int32_t rows) {
     ChooseFile(file);
     BuildAlignment(&TWelcomeForm::OpenFileBtn);
     TAlignEditMainForm* w = Window();
     EXPECT_NE(w, nullptr);
     if (!w) return nullptr;
-    EXPECT_TRUE(ProcessEventsUntil(
+    // The loader's thread gets its turns late on a busy machine.
+    const bool loaded = ProcessEventsUntil(
         [w, rows] {
           RecordingUI().ProcessQueuedCalls();
           return w->DnaGrid()->NoOfSeqs() == rows && !w->FastaLoadRunning();
         },
-        10000))
-        << ::testing::PrintToString(Texts());
-    return w;
+        30000);
+    EXPECT_TRUE(loaded) << w->DnaGrid()->NoOfSeqs() << " rows; " << ::testing::PrintToString(Texts());
+    return loaded ? w : nullptr;
   }
   QPoint Cell(TAlignGrid* g, int32_t col, int32_t row) const { return g->CellRect(col, row).center(); }
   void Settle(TAlignEditMainForm* w) {

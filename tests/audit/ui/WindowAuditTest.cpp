@@ -267,6 +267,8 @@ class TAuditor {
       return LastHelpTopic();
     };
     top->activateWindow();
+    // F1 is a shortcut of the active window, and on a busy machine the activation comes a moment later.
+    (void)QTest::qWaitForWindowActive(top, 2000);
     QWidget* target = top->focusWidget() ? top->focusWidget() : top;
     const std::string f1 = press([&] { QTest::keyClick(target, Qt::Key_F1); });
     if (!alive) return;

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWebEngineFindTextResult>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <cstdlib>
@@ -369,6 +370,33 @@ TEST_F(BrowserWindow, FailedLoadsShowTheirPagesAndDownloadsAreOnlySaved) {
   RegisterTextEditorHooks(previous);
 }
 
+// A load started as soon as another failed keeps its page: the failed load's error page (or its one reload of
+// a redirect loop) only ever replaces the page whose load failed.
+TEST_F(BrowserWindow, ALoadStartedAfterAFailureIsNotCoveredByItsErrorPage) {
+  TKestBrowserFrm* w = WebWindowAt("/home");
+  ASSERT_TRUE(PageShows(w, "home page"));
+  TBrowserTab* tab = w->Panel()->CurrentTab();
+  ASSERT_TRUE(tab && tab->HasBrowser());
+  int n = 0;
+  for (const std::string failing : {std::string("http://kest-test.invalid/"), Server.Base() + "/loop"}) {
+    const std::string later = "/later" + std::to_string(++n);
+    bool sent = false;
+    // Connected after the frame's own handler: the later load is asked for before its queued call runs.
+    const QMetaObject::Connection c = QObject::connect(
+        tab->Frame()->Page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& info) {
+          if (sent || info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+          sent = true;
+          tab->Browser()->load(QUrl(QString::fromStdString(Server.Base() + later)));
+        });
+    tab->Browser()->load(QUrl(QString::fromStdString(failing)));
+    EXPECT_TRUE(PageShows(w, QString::fromStdString(later)))
+        << failing << ": " << Text(w->CurrentPage()).toStdString();
+    QObject::disconnect(c);
+    EXPECT_TRUE(sent) << failing;
+    EXPECT_EQ(Server.Count(later), 1) << failing;
+  }
+}
+
 TEST_F(BrowserWindow, ResultsPagesShowWholeSaveTheirTextAndFreeTheirExporter) {
   std::string big = "<html><body><pre>";
   std::string text;
@@ -380,7 +408,10 @@ TEST_F(BrowserWindow, ResultsPagesShowWholeSaveTheirTextAndFreeTheirExporter) {
   w->SetResultsExporter(std::make_unique<TCountedExport>(freed));
   w->ExportBaseName = "  ";
   w->LoadHtml(big);
-  ASSERT_TRUE(PageShows(w, "END OF RESULTS"));
+  // Asked inside the page, so that each poll does not carry 3 MB of text out; a busy machine lays such a
+  // page out slowly.
+  const QString ended = QStringLiteral("document.body && document.body.innerText.includes('END OF RESULTS')");
+  ASSERT_TRUE(test::PumpUntil([&] { return test::RunInPage(w->CurrentPage(), ended) == "true"; }, 60000));
   const QString shown = Text(w->CurrentPage());
   EXPECT_TRUE(shown.startsWith("result line 0 of the big table"));
   EXPECT_GT(shown.size(), 3'000'000);

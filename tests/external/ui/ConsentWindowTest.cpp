@@ -280,6 +280,11 @@ TEST_F(ConsentWindow, NoNeedsNothingMoreAndOnlyASavedChoiceChangesConsent) {
         cancel(f);
       EXPECT_FALSE(f->isVisible());
     });
+    // A saved yes reports the opt-in and the demographics in the background: both are in before the test
+    // ends, or a late one lands among the next test's requests.
+    if (step.Yes && step.Saved)
+      EXPECT_TRUE(test::ProcessEventsUntil([&] { return server.Requests().size() >= 2; }, 20000))
+          << ::testing::PrintToString(Paths());
     EXPECT_EQ(Private("KestDataCollectPrefs.txt"), step.Recorded);
     EXPECT_EQ(usageMark(), std::string(step.Recorded) == "allowed\n");
   }

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "core/KESTThread.h"
 #include "core/ProgramPaths.h"
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
@@ -64,9 +65,16 @@ bool AllGoneWithin(const std::vector<pid_t>& pids, int ms) {
       ms);
 }
 
+// A run's thread hands its end to the services installed when it ends: it is gone before a test's own
+// services go, or it waits on a queue nobody runs and stays counted in the later tests of the program.
+bool RunsEnded(int32_t before) {
+  return ProcessEventsUntil([&] { return TKESTThread::FreeOnTerminateCount() <= before; }, 20000);
+}
+
 // Starts an alignment, waits for the program and wanted descendants, clicks Stop and confirms.
 void StopAlignment(const std::vector<std::string>& rows, size_t descendants) {
   TScriptedQtUI ui;
+  const int32_t threads = TKESTThread::FreeOnTerminateCount();
   RecordingUI().Clear();
   // Processes left by earlier tests of this program are not the run's.
   const std::vector<pid_t> earlier = DescendantProcesses(getpid());
@@ -107,6 +115,7 @@ void StopAlignment(const std::vector<std::string>& rows, size_t descendants) {
   const auto log = RecordingUI().Log();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].Text, "Do you want to abort the process?");
+  EXPECT_TRUE(RunsEnded(threads));
 }
 
 TEST(ExternalRuns, StopEndsASlowProgramAndTheChildThatLeftItsGroup) {
@@ -130,6 +139,7 @@ TEST(ExternalRuns, StopEndsARealMuscleRun) {
 TEST(ExternalRuns, TheCommandLinePageShowsAnIqtreeRun) {
   if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
   TScriptedQtUI ui;
+  const int32_t threads = TKESTThread::FreeOnTerminateCount();
   auto link = std::make_unique<TIQTreeLink>();
   fs::copy_file(DataPath("external/iqtree12.nex"), link->InputAlignment,
                 fs::copy_options::overwrite_existing);
@@ -165,6 +175,7 @@ TEST(ExternalRuns, TheCommandLinePageShowsAnIqtreeRun) {
   EXPECT_TRUE(page.contains(QStringLiteral("IQ-TREE multicore version")));
   EXPECT_LT(page.indexOf(QStringLiteral("IQ-TREE multicore version")),
             page.indexOf(QStringLiteral("Kernel:")));
+  EXPECT_TRUE(RunsEnded(threads));
 }
 
 }  // namespace

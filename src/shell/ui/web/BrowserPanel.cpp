@@ -209,6 +209,7 @@ void TBrowserFrame::Chromium1LoadingStateChange(const QWebEngineLoadingInfo& inf
   {
     std::lock_guard<std::mutex> lock(FStateLock);
     FIsLoading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    if (FIsLoading) ++FLoadsStarted;
     FCanGoBack = FPage->history()->canGoBack();
     FCanGoForward = FPage->history()->canGoForward();
   }
@@ -224,16 +225,28 @@ void TBrowserFrame::Chromium1LoadingStateChange(const QWebEngineLoadingInfo& inf
 
 void TBrowserFrame::Chromium1LoadError(int code, const std::string& text, const std::string& url) {
   bool reload = false;
+  unsigned failedLoad = 0;
+  // A load asked for meanwhile shows at once as the page's requested address, before it starts.
+  const QUrl requested = FPage ? FPage->requestedUrl() : QUrl();
   {
     std::lock_guard<std::mutex> lock(FStateLock);
+    failedLoad = FLoadsStarted;
     // The page's address passes through empty while it reloads, so the retried address is kept too.
     bool retried = FRetriedRedirect || (code == ceTooManyRedirects && FRetriedUrl == url);
     FErrorHtml = BrowserLoadErrorHtml(code, text, url, retried, reload);
     FRetriedRedirect = retried;
     if (code == ceTooManyRedirects) FRetriedUrl = reload ? url : std::string();
   }
-  Queue([this, reload, url] {
+  Queue([this, reload, url, failedLoad, requested] {
     if (!FPage) return;
+    {
+      // A load asked for or started after the failure shows its own page, not the failed one's.
+      std::lock_guard<std::mutex> lock(FStateLock);
+      if (FLoadsStarted != failedLoad || FPage->requestedUrl() != requested) {
+        if (reload && FRetriedUrl == url) FRetriedUrl.clear();
+        return;
+      }
+    }
     if (reload) {
       // A failed load may leave the page without its address, and then there is nothing to reload.
       if (FPage->url() == QUrl(QString::fromStdString(url)))

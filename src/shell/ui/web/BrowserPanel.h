@@ -102,6 +102,8 @@ class TBrowserFrame : public QWidget {
   std::string FStatusText;
   std::string FTitle;
   std::string FErrorHtml;
+  // Loads started so far: an error page queued for one load is dropped once another has started.
+  unsigned FLoadsStarted = 0;
 };
 
 class TBrowserTab {
