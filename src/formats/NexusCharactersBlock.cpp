@@ -213,10 +213,17 @@ void TCharactersBlock::ReadMatrix() {
       while (i < semi && static_cast<int32_t>(row.size()) < FNumSites) row += GetToken(i++, true)->Pattern;
       // NEXUS names are one taxon whatever their letter case.
       const auto [at, added] = index.emplace(UpperCase(label), names.Count());
-      if (!added)
+      if (!added) {
+        // Both spellings as the file writes them, so each row can be found.
+        const std::string& first = names[at->second];
+        const std::string alike = first == label
+                                      ? " are both \"" + label + "\""
+                                      : ", \"" + first + "\" and \"" + label +
+                                            "\", differ only in letter case, which NEXUS does not tell apart";
         raiseAt(*t, "The names on lines " + IntToStr(rowLabels[static_cast<size_t>(at->second)]->Row) +
-                        " and " + IntToStr(t->Row) + " are both \"" + label +
-                        "\": every row of the matrix needs a name of its own");
+                        " and " + IntToStr(t->Row) + alike +
+                        ": every row of the matrix needs a name of its own");
+      }
       names.Add(label);
       rows.Add(row);
       rowLabels.push_back(t);

@@ -1418,7 +1418,8 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
     for (int i = 1; i <= n; ++i) {
       const TNode* v = Node(i);
       if (v->hidden) continue;
-      W = std::max<int64_t>(W, v->x + Canvas().TextWidth(v->name));
+      // In the font the name is drawn with: the canvas holds whichever font was measured last.
+      W = std::max<int64_t>(W, v->x + TextWidth(GetNodeAttrib(v)->Font, v->name));
       H = std::max<int64_t>(H, v->y);
     }
     Canvas().SetFont(CharStateFont);

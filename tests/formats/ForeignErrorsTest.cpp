@@ -48,10 +48,16 @@ TEST(ForeignFormatErrors, EveryMessageNamesTheFileAndItsLine) {
        ", line 6: The last block holds 1 sequences but the first block holds 2"},
       {"msf/errors/no-slashes.msf", ", line 4: the MSF alignment has no \"//\" line ending its header"},
       {"msf/errors/cut-short.msf", ": the MSF sequence beta holds 4 residues but its Len: in line 3 is 12"},
+      {"msf/errors/same-name.msf",
+       ": The names on lines 2 and 3 are both \"alpha\": every row of the alignment needs a name of its own"},
       {"gcg/errors/cut-short.gcg", ": the MSF sequence beta holds 4 residues but its Len: in line 3 is 12"},
       {"nexus/errors/unterminated.nex",
        ": Line 3, Column 28 - the file ends inside the block begun at line 2, before its END; (the last text "
        "read is at line 3)"},
+      // Both spellings as the file writes them (from make_case_twins.py).
+      {"nexus/errors/case-twins.nex",
+       ": Line 7, Column 3 - The names on lines 6 and 7, \"Ab\" and \"aB\", differ only in letter case, "
+       "which NEXUS does not tell apart: every row of the matrix needs a name of its own"},
       // The two messages about the file as a whole name no line by design.
       {"nexus/errors/no-data.nex", ": alignment data not found in NEXUS file"},
       {"nexus/errors/two-blocks.nex",

@@ -99,9 +99,13 @@ TEST(NexusFileTest, EdgeCases) {
        nullptr},
       {"two rows of one name",
        "#NEXUS\n" + DataBlock("DATATYPE=DNA", "  a ACGTACGT\n  b ACGTACGA\n  A ACGTACGC", 8, 3), oInvalid,
-       "Line 8, Column 3 - The names on lines 6 and 8 are both \"A\": every row of the matrix needs a name "
-       "of "
-       "its own",
+       "Line 8, Column 3 - The names on lines 6 and 8, \"a\" and \"A\", differ only in letter case, which "
+       "NEXUS does not tell apart: every row of the matrix needs a name of its own",
+       nullptr},
+      {"two rows of one spelling", "#NEXUS\n" + DataBlock("DATATYPE=DNA", "  a ACGTACGT\n  a ACGTACGA"),
+       oInvalid,
+       "Line 7, Column 3 - The names on lines 6 and 7 are both \"a\": every row of the matrix needs a name "
+       "of its own",
        nullptr},
       {"semicolon inside a quoted name",
        "#NEXUS\n" + DataBlock("DATATYPE=DNA", "  'semi;colon' ACGTACGT\n  b ACGTACGA"), oValid, "",

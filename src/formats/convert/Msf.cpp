@@ -61,7 +61,12 @@ void TMsfReader::Convert() {
         int declared = 0;
         if (TryStrToInt(FirstWord(after.substr(len + 4)), declared)) seq.Declared = declared;
       }
-      byName.emplace(name, seqs.size());
+      // Rows are told apart only by their names: a second taxon of one name would take the first's rows.
+      const auto [known, added] = byName.emplace(name, seqs.size());
+      if (!added)
+        throw EKestError("The names on lines " + IntToStr(seqs[known->second].Line) + " and " +
+                         IntToStr(i + 1) + " are both \"" + name +
+                         "\": every row of the alignment needs a name of its own");
       seqs.push_back(std::move(seq));
     }
   for (int k = slashes + 1; k < InputLines.Count(); ++k) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes, for each format, a file of two taxa whose names differ only in letter case ("Ab" and "aB"), as
 tests/data/formats/<format>/case-twins.<ext>, and the native files that declare such twins sequential or
-repeat a name in other letters in a later block.
+repeat a name in other letters in a later block, and a NEXUS matrix that holds such twins.
 
 Run from anywhere: python3 tests/data/formats/make_case_twins.py. The files are made here by hand."""
 import os
@@ -23,6 +23,9 @@ FILES = {
     "ig/case-twins.ig": f";first\nAb\n{AB}1\n;second\naB\n{BA}1\n",
     "xml/case-twins.xml": f"<?xml version=\"1.0\"?>\n<seq>\n<name>Ab</name>\n<seq-data>{AB}</seq-data>\n"
                           f"<name>aB</name>\n<seq-data>{BA}</seq-data>\n</seq>\n",
+    # NEXUS takes names alike but for case for one taxon and refuses the second row.
+    "nexus/errors/case-twins.nex": "#NEXUS\nbegin data;\n  dimensions ntax=2 nchar=12;\n  format datatype=dna;\n"
+                                   f"  matrix\n  Ab {AB}\n  aB {BA}\n  ;\nend;\n",
     "native/errors/case-twins-sequential.kst": "#kest\n!Title twins;\n"
                                                "!Format DataType=DNA DataFormat=Noninterleaved;\n"
                                                f"#Ab {AB}\n#aB {BA}\n",

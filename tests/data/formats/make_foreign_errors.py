@@ -31,6 +31,8 @@ FILES = {
         "no-slashes.msf": f"x.msf MSF: 12 Type: N Check: 1 ..\n Name: alpha Len: 12\n\nalpha {ROW}\n",
         "cut-short.msf": f"x.msf MSF: 12 Type: N Check: 1 ..\n Name: alpha Len: 12\n Name: beta Len: 12\n//\n\n"
                          f"alpha {ROW}\nbeta ACGT\n",
+        "same-name.msf": f"x.msf MSF: 12 Type: N Check: 1 ..\n Name: alpha Len: 12\n Name: alpha Len: 12\n//\n\n"
+                         f"alpha {ROW}\nalpha {ROW}\n",
     },
     # Most GCG alignments are MSF files and fail as such.
     "gcg": {

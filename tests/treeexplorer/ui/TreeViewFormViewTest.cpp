@@ -42,6 +42,7 @@
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreePictureWidget.h"
+#include "treedraw/ui/TreeQtCanvas.h"
 #include "treeexplorer/TreeSessionFile.h"
 #include "treeexplorer/ui/BootstrapFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
@@ -540,6 +541,32 @@ TEST_F(ExplorerViewCommands, TaxonFontsKeepIndividualSubtreeFontsAndCancelChange
   ASSERT_TRUE(b.GetSubtreeAttrib(got, followNode));
   EXPECT_EQ(got.Font, b.OTUFont) << "a font that followed the taxon font follows it";
   EXPECT_EQ(b.SubtreeAttribList().Items(0)->Font, b.OTUFont);
+}
+
+// Whatever font the canvas last held, the picture fits the long name in the taxon font, and no more.
+TEST_F(ExplorerViewCommands, ThePictureIsAsWideAsTheLongestNameInItsOwnFont) {
+  TTreeViewForm& w = OpenText("(a_taxon_with_a_rather_long_name:1,b:1,(c:1,d:1):1);");
+  TTreeBox& b = w.OriTreeBox();
+  auto choose = [&](const char* item, int size) {
+    test::WhenModal<QFontDialog>([size](QFontDialog* d) {
+      QFont f = d->currentFont();
+      f.setPointSize(size);
+      d->setCurrentFont(f);
+      d->accept();
+    });
+    test::ClickThrough(w.menuBar(), "View", {"Fonts", item});
+  };
+  choose("Taxon Name Font", 24);
+  // Drawing the scale bar leaves its large font on the canvas; the support font then lays the tree out.
+  choose("Scale Bar Font", 48);
+  choose("Branch Information Font", 10);
+  const TNode* v = b.Node(1);
+  ASSERT_EQ(b.GetNodeAttrib(v)->Font.Size, 24);
+  TQtTreeCanvas own;
+  own.SetFont(b.GetNodeAttrib(v)->Font);
+  const int nameEnd = b.LeftMargin + v->x + own.TextWidth(" " + v->name);
+  EXPECT_GE(b.ExtentWidth, nameEnd);
+  EXPECT_LE(b.ExtentWidth, nameEnd + 50) << "a right margin of 40 and the branch's end";
 }
 
 TEST_F(ExplorerViewCommands, TheActionUpdateRunsAtMostOncePer500Milliseconds) {
