@@ -464,6 +464,16 @@ TEST_F(TreeInputForm, UserTreeDialogMapsChecksFiltersAndRefuses) {
   test::WhenModal<TTreeInputForm>(
       [&](TTreeInputForm* f) {
         drove = true;
+        // A failed check below must still end the dialog, or the test waits for it in vain.
+        struct TCancelAtEnd {
+          TTreeInputForm* Form;
+          bool Ended = false;
+          ~TCancelAtEnd() {
+            if (!Ended) Form->Action("CancelAction")->trigger();
+          }
+        } cancelAtEnd{f};
+        // The tree file opens from a queued call after the window shows (see the save test).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f->StartDone(); }, 60000));
         f->resize(1000, 620);
         QCoreApplication::processEvents();
         EXPECT_TRUE(f->windowTitle().endsWith(": Tree Input Dialog"));
@@ -536,6 +546,7 @@ TEST_F(TreeInputForm, UserTreeDialogMapsChecksFiltersAndRefuses) {
 
         // OK with one name unmapped asks; Yes ends the dialog with it left out.
         RecordingUI().QueueAnswer(mrYes);
+        cancelAtEnd.Ended = true;
         QTest::mouseClick(f->OKButton(), Qt::LeftButton);
       },
       10000);
@@ -593,8 +604,9 @@ TEST_F(TreeInputForm, DragOnTheMinimalPlatform) {
             if (!Ended) Form->Action("CancelAction")->trigger();
           }
         } closeAtEnd{f};
-        // The tree opens after the window shows (see the save test).
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f->StartDone(); }, 30000));
+        // The tree opens after the window shows (see the save test); a child process on a busy machine
+        // can take long to get there.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f->StartDone(); }, 90000));
         f->resize(1000, 620);
         QCoreApplication::processEvents();
         QTreeWidget* list = f->NameMapListView();
