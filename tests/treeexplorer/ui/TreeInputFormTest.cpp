@@ -449,6 +449,15 @@ TEST_F(TreeInputForm, ManualResizeByDragTheWheelActivationHintsAndDialogFolders)
   g->close();
 }
 
+// Cancels a dialog at the end of a scope its test leaves early (a failed check) before ending it itself.
+struct TCancelAtEnd {
+  TTreeInputForm* Form;
+  bool Ended = false;
+  ~TCancelAtEnd() {
+    if (!Ended) Form->Action("CancelAction")->trigger();
+  }
+};
+
 TEST_F(TreeInputForm, UserTreeDialogMapsChecksFiltersAndRefuses) {
   InstallTreeInputForm();
   const TUserTreeEditor editor = SetUserTreeEditor(nullptr);
@@ -465,13 +474,7 @@ TEST_F(TreeInputForm, UserTreeDialogMapsChecksFiltersAndRefuses) {
       [&](TTreeInputForm* f) {
         drove = true;
         // A failed check below must still end the dialog, or the test waits for it in vain.
-        struct TCancelAtEnd {
-          TTreeInputForm* Form;
-          bool Ended = false;
-          ~TCancelAtEnd() {
-            if (!Ended) Form->Action("CancelAction")->trigger();
-          }
-        } cancelAtEnd{f};
+        TCancelAtEnd cancelAtEnd{f};
         // The tree file opens from a queued call after the window shows (see the save test).
         ASSERT_TRUE(QTest::qWaitFor([&] { return f->StartDone(); }, 60000));
         f->resize(1000, 620);
@@ -597,13 +600,7 @@ TEST_F(TreeInputForm, DragOnTheMinimalPlatform) {
   test::WhenModal<TTreeInputForm>(
       [&](TTreeInputForm* f) {
         // A failed check below must still end the dialog, or the parent waits for this process in vain.
-        struct TCloseAtEnd {
-          TTreeInputForm* Form;
-          bool Ended = false;
-          ~TCloseAtEnd() {
-            if (!Ended) Form->Action("CancelAction")->trigger();
-          }
-        } closeAtEnd{f};
+        TCancelAtEnd closeAtEnd{f};
         // The tree opens after the window shows (see the save test); a child process on a busy machine
         // can take long to get there.
         ASSERT_TRUE(QTest::qWaitFor([&] { return f->StartDone(); }, 90000));
