@@ -29,16 +29,23 @@ std::string ReadErrorsFixture(const std::string& name) {
 // The reader's message; "(read)" when the file was taken as sound.
 using TRead = std::function<std::string(const std::string& file)>;
 
-std::string ReadDistances(const std::string& file) {
+// What the read threw; "(read)" when it threw nothing.
+std::string MessageOf(const std::function<void()>& read) {
   try {
-    TLexDist r;
-    r.OpenFile(file);
-    r.ReadHeader();
-    r.Read();
+    read();
   } catch (const std::exception& e) {
     return e.what();
   }
   return "(read)";
+}
+
+std::string ReadDistances(const std::string& file) {
+  return MessageOf([&] {
+    TLexDist r;
+    r.OpenFile(file);
+    r.ReadHeader();
+    r.Read();
+  });
 }
 
 std::string LoadRawFasta(const std::string& file) {
@@ -55,13 +62,10 @@ std::string ParseFasta(const std::string& file) {
   info.SetGapSym('-');
   info.SetIdenticalSym('.');
   info.SetMissingSym('?');
-  try {
+  return MessageOf([&] {
     TFastaParser parser(file, info);
     parser.Parse();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(read)";
+  });
 }
 
 std::string LoadCalibrations(const std::string& file) {
@@ -99,27 +103,21 @@ TEST(ReadErrors, DamagedFilesAreRefusedWithTheirFileAndLine) {
 }
 
 std::string ReadSequences(const std::string& file) {
-  try {
+  return MessageOf([&] {
     TLexSeq r;
     r.OpenFile(file);
     r.ReadHeader();
     r.Read();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(read)";
+  });
 }
 
 std::string ReadAlleleFrequencies(const std::string& file) {
-  try {
+  return MessageOf([&] {
     TLexAlleleFreq r;
     r.OpenFile(file);
     r.ReadHeader();
     r.ReadData();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(read)";
+  });
 }
 
 std::string ParseNexus(const std::string& file) {
@@ -136,21 +134,11 @@ std::string ReadNewick(const std::string& file) {
 std::string ConvertPhylip(const std::string& file) {
   TFormatConvertToKest converter(file);
   converter.DetectFormat(true);
-  try {
-    converter.ConvertOrRaise();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(read)";
+  return MessageOf([&] { converter.ConvertOrRaise(); });
 }
 
 std::string ReadSession(const std::string& file) {
-  try {
-    ReadDataSessionFile(file, true);
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(read)";
+  return MessageOf([&] { ReadDataSessionFile(file, true); });
 }
 
 TEST(ReadErrors, EveryReaderNamesTheFile) {
