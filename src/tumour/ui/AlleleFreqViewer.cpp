@@ -414,50 +414,47 @@ void TAlleleFreqDispForm::ShowResults(const TStringList& lines, const std::strin
   results->exec();
 }
 
-void TAlleleFreqDispForm::WithinPopulationsActionExecute() {
-  try {
-    if (Data.CountUsableLoci() == 0) {
-      UI().ShowMessage("There are no loci in the data after complete-deletion-by locus operation");
-      return;
-    }
-    TOneLocusOnePopDlg dlg(this, Data.IsGenotypeData, Data.SelectedCount() > 1);
-    if (dlg.exec() != QDialog::Accepted) return;
-    ShowResults(*WithinPopulationsReport(Data, dlg.Choices()), "Analysis for one locus in one population");
-  } catch (const std::exception& e) {
-    UI().ShowMessage(e.what());
-  }
-}
+namespace {
+constexpr const char* kNoLoci = "There are no loci in the data after complete-deletion-by locus operation";
+constexpr const char* kTooFewLoci =
+    "There are less than 2 loci in the data after complete-deletion-by locus operation";
+}  // namespace
 
-void TAlleleFreqDispForm::AmongPopulationsActionExecute() {
+template <class TMakeDlg, class TReport>
+void TAlleleFreqDispForm::RunAnalysis(bool severalPops, int32_t minLoci, TMakeDlg makeDlg, TReport report,
+                                      const char* title) {
   try {
-    if (Data.SelectedCount() <= 1) {
+    if (severalPops && Data.SelectedCount() <= 1) {
       UI().ShowMessage("At least 2 or more populations needed.");
       return;
     }
-    if (Data.CountUsableLoci() == 0) {
-      UI().ShowMessage("There are no loci in the data after complete-deletion-by locus operation");
+    if (Data.CountUsableLoci() < minLoci) {
+      UI().ShowMessage(minLoci > 1 ? kTooFewLoci : kNoLoci);
       return;
     }
-    TOneLocusMultiPopDlg dlg(this, Data.IsGenotypeData);
-    if (dlg.exec() != QDialog::Accepted) return;
-    ShowResults(*AmongPopulationsReport(Data, dlg.Choices()), "One Locus in Multiple Populations Analysis");
+    const auto dlg = makeDlg();
+    if (dlg->exec() != QDialog::Accepted) return;
+    ShowResults(*report(Data, dlg->Choices()), title);
   } catch (const std::exception& e) {
     UI().ShowMessage(e.what());
   }
 }
 
+void TAlleleFreqDispForm::WithinPopulationsActionExecute() {
+  const auto makeDlg = [this] {
+    return std::make_unique<TOneLocusOnePopDlg>(this, Data.IsGenotypeData, Data.SelectedCount() > 1);
+  };
+  RunAnalysis(false, 1, makeDlg, WithinPopulationsReport, "Analysis for one locus in one population");
+}
+
+void TAlleleFreqDispForm::AmongPopulationsActionExecute() {
+  const auto makeDlg = [this] { return std::make_unique<TOneLocusMultiPopDlg>(this, Data.IsGenotypeData); };
+  RunAnalysis(true, 1, makeDlg, AmongPopulationsReport, "One Locus in Multiple Populations Analysis");
+}
+
 void TAlleleFreqDispForm::MultiLocusActionExecute() {
-  try {
-    if (Data.CountUsableLoci() <= 1) {
-      UI().ShowMessage("There are less than 2 loci in the data after complete-deletion-by locus operation");
-      return;
-    }
-    TMultiLocusMultiPopDlg dlg(this);
-    if (dlg.exec() != QDialog::Accepted) return;
-    ShowResults(*MultiLocusReport(Data, dlg.Choices()), "Multilocus Multipopulation Analysis");
-  } catch (const std::exception& e) {
-    UI().ShowMessage(e.what());
-  }
+  const auto makeDlg = [this] { return std::make_unique<TMultiLocusMultiPopDlg>(this); };
+  RunAnalysis(false, 2, makeDlg, MultiLocusReport, "Multilocus Multipopulation Analysis");
 }
 
 // ---------------------------------------------------------------------------------------------------------

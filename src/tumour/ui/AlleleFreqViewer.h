@@ -91,6 +91,10 @@ class TAlleleFreqDispForm : public QMainWindow {
   void UpdateRowCount();
   void SizeCells();
   void ShowResults(const TStringList& lines, const std::string& title);
+  // One analysis: a refusal when fewer populations (severalPops: two) or loci are usable, else its options
+  // dialog and, when accepted, its report; a failure is shown as a message.
+  template <class TMakeDlg, class TReport>
+  void RunAnalysis(bool severalPops, int32_t minLoci, TMakeDlg makeDlg, TReport report, const char* title);
   TAlleleFreqGridModel* FModel = nullptr;
 };
 

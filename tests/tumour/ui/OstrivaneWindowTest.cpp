@@ -727,6 +727,19 @@ TEST_F(OstrivaneWindow, AlleleFrequencyAnalysesShowSaveAndCopyTheirReports) {
       "Analysis for one locus in one population\nLocus: L1 NAlleles = 2\nPop   he      A1      A2      ");
   EXPECT_NE(shown.find(" Avg         0.292 0.708"), std::string::npos) << shown;
 
+  // Among populations: the accepted options give their report under its own title.
+  shown.clear();
+  test::WhenModal<TOneLocusMultiPopDlg>([&](TOneLocusMultiPopDlg* d) {
+    test::WhenModal<TAlleleFreqResultsForm>([&](TAlleleFreqResultsForm* r) {
+      shown = r->windowTitle().toStdString() + "\n" + r->Text();
+      r->close();
+    });
+    ClickBar(d->ToolBar, d->OkAction);
+  });
+  test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Individual Loci in a Subdivided populations"});
+  EXPECT_EQ(shown.substr(0, shown.find('\n')), "One Locus in Multiple Populations Analysis");
+  EXPECT_NE(shown.find("L1"), std::string::npos) << shown;
+
   // An empty report copies nothing.
   QApplication::clipboard()->setText(QStringLiteral("kept"));
   TAlleleFreqResultsForm empty(viewer);
