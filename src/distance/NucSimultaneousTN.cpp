@@ -165,24 +165,21 @@ void TSimultaneousTN::SetPairComposition(TPair& p) const {
 TSimultaneousTN::TExpected TSimultaneousTN::Expect(const TPair& p, double b) const {
   TExpected e{};
   const TRateFactor v = RateFactor(2, b, FGamma, FAlpha);
-  if (p.GR > 0) {
-    const TRateFactor r = RateFactor(2 * (FK1 * p.GR + p.GY), b, FGamma, FAlpha);
-    const double c = p.CAG / p.GR, tR = p.CRY / (2 * p.GR);
-    e.P1 = c * (tR * v.H + (1 - tR) - r.H);
-    e.D1[0] = c * (tR * v.Hb - r.Hb);
-    e.D2[0] = c * (tR * v.Hbb - r.Hbb);
-    e.K1d1 = -2 * p.CAG * r.Hx;
-    e.K1d2 = -4 * p.CAG * p.GR * r.Hxx;
-  }
-  if (p.GY > 0) {
-    const TRateFactor y = RateFactor(2 * (FK2 * p.GY + p.GR), b, FGamma, FAlpha);
-    const double c = p.CTC / p.GY, tY = p.CRY / (2 * p.GY);
-    e.P2 = c * (tY * v.H + (1 - tY) - y.H);
-    e.D1[1] = c * (tY * v.Hb - y.Hb);
-    e.D2[1] = c * (tY * v.Hbb - y.Hbb);
-    e.K2d1 = -2 * p.CTC * y.Hx;
-    e.K2d2 = -4 * p.CTC * p.GY * y.Hxx;
-  }
+  // Purine (side 0) and pyrimidine (side 1) transitions: one form, each with its own class's frequency,
+  // pair product and rate.
+  const auto transitions = [&](int side, double k, double g, double gOther, double pairs, double& P,
+                               double& Kd1, double& Kd2) {
+    if (!(g > 0)) return;
+    const TRateFactor r = RateFactor(2 * (k * g + gOther), b, FGamma, FAlpha);
+    const double c = pairs / g, t = p.CRY / (2 * g);
+    P = c * (t * v.H + (1 - t) - r.H);
+    e.D1[side] = c * (t * v.Hb - r.Hb);
+    e.D2[side] = c * (t * v.Hbb - r.Hbb);
+    Kd1 = -2 * pairs * r.Hx;
+    Kd2 = -4 * pairs * g * r.Hxx;
+  };
+  transitions(0, FK1, p.GR, p.GY, p.CAG, e.P1, e.K1d1, e.K1d2);
+  transitions(1, FK2, p.GY, p.GR, p.CTC, e.P2, e.K2d1, e.K2d2);
   e.Q = p.CRY * (1 - v.H);
   e.D1[2] = -p.CRY * v.Hb;
   e.D2[2] = -p.CRY * v.Hbb;
