@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,19 +51,9 @@ TAncestorsFrame::TAncestorsFrame(QWidget* owner) : TCollapsibleFrame(owner, QStr
         static_cast<QWidget*>(AncExtendedCharsCheckBx), static_cast<QWidget*>(AncFontBtn)})
     AddFormRow(g, {}, w);
   AddFormRow(g, QStringLiteral("Font Size"), AncStateFontSizeSpinEdit);
-  auto* site = new QWidget(p);
-  auto* sl = new QHBoxLayout(site);
-  sl->setContentsMargins(0, 0, 0, 0);
-  sl->addWidget(AncSiteNumSpinEdit, 1);
-  sl->addWidget(PrevChangeBtn);
-  sl->addWidget(NextChangeBtn);
-  AddFormRow(g, QStringLiteral("Site # "), site);
-  auto* exp = new QWidget(p);
-  auto* el = new QHBoxLayout(exp);
-  el->setContentsMargins(0, 0, 0, 0);
-  el->addWidget(AncExportComboBx, 1);
-  el->addWidget(AncExportSpeedBtn);
-  AddFormRow(g, {}, exp);
+  AddFormRow(g, QStringLiteral("Site # "),
+             NewControlRow(p, {AncSiteNumSpinEdit, PrevChangeBtn, NextChangeBtn}, AncSiteNumSpinEdit));
+  AddFormRow(g, {}, NewControlRow(p, {AncExportComboBx, AncExportSpeedBtn}, AncExportComboBx));
   FitHeight();
   AncSiteNumSpinEdit->installEventFilter(this);
   if (auto* edit = AncSiteNumSpinEdit->findChild<QLineEdit*>()) edit->installEventFilter(this);

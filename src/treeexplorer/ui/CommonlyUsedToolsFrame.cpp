@@ -71,11 +71,7 @@ TCommonlyUsedToolsFrame::TCommonlyUsedToolsFrame(QWidget* owner)
   g->addWidget(TipImagesChbox, 1, 1);
   g->addWidget(GroupNamesChbox, 2, 0);
   g->addWidget(ShowAncestorsChbox, 3, 0);
-  auto* site = new QWidget(Panel6);
-  auto* sl = new QHBoxLayout(site);
-  sl->setContentsMargins(0, 0, 0, 0);
-  sl->addWidget(AncStatesSiteLabel);
-  sl->addWidget(AncestorsSiteSpinEdit, 1);
+  QWidget* site = NewControlRow(Panel6, {AncStatesSiteLabel, AncestorsSiteSpinEdit}, AncestorsSiteSpinEdit);
   g->addWidget(site, 3, 1);
 
   Panel4 = BottomPanel(Panel2, g);

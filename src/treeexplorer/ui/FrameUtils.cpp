@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
@@ -253,6 +254,14 @@ void AddFormRow(QGridLayout* grid, const QString& label, QWidget* control) {
     grid->addWidget(new QLabel(label, grid->parentWidget()), row, 0);
     grid->addWidget(control, row, 1);
   }
+}
+
+QWidget* NewControlRow(QWidget* parent, std::initializer_list<QWidget*> controls, QWidget* stretched) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  for (QWidget* c : controls) layout->addWidget(c, c == stretched ? 1 : 0);
+  return row;
 }
 
 QSpinBox* NewSpinEdit(QWidget* parent, int minimum, int maximum, int value, int step) {

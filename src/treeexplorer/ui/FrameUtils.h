@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -139,6 +140,10 @@ class TFrameUtils : public QObject {
 QGridLayout* AddFormSection(TCollapsibleFrame* frame);
 // The control in column 1 beside a label in column 0, or across both columns without a label.
 void AddFormRow(QGridLayout* grid, const QString& label, QWidget* control);
+// Controls side by side in a row of their own, without margins, to sit in one form cell; the stretched one
+// takes the spare width.
+QWidget* NewControlRow(QWidget* parent, std::initializer_list<QWidget*> controls,
+                       QWidget* stretched = nullptr);
 QSpinBox* NewSpinEdit(QWidget* parent, int minimum, int maximum, int value, int step = 1);
 QDoubleSpinBox* NewFloatSpinEdit(QWidget* parent, double minimum, double maximum, double value, int decimals,
                                  double step);

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QFontDialog>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,14 +35,10 @@ TSubtreeCaptionFrame::TSubtreeCaptionFrame(QWidget* owner)
   setObjectName(QStringLiteral("SubtreeCaptionFrame"));
   QGridLayout* g = AddFormSection(this);
   QWidget* p = g->parentWidget();
-  auto* name = new QWidget(p);
-  auto* nl = new QHBoxLayout(name);
-  nl->setContentsMargins(0, 0, 0, 0);
-  NameEditBx = new QLineEdit(name);
-  NameEditBxButton = new QPushButton(QStringLiteral("Font..."), name);
+  NameEditBx = new QLineEdit(p);
+  NameEditBxButton = new QPushButton(QStringLiteral("Font..."), p);
   NameEditBxButton->setFixedWidth(60);
-  nl->addWidget(NameEditBx, 1);
-  nl->addWidget(NameEditBxButton);
+  QWidget* name = NewControlRow(p, {NameEditBx, NameEditBxButton}, NameEditBx);
   ShowCaptionCBx = new QCheckBox(QStringLiteral("Display Caption"), p);
   AlignVerticallyCheckbox = new QCheckBox(QStringLiteral("Align Vertically"), p);
   AddFormRow(g, {}, new QLabel(QStringLiteral("Name/Caption"), p));

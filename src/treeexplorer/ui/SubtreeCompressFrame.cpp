@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
 
@@ -23,12 +22,8 @@ TSubtreeCompressFrame::TSubtreeCompressFrame(QWidget* owner)
   FillStyleCmbBx = new TStylePicker(spkFillStyle, p);
   FillStyleCmbBx->setCurrentIndex(0);
   AddFormRow(g, {}, CompressSubtreeCBx);
-  auto* unit = new QWidget(p);
-  auto* ul = new QHBoxLayout(unit);
-  ul->setContentsMargins(0, 0, 0, 0);
-  ul->addWidget(PixelsPerGroupSEdit);
-  ul->addWidget(new QLabel(QStringLiteral("Pixels/Taxon"), unit));
-  AddFormRow(g, QStringLiteral("Vertical Unit"), unit);
+  AddFormRow(g, QStringLiteral("Vertical Unit"),
+             NewControlRow(p, {PixelsPerGroupSEdit, new QLabel(QStringLiteral("Pixels/Taxon"), p)}));
   AddFormRow(g, QStringLiteral("Fill Pattern"), FillStyleCmbBx);
   ChangeOn(CompressSubtreeCBx, &QCheckBox::toggled);
   ChangeOn(PixelsPerGroupSEdit, &QSpinBox::valueChanged);

@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
@@ -77,12 +76,7 @@ TSubtreeImageFrame::TSubtreeImageFrame(QWidget* owner)
   ImageExportBtn = new QPushButton(QStringLiteral("&Export"), p);
   AddFormRow(g, {}, ShowImageCkBx);
   AddFormRow(g, QStringLiteral("Image Position"), ImagePositionCBx);
-  auto* buttons = new QWidget(p);
-  auto* bl = new QHBoxLayout(buttons);
-  bl->setContentsMargins(0, 0, 0, 0);
-  bl->addWidget(ImageLoadBtn);
-  bl->addWidget(ImageClearBtn);
-  bl->addWidget(ImageExportBtn);
+  QWidget* buttons = NewControlRow(p, {ImageLoadBtn, ImageClearBtn, ImageExportBtn});
   AddFormRow(g, {}, Image);
   AddFormRow(g, {}, buttons);
   ChangeOn(ShowImageCkBx, &QCheckBox::toggled);

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -37,7 +38,10 @@
 #include "treeexplorer/ui/LayoutFrame.h"
 #include "treeexplorer/ui/MultiTreesFrame.h"
 #include "treeexplorer/ui/NodeStatsFrame.h"
+#include "treeexplorer/ui/SubtreeCaptionFrame.h"
+#include "treeexplorer/ui/SubtreeCompressFrame.h"
 #include "treeexplorer/ui/SubtreeFrame.h"
+#include "treeexplorer/ui/SubtreeImageFrame.h"
 #include "treeexplorer/ui/TaxaNamesFrame.h"
 #include "treeexplorer/ui/TreeOptionsFrame.h"
 
@@ -395,6 +399,46 @@ TEST_F(SideFrames, AncestorsFrameStepsOverItsSites) {
   f.SetExportTypes(false);
   QTest::keyClick(f.AncExportComboBx, Qt::Key_End);
   EXPECT_EQ(f.GetExportType(), asetDetailedText);
+}
+
+// Controls that share one form cell sit in a row of their own, in order, without margins; only the entry
+// takes the spare width.
+TEST_F(SideFrames, ControlRowsKeepTheirOrderAndStretchOnlyTheEntry) {
+  TAncestorsFrame ancestors(&panel);
+  TCommonlyUsedToolsFrame quick(&panel);
+  TSubtreeCaptionFrame caption(&panel);
+  TSubtreeCompressFrame compress(&panel);
+  TSubtreeImageFrame image(&panel);
+  QLabel* unit = nullptr;
+  for (QLabel* l : compress.findChildren<QLabel*>())
+    if (l->text() == QStringLiteral("Pixels/Taxon")) unit = l;
+  ASSERT_NE(unit, nullptr);
+  struct TRow {
+    std::vector<QWidget*> Controls;
+    QWidget* Stretched;
+  };
+  const TRow rows[] = {
+      {{ancestors.AncSiteNumSpinEdit, ancestors.PrevChangeBtn, ancestors.NextChangeBtn},
+       ancestors.AncSiteNumSpinEdit},
+      {{ancestors.AncExportComboBx, ancestors.AncExportSpeedBtn}, ancestors.AncExportComboBx},
+      {{quick.AncStatesSiteLabel, quick.AncestorsSiteSpinEdit}, quick.AncestorsSiteSpinEdit},
+      {{caption.NameEditBx, caption.NameEditBxButton}, caption.NameEditBx},
+      {{compress.PixelsPerGroupSEdit, unit}, nullptr},
+      {{image.ImageLoadBtn, image.ImageClearBtn, image.ImageExportBtn}, nullptr},
+  };
+  for (const TRow& r : rows) {
+    QWidget* row = r.Controls.front()->parentWidget();
+    auto* layout = qobject_cast<QHBoxLayout*>(row->layout());
+    ASSERT_NE(layout, nullptr) << r.Controls.front()->metaObject()->className();
+    EXPECT_EQ(layout->contentsMargins(), QMargins());
+    EXPECT_EQ(layout->count(), static_cast<int>(r.Controls.size()));
+    for (int i = 0; i < static_cast<int>(r.Controls.size()); ++i) {
+      QWidget* c = r.Controls[static_cast<size_t>(i)];
+      EXPECT_EQ(c->parentWidget(), row);
+      EXPECT_EQ(layout->indexOf(c), i);
+      EXPECT_EQ(layout->stretch(i), c == r.Stretched ? 1 : 0) << i;
+    }
+  }
 }
 
 TEST_F(SideFrames, TreeOptionsTreeWidthThroughTheTrackBar) {
