@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "analysis/OptionCaptions.h"
 #include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -646,7 +647,7 @@ bool TProcessPack::RequiresTree() const {
     default:
       break;
   }
-  for (const char* name : {"Tree to Use", "Initial Tree for ML"}) {
+  for (const char* name : {TreeToUseCaption, InitialTreeForMLCaption}) {
     int i = Settings.IndexOfName(name);
     if (i >= 0 && Settings.ValueFromIndex(i) == "Use tree from file") return true;
   }

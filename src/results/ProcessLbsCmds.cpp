@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/OptionCaptions.h"
 #include "analysis/ProcessPack.h"
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
@@ -155,7 +156,7 @@ void LaunchSubsamplingAnalysis(TTreeRun run, TProcessPack& request) {
           kHelpTooFewTaxa,
           Format("At least 4 taxa are needed to use MP for creating the initial tree. Try setting "
                  "the \"%s\" setting to \"%s\"",
-                 "Initial Tree for ML", "Make initial tree automatically (Neighbor Joining)"),
+                 InitialTreeForMLCaption, "Make initial tree automatically (Neighbor Joining)"),
           true);
     if (info.MyTreePack->DoesContain(ttBootstrap) && info.NoOfSeqs < 4)
       RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for bootstrapping.", true);

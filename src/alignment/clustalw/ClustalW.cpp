@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "analysis/OptionCaptions.h"
 #include "core/AtomicFile.h"
 #include "core/KestErrors.h"
 #include "core/NewickChecks.h"
@@ -393,7 +394,7 @@ bool TCustomClustalW::LoadSettingsFromFile(const std::string& path) {
 json TCustomClustalW::GetSummaryJson() const {
   json o = json::object();
   o["Analysis"] = "Sequence Alignment";
-  o["Statistical Method"] = "ClustalW";
+  o[StatisticalMethodCaption] = "ClustalW";
   if (IsDNA) {
     o["DNAMatrix"] = DnaMatrixName(DNAMatrix);
     o["DNAPWGapOpenPenalty"] = DNAPWGapOpenPenalty;
