@@ -112,15 +112,9 @@ void LaunchDorirOzoduAnalysis(TTreeRun run) {
   if (const auto seed = FixedBootstrapSeed()) thread->Seed = *seed;
   thread->MLAnalysisInfo = &info;
   thread->ModelTestStatus = "Testing models";
-  TAnalysisInfo* infoPtr = run.Info.get();
-  TRuntimeProgress* progress = run.Progress.get();
-  // The main window's handler reads the thread; the run goes after it.
-  auto held = std::make_shared<TTreeRun>(std::move(run));
-  StartTreeRunThread(std::move(thread), infoPtr, progress, [held](TKESTThread& t) {
-    if (auto* m = dynamic_cast<TMLTreeThread*>(&t)) m->Analyzer = nullptr;
-    if (held->Progress) held->Progress->Hide();
+  StartModelSelectionRun(std::move(thread), std::move(run), [](TKESTThread& t, TTreeRun& held) {
     DorirOzoduDone()(t);
-    held->Free();
+    held.Free();
   });
 }
 
