@@ -298,7 +298,7 @@ std::vector<std::string> MuscleOptionFlags(const TStringList& settings, TSnToken
 
 ordered_json MuscleArgsToJson(const std::vector<std::string>& args) {
   ordered_json o = ordered_json::object();
-  o["Analysis"] = "Sequence Alignment";
+  o[AnalysisCaption] = "Sequence Alignment";
   o[StatisticalMethodCaption] = "MUSCLE";
   for (const std::string& a : args) {
     const size_t eq = a.find('=');

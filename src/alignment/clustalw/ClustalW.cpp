@@ -414,7 +414,7 @@ bool TCustomClustalW::LoadSettingsFromFile(const std::string& path) {
 
 json TCustomClustalW::GetSummaryJson() const {
   json o = json::object();
-  o["Analysis"] = "Sequence Alignment";
+  o[AnalysisCaption] = "Sequence Alignment";
   o[StatisticalMethodCaption] = "ClustalW";
   if (IsDNA) {
     o["DNAMatrix"] = DnaMatrixName(DNAMatrix);
