@@ -208,6 +208,10 @@ class TAlignGridCore : public TDrawGridState {
   void DeleteBlockText(int32_t a, int32_t r1, int32_t b, int32_t r2);
   void InsertResidues(int32_t row, int32_t site, const std::string& text);
   void DeleteResidues(int32_t row, int32_t site, int32_t count);
+  // Sites firstSite..lastSite deleted from each of rows firstRow..lastRow that reaches firstSite, one undo
+  // group; afterRow runs after each row's deletion.
+  void DeleteSpanRowByRow(int32_t firstRow, int32_t lastRow, int32_t firstSite, int32_t lastSite,
+                          const std::function<void(int32_t row)>& afterRow = {});
   void PasteBlock(std::vector<std::string> lines);
   void ReplaceSelection(const std::vector<std::string>& lines);
   void InsertGap();

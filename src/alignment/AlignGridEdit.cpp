@@ -420,6 +420,18 @@ void TAlignGridCore::PasteBlock(std::vector<std::string> lines) {
   Host().GridRepaint();
 }
 
+void TAlignGridCore::DeleteSpanRowByRow(int32_t firstRow, int32_t lastRow, int32_t firstSite,
+                                        int32_t lastSite, const std::function<void(int32_t row)>& afterRow) {
+  bool grouped = false;
+  for (int32_t i = firstRow; i <= lastRow; ++i) {
+    if (SeqLength(i) < firstSite) continue;
+    DeleteResidues(i, firstSite, lastSite - firstSite + 1);
+    UndoList.Last()->Grouped = grouped;
+    grouped = true;
+    if (afterRow) afterRow(i);
+  }
+}
+
 void TAlignGridCore::ReplaceSelection(const std::vector<std::string>& given) {
   int32_t firstSite = 0, lastSite = 0, firstRow = 0, lastRow = 0;
   GetSelectedSiteRange(firstSite, lastSite);
@@ -439,18 +451,13 @@ void TAlignGridCore::ReplaceSelection(const std::vector<std::string>& given) {
     for (int32_t i = 0; sameLength && i <= lastRow - firstRow; ++i)
       sameLength = lines[static_cast<std::size_t>(i)].size() == lines[0].size();
     if (shortRow || !sameLength) {
-      bool grouped = false;
-      for (int32_t i = firstRow; i <= lastRow; ++i) {
-        if (SeqLength(i) < firstSite) continue;
-        DeleteResidues(i, firstSite, lastSite - firstSite + 1);
-        UndoList.Last()->Grouped = grouped;
-        grouped = true;
+      DeleteSpanRowByRow(firstRow, lastRow, firstSite, lastSite, [&](int32_t i) {
         const std::size_t k = static_cast<std::size_t>(i - firstRow);
         if (k < lines.size() && !lines[k].empty()) {
           InsertResidues(i, firstSite, lines[k]);
           UndoList.Last()->Grouped = true;
         }
-      }
+      });
     } else {
       auto a = BlockDeletedRecord(firstSite, firstRow, lastSite, lastRow);
       UndoList.Add(std::move(a));
@@ -520,13 +527,7 @@ void TAlignGridCore::DeleteSelection() {
       for (int32_t i = firstRow; i <= lastRow; ++i) shortRow = shortRow || SeqLength(i) < firstSite;
       if (firstSite >= 1 && lastSite >= firstSite) {
         if (shortRow) {
-          bool grouped = false;
-          for (int32_t i = firstRow; i <= lastRow; ++i) {
-            if (SeqLength(i) < firstSite) continue;
-            DeleteResidues(i, firstSite, lastSite - firstSite + 1);
-            UndoList.Last()->Grouped = grouped;
-            grouped = true;
-          }
+          DeleteSpanRowByRow(firstRow, lastRow, firstSite, lastSite);
         } else if (lastRow >= firstRow) {
           auto r = BlockDeletedRecord(firstSite, firstRow, lastSite, lastRow);
           DeleteBlockText(firstSite, firstRow, lastSite, lastRow);

@@ -170,6 +170,22 @@ void RefuseTrace(const std::string& fileName) {
                         "' file could not be opened.");
 }
 
+enum class TTraceRead { Read, OtherKind, Failed };
+
+// Runs read, which answers false for a file that is no trace of its kind; a malformed trace is refused by
+// name and any other failure shown.
+template <class TRead>
+TTraceRead ReadTrace(const std::string& fileName, TRead&& read) {
+  try {
+    return read() ? TTraceRead::Read : TTraceRead::OtherKind;
+  } catch (const ETraceFormatError&) {
+    RefuseTrace(fileName);
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! An error occurred: ") + e.what());
+  }
+  return TTraceRead::Failed;
+}
+
 }  // namespace
 
 TSeqFileKind DetectSequenceFileKind(const std::string& fileName) {
@@ -251,9 +267,9 @@ bool TAlignGridCore::ImportAbiFile(const std::string& fileName) {
   wait.SetCaption("Loading sequence data file");
   wait.Show();
   auto s = std::make_unique<TSequence>();
-  try {
+  const TTraceRead read = ReadTrace(fileName, [&] {
     const std::string bytes = TraceBytes(fileName, "ABIF");
-    if (bytes.compare(0, 4, "ABIF") != 0) return true;
+    if (bytes.compare(0, 4, "ABIF") != 0) return false;
     std::string residues;
     for (const TAbifEntry& e : ReadAbifDirectory(bytes)) {
       const std::string_view data = AbifData(bytes, e);
@@ -266,13 +282,9 @@ bool TAlignGridCore::ImportAbiFile(const std::string& fileName) {
       }
     }
     s->SetSeqData(std::move(residues));
-  } catch (const ETraceFormatError&) {
-    RefuseTrace(fileName);
-    return false;
-  } catch (const std::exception& e) {
-    UI().ShowErrorMessage(std::string("Oh no! An error occurred: ") + e.what());
-    return false;
-  }
+    return true;
+  });
+  if (read != TTraceRead::Read) return read == TTraceRead::OtherKind;
   InsertSequence(std::move(s));
   return true;
 }
@@ -280,12 +292,12 @@ bool TAlignGridCore::ImportAbiFile(const std::string& fileName) {
 bool TAlignGridCore::ImportScfFile(const std::string& fileName) {
   if (!IsDNA() && !IsEmpty() && !AskIgnore("You are inserting DNA data in protein data.")) return false;
   auto s = std::make_unique<TSequence>();
-  try {
+  const TTraceRead read = ReadTrace(fileName, [&] {
     const std::string bytes = TraceBytes(fileName, ".scf");
-    if (bytes.compare(0, 4, ".scf") != 0) return true;
+    if (bytes.compare(0, 4, ".scf") != 0) return false;
     if (bytes.size() < 40 || !std::isdigit(static_cast<unsigned char>(bytes[36])))
       throw ETraceFormatError("SCF version is no number");
-    if (bytes[36] < '3') return true;
+    if (bytes[36] < '3') return false;
     const TScfHeader h = ReadScfHeader(bytes);
     // The bases lie behind the samples, peaks and probabilities; the stored bases offset is not used.
     const int64_t first = 128 + int64_t{4} * h.Samples * h.SampleSize + int64_t{8} * h.Bases;
@@ -296,13 +308,9 @@ bool TAlignGridCore::ImportScfFile(const std::string& fileName) {
     if (end - start - 1 > 0)
       s->SetSeqData(
           bytes.substr(static_cast<std::size_t>(first + start), static_cast<std::size_t>(end - start - 1)));
-  } catch (const ETraceFormatError&) {
-    RefuseTrace(fileName);
-    return false;
-  } catch (const std::exception& e) {
-    UI().ShowErrorMessage(std::string("Oh no! An error occurred: ") + e.what());
-    return false;
-  }
+    return true;
+  });
+  if (read != TTraceRead::Read) return read == TTraceRead::OtherKind;
   s->SeqName = FileStem(fileName);
   InsertSequence(std::move(s));
   return true;

@@ -80,6 +80,28 @@ bool StartsAt(const TMotifTable& t, const std::string& d, int32_t p) {
   return d[k] != '-' && t.At(0, d[k]) && t.SkippingAt(d, k);
 }
 
+// The nearest 1-based site from from on (forward) or back (backward) where the motif starts in row text d:
+// exact matches it gap for gap, otherwise the row's gaps are skipped; 0 for none.
+int32_t ScanForMotif(const std::string* d, const std::string& motif, bool dna, int32_t from, bool forward,
+                     bool exact) {
+  const int32_t L = static_cast<int32_t>(motif.size());
+  if (!d || L == 0 || from < 1) return 0;
+  const TMotifTable& t = TableFor(motif, dna);
+  const auto at = [&](int32_t p) {
+    return exact ? t.ExactAt(*d, static_cast<std::size_t>(p - 1)) : StartsAt(t, *d, p);
+  };
+  const int32_t n = static_cast<int32_t>(d->size());
+  if (forward) {
+    if (n - from + 1 < L) return 0;
+    for (int32_t p = from; p <= n - L + 1; ++p)
+      if (at(p)) return p;
+  } else {
+    for (int32_t p = std::min(from, n); p >= 1; --p)
+      if (at(p)) return p;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void TAlignGridCore::SetSearchMotif(const std::string& text) {
@@ -97,46 +119,19 @@ bool TAlignGridCore::MotifMatches(const std::string& text) const {
 }
 
 int32_t TAlignGridCore::FindMotifForward(int32_t row, int32_t from) const {
-  const std::string* d = RowText(*this, row);
-  const int32_t L = static_cast<int32_t>(SearchMotif.size());
-  if (!d || L == 0 || from < 1) return 0;
-  const int32_t n = static_cast<int32_t>(d->size());
-  if (n - from + 1 < L) return 0;
-  const TMotifTable& t = TableFor(SearchMotif, IsDNA());
-  for (int32_t p = from; p <= n - L + 1; ++p)
-    if (StartsAt(t, *d, p)) return p;
-  return 0;
+  return ScanForMotif(RowText(*this, row), SearchMotif, IsDNA(), from, true, false);
 }
 
 int32_t TAlignGridCore::FindMotifBackward(int32_t row, int32_t from) const {
-  const std::string* d = RowText(*this, row);
-  const int32_t L = static_cast<int32_t>(SearchMotif.size());
-  if (!d || L == 0 || from < 1) return 0;
-  const TMotifTable& t = TableFor(SearchMotif, IsDNA());
-  for (int32_t p = std::min(from, static_cast<int32_t>(d->size())); p >= 1; --p)
-    if (StartsAt(t, *d, p)) return p;
-  return 0;
+  return ScanForMotif(RowText(*this, row), SearchMotif, IsDNA(), from, false, false);
 }
 
 int32_t TAlignGridCore::FindMotifForwardExact(int32_t row, int32_t from) const {
-  const std::string* d = RowText(*this, row);
-  const int32_t L = static_cast<int32_t>(SearchMotif.size());
-  if (!d || L == 0 || from < 1) return 0;
-  const int32_t n = static_cast<int32_t>(d->size());
-  if (n - from + 1 < L) return 0;
-  const TMotifTable& t = TableFor(SearchMotif, IsDNA());
-  for (int32_t p = from; p <= n - L + 1; ++p)
-    if (t.ExactAt(*d, static_cast<std::size_t>(p - 1))) return p;
-  return 0;
+  return ScanForMotif(RowText(*this, row), SearchMotif, IsDNA(), from, true, true);
 }
 
 int32_t TAlignGridCore::FindMotifBackwardExact(int32_t row, int32_t from) const {
-  const std::string* d = RowText(*this, row);
-  if (!d || SearchMotif.empty() || from < 1) return 0;
-  const TMotifTable& t = TableFor(SearchMotif, IsDNA());
-  for (int32_t p = std::min(from, static_cast<int32_t>(d->size())); p >= 1; --p)
-    if (t.ExactAt(*d, static_cast<std::size_t>(p - 1))) return p;
-  return 0;
+  return ScanForMotif(RowText(*this, row), SearchMotif, IsDNA(), from, false, true);
 }
 
 bool TAlignGridCore::FindMotifFrom(bool forward, int32_t from) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "analysis/AnalysisInfoParts.h"
+#include "analysis/OptionCaptions.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/VorelRun.h"
 #include "core/AppFlags.h"
@@ -368,9 +369,9 @@ void TAnalysisInfo::GetRelativeRateTaxa(int& a, int& b, int& outgroup) const {
     if (!s) throw EKestError(std::string("missing ") + name);
     return s->FItemIndex;
   };
-  a = index("Taxon A");
-  b = index("Taxon B");
-  outgroup = index("Outgroup");
+  a = index(TaxonACaption);
+  b = index(TaxonBCaption);
+  outgroup = index(OutgroupCaption);
   if (a == b || a == outgroup || b == outgroup)
     throw EKestError(
         "The three selected taxa (A, B, and Outgroup) are not unique. Please ensure they are unique.");
@@ -632,7 +633,7 @@ void TAnalysisInfo::BindCalibrations(TCalibrations& list) const {
 
 double TAnalysisInfo::MaxPercentSnvDiffForIdentSeqs() const {
   double value = 0;
-  if (!TryStrToFloat(GetStringSetting("% SNVs for Identical sequences"), value))
+  if (!TryStrToFloat(GetStringSetting(PercentSNVsForIdenticalSequencesCaption), value))
     throw EKestError("failed to retrieve MaxPercentSnvDiffForIdentSeqs value");
   return value;
 }

@@ -427,11 +427,11 @@ bool TAnalysisPrefDlgCore::WriteAnalysisOptions(TStringList& lines) const {
     for (int i = 0; i < TProcessPack::MaxProcessTypes && request->At(i) != ppNone; ++i)
       line(ProcessTypeName(request->At(i)), "true");
   lines.Add("[ AnalysisSettings ]");
-  line("Analysis", OperationTypeString(FModel.Operation));
+  line(AnalysisCaption, OperationTypeString(FModel.Operation));
   for (const TAnalysisSetting* row : FModel.FShownSettings) {
     if (!row->FIsVisible) continue;
     const std::string& name = row->Name();
-    if (name == MaximumExecutionTimeCaption || name == GeneticCodeTableCaption || name == "Analysis")
+    if (name == MaximumExecutionTimeCaption || name == GeneticCodeTableCaption || name == AnalysisCaption)
       continue;
     if (name == SelectCodonPositionsCaption) {
       line(name, CodonPositionsText());

@@ -277,8 +277,8 @@ int IndentLevelOf(const std::string& caption) {
                                 RatesAndPatternsCaption,
                                 PhylogenyTestCaption,
                                 TreeInferenceOptionsCaption,
-                                "Analysis",
-                                "Max Sequence Similarity Cutoff",
+                                AnalysisCaption,
+                                MaxSequenceSimilarityCutoffCaption,
                                 ScopeCaption,
                                 "Advanced Settings",
                                 SystemResourceUsageCaption};
@@ -1001,7 +1001,7 @@ void TAnalysisPrefModel::OnOptionValueChanged(const std::string& caption) {
 
 void TAnalysisPrefModel::AddAnalysisRows() {
   FSummaryCaption = OperationTypeString(Operation);
-  AddHeaderRow("Analysis");
+  AddHeaderRow(AnalysisCaption);
   if (In(Operation, {dtdoMLClockTest, dtdoMLModelTest, dtdoMLInferAncSeq, dtdoMLGammRates,
                      dtdoMLInferSiteBySiteRates, dtdoMLComputeUserTreeBLens, dtdoRizIvozML,
                      dtdoMLInferAncSeqVorel, dtdoDeduRodaML, dtdoEpML, dtdoRidtML}))
@@ -2115,7 +2115,7 @@ void TAnalysisPrefModel::UpdateInitialTreeRows() {
 
 void TAnalysisPrefModel::AddSimilarityCutoffRows() {
   if (Operation != dtdoZEZI) return;
-  AddHeaderRow("Max Sequence Similarity Cutoff");
+  AddHeaderRow(MaxSequenceSimilarityCutoffCaption);
   AddFloatRow(PercentSNVsForIdenticalSequencesCaption);
 }
 

@@ -9,6 +9,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisInfoParts.h"
 #include "analysis/AnalysisSettings.h"
+#include "analysis/OptionCaptions.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/UserTreeEditor.h"
 #include "core/ErrorReporting.h"
@@ -220,7 +221,7 @@ bool TAnalysisInfo::LoadUserTreeFile(TDistTreeDlgOption /*operation*/, const std
     }
     std::string file = fileName;
     if (TProcessPack* request = MyProcessPack(); request && request->SettingsOnly)
-      file = request->Settings.Values("User Tree File");
+      file = request->Settings.Values(UserTreeFileCaption);
 
     const auto forget = [this] {
       UserTreeFile.clear();

@@ -5,6 +5,7 @@
 namespace kest {
 
 inline constexpr const char* AICcThresholdCaption = "AICc Threshold";
+inline constexpr const char* AnalysisCaption = "Analysis";
 inline constexpr const char* ApproachCaption = "Approach";
 inline constexpr const char* AssumeMolecularClockCaption = "Assume Molecular Clock";
 inline constexpr const char* BICThresholdCaption = "BIC Threshold";
@@ -32,6 +33,7 @@ inline constexpr const char* MPSearchMethodCaption = "MP Search Method";
 inline constexpr const char* MaxNoOfSitesPerSampleCaption = "Max No. of Sites Per Sample";
 inline constexpr const char* MaxNoOfTreesToRetainCaption = "Max No. of Trees to Retain";
 inline constexpr const char* MaxRelativeRateRatioCaption = "Max Relative Rate Ratio";
+inline constexpr const char* MaxSequenceSimilarityCutoffCaption = "Max Sequence Similarity Cutoff";
 inline constexpr const char* MaximumExecutionTimeCaption = "Maximum Execution Time";
 inline constexpr const char* ModelMethodCaption = "Model/Method";
 inline constexpr const char* NoOfDiscreteGammaCategoriesCaption = "No of Discrete Gamma Categories";

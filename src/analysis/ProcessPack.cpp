@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "analysis/OptionCaptions.h"
 #include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -646,7 +647,7 @@ bool TProcessPack::RequiresTree() const {
     default:
       break;
   }
-  for (const char* name : {"Tree to Use", "Initial Tree for ML"}) {
+  for (const char* name : {TreeToUseCaption, InitialTreeForMLCaption}) {
     int i = Settings.IndexOfName(name);
     if (i >= 0 && Settings.ValueFromIndex(i) == "Use tree from file") return true;
   }
@@ -671,15 +672,19 @@ TDispatchRoute TProcessPack::ResolveDispatch() const {
     if (!has) RaiseNeedsDataError(kind);
     return route(launcher, op);
   };
+  // Rows that run on sequence data or else on a distance matrix, and do nothing without either.
+  auto seqOrDist = [&](TAnalysisLauncherKind onSeqs, TAnalysisLauncherKind onDists, TDistTreeDlgOption op) {
+    if (HasSequenceData()) return route(onSeqs, op);
+    if (HasDistanceData()) return route(onDists, op);
+    return nothing;
+  };
 
   switch (first) {
     case ppInfer:
       if (second == ppNJ || second == ppME || second == ppUPGMA) {
         const TDistTreeDlgOption op =
             second == ppNJ ? dtdoNJTree : (second == ppME ? dtdoMETree : dtdoUPGMATree);
-        if (HasSequenceData()) return route(lkDistanceTree, op);
-        if (HasDistanceData()) return route(lkDistMatrixTree, op);
-        return nothing;
+        return seqOrDist(lkDistanceTree, lkDistMatrixTree, op);
       }
       if (second == ppMP && HasProcessType(ppFindClones)) return route(lkTumourClones, dtdoFindClones);
       if (second == ppMP) return HasSequenceData() ? route(lkMP, dtdoMPTree) : nothing;
@@ -753,13 +758,9 @@ TDispatchRoute TProcessPack::ResolveDispatch() const {
         case ppWithinGpAvg:
         case ppBetweenGpAvg:
         case ppNetBetweenGpAvg:
-          if (HasSequenceData()) return route(lkDistanceCommand, op);
-          if (HasDistanceData()) return route(lkDistDataGroupMeans, op);
-          return nothing;
+          return seqOrDist(lkDistanceCommand, lkDistDataGroupMeans, op);
         case ppOverallMean:
-          if (HasSequenceData()) return route(lkDistanceCommand, op);
-          if (HasDistanceData()) return route(lkDistDataOverallMean, op);
-          return nothing;
+          return seqOrDist(lkDistanceCommand, lkDistDataOverallMean, op);
         default:
           return needSeq(lkDistanceCommand, op);
       }
@@ -776,9 +777,7 @@ TDispatchRoute TProcessPack::ResolveDispatch() const {
         case ppMLIQTree:
           return needSeq(lkIQTreeUserTree, dtdoMLIQTree);
         case ppLeastSquares:
-          if (HasSequenceData()) return route(lkDistanceTree, dtdoOLSComputeUserTreeBLens);
-          if (HasDistanceData()) return route(lkDistMatrixTree, dtdoOLSComputeUserTreeBLens);
-          return nothing;
+          return seqOrDist(lkDistanceTree, lkDistMatrixTree, dtdoOLSComputeUserTreeBLens);
         case ppLbsAnalyzeTree:
           return needSeq(lkML, dtdoLbsAnalyzeTree);
         default:

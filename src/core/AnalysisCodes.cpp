@@ -167,6 +167,9 @@ std::string SpreadsheetFormatExtension(int format) {
 bool IsDisplayExportType(int kind) {
   return kind == 4 || kind == 6 || kind == 8 || kind == 12;
 }
+bool IsSpreadsheetExportType(int kind) {
+  return IsSpreadsheetFormat(ExportTypeToSpreadsheetFormat(kind));
+}
 bool IsSaveOnlyExportType(int kind) {
   return kind == 5 || kind == 7 || kind == 9 || kind == 13;
 }

@@ -41,6 +41,8 @@ int ExportTypeToSpreadsheetFormat(int kind);
 std::string ExportTypeExtension(int kind);
 std::string SpreadsheetFormatExtension(int format);
 bool IsDisplayExportType(int kind);
+// CSV, XLS, XLSX or ODS, to display or to save.
+bool IsSpreadsheetExportType(int kind);
 bool IsSaveOnlyExportType(int kind);
 bool IsTextExportType(int kind);
 bool IsSpreadsheetFormat(int format);

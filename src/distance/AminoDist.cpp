@@ -6,7 +6,6 @@
 #include "analysis/DistPack.h"
 #include "core/PascalRtl.h"
 #include "distance/AminoModelTables.h"
-#include "distance/NoCommonSites.h"
 
 namespace kest {
 
@@ -154,14 +153,7 @@ void TAminoDist::ComputePairDistance(int i, int j) {
       ResidueCountJ[y] += w;
     }
   }
-  if (DistComponent == gdCommonSites) {
-    PairDistance = static_cast<double>(L);
-    return;
-  }
-  if (L < 1)
-    RaiseDistError(DistErrTooFewSites,
-                   NoCommonSitesMessage("No common sites were found for the sequence pair (" +
-                                        std::to_string(i + 1) + ", " + std::to_string(j + 1) + "). "));
+  if (CommonSitesAsDistance(L, i, j, ", ")) return;
 
   const double dL = static_cast<double>(L);
   const double p = static_cast<double>(nd) / dL;

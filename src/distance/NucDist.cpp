@@ -3,7 +3,6 @@
 #include <string>
 
 #include "analysis/DistPack.h"
-#include "distance/NoCommonSites.h"
 #include "distance/NucSimultaneousTN.h"
 
 namespace kest {
@@ -53,14 +52,7 @@ void TNucDist::ComputePairDistance(int i, int j) {
   for (int x = 0; x < 4; ++x)
     for (int y = 0; y < 4; ++y) (x == y ? same : nd) += PairCounts.t[x][y];
   const int64_t L = same + nd;
-  if (DistComponent == gdCommonSites) {
-    PairDistance = static_cast<double>(L);
-    return;
-  }
-  if (L < 1)
-    RaiseDistError(DistErrTooFewSites,
-                   NoCommonSitesMessage("No common sites were found for the sequence pair (" +
-                                        std::to_string(i + 1) + "," + std::to_string(j + 1) + "). "));
+  if (CommonSitesAsDistance(L, i, j, ",")) return;
 
   TNucFormulaInput in;
   in.L = static_cast<double>(L);

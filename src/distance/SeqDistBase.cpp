@@ -12,6 +12,7 @@
 #include "analysis/DistPack.h"
 #include "core/RuntimeProgress.h"
 #include "data/UniqueSequenceCounter.h"
+#include "distance/NoCommonSites.h"
 
 namespace kest {
 
@@ -182,6 +183,18 @@ void TSeqDistBase::RaiseDistError(int code, const std::string& message) {
   LastErrorCode = code;
   LastErrorMsg = message;
   throw EDistComputationError(message, code);
+}
+
+bool TSeqDistBase::CommonSitesAsDistance(int64_t L, int i, int j, const char* sep) {
+  if (DistComponent == gdCommonSites) {
+    PairDistance = static_cast<double>(L);
+    return true;
+  }
+  if (L < 1)
+    RaiseDistError(DistErrTooFewSites,
+                   NoCommonSitesMessage("No common sites were found for the sequence pair (" +
+                                        std::to_string(i + 1) + sep + std::to_string(j + 1) + "). "));
+  return false;
 }
 
 double TSeqDistBase::DeltaVariance(std::initializer_list<double> values) {
@@ -410,89 +423,53 @@ void TSeqDistBase::RunBootstrap(bool simultaneous) {
 }
 
 void TSeqDistBase::AccumulateBootstrap() {
-  switch (ComputationType) {
-    case gdPairwise: {
-      double** x = PairBootD->Get();
-      for (int i = 1; i < NoOfSeqs; ++i)
-        for (int j = 0; j < i; ++j)
-          if (IsValidDistValue(x[i][j])) WelfordAdd(x[i][j], D[i][j], V[i][j], PairBootCount[i][j]);
-      break;
-    }
-    case gdOverallMean:
-    case gdAvgDiversityForEntirePop:
-    case gdInterPopDiversity:
-    case gdPropOfInterPopDiversity:
-      if (IsValidDistValue(WorkAvgD)) WelfordAdd(WorkAvgD, *AvgD, *AvgV, AvgBootCount);
-      break;
-    case gdWithinGroupMean:
-    case gdAvgDiversityWithinSubPops:
-      for (int g = 0; g < NoOfGps; ++g)
-        if (IsValidDistValue(WorkWithinGpD[g]))
-          WelfordAdd(WorkWithinGpD[g], WithinGpD[g], WithinGpV[g], WithinBootCount[g]);
-      break;
-    case gdBetweenGroupMean:
-    case gdNetGroupMean: {
-      if (NoOfGps == 0) break;
-      double** x = WorkGpD->Get();
-      for (int g = 1; g < NoOfGps; ++g)
-        for (int h = 0; h < g; ++h)
-          if (IsValidDistValue(x[g][h])) WelfordAdd(x[g][h], GpD[g][h], GpV[g][h], GpBootCount[g][h]);
-      break;
-    }
-    default:
-      break;
+  const TDistType t = ComputationType;
+  if (t == gdPairwise) {
+    double** x = PairBootD->Get();
+    for (int i = 1; i < NoOfSeqs; ++i)
+      for (int j = 0; j < i; ++j)
+        if (IsValidDistValue(x[i][j])) WelfordAdd(x[i][j], D[i][j], V[i][j], PairBootCount[i][j]);
+  } else if (IsOverallKind(t)) {
+    if (IsValidDistValue(WorkAvgD)) WelfordAdd(WorkAvgD, *AvgD, *AvgV, AvgBootCount);
+  } else if (IsWithinKind(t)) {
+    for (int g = 0; g < NoOfGps; ++g)
+      if (IsValidDistValue(WorkWithinGpD[g]))
+        WelfordAdd(WorkWithinGpD[g], WithinGpD[g], WithinGpV[g], WithinBootCount[g]);
+  } else if (IsBetweenKind(t) && NoOfGps > 0) {
+    double** x = WorkGpD->Get();
+    for (int g = 1; g < NoOfGps; ++g)
+      for (int h = 0; h < g; ++h)
+        if (IsValidDistValue(x[g][h])) WelfordAdd(x[g][h], GpD[g][h], GpV[g][h], GpBootCount[g][h]);
   }
 }
 
 void TSeqDistBase::FinishBootstrapVariances() {
-  switch (ComputationType) {
-    case gdPairwise:
-      for (int i = 1; i < NoOfSeqs; ++i)
-        for (int j = 0; j < i; ++j) V[i][j] = WelfordVariance(V[i][j], PairBootCount[i][j]);
-      break;
-    case gdOverallMean:
-    case gdAvgDiversityForEntirePop:
-    case gdInterPopDiversity:
-    case gdPropOfInterPopDiversity:
-      *AvgV = WelfordVariance(*AvgV, AvgBootCount);
-      break;
-    case gdWithinGroupMean:
-    case gdAvgDiversityWithinSubPops:
-      for (int g = 0; g < NoOfGps; ++g) WithinGpV[g] = WelfordVariance(WithinGpV[g], WithinBootCount[g]);
-      break;
-    case gdBetweenGroupMean:
-    case gdNetGroupMean:
-      for (int g = 1; g < NoOfGps; ++g)
-        for (int h = 0; h < g; ++h) GpV[g][h] = WelfordVariance(GpV[g][h], GpBootCount[g][h]);
-      break;
-    default:
-      break;
+  const TDistType t = ComputationType;
+  if (t == gdPairwise) {
+    for (int i = 1; i < NoOfSeqs; ++i)
+      for (int j = 0; j < i; ++j) V[i][j] = WelfordVariance(V[i][j], PairBootCount[i][j]);
+  } else if (IsOverallKind(t)) {
+    *AvgV = WelfordVariance(*AvgV, AvgBootCount);
+  } else if (IsWithinKind(t)) {
+    for (int g = 0; g < NoOfGps; ++g) WithinGpV[g] = WelfordVariance(WithinGpV[g], WithinBootCount[g]);
+  } else if (IsBetweenKind(t)) {
+    for (int g = 1; g < NoOfGps; ++g)
+      for (int h = 0; h < g; ++h) GpV[g][h] = WelfordVariance(GpV[g][h], GpBootCount[g][h]);
   }
 }
 
 void TSeqDistBase::StoreResults() {
-  switch (ComputationType) {
-    case gdPairwise:
-      for (int i = 1; i < NoOfSeqs; ++i)
-        for (int j = 0; j < i; ++j) D[i][j] = (*PairBootD)[i][j];
-      break;
-    case gdOverallMean:
-    case gdAvgDiversityForEntirePop:
-    case gdInterPopDiversity:
-    case gdPropOfInterPopDiversity:
-      *AvgD = WorkAvgD;
-      break;
-    case gdWithinGroupMean:
-    case gdAvgDiversityWithinSubPops:
-      for (int g = 0; g < NoOfGps; ++g) WithinGpD[g] = WorkWithinGpD[g];
-      break;
-    case gdBetweenGroupMean:
-    case gdNetGroupMean:
-      for (int g = 1; g < NoOfGps; ++g)
-        for (int h = 0; h < g; ++h) GpD[g][h] = (*WorkGpD)[g][h];
-      break;
-    default:
-      break;
+  const TDistType t = ComputationType;
+  if (t == gdPairwise) {
+    for (int i = 1; i < NoOfSeqs; ++i)
+      for (int j = 0; j < i; ++j) D[i][j] = (*PairBootD)[i][j];
+  } else if (IsOverallKind(t)) {
+    *AvgD = WorkAvgD;
+  } else if (IsWithinKind(t)) {
+    for (int g = 0; g < NoOfGps; ++g) WithinGpD[g] = WorkWithinGpD[g];
+  } else if (IsBetweenKind(t)) {
+    for (int g = 1; g < NoOfGps; ++g)
+      for (int h = 0; h < g; ++h) GpD[g][h] = (*WorkGpD)[g][h];
   }
 }
 

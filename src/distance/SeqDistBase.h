@@ -102,6 +102,9 @@ class TSeqDistBase {
   void UpdateStatus(const std::string& name, const std::string& value);
   bool IsCancelled();
   [[noreturn]] void RaiseDistError(int code, const std::string& message);
+  // True when the asked component is the common-site count L of pair (i, j), then written as its distance;
+  // otherwise raises for a pair without common sites. sep stands between the pair's numbers in that message.
+  bool CommonSitesAsDistance(int64_t L, int i, int j, const char* sep);
   // (Σ w x² − (Σ w x)²) / N over pairs (x, w) followed by N.
   double DeltaVariance(std::initializer_list<double> values);
   double DeltaVariance(const double* values, int count);

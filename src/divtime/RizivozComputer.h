@@ -212,6 +212,13 @@ class TRizivozComputer {
   std::vector<TRizIvozTreeNode*> SubtreePreOrder(TRizIvozTreeNode* top) const;
   // Label and id cells that start a table row of an internal node.
   std::string InternalRowStart(int32_t labelRow, const TRizIvozTreeNode& node, int width) const;
+  // The leaf rows, then the internal rows, of a node-times table: leafCells and internalCells give what
+  // follows a row's label and id, labelRow the label of an internal node, and the coverage column ends each
+  // row where the table has one. finish trims an internal row as its table's header is trimmed.
+  void AddNodeRows(TStringList& lines, const TStringList& names, int width, bool coverage, bool finish,
+                   const std::function<int32_t(const TRizIvozTreeNode&)>& labelRow,
+                   const std::function<std::string(const TRizIvozTreeNode&, int32_t)>& leafCells,
+                   const std::function<std::string(const TRizIvozTreeNode&, int32_t)>& internalCells) const;
   void AddOutgroupNote(TStringList& lines) const;
 };
 

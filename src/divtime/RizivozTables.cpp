@@ -61,6 +61,25 @@ std::string TRizivozComputer::InternalRowStart(int32_t labelRow, const TRizIvozT
   return FitTextToWidth(label, width) + "\t" + Id(node.index + 1);
 }
 
+void TRizivozComputer::AddNodeRows(
+    TStringList& lines, const TStringList& names, int width, bool coverage, bool finish,
+    const std::function<int32_t(const TRizIvozTreeNode&)>& labelRow,
+    const std::function<std::string(const TRizIvozTreeNode&, int32_t)>& leafCells,
+    const std::function<std::string(const TRizIvozTreeNode&, int32_t)>& internalCells) const {
+  for (int i = 0; i < names.Count() && i < NoOfOtus; ++i) {
+    const TRizIvozTreeNode* q = N(i);
+    std::string row = LeafLabel(names[i], *q, width) + Id(q->index + 1) + leafCells(*q, i);
+    if (coverage) row += Dash("%13s");
+    lines.Add(row);
+  }
+  for (int32_t i = NoOfOtus; i < GetNodeCount(); ++i) {
+    const TRizIvozTreeNode* q = N(i);
+    std::string row = InternalRowStart(labelRow(*q), *q, width) + internalCells(*q, i);
+    if (coverage) row += Coverage(q->DataCoverage());
+    lines.Add(finish ? Finish(row, coverage) : row);
+  }
+}
+
 void TRizivozComputer::AddOutgroupNote(TStringList& lines) const {
   std::string note;
   GetOutgroupNote(note);
@@ -79,27 +98,23 @@ void TRizivozComputer::GenerateRelativeNodeTimesTable(TStringList& lines, const 
   for (const char* c : {"RizIvoz", "CI_Lower", "CI_Upper", "Rate"}) h += Cell("%16s", c);
   if (coverage) h += Cell("%13s", "Data Coverage");
   lines.Add(Finish(h, coverage));
-  for (int i = 0; i < names.Count() && i < NoOfOtus; ++i) {
-    const TRizIvozTreeNode* q = N(i);
-    std::string row = LeafLabel(names[i], *q, w);
-    row += Id(q->index + 1) + Dash("%6s") + Dash("%6s") + Dash("%16s") + Dash("%16s") + Dash("%16s");
-    row += Num(q->rate());
-    if (coverage) row += Dash("%13s");
-    lines.Add(row);
-  }
-  for (int32_t i = NoOfOtus; i < GetNodeCount(); ++i) {
-    const TRizIvozTreeNode* q = N(i);
-    std::string row = InternalRowStart(GetTableRowIndex(q->index), *q, w);
-    if (q->marked) {
-      row += Dash("%6s") + Dash("%6s");
-      for (int k = 0; k < 4; ++k) row += Dash("%16s");
-    } else {
-      row += Id(q->des1->index + 1) + Id(q->des2->index + 1);
-      row += Num(q->height()) + Num(GetMinDivTime(i)) + Num(GetMaxDivTime(i)) + Num(q->rate());
-    }
-    if (coverage) row += Coverage(q->DataCoverage());
-    lines.Add(Finish(row, coverage));
-  }
+  AddNodeRows(
+      lines, names, w, coverage, true,
+      [this](const TRizIvozTreeNode& q) { return GetTableRowIndex(q.index); },
+      [](const TRizIvozTreeNode& q, int32_t) {
+        return Dash("%6s") + Dash("%6s") + Dash("%16s") + Dash("%16s") + Dash("%16s") + Num(q.rate());
+      },
+      [this](const TRizIvozTreeNode& q, int32_t i) {
+        std::string row;
+        if (q.marked) {
+          row += Dash("%6s") + Dash("%6s");
+          for (int k = 0; k < 4; ++k) row += Dash("%16s");
+        } else {
+          row += Id(q.des1->index + 1) + Id(q.des2->index + 1);
+          row += Num(q.height()) + Num(GetMinDivTime(i)) + Num(GetMaxDivTime(i)) + Num(q.rate());
+        }
+        return row;
+      });
   AddOutgroupNote(lines);
   InitExportBuilderRelative(names, internalLabels);
 }
@@ -121,38 +136,37 @@ void TRizivozComputer::GenerateCalibratedNodeTimesTable(TStringList& lines, cons
   h += Cell("%16s", "MinTime") + Cell("%16s", "MaxTime");
   if (coverage) h += Cell("%13s", "Data Coverage");
   lines.Add(Finish(h, coverage));
-  for (int i = 0; i < names.Count() && i < NoOfOtus; ++i) {
-    const TRizIvozTreeNode* q = N(i);
-    std::string row = LeafLabel(names[i], *q, w);
-    row += Id(q->index + 1) + Dash("%6s") + Dash("%6s") + Dash("%16s") + Dash("%16s") + Num(q->rate());
-    for (int k = 0; k < 3; ++k) row += Dash("%16s");
-    row += Dash("%23s") + Dash("%23s") + Dash("%16s") + Dash("%16s");
-    if (coverage) row += Dash("%13s");
-    lines.Add(row);
-  }
   auto at = [](const TDivTimesArray& v, int32_t i) {
     return static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : 0.0;
   };
-  for (int32_t i = NoOfOtus; i < GetNodeCount(); ++i) {
-    const TRizIvozTreeNode* q = N(i);
-    std::string row = InternalRowStart(IsDeduRoda ? q->index - NoOfOtus : GetTableRowIndex(q->index), *q, w);
-    if (q->marked) {
-      row += Dash("%6s") + Dash("%6s");
-      for (int k = 0; k < 6; ++k) row += Dash("%16s");
-      row += Dash("%23s") + Dash("%23s") + Dash("%16s") + Dash("%16s");
-    } else {
-      const Extended mn = at(minTimes, i), mx = at(maxTimes, i);
-      row += Id(q->des1->index + 1) + Id(q->des2->index + 1);
-      row += Num(q->height()) + Num(std::sqrt(q->Vh())) + Num(q->rate()) + Num(GetDivTime(i)) +
-             Num(GetMinDivTime(i)) + Num(GetMaxDivTime(i));
-      row += mn > kEps ? Format("%23.6f", GetMinDivTimeUnconstrained(i)) + "\t" : Dash("%23s");
-      row += mx > kEps ? Format("%23.6f", GetMaxDivTimeUnconstrained(i)) + "\t" : Dash("%23s");
-      row += mn > kEps ? Num(mn) : Dash("%16s");
-      row += mx > kEps ? Num(mx) : Dash("%16s");
-    }
-    if (coverage) row += Coverage(q->DataCoverage());
-    lines.Add(Finish(row, coverage));
-  }
+  AddNodeRows(
+      lines, names, w, coverage, true,
+      [this](const TRizIvozTreeNode& q) {
+        return IsDeduRoda ? q.index - NoOfOtus : GetTableRowIndex(q.index);
+      },
+      [](const TRizIvozTreeNode& q, int32_t) {
+        std::string row = Dash("%6s") + Dash("%6s") + Dash("%16s") + Dash("%16s") + Num(q.rate());
+        for (int k = 0; k < 3; ++k) row += Dash("%16s");
+        return row + Dash("%23s") + Dash("%23s") + Dash("%16s") + Dash("%16s");
+      },
+      [&](const TRizIvozTreeNode& q, int32_t i) {
+        std::string row;
+        if (q.marked) {
+          row += Dash("%6s") + Dash("%6s");
+          for (int k = 0; k < 6; ++k) row += Dash("%16s");
+          row += Dash("%23s") + Dash("%23s") + Dash("%16s") + Dash("%16s");
+        } else {
+          const Extended mn = at(minTimes, i), mx = at(maxTimes, i);
+          row += Id(q.des1->index + 1) + Id(q.des2->index + 1);
+          row += Num(q.height()) + Num(std::sqrt(q.Vh())) + Num(q.rate()) + Num(GetDivTime(i)) +
+                 Num(GetMinDivTime(i)) + Num(GetMaxDivTime(i));
+          row += mn > kEps ? Format("%23.6f", GetMinDivTimeUnconstrained(i)) + "\t" : Dash("%23s");
+          row += mx > kEps ? Format("%23.6f", GetMaxDivTimeUnconstrained(i)) + "\t" : Dash("%23s");
+          row += mn > kEps ? Num(mn) : Dash("%16s");
+          row += mx > kEps ? Num(mx) : Dash("%16s");
+        }
+        return row;
+      });
   AddOutgroupNote(lines);
   InitExportBuilderWithConstraints(names, internalLabels, minTimes, maxTimes);
 }
@@ -179,36 +193,33 @@ void TRizivozComputer::GenerateNodeTimesTable(TStringList& lines, const TStringL
     return Cell("%14s", Format("%.0n", static_cast<Extended>(GetElapsedDays(i))));
   };
   auto date = [this](Extended t) { return Cell("%16s", GetDateText(t)); };
-  for (int i = 0; i < names.Count() && i < NoOfOtus; ++i) {
-    const TRizIvozTreeNode* q = N(i);
-    std::string row = LeafLabel(names[i], *q, w);
-    row += Id(q->index + 1) + Dash("%6s") + Dash("%6s");
-    row += IsTipDated ? Fixed7(q->height()) : Dash("%16s");
-    row += Dash("%16s") + Fixed7(q->rate()) + Dash("%16s") + elapsed(i) + Dash("%16s") + Dash("%16s");
-    row += q->sampleTime > kEps ? date(q->sampleTime) : Dash("%16s");
-    if (coverage) row += Dash("%13s");
-    lines.Add(row);
-  }
-  for (int32_t i = NoOfOtus; i < GetNodeCount(); ++i) {
-    const TRizIvozTreeNode* q = N(i);
-    std::string row = InternalRowStart(GetTableRowIndex(q->index), *q, w);
-    if (q->marked) {
-      row += Dash("%6s") + Dash("%6s");
-      if (IsTipDated) {
-        for (int k = 0; k < 4; ++k) row += Dash("%16s");
-        row += Dash("%14s");
-        for (int k = 0; k < 3; ++k) row += Dash("%16s");
-      }
-    } else {
-      row += Id(q->des1->index + 1) + Id(q->des2->index + 1);
-      if (IsTipDated) {
-        row += Fixed7(q->height()) + Fixed7(std::sqrt(q->Vh())) + Fixed7(q->rate()) + date(GetDivTime(i));
-        row += elapsed(i) + date(GetMinDivTime(i)) + date(GetMaxDivTime(i)) + Dash("%16s");
-      }
-    }
-    if (coverage) row += Coverage(q->DataCoverage());
-    lines.Add(row);
-  }
+  AddNodeRows(
+      lines, names, w, coverage, false,
+      [this](const TRizIvozTreeNode& q) { return GetTableRowIndex(q.index); },
+      [&](const TRizIvozTreeNode& q, int32_t i) {
+        std::string row = Dash("%6s") + Dash("%6s");
+        row += IsTipDated ? Fixed7(q.height()) : Dash("%16s");
+        row += Dash("%16s") + Fixed7(q.rate()) + Dash("%16s") + elapsed(i) + Dash("%16s") + Dash("%16s");
+        return row + (q.sampleTime > kEps ? date(q.sampleTime) : Dash("%16s"));
+      },
+      [&](const TRizIvozTreeNode& q, int32_t i) {
+        std::string row;
+        if (q.marked) {
+          row += Dash("%6s") + Dash("%6s");
+          if (IsTipDated) {
+            for (int k = 0; k < 4; ++k) row += Dash("%16s");
+            row += Dash("%14s");
+            for (int k = 0; k < 3; ++k) row += Dash("%16s");
+          }
+        } else {
+          row += Id(q.des1->index + 1) + Id(q.des2->index + 1);
+          if (IsTipDated) {
+            row += Fixed7(q.height()) + Fixed7(std::sqrt(q.Vh())) + Fixed7(q.rate()) + date(GetDivTime(i));
+            row += elapsed(i) + date(GetMinDivTime(i)) + date(GetMaxDivTime(i)) + Dash("%16s");
+          }
+        }
+        return row;
+      });
   AddOutgroupNote(lines);
   InitExportBuilderWithSampleTimes(names, internalLabels, sampleTimes);
 }

@@ -16,6 +16,7 @@
 #include "analysis/AnalysisLaunchers.h"
 #include "analysis/AnalysisSettings.h"
 #include "analysis/AnalysisSummary.h"
+#include "analysis/OptionCaptions.h"
 #include "analysis/OptionsGridModel.h"
 #include "analysis/ProcessPack.h"
 #include "core/KestErrors.h"
@@ -297,8 +298,8 @@ std::vector<std::string> MuscleOptionFlags(const TStringList& settings, TSnToken
 
 ordered_json MuscleArgsToJson(const std::vector<std::string>& args) {
   ordered_json o = ordered_json::object();
-  o["Analysis"] = "Sequence Alignment";
-  o["Statistical Method"] = "MUSCLE";
+  o[AnalysisCaption] = "Sequence Alignment";
+  o[StatisticalMethodCaption] = "MUSCLE";
   for (const std::string& a : args) {
     const size_t eq = a.find('=');
     std::string name = Trim(a.substr(0, eq));

@@ -9,6 +9,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisOptionsFile.h"
+#include "analysis/OptionCaptions.h"
 #include "analysis/TreePack.h"
 #include "analysis/WorkflowOwner.h"
 #include "core/KestErrors.h"
@@ -217,7 +218,7 @@ void TAlignmentInputDataElement::ApplyGeneticCode() {
   TD_InputSeqData* data = D_InputSeqData();
   const TStringList& s = ProcessPack->Settings;
   const std::string code = s.Values("Genetic Code");
-  const std::string table = s.Values("Genetic Code Table");
+  const std::string table = s.Values(GeneticCodeTableCaption);
   if (Applicable(code) && Applicable(table)) {
     if (data) {
       data->CodeTableName = table;
@@ -250,7 +251,7 @@ bool TAlignmentInputDataElement::Execute() {
   ApplyGeneticCode();
   TD_InputSeqData* data = D_InputSeqData();
   if (data && ProcessPack->At(0) != ppAlign && data->IsNuc && data->IsCoding &&
-      ProcessPack->Settings.IndexOfName("Select Codon Positions") < 0)
+      ProcessPack->Settings.IndexOfName(SelectCodonPositionsCaption) < 0)
     ProcessPack->Settings.Add("Select Codon Positions=1st, 2nd, 3rd, Non-Coding");
   SetResult(TWorkflowResult::OfSeqData(data));
   return true;
@@ -424,11 +425,11 @@ std::string TNativeCalculation::WriteTreeFile(TAnalysisInfo& info, bool withSupp
 
 void TNativeCalculation::SetInputData(TAnalysisInfo* info, TWorkflowElement*) {
   AnalysisInfo = info;
-  const bool usesFileTree = ProcessPack->Settings.Values("Tree to Use") == "Use tree from file" ||
-                            ProcessPack->Settings.Values("Initial Tree for ML") == "Use tree from file";
+  const bool usesFileTree = ProcessPack->Settings.Values(TreeToUseCaption) == "Use tree from file" ||
+                            ProcessPack->Settings.Values(InitialTreeForMLCaption) == "Use tree from file";
   if ((ProcessPack->RequiresTree() || usesFileTree) && info) {
     TreeFileName = WriteTreeFile(*info, true, true);
-    ProcessPack->SetSetting("User Tree File", TreeFileName);
+    ProcessPack->SetSetting(UserTreeFileCaption, TreeFileName);
   }
 }
 
@@ -449,7 +450,7 @@ void TNativeCalculation::SetInputFile(TWorkflowElement& element) {
   } else if (dynamic_cast<TCalibrationsInputDataElement*>(&element)) {
     take(kRequestCalibrationFile, "calibrations");
   } else if (dynamic_cast<TNewickInputDataElement*>(&element)) {
-    ProcessPack->SetSetting("User Tree File", file);
+    ProcessPack->SetSetting(UserTreeFileCaption, file);
     // The branch-length dating reads its tree under its own name.
     if (RequestReadsFile(*ProcessPack, kRequestTreeFile)) ProcessPack->SetSetting(kRequestTreeFile, file);
   }
@@ -462,13 +463,13 @@ TWorkflowTreeSearchElement::~TWorkflowTreeSearchElement() {
 }
 
 void TWorkflowTreeSearchElement::SetInputData(TAnalysisInfo* info, TWorkflowElement*) {
-  const bool usesFileTree = ProcessPack->Settings.Values("Tree to Use") == "Use tree from file" ||
-                            ProcessPack->Settings.Values("Initial Tree for ML") == "Use tree from file";
+  const bool usesFileTree = ProcessPack->Settings.Values(TreeToUseCaption) == "Use tree from file" ||
+                            ProcessPack->Settings.Values(InitialTreeForMLCaption) == "Use tree from file";
   if ((ProcessPack->HasProcessType(ppAnalyzeUserTree) || ProcessPack->HasProcessType(ppAncSeq) ||
        ProcessPack->RequiresTree() || usesFileTree) &&
       info) {
     TempTreeFile = WriteTreeFile(*info, false, false);
-    ProcessPack->SetSetting("User Tree File", TempTreeFile);
+    ProcessPack->SetSetting(UserTreeFileCaption, TempTreeFile);
   }
 }
 

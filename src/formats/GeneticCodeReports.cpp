@@ -82,26 +82,12 @@ void WriteSynSiteStatisticsSheet(const std::string& name, const std::string& tab
 
 void DeliverReport(TExportType kind, const std::string& fileName, const TStringList& lines,
                    TExcelWrite& sheet, const std::string& editorCaption) {
-  switch (kind) {
-    case EXCsvDisp:
-    case EXXlsDisp:
-    case EXXlsxDisp:
-    case EXOdsDisp:
-    case EXCsvSave:
-    case EXXlsSave:
-    case EXXlsxSave:
-    case EXOdsSave: {
-      const auto type = static_cast<TOutputFileType>(ExportTypeToSpreadsheetFormat(kind));
-      if (!sheet.SaveFile(fileName, type)) throw EKestError(sheet.LastError());
-      if (IsDisplayExportType(kind)) OpenFileWithDefaultApp(sheet.SavedFileName());
-      return;
-    }
-    case EXTextSave:
-      lines.SaveToFile(fileName);
-      return;
-    default:
-      OpenStringListInEditor(&lines, editorCaption);
-  }
+  if (IsSpreadsheetExportType(kind))
+    SaveSpreadsheetOfKind(sheet, kind, fileName);
+  else if (kind == EXTextSave)
+    lines.SaveToFile(fileName);
+  else
+    OpenStringListInEditor(&lines, editorCaption);
 }
 
 int FindCodeTableName(const std::vector<std::string>& names, const std::string& wanted) {

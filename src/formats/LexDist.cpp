@@ -69,14 +69,7 @@ void TLexDist::ReadData() {
   std::unordered_set<std::string> seen;
   for (;; kind = NextToken()) {
     if (kind == '!') Error("Command statements are not allowed in the distance data files.");
-    if (kind == '"') {
-      ReadUntil('"');
-      continue;
-    }
-    if (kind == '[') {
-      ReadUntil(']');
-      continue;
-    }
+    if (SkipCommentOrQuote(kind)) continue;
     if (kind == tkEnd) Error("Unexpected end of file while reading taxa names.");
     if (kind != '#') break;
     ReadTaxonName();

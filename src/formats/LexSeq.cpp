@@ -233,13 +233,10 @@ void TLexSeq::ReadData() {
   for (;;) {
     const uint8_t kind = NextToken();
     if (kind == tkEnd) break;
+    if (SkipCommentOrQuote(kind)) continue;
     if (kind == '!') {
       SkipCommentsAndQuotes();
       ReadCommand();
-    } else if (kind == '"') {
-      ReadUntil('"');
-    } else if (kind == '[') {
-      ReadUntil(']');
     } else if (kind == '#') {
       PushedBack = true;
       for (;;) {
@@ -394,14 +391,7 @@ void TLexSeq::ReadSequence() {
       Error(std::string("Invalid base found: ") + bad);
     }
     const uint8_t kind = NextToken();
-    if (kind == '[') {
-      ReadUntil(']');
-      continue;
-    }
-    if (kind == '"') {
-      ReadUntil('"');
-      continue;
-    }
+    if (SkipCommentOrQuote(kind)) continue;
     PushedBack = true;
     break;
   }
@@ -469,14 +459,7 @@ void TLexSeq::ProcessGeneDomain(int32_t site, bool withStatement) {
   PushedBack = false;
   for (uint8_t kind = TokenKind(); kind != ';'; kind = NextToken()) {
     if (kind == '#' || kind == '!') Error("Error while parsing data or file");
-    if (kind == '[') {
-      ReadUntil(']');
-      continue;
-    }
-    if (kind == '"') {
-      ReadUntil('"');
-      continue;
-    }
+    if (SkipCommentOrQuote(kind)) continue;
     std::string name;
     std::string value;
     ReadVariable(name, value);
@@ -511,14 +494,7 @@ void TLexSeq::ReadSiteLabels(int32_t firstSite, int32_t lastSite) {
     const uint8_t kind = NextToken();
     if (kind == ';') break;
     if (kind == '#' || kind == '!' || kind == tkEnd) Error("All mark statements must end with a semicolon");
-    if (kind == '[') {
-      ReadUntil(']');
-      continue;
-    }
-    if (kind == '"') {
-      ReadUntil('"');
-      continue;
-    }
+    if (SkipCommentOrQuote(kind)) continue;
     if (site > lastSite) Error("Mark statements contains too many labels");
     const char c = TokenText()[0];
     if (!IsSiteLabelChar(c)) Error("Invalid site mark found.");

@@ -498,15 +498,18 @@ void TTokenizer::SkipTo(char c) {
   }
 }
 
+bool TTokenizer::SkipCommentOrQuote(uint8_t kind) {
+  if (kind == '[')
+    ReadUntil(']');
+  else if (kind == '"')
+    ReadUntil('"');
+  else
+    return false;
+  return true;
+}
+
 void TTokenizer::SkipCommentsAndQuotes() {
-  for (;;) {
-    const uint8_t kind = NextToken();
-    if (kind == '[')
-      ReadUntil(']');
-    else if (kind == '"')
-      ReadUntil('"');
-    else
-      return;
+  while (SkipCommentOrQuote(NextToken())) {
   }
 }
 
@@ -728,14 +731,7 @@ bool TTokenizer::ReadHeaderCommands() {
   bool commandRead = false;
   for (;;) {
     const uint8_t kind = NextToken();
-    if (kind == '[') {
-      ReadUntil(']');
-      continue;
-    }
-    if (kind == '"') {
-      ReadUntil('"');
-      continue;
-    }
+    if (SkipCommentOrQuote(kind)) continue;
     if (kind != '!') {
       if (commandRead) {
         PushedBack = true;

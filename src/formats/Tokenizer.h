@@ -176,6 +176,8 @@ class TTokenizer {
   void SwapTaxa(int32_t a, int32_t b);
   void SetGroupName(int32_t i, const std::string& group);
   void SkipCommentsAndQuotes();
+  // Reads past the comment or quoted text that a token of this kind opens; false for any other kind.
+  bool SkipCommentOrQuote(uint8_t kind);
   void ReadQuotedName(std::string& name, std::string& metadata);
   // True when nothing, not even a line end, follows the last token read.
   bool AtInputEnd() const;

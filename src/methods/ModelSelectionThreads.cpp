@@ -5,6 +5,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
+#include "analysis/OptionCaptions.h"
 #include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -52,8 +53,8 @@ void TAdaptiveModelTestThread::Search() {
         UpdateRunStatusInfo("Status", caption);
         return engine(batch, caption);
       });
-  test.BicThreshold = info.GetIntegerSetting("BIC Threshold");
-  test.AiccThreshold = info.GetIntegerSetting("AICc Threshold");
+  test.BicThreshold = info.GetIntegerSetting(BICThresholdCaption);
+  test.AiccThreshold = info.GetIntegerSetting(AICcThresholdCaption);
   test.OnStatus = [this](const std::string& name, const std::string& value) {
     UpdateRunStatusInfo(name, value);
   };
@@ -86,8 +87,8 @@ void TDorirOzoduThread::Search() {
   const TSeqList fullSeqs(full->begin(), full->end());
   const TSeqList names(info.MyOtuNames.begin(), info.MyOtuNames.end());
   const bool amino = info.isAminoAcid();
-  const int bic = info.GetIntegerSetting("BIC Threshold");
-  const int aicc = info.GetIntegerSetting("AICc Threshold");
+  const int bic = info.GetIntegerSetting(BICThresholdCaption);
+  const int aicc = info.GetIntegerSetting(AICcThresholdCaption);
   // The child tests write into the run's log, which exists once the run does.
   TDorirOzodu* current = nullptr;
   const auto tester = [&](const TDorirModelTestRequest& r, TModelInfoList& results, int32_t& evaluated) {

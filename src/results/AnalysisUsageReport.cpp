@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/AnalysisSummary.h"
+#include "analysis/OptionCaptions.h"
 #include "core/DateTime.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -70,7 +71,7 @@ std::string AnalysisUsageJson(TAnalysisSummary& s, const TUsageDataFacts& facts,
   for (int i = 0; i < entries.Count(); ++i) {
     const std::string name = Trim(entries.Names(i));
     const std::string value = Trim(entries.ValueFromIndex(i));
-    if (name == "User Tree File" || name == "Initial Tree File" || name == "Analysis" ||
+    if (name == UserTreeFileCaption || name == InitialTreeFileCaption || name == AnalysisCaption ||
         value == kSettingsDivider || settings.contains(name))
       continue;
     settings[name] = value;

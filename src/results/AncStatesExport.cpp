@@ -65,6 +65,14 @@ bool SaveWorkbook(TExcelWrite& xls, TExportType kind, const std::string& fileNam
   return ok;
 }
 
+// The changes list as text, shown in an editor tab for EXText or else saved.
+bool DeliverChangesListText(const TChangesListTable& table, TExportType kind, const std::string& fileName) {
+  if (kind != EXText) return SaveLines(*table.TextForm(), fileName);
+  auto text = table.TextForm();
+  OpenStringListInEditor(text.get(), "Changes List", true);
+  return true;
+}
+
 }  // namespace
 
 // ---- tree views and the node table
@@ -375,13 +383,9 @@ bool TMLAncestralStatesExporter::ExportChangesList(TExportType kind, const std::
       OpenStringListInEditor(csv.get(), "Changes List", true);
       return true;
     }
-    case EXText: {
-      auto text = table.TextForm();
-      OpenStringListInEditor(text.get(), "Changes List", true);
-      return true;
-    }
+    case EXText:
     case EXTextSave:
-      return SaveLines(*table.TextForm(), fileName);
+      return DeliverChangesListText(table, kind, fileName);
     default:
       return false;
   }
@@ -581,6 +585,11 @@ bool TParsimonyAncestralStatesExporter::Export(TExportType kind, const std::stri
                                                const std::vector<int32_t>& siteNumbers) {
   if (kind == EXInvalid || kind == EXNone) throw EKestError("Invalid export type for ancestral states");
   ComputeStates();
+  if (IsSpreadsheetExportType(kind)) {
+    FXls = std::make_unique<TExcelWrite>("Ancestral States");
+    WriteSpreadsheet(siteNumbers);
+    return SaveWorkbook(*FXls, kind, fileName, true);
+  }
   switch (kind) {
     case EXText:
       WriteText(siteNumbers);
@@ -589,18 +598,6 @@ bool TParsimonyAncestralStatesExporter::Export(TExportType kind, const std::stri
     case EXTextSave:
       WriteText(siteNumbers);
       return SaveLines(FLines, fileName);
-    case EXCsvDisp:
-    case EXXlsDisp:
-    case EXXlsxDisp:
-    case EXOdsDisp:
-    case EXCsvSave:
-    case EXXlsSave:
-    case EXXlsxSave:
-    case EXOdsSave: {
-      FXls = std::make_unique<TExcelWrite>("Ancestral States");
-      WriteSpreadsheet(siteNumbers);
-      return SaveWorkbook(*FXls, kind, fileName, true);
-    }
     case EXFasta:
       BuildFasta(siteNumbers);
       try {
@@ -643,20 +640,12 @@ bool TParsimonyAncestralStatesExporter::ExportChangesList(TExportType kind, cons
     }
     table.Finish();
     switch (kind) {
-      case EXText: {
-        auto text = table.TextForm();
-        OpenStringListInEditor(text.get(), "Changes List", true);
-        return true;
-      }
+      case EXText:
       case EXTextSave:
-        return SaveLines(*table.TextForm(), fileName);
-      default: {
-        const bool ok = FXls->SaveFile(
-            fileName, static_cast<TOutputFileType>(ExportTypeToSpreadsheetFormat(kind)), false);
-        if (!ok) throw EKestError(FXls->LastError());
-        if (IsDisplayExportType(kind)) OpenFileWithDefaultApp(FXls->SavedFileName());
+        return DeliverChangesListText(table, kind, fileName);
+      default:
+        if (!SaveWorkbook(*FXls, kind, fileName, false)) throw EKestError(FXls->LastError());
         return true;
-      }
     }
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Oh no! An error has occurred: ") + e.what());

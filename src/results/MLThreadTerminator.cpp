@@ -246,4 +246,17 @@ void TMLThreadTerminator::Epilogue() {
   FRun.Free();
 }
 
+void StartModelSelectionRun(std::unique_ptr<TTreeSearchThread> thread, TTreeRun run,
+                            std::function<void(TKESTThread& thread, TTreeRun& run)> done) {
+  TAnalysisInfo* info = run.Info.get();
+  TRuntimeProgress* progress = run.Progress.get();
+  // The main window's handler reads the thread; the run goes after it.
+  auto held = std::make_shared<TTreeRun>(std::move(run));
+  StartTreeRunThread(std::move(thread), info, progress, [held, done = std::move(done)](TKESTThread& t) {
+    if (auto* m = dynamic_cast<TMLTreeThread*>(&t)) m->Analyzer = nullptr;
+    if (held->Progress) held->Progress->Hide();
+    done(t, *held);
+  });
+}
+
 }  // namespace kest

@@ -2,6 +2,9 @@
 // Done handlers of the likelihood threads: the tree (or bootstrap tree) or the result page of a finished
 // run, the messages of a failed one, "ML calculation cancelled" for a stop; the running-analysis count is
 // undone whatever the end.
+#include <functional>
+#include <memory>
+
 #include "core/KESTThread.h"
 #include "results/ProcessTreeCmds.h"
 
@@ -32,5 +35,10 @@ class TMLThreadTerminator {
 
   TTreeRun FRun;
 };
+
+// Starts a model-selection thread with the run held until it ends; done then gets the thread and the run,
+// the thread's analyzer already released and the progress window hidden.
+void StartModelSelectionRun(std::unique_ptr<TTreeSearchThread> thread, TTreeRun run,
+                            std::function<void(TKESTThread& thread, TTreeRun& run)> done);
 
 }  // namespace kest

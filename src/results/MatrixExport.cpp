@@ -22,6 +22,27 @@ bool IsTextKind(TExportType kind) {
 
 }  // namespace
 
+void WriteFromToMatrix(TExcelWrite& w, const std::string& states, const std::function<double(int, int)>& rate,
+                       int sheet, const std::string& numberFormat) {
+  const int n = static_cast<int>(states.size());
+  w.Add("From\\To");
+  for (char s : states) w.Add(s);
+  w.WriteLine(sheet);
+  for (int i = 0; i < n; ++i) {
+    w.Add(states[i]);
+    for (int j = 0; j < n; ++j) {
+      if (i == j)
+        w.Add("-");
+      else
+        w.Add(rate(i, j));
+    }
+    w.WriteLine(sheet, "A", numberFormat);
+  }
+  w.AlignCells(TRect{0, 0, n, n}, caCenter, caDefault, sheet);
+  w.AddBorders(TRect{0, 0, n, 0}, kBorderColor, cbkBottom, sheet);
+  w.AddBorders(TRect{0, 0, 0, n}, kBorderColor, cbkRight, sheet);
+}
+
 void TMatrixExport::CreateWriter(const std::string& sheetName) {
   Writer = std::make_unique<TExcelWrite>(sheetName);
   Writer->SetIsSpreadsheet(true);
@@ -172,24 +193,10 @@ void TPatternTestMatrixExport::DoExport(TExportType kind, std::string& fileName)
     Writer = std::make_unique<TExcelWrite>("Data Matrix");
     Writer->SetIsSpreadsheet(true);
     const std::string states = DataTypeName == "DNA" ? "ATCG" : "ARNDCQEGHILKMFPSTWYV";
-    const int n = static_cast<int>(states.size());
     TExcelWrite& w = *Writer;
-    w.Add("From\\To");
-    for (char s : states) w.Add(s);
-    w.WriteLine();
-    for (int i = 0; i < n; ++i) {
-      w.Add(states[i]);
-      for (int j = 0; j < n; ++j) {
-        if (i == j)
-          w.Add("-");
-        else
-          w.Add(static_cast<double>(RoundTo(FMatrix[i][j] * 100.0, -4)));
-      }
-      w.WriteLine(0, "A", "0.0000");
-    }
-    w.AlignCells(TRect{0, 0, n, n}, caCenter, caDefault);
-    w.AddBorders(TRect{0, 0, n, 0}, kBorderColor, cbkBottom);
-    w.AddBorders(TRect{0, 0, 0, n}, kBorderColor, cbkRight);
+    WriteFromToMatrix(
+        w, states, [this](int i, int j) { return static_cast<double>(RoundTo(FMatrix[i][j] * 100.0, -4)); },
+        0, "0.0000");
     if (CaptionLines) w.AddStringsSheet(*CaptionLines, "Caption");
   }
   SaveFile(kind, fileName);

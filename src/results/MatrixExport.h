@@ -3,6 +3,7 @@
 // the window asks for the kind the user picked and the table is saved, or saved and opened. The families
 // of tests fill the writer their own way.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,11 @@
 #include "core/StringList.h"
 
 namespace kest {
+
+// A square of rates from each state (rows) to each other (columns) under a "From\\To" corner, the diagonal
+// shown as "-", centred and ruled off from its header row and column.
+void WriteFromToMatrix(TExcelWrite& w, const std::string& states, const std::function<double(int, int)>& rate,
+                       int sheet = 0, const std::string& numberFormat = "");
 
 class TMatrixExport {
  public:

@@ -15,7 +15,6 @@ namespace {
 
 constexpr TColor kWhite = RGBToColor(255, 255, 255);
 constexpr TColor kGrey = RGBToColor(210, 210, 210);
-constexpr TColor kBorderColor = RGBToColor(0, 0, 0);
 
 std::string Fixed(double value, int decimals) {
   return FloatToStrF(value, ffFixed, 12, decimals);
@@ -206,22 +205,8 @@ void TModelTestResults::BuildExport() {
           if (i != j) w.Add(static_cast<double>(RoundTo(Rate(m, i, j), -3)), fill);
     w.WriteLine(0);
     const int sheet = w.AddWorksheet(m.ModelName);
-    w.Add("From\\To");
-    for (char s : states) w.Add(s);
-    w.WriteLine(sheet);
-    for (int i = 0; i < n; ++i) {
-      w.Add(states[i]);
-      for (int j = 0; j < n; ++j) {
-        if (i == j)
-          w.Add("-");
-        else
-          w.Add(Rate(m, i, j));
-      }
-      w.WriteLine(sheet);
-    }
-    w.AlignCells(TRect{0, 0, n, n}, caCenter, caDefault, sheet);
-    w.AddBorders(TRect{0, 0, n, 0}, kBorderColor, cbkBottom, sheet);
-    w.AddBorders(TRect{0, 0, 0, n}, kBorderColor, cbkRight, sheet);
+    WriteFromToMatrix(
+        w, states, [&m](int i, int j) { return Rate(m, i, j); }, sheet);
   }
   w.WriteStringsToSheet(*GetCaptionLines(), captionSheet);
   exporter->DataLines = w.GetCsvList();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/OptionCaptions.h"
 #include "analysis/ProcessPack.h"
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
@@ -111,15 +112,9 @@ void LaunchDorirOzoduAnalysis(TTreeRun run) {
   if (const auto seed = FixedBootstrapSeed()) thread->Seed = *seed;
   thread->MLAnalysisInfo = &info;
   thread->ModelTestStatus = "Testing models";
-  TAnalysisInfo* infoPtr = run.Info.get();
-  TRuntimeProgress* progress = run.Progress.get();
-  // The main window's handler reads the thread; the run goes after it.
-  auto held = std::make_shared<TTreeRun>(std::move(run));
-  StartTreeRunThread(std::move(thread), infoPtr, progress, [held](TKESTThread& t) {
-    if (auto* m = dynamic_cast<TMLTreeThread*>(&t)) m->Analyzer = nullptr;
-    if (held->Progress) held->Progress->Hide();
+  StartModelSelectionRun(std::move(thread), std::move(run), [](TKESTThread& t, TTreeRun& held) {
     DorirOzoduDone()(t);
-    held->Free();
+    held.Free();
   });
 }
 
@@ -155,7 +150,7 @@ void LaunchSubsamplingAnalysis(TTreeRun run, TProcessPack& request) {
           kHelpTooFewTaxa,
           Format("At least 4 taxa are needed to use MP for creating the initial tree. Try setting "
                  "the \"%s\" setting to \"%s\"",
-                 "Initial Tree for ML", "Make initial tree automatically (Neighbor Joining)"),
+                 InitialTreeForMLCaption, "Make initial tree automatically (Neighbor Joining)"),
           true);
     if (info.MyTreePack->DoesContain(ttBootstrap) && info.NoOfSeqs < 4)
       RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for bootstrapping.", true);

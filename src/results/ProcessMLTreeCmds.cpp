@@ -179,19 +179,13 @@ bool StartModelTestThread(TTreeRun run) {
                                        : std::make_unique<TModelTestThread>(nullptr, info.NumberOfThreads);
   thread->ModelTestStatus = info.isAminoAcid() ? "Testing protein models" : "Testing DNA models";
   thread->MLAnalysisInfo = &info;
-  TAnalysisInfo* infoPtr = run.Info.get();
-  TRuntimeProgress* progress = run.Progress.get();
-  // The main window's handler reads the thread; the run goes after it.
-  auto held = std::make_shared<TTreeRun>(std::move(run));
-  StartTreeRunThread(std::move(thread), infoPtr, progress, [held](TKESTThread& t) {
-    if (auto* m = dynamic_cast<TMLTreeThread*>(&t)) m->Analyzer = nullptr;
-    if (held->Progress) held->Progress->Hide();
+  StartModelSelectionRun(std::move(thread), std::move(run), [](TKESTThread& t, TTreeRun& held) {
     const TKESTThread::TNotifyEvent& done =
         dynamic_cast<TAdaptiveModelTestThread*>(&t) && AdaptiveModelTestDone() ? AdaptiveModelTestDone()
                                                                                : ModelTestDone();
     // A workflow element's request: the main window's handler ends the run (its results display leaves
     // such an analysis alone) and the element takes the finished analysis.
-    const bool toOwner = held->Info && held->Info->OwnerCallback && t.Success() && !t.Cancelled();
+    const bool toOwner = held.Info && held.Info->OwnerCallback && t.Success() && !t.Cancelled();
     if (done) {
       done(t);
     } else {
@@ -199,9 +193,9 @@ bool StartModelTestThread(TTreeRun run) {
       if (!toOwner)
         UI().ShowErrorMessage("The model selection results window is not available in this build");
     }
-    if (toOwner && held->Info) {
-      TAnalysisInfoReceiver receiver = held->Info->OwnerCallback;
-      std::unique_ptr<TAnalysisInfo> info = held->TakeInfo();
+    if (toOwner && held.Info) {
+      TAnalysisInfoReceiver receiver = held.Info->OwnerCallback;
+      std::unique_ptr<TAnalysisInfo> info = held.TakeInfo();
       // The run's progress window and thread go now; the analysis outlives them.
       info->SetRuntimeProgress(nullptr);
       if (TMLTreeAnalyzer* a = info->MyMLAnalyzer.get()) {
@@ -209,14 +203,14 @@ bool StartModelTestThread(TTreeRun run) {
         a->CheckCancelEvent = nullptr;
       }
       receiver(*info.release());
-    } else if (held->Info && held->Info->OwnerCallback) {
+    } else if (held.Info && held.Info->OwnerCallback) {
       // A failed or stopped selection leaves its element without a result: its run ends here.
-      if (TProcessPack* request = held->Info->MyProcessPack())
+      if (TProcessPack* request = held.Info->MyProcessPack())
         ReportOwnerFailure(request->Owner, t.Cancelled()
                                                ? std::string("the model selection was stopped")
                                                : "the model selection failed: " + t.GetMessagesText());
     }
-    held->Free();
+    held.Free();
   });
   return true;
 }

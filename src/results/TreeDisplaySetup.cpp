@@ -121,10 +121,14 @@ void TTreeDisplaySetup::HandOver() {
   FHandedOver = true;
 }
 
-void TTreeDisplaySetup::Finish() {
+void TTreeDisplaySetup::HandOverAndShow() {
   HandOver();
   TreeExplorer->ShowWindow();
   TreeExplorer->AutoSizeTree(true);
+}
+
+void TTreeDisplaySetup::Finish() {
+  HandOverAndShow();
   SelfTestSession();
   Finalize();
 }
@@ -289,9 +293,7 @@ void TTreeDisplaySetup::ShowMLWindow() {
   if (!info.IsSubsampling && analyzer && analyzer->ModelInfoList.Count() > 0 && info.AnalysisSummary)
     info.AnalysisSummary->SetModelInfoList(
         std::make_unique<TStringList>(analyzer->ModelInfoList[0].ToStringList()));
-  HandOver();
-  TreeExplorer->ShowWindow();
-  TreeExplorer->AutoSizeTree(true);
+  HandOverAndShow();
 }
 
 void TTreeDisplaySetup::CreateTreeExplorer() {
@@ -485,9 +487,7 @@ void TTreeDisplaySetup::DisplayParsimonyBootstrapTree(std::unique_ptr<TAnalysisI
     ComputeParsimonyIndices();
     TreeExplorer->SetParsimInfo(std::move(ParsimInfo));
     // Through the one hand-over, so that the window keeps itself once the set-up ends.
-    HandOver();
-    TreeExplorer->ShowWindow();
-    TreeExplorer->AutoSizeTree(true);
+    HandOverAndShow();
     TreeExplorer->OfferMPBranchLengths();
     return true;
   });
@@ -564,9 +564,7 @@ void TTreeDisplaySetup::DisplaySiteCoverageTree(std::unique_ptr<TAnalysisInfo> i
   PrepareSummary();
   PrepareTreeLists();
   CreateTreeExplorer();
-  HandOver();
-  TreeExplorer->ShowWindow();
-  TreeExplorer->AutoSizeTree(true);
+  HandOverAndShow();
   TreeExplorer->ActionDataCoverageDisplayExecute();
   SelfTestSession();
   Finalize();
@@ -586,9 +584,7 @@ void TTreeDisplaySetup::DisplayGeneDupsTree(std::unique_ptr<TAnalysisInfo> info)
     const int root = dups.RootIndex;
     a.MyOriTreeList->SetInformation(ProgressOptions(a));
     CreateTreeExplorer();
-    HandOver();
-    TreeExplorer->ShowWindow();
-    TreeExplorer->AutoSizeTree(true);
+    HandOverAndShow();
     TreeExplorer->ShowGeneDupMarkers(found, speciations);
     if (root >= 0) TreeExplorer->RootGeneTreeAt(root);
     TreeExplorer->RepaintTree();
@@ -607,9 +603,7 @@ void TTreeDisplaySetup::DisplayCloneTree(std::unique_ptr<TAnalysisInfo> info) {
   CreateTreeExplorer();
   ComputeParsimonyIndices();
   TreeExplorer->SetParsimInfo(std::move(ParsimInfo));
-  HandOver();
-  TreeExplorer->ShowWindow();
-  TreeExplorer->AutoSizeTree(true);
+  HandOverAndShow();
   TreeExplorer->ActionAncStateShowAllExecute();
   SelfTestSession();
   Finalize();

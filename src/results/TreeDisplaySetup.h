@@ -104,6 +104,8 @@ class TTreeDisplaySetup {
  private:
   // Reports usage and gives the analysis to the window.
   void HandOver();
+  // HandOver, then the window shown with the tree sized to it.
+  void HandOverAndShow();
   void Finish();
   void Abandon();
   // show, then the session self-test and the end of the set-up; false when show gave up (false) or raised,

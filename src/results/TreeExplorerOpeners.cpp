@@ -1,6 +1,7 @@
 #include "results/TreeExplorerOpeners.h"
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/OptionCaptions.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
@@ -200,7 +201,7 @@ ITreeExplorerWindow* ShowTreeListInExplorer(std::unique_ptr<TTreeList> treeList,
     return nullptr;
   TTreeExplorerPtr w = NewTreeExplorerWindow();
   w->ShowWindow();
-  treeList->Information.SetValues("User Tree File", ExtractFileName(fileName));
+  treeList->Information.SetValues(UserTreeFileCaption, ExtractFileName(fileName));
   if (!w->ShowTreeList(std::move(treeList), true, fileName)) {
     UI().ShowErrorMessage(kNewickImportFailed);
     return nullptr;

@@ -105,6 +105,14 @@ void TTreeSearchThread::TreeSearchFinishedProc() {
   throw EKestError("TreeSearchFinishedProc is deprecated");
 }
 
+void TTreeSearchThread::SearchToEnd() {
+  Search();
+  if (Terminated())
+    SetIsCancelled(true);
+  else
+    ReturnValue = 0;
+}
+
 void TTreeSearchThread::Execute() {
   ReturnValue = 1;
   try {
@@ -113,11 +121,7 @@ void TTreeSearchThread::Execute() {
       SetIsCancelled(true);
       return;
     }
-    Search();
-    if (Terminated())
-      SetIsCancelled(true);
-    else
-      ReturnValue = 0;
+    SearchToEnd();
     TimeRemaining = "estimating time";
     MarkEndTime();
     AddRunStatistics();

@@ -41,6 +41,8 @@ class TTreeSearchThread : public TKESTThread {
   virtual void DoUpdateRunStatusInfo();
   virtual void DoOnProgress();
   virtual void Search() = 0;
+  // Search, then the run marked stopped when it was stopped meanwhile, else as a success (ReturnValue 0).
+  void SearchToEnd();
   virtual void OnProgress(int32_t percent);
   void RemoveRunStatusInfo(const std::string& name);
   void EstimateTimeRemaining(int32_t percent);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "analysis/OptionCaptions.h"
 #include "core/AtomicFile.h"
 #include "core/KestErrors.h"
 #include "core/NewickChecks.h"
@@ -319,17 +320,44 @@ void TCustomClustalW::LoadGuideTree(TClustalWThread& thread) {
 
 // ---- Settings ----
 
+namespace {
+
+struct TPenaltyKey {
+  const char* Key;
+  double TCustomClustalW::*Field;
+};
+
+// The gap penalties under the names the settings file and the summary both use, in their order there.
+constexpr TPenaltyKey DnaPenalties[] = {
+    {"DNAPWGapOpenPenalty", &TCustomClustalW::DNAPWGapOpenPenalty},
+    {"DNAPWGapExtendPenalty", &TCustomClustalW::DNAPWGapExtendPenalty},
+    {"DNAGapOpenPenalty", &TCustomClustalW::DNAGapOpenPenalty},
+    {"DNAGapExtendPenalty", &TCustomClustalW::DNAGapExtendPenalty},
+};
+constexpr TPenaltyKey ProteinPenalties[] = {
+    {"ProteinPWGapOpenPenalty", &TCustomClustalW::ProteinPWGapOpenPenalty},
+    {"ProteinPWGapExtendPenalty", &TCustomClustalW::ProteinPWGapExtendPenalty},
+    {"ProteinGapOpenPenalty", &TCustomClustalW::ProteinGapOpenPenalty},
+    {"ProteinGapExtendPenalty", &TCustomClustalW::ProteinGapExtendPenalty},
+};
+
+template <size_t N>
+void WritePenalties(json& o, const TCustomClustalW& c, const TPenaltyKey (&table)[N]) {
+  for (const TPenaltyKey& p : table) o[p.Key] = c.*p.Field;
+}
+
+template <size_t N>
+void ReadPenalties(const json& o, TCustomClustalW& c, const TPenaltyKey (&table)[N]) {
+  for (const TPenaltyKey& p : table) ReadNumber(o, p.Key, c.*p.Field);
+}
+
+}  // namespace
+
 void TCustomClustalW::WriteSettingsJson(json& o) const {
   o["DNAMatrix"] = static_cast<int>(DNAMatrix);
   o["ProteinMatrix"] = static_cast<int>(ProteinMatrix);
-  o["DNAPWGapOpenPenalty"] = DNAPWGapOpenPenalty;
-  o["DNAPWGapExtendPenalty"] = DNAPWGapExtendPenalty;
-  o["DNAGapOpenPenalty"] = DNAGapOpenPenalty;
-  o["DNAGapExtendPenalty"] = DNAGapExtendPenalty;
-  o["ProteinPWGapOpenPenalty"] = ProteinPWGapOpenPenalty;
-  o["ProteinPWGapExtendPenalty"] = ProteinPWGapExtendPenalty;
-  o["ProteinGapOpenPenalty"] = ProteinGapOpenPenalty;
-  o["ProteinGapExtendPenalty"] = ProteinGapExtendPenalty;
+  WritePenalties(o, *this, DnaPenalties);
+  WritePenalties(o, *this, ProteinPenalties);
   o["DivergentCutoff"] = DivergentCutoff;
   o["TransitionWeight"] = TransitionWeight;
   o["UseNegativeMatrix"] = UseNegativeMatrix;
@@ -349,14 +377,8 @@ void TCustomClustalW::ReadSettingsJson(const json& o) {
   m = ProteinMatrix;
   ReadInteger(o, "ProteinMatrix", m);
   if (m >= blosum && m <= identity) ProteinMatrix = static_cast<TProteinMatrix>(m);
-  ReadNumber(o, "DNAPWGapOpenPenalty", DNAPWGapOpenPenalty);
-  ReadNumber(o, "DNAPWGapExtendPenalty", DNAPWGapExtendPenalty);
-  ReadNumber(o, "DNAGapOpenPenalty", DNAGapOpenPenalty);
-  ReadNumber(o, "DNAGapExtendPenalty", DNAGapExtendPenalty);
-  ReadNumber(o, "ProteinPWGapOpenPenalty", ProteinPWGapOpenPenalty);
-  ReadNumber(o, "ProteinPWGapExtendPenalty", ProteinPWGapExtendPenalty);
-  ReadNumber(o, "ProteinGapOpenPenalty", ProteinGapOpenPenalty);
-  ReadNumber(o, "ProteinGapExtendPenalty", ProteinGapExtendPenalty);
+  ReadPenalties(o, *this, DnaPenalties);
+  ReadPenalties(o, *this, ProteinPenalties);
   ReadInteger(o, "DivergentCutoff", DivergentCutoff);
   ReadNumber(o, "TransitionWeight", TransitionWeight);
   ReadBool(o, "UseNegativeMatrix", UseNegativeMatrix);
@@ -392,20 +414,14 @@ bool TCustomClustalW::LoadSettingsFromFile(const std::string& path) {
 
 json TCustomClustalW::GetSummaryJson() const {
   json o = json::object();
-  o["Analysis"] = "Sequence Alignment";
-  o["Statistical Method"] = "ClustalW";
+  o[AnalysisCaption] = "Sequence Alignment";
+  o[StatisticalMethodCaption] = "ClustalW";
   if (IsDNA) {
     o["DNAMatrix"] = DnaMatrixName(DNAMatrix);
-    o["DNAPWGapOpenPenalty"] = DNAPWGapOpenPenalty;
-    o["DNAPWGapExtendPenalty"] = DNAPWGapExtendPenalty;
-    o["DNAGapOpenPenalty"] = DNAGapOpenPenalty;
-    o["DNAGapExtendPenalty"] = DNAGapExtendPenalty;
+    WritePenalties(o, *this, DnaPenalties);
   } else {
     o["ProteinMatrix"] = ProteinMatrixName(ProteinMatrix);
-    o["ProteinPWGapOpenPenalty"] = ProteinPWGapOpenPenalty;
-    o["ProteinPWGapExtendPenalty"] = ProteinPWGapExtendPenalty;
-    o["ProteinGapOpenPenalty"] = ProteinGapOpenPenalty;
-    o["ProteinGapExtendPenalty"] = ProteinGapExtendPenalty;
+    WritePenalties(o, *this, ProteinPenalties);
   }
   o["DivergentCutoff"] = DivergentCutoff;
   o["TransitionWeight"] = TransitionWeight;

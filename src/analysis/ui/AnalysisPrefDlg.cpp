@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "analysis/OptionCaptions.h"
 #include "analysis/TreePack.h"
 #include "analysis/ui/OptionGridDelegate.h"
 #include "analysis/ui/OptionGridParts.h"
@@ -515,7 +516,7 @@ void TAnalysisPrefDlg::AutoSizeColumns() {
   int values = plain.horizontalAdvance(QStringLiteral("Setting"));
   for (const auto& s : FCore->Layout().FAllSettings) {
     names = std::max(names, boldMetrics.horizontalAdvance(Q(s->GetIndentedDisplayName() + "    ")));
-    if (s->Name() != "User Tree File" && s->Name() != "Tree to Use")
+    if (s->Name() != UserTreeFileCaption && s->Name() != TreeToUseCaption)
       values = std::max(values, plain.horizontalAdvance(Q("  " + s->GetStringValue())));
   }
   // The rows drawn by controls of their own (codon positions, the run-time limit) keep them whole.

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "analysis/AnalysisPrefModel.h"
+#include "analysis/OptionCaptions.h"
 #include "core/PascalRtl.h"
 #include "core/StringUtils.h"
 
@@ -12,7 +13,7 @@ TPrefGridModel::TPrefGridModel(TAnalysisPrefModel& model, QObject* parent)
     : QAbstractTableModel(parent), FModel(model) {}
 
 bool TPrefGridModel::IsSectionRow(const TAnalysisSetting& s) {
-  return s.Name() == "Analysis" || s.GetStringValue() == SectionHeaderValue;
+  return s.Name() == AnalysisCaption || s.GetStringValue() == SectionHeaderValue;
 }
 
 int TPrefGridModel::rowCount(const QModelIndex& parent) const {
@@ -46,7 +47,7 @@ QVariant TPrefGridModel::data(const QModelIndex& index, int role) const {
   if (index.column() == 1) {
     if (IsSectionRow(*s)) return QString();
     const std::string value = s->GetStringValue();
-    if (s->Name() == "User Tree File" && FileExists(value))
+    if (s->Name() == UserTreeFileCaption && FileExists(value))
       return QString::fromStdString(std::filesystem::path(value).filename().string());
     return QString::fromStdString(value);
   }

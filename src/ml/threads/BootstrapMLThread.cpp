@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/OptionCaptions.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
@@ -108,7 +109,7 @@ bool TBootstrapMLThread::Initialize() {
 }
 
 Extended TBootstrapMLThread::Threshold() const {
-  return MLAnalysisInfo ? MLAnalysisInfo->GetFloatSetting("Threshold") : 0.0;
+  return MLAnalysisInfo ? MLAnalysisInfo->GetFloatSetting(ThresholdCaption) : 0.0;
 }
 
 void TBootstrapMLThread::TerminatedSet() {

@@ -64,11 +64,7 @@ void TMLTreeThread::Execute() {
       SetIsCancelled(true);
       return;
     }
-    Search();
-    if (Terminated())
-      SetIsCancelled(true);
-    else
-      ReturnValue = 0;
+    SearchToEnd();
     MarkEndTime();
     AddRunStatistics();
     if (MLAnalysisInfo && ComputeDataCoverage) ComputeSiteCoverage(MLAnalysisInfo);

@@ -91,6 +91,21 @@ std::vector<std::string> OtuNames(TTreeBox& box) {
   return names;
 }
 
+// Runs use with the ancestral view of the shown tree and the export header built for it, the parsimony
+// record set to that tree; false when no tree is shown.
+template <class TUse>
+bool WithParsimonyTreeView(ITreeExplorerHost& host, TUse&& use) {
+  TTreeBox& ori = host.OriTreeBox();
+  std::unique_ptr<TTreeData> copy;
+  TTreeData* t = ori.GetCurrentTree(copy);
+  if (!t) return false;
+  const TTreeDataAncView view(*t, OtuNames(ori));
+  auto header = BuildAncStatesExportHeader(view);
+  host.ParsimInfo()->SetTreeData(*t);
+  use(view, *header);
+  return true;
+}
+
 }  // namespace
 
 TTreeViewFormAncestors::TTreeViewFormAncestors(ITreeExplorerHost& form) : QObject(&form.Window()), F(form) {
@@ -789,15 +804,12 @@ void TTreeViewFormAncestors::ActionActStateExportChangesListExecute() {
     TMLAncestralStatesExporter e(src, view, AncStateModeName());
     ok = e.ExportChangesList(kind, fileName, SiteNumbers());
   } else if (F.ParsimInfo()) {
-    std::unique_ptr<TTreeData> copy;
-    TTreeData* t = ori.GetCurrentTree(copy);
-    if (!t) return;
-    const TTreeDataAncView view(*t, OtuNames(ori));
-    auto header = BuildAncStatesExportHeader(view);
-    F.ParsimInfo()->SetTreeData(*t);
-    TParsimonyAncestralStatesExporter e(*header, *F.ParsimInfo(), view, ori.NoOfOTUs(), ori.GetNoOfNodes(),
-                                        F.Action("ActionAncStateExtended")->isChecked());
-    ok = e.ExportChangesList(kind, fileName, SiteNumbers());
+    const bool shown = WithParsimonyTreeView(F, [&](const TTreeDataAncView& view, auto& header) {
+      TParsimonyAncestralStatesExporter e(header, *F.ParsimInfo(), view, ori.NoOfOTUs(), ori.GetNoOfNodes(),
+                                          F.Action("ActionAncStateExtended")->isChecked());
+      ok = e.ExportChangesList(kind, fileName, SiteNumbers());
+    });
+    if (!shown) return;
   }
   if (!ok)
     UI().ShowErrorMessage("Applicaton Error! The ancestral changes export may not have completed correctly");
@@ -813,17 +825,13 @@ void TTreeViewFormAncestors::ActionAncStateExportAllSitesExecute() {
   if (kind == EXNone || kind == EXInvalid || !F.ParsimInfo()) return;
   try {
     TTreeBox& ori = F.OriTreeBox();
-    std::unique_ptr<TTreeData> copy;
-    TTreeData* t = ori.GetCurrentTree(copy);
-    if (!t) return;
-    const TTreeDataAncView view(*t, OtuNames(ori));
-    auto header = BuildAncStatesExportHeader(view);
-    F.ParsimInfo()->SetTreeData(*t);
-    TParsimonyAncestralStatesExporter e(*F.ParsimInfo(), *header, ori.NoOfOTUs(), ori.GetNoOfNodes(),
-                                        F.Action("ActionAncStateExtended")->isChecked());
-    if (!e.Export(kind, fileName, SiteNumbers()))
-      UI().ShowErrorMessage(
-          "Unknown application error. The ancestral states export may not have completed correctly");
+    WithParsimonyTreeView(F, [&](const TTreeDataAncView&, auto& header) {
+      TParsimonyAncestralStatesExporter e(*F.ParsimInfo(), header, ori.NoOfOTUs(), ori.GetNoOfNodes(),
+                                          F.Action("ActionAncStateExtended")->isChecked());
+      if (!e.Export(kind, fileName, SiteNumbers()))
+        UI().ShowErrorMessage(
+            "Unknown application error. The ancestral states export may not have completed correctly");
+    });
   } catch (const std::exception& ex) {
     UI().ShowErrorMessage(std::string("An application error occurred when exporting ancestral states: ") +
                           ex.what());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/OptionCaptions.h"
 #include "analysis/TreePack.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
@@ -74,7 +75,7 @@ TZeziThread::TZeziThread(TTreeRun run, std::optional<double> maxPercentSnvDiffs)
   } else {
     // The dialog hands its rows to the analysis when it closes: read the analysis's own copy first.
     try {
-      percent = info.GetFloatSetting("% SNVs for Identical sequences");
+      percent = info.GetFloatSetting(PercentSNVsForIdenticalSequencesCaption);
     } catch (const EKestError&) {
       percent = info.MaxPercentSnvDiffForIdentSeqs();
     }
