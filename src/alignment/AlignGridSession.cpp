@@ -349,7 +349,9 @@ bool SaveAlignmentSession(TAlignGridCore& grid, const TGridFont& font, const TCu
     return true;
   } catch (const TSaveCancelled&) {
     return false;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // Said, naming the file: a save the user believes done would let the edits go with the window.
+    UI().ShowErrorMessage(e.what());
     return false;
   }
 }

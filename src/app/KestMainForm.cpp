@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 
@@ -54,6 +55,7 @@
 #include "core/ui/ButtonPictures.h"
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/KestCustomMsgDlg.h"
+#include "core/ui/RuntimeProgressDlg.h"
 #include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
 #include "explorers/ui/EditorForm.h"
@@ -1812,14 +1814,7 @@ bool TKestForm::FormCloseQuery() {
       return false;
     }
   }
-  try {
-    const auto windows = QApplication::topLevelWidgets();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-      QWidget* w = *it;
-      if (w != this && w->isVisible() && !w->isAncestorOf(this)) w->close();
-    }
-  } catch (const std::exception&) {
-  }
+  if (!CloseOtherWindows()) return false;
   try {
     SaveSettingsToIni();
   } catch (const std::exception& e) {
@@ -1835,6 +1830,48 @@ bool TKestForm::FormCloseQuery() {
     ActiveData().CloseActiveData();
   }
   return true;
+}
+
+bool TKestForm::CloseOtherWindows() {
+  std::vector<QPointer<QWidget>> kept;
+  try {
+    const auto windows = QApplication::topLevelWidgets();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+      QPointer<QWidget> w = *it;
+      if (w == this || !w->isVisible() || w->isAncestorOf(this)) continue;
+      w->close();
+      // A running analysis's progress window goes with its run, which the quitting stops.
+      if (w && w->isVisible() && !qobject_cast<TRuntimeProgressDlg*>(w.data())) kept.push_back(w);
+    }
+  } catch (const std::exception&) {
+  }
+  if (kept.empty()) return true;
+  const bool asking = std::any_of(kept.begin(), kept.end(),
+                                  [](const QPointer<QWidget>& w) { return CloseQuestionPending(w); });
+  FExitConfirmed = false;
+  if (asking) {
+    FWindowsAsked = std::move(kept);
+    QTimer::singleShot(0, this, &TKestForm::WaitForCloseQuestions);
+  }
+  return false;
+}
+
+void TKestForm::WaitForCloseQuestions() {
+  if (FWindowsAsked.empty()) return;
+  const auto open = [](const QPointer<QWidget>& w) { return w && w->isVisible(); };
+  // Polled: the questions run their own loops, and a window asks only once the one before it was answered.
+  if (std::any_of(FWindowsAsked.begin(), FWindowsAsked.end(),
+                  [&](const QPointer<QWidget>& w) { return open(w) && CloseQuestionPending(w); })) {
+    QTimer::singleShot(50, this, &TKestForm::WaitForCloseQuestions);
+    return;
+  }
+  const bool allGone = std::none_of(FWindowsAsked.begin(), FWindowsAsked.end(), open);
+  FWindowsAsked.clear();
+  // A window kept by its Cancel keeps the program too, with everything in it.
+  if (allGone) {
+    FExitConfirmed = true;
+    close();
+  }
 }
 
 void TKestForm::CheckSaveDataSession() {

@@ -93,6 +93,10 @@ class TKestForm : public QMainWindow,
   void AskExitQuestion(bool dontAsk);
   void AskCloseWithCalculations();
   void CheckSaveDataSession();
+  // Closes every other window; false when one keeps itself open, or is still to answer its save question
+  // (then the main window closes once every such window has gone, and stays when one was kept).
+  bool CloseOtherWindows();
+  void WaitForCloseQuestions();
   // The save question with its texts: caption, message, Yes and No captions, and Cancel's as a fifth.
   void CheckSaveDataSession(const std::vector<std::string>& texts);
   // Data, help and web commands.
@@ -453,6 +457,7 @@ class TKestForm : public QMainWindow,
   bool FDataSessionHandled = false;
   bool FCloseWithCalculationsConfirmed = false;
   bool FExitConfirmed = false;
+  std::vector<QPointer<QWidget>> FWindowsAsked;  // windows whose save question the quitting waits for
   bool FDataTooLargeToDisplay = false;
   static inline bool FDataTooLargeShown = false;  // the explorer's tray text says it is disabled
   std::string FLastRestoreFailure;

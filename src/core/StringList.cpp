@@ -6,6 +6,7 @@
 #include <sstream>
 #include <utility>
 
+#include "core/AtomicFile.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 
@@ -336,11 +337,15 @@ void TStringList::LoadFromFile(const std::string& path) {
 }
 
 void TStringList::SaveToFile(const std::string& path, const std::string& lineBreak) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw EKestError("Unable to create file \"" + path + "\"");
-  for (const auto& s : FLines) out << s << lineBreak;
-  out.close();
-  if (!out) throw EKestError("Unable to write file \"" + path + "\"");
+  std::size_t line = 0;
+  bool brk = false;
+  WriteFileAtomically(path, [&](std::string_view& piece) {
+    if (line >= FLines.size()) return false;
+    piece = brk ? std::string_view(lineBreak) : std::string_view(FLines[line]);
+    if (brk) ++line;
+    brk = !brk;
+    return true;
+  });
 }
 
 std::vector<std::string> TStringList::ToVector() const {

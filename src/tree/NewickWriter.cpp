@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/AtomicFile.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/TextRoutines.h"
@@ -266,10 +267,11 @@ bool TTreeList::WriteNewickLine(int index, std::ostream& textFile, double cutOff
 bool TTreeList::ExportToNewickFile(int index, const std::filesystem::path& fileName,
                                    const std::string& header, double cutOff, bool withStats, bool withBLen) {
   try {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    std::ostringstream out;
     if (!header.empty()) out << header << '\n';
-    return WriteNewickLine(index, out, cutOff, withStats, withBLen) && static_cast<bool>(out.flush());
+    if (!WriteNewickLine(index, out, cutOff, withStats, withBLen)) return false;
+    WriteFileAtomically(fileName.string(), out.str());
+    return true;
   } catch (const std::exception&) {
     return false;
   }
@@ -279,23 +281,24 @@ bool TTreeList::ExportTreesToNewickFile(const std::filesystem::path& fileName, b
                                         double cutOff, bool withStats) {
   SblFileName.clear();
   try {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    std::ostringstream out;
     if (!TreeExportSblMode()) {
       for (int i = 0; i < GetCount(); ++i)
         if (!WriteNewickLine(i, out, cutOff, withStats, withBLen)) return false;
-      return static_cast<bool>(out.flush());
+      WriteFileAtomically(fileName.string(), out.str());
+      return true;
     }
     const std::filesystem::path companion = SblCompanionFor(fileName);
-    std::ofstream sbl(companion, std::ios::binary | std::ios::trunc);
-    if (!sbl) return false;
-    SblFileName = companion;
+    std::ostringstream sbl;
     const int last = count > 0 && count < GetCount() ? count : GetCount();
     for (int i = 0; i < last; ++i) {
       sbl << FloatToStrF(FTrees[static_cast<size_t>(i)]->SBL(), ffNumber, 18, 12) << '\n';
       if (!WriteNewickLine(i, out, cutOff, withStats, withBLen)) return false;
     }
-    return static_cast<bool>(out.flush()) && static_cast<bool>(sbl.flush());
+    WriteFileAtomically(companion.string(), sbl.str());
+    SblFileName = companion;
+    WriteFileAtomically(fileName.string(), out.str());
+    return true;
   } catch (const std::exception&) {
     return false;
   }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <variant>
 
+#include "core/AtomicFile.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "treedraw/TreeBox.h"
@@ -88,11 +89,7 @@ class TRootedWhileWriting {
 };
 
 void WriteTextFile(const std::string& fileName, const std::string& text) {
-  std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-  if (!f) throw EKestError("Cannot create file \"" + fileName + "\"");
-  f << text;
-  f.close();
-  if (!f) throw EKestError("Cannot write file \"" + fileName + "\"");
+  WriteFileAtomically(fileName, text);
 }
 
 }  // namespace

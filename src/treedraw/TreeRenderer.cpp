@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <numbers>
 
+#include "core/AtomicFile.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/SafeText.h"
@@ -102,10 +104,13 @@ std::vector<TArcData> TAbstractTreeRenderer::BuildArcSegments(int left, int top,
 // The SVG writer.
 
 void TSvgTreeRenderer::BeginDocument(const std::string& fileName, int width, int height) {
-  FFile.close();
+  // The old file stays until the whole new one replaces it; a folder that is not there fails at once.
+  const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+  std::error_code ec;
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+    throw EKestError("Cannot create file \"" + fileName + "\"");
+  FFile.str({});
   FFile.clear();
-  FFile.open(fileName, std::ios::binary | std::ios::trunc);
-  if (!FFile) throw EKestError("Cannot create file \"" + fileName + "\"");
   FFileName = fileName;
   FActive = true;
   const auto slash = fileName.find_last_of("/\\");
@@ -125,8 +130,13 @@ void TSvgTreeRenderer::EndDocument() {
   if (!FActive) return;
   FActive = false;
   FFile << "</svg>\n";
-  FFile.close();
-  if (FFile.fail()) throw EKestError("Cannot write file \"" + FFileName + "\"");
+  const std::string text = FFile.str();
+  FFile.str({});
+  try {
+    WriteFileAtomically(FFileName, text);
+  } catch (const std::exception&) {
+    throw EKestError("Cannot write file \"" + FFileName + "\"");
+  }
 }
 
 void TSvgTreeRenderer::Line(const std::string& text) {

@@ -4,9 +4,9 @@
 // The screen, bitmap, PDF and metafile renderers need the window toolkit: the window layer installs a
 // factory that makes them.
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,7 +107,7 @@ class TSvgTreeRenderer : public TAbstractTreeRenderer {
   void Line(const std::string& text);
   std::string Points(const TRenderPoint* points, int high) const;
   std::string Fill() const;
-  std::ofstream FFile;
+  std::ostringstream FFile;
   std::string FFileName;
   bool FActive = false;
 };

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "core/AtomicFile.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/StringList.h"
@@ -73,10 +74,9 @@ void TRecentTrees::LoadFromFile(const std::string& fileName) {
 
 void TRecentTrees::SaveToFile(const std::string& fileName) const {
   if (Entries.empty()) return;
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  for (const TNamePair& e : Entries) out << e.Name << '=' << e.Value << '\n';
-  out.flush();
-  if (!out) throw EKestError("cannot write " + fileName);
+  std::string text;
+  for (const TNamePair& e : Entries) text += e.Name + '=' + e.Value + '\n';
+  WriteFileAtomically(fileName, text);
 }
 
 std::string NewRecentTreeName(const TRecentTrees& recent, std::string& title, bool modified) {

@@ -367,6 +367,24 @@ void WriteFileBytes(const fs::path& p, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + p.string());
 }
 
+std::string ReplacedWhole(const fs::path& target, const std::function<void()>& save) {
+  const std::string old = "the old file, whole\n";
+  WriteFileBytes(target, old);
+  const fs::path link = target.string() + ".second-name";
+  fs::remove(link);
+  fs::create_hard_link(target, link);
+  save();
+  std::string fault;
+  if (ReadFileBytes(link) != old) fault += "the old file was rewritten in place; ";
+  if (!fs::exists(target) || ReadFileBytes(target) == old) fault += "the new file is not there; ";
+  for (const auto& e : fs::directory_iterator(target.parent_path()))
+    if (e.path() != target && e.path() != link &&
+        e.path().filename().string().find(target.filename().string()) != std::string::npos)
+      fault += "left " + e.path().filename().string() + "; ";
+  fs::remove(link);
+  return fault;
+}
+
 std::map<std::string, std::string> ReadTabTable(const std::string& relative) {
   std::istringstream in(ReadFileBytes(DataPath(relative)));
   std::map<std::string, std::string> out;

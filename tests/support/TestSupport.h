@@ -2,6 +2,7 @@
 // Helpers shared by every test program: a recording UI, temporary folders and fixture paths.
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -118,6 +119,10 @@ std::filesystem::path MakeTempDir(const std::string& hint = "t");
 std::filesystem::path DataPath(const std::string& relative);
 std::string ReadFileBytes(const std::filesystem::path& p);
 void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
+// Saves over an old file that a second name (a hard link) also reaches, and returns what goes wrong as text
+// ("" when nothing): a writer that empties and rewrites the old file in place changes the second name too,
+// where one that replaces the file whole leaves it as it was; the folder keeps no temporary.
+std::string ReplacedWhole(const std::filesystem::path& target, const std::function<void()>& save);
 // A fixture of "key<TAB>value" lines below tests/data; empty lines and "#" lines are comments.
 std::map<std::string, std::string> ReadTabTable(const std::string& relative);
 

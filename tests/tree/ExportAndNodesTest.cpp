@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "core/BinaryStream.h"
+#include "core/StringList.h"
 #include "support/TestSupport.h"
 #include "tree/PatristicDistances.h"
 #include "tree/SimpleTreeNode.h"
@@ -62,6 +64,41 @@ TEST(NewickFiles, BranchLengthSumsGoToASiblingOnlyWhileTheAnalysisRuns) {
   std::filesystem::remove(dir / "trees.txt");
   ASSERT_TRUE(list->ExportTreesToNewickFile(dir / "trees.nwk", true, 0, 0, false));
   EXPECT_FALSE(std::filesystem::exists(dir / "trees.txt"));
+}
+
+// Saving over a file the user chose replaces it whole, so a save cut short leaves the old file; an export
+// that fails leaves it untouched.
+TEST(NewickFiles, ExportsReplaceTheOldFileWhole) {
+  const auto dir = test::MakeTempDir("replace");
+  auto list = ReadNewick("((A:1,B:2):3,(C:4,D:5):6);((A:1,C:2):3,(B:4,D:5):6);");
+  const std::vector<std::pair<std::string, std::function<void()>>> writers = {
+      {"one tree",
+       [&] { ASSERT_TRUE(list->ExportToNewickFile(0, dir / "one tree.nwk", "", 0, false, true)); }},
+      {"all trees",
+       [&] { ASSERT_TRUE(list->ExportTreesToNewickFile(dir / "all trées.nwk", true, 0, 0, false)); }},
+      {"string list",
+       [&] {
+         TStringList lines;
+         lines.Add("a");
+         lines.Add("b");
+         lines.SaveToFile((dir / "lines").string(), "\n");
+       }},
+  };
+  const std::vector<std::string> names = {"one tree.nwk", "all trées.nwk", "lines"};
+  for (size_t i = 0; i < writers.size(); ++i)
+    EXPECT_EQ(test::ReplacedWhole(dir / names[i], writers[i].second), "") << writers[i].first;
+  EXPECT_EQ(test::ReadFileBytes(dir / "lines"), "a\nb\n");
+
+  TTreeList broken;
+  for (const char* name : {"A", "B", "C"}) broken.OTUNames.Add(name);
+  auto cycle = std::make_unique<TTreeData>(3, true, false, false);  // pairs that leave no root
+  cycle->SetNode(0, 4, 0);
+  cycle->SetNode(1, 3, 1);
+  broken.Add(std::move(cycle));
+  test::WriteFileBytes(dir / "kept.nwk", "(A,B);\n");
+  EXPECT_FALSE(broken.ExportTreesToNewickFile(dir / "kept.nwk", true, 0, 0, false));
+  EXPECT_FALSE(broken.ExportToNewickFile(0, dir / "kept.nwk", "", 0, false, true));
+  EXPECT_EQ(test::ReadFileBytes(dir / "kept.nwk"), "(A,B);\n");
 }
 
 TEST(SimpleNodes, NamesLeavesAndClusters) {

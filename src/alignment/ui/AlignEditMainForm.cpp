@@ -1546,6 +1546,8 @@ void TAlignEditMainForm::closeEvent(QCloseEvent* e) {
     return;
   }
   e->ignore();
+  if (CloseQuestionPending(this)) return;
+  SetCloseQuestionPending(this, true);
   // Asked after the close event: a dialog inside it would run a nested loop in the middle of closing.
   QTimer::singleShot(0, this, [this] {
     const int answer = UI().QuestionDlg(
@@ -1553,11 +1555,9 @@ void TAlignEditMainForm::closeEvent(QCloseEvent* e) {
         "Closing Alignment Explorer. Would you like to save the current alignment session to file?",
         mtConfirmation, {{mrYes, "Save Session..."}, {mrNo, "Discard Changes"}, {mrCancel, "Cancel"}},
         mrCancel);
-    if (answer == mrCancel) return;
-    if (answer == mrYes) {
-      ActionSaveSessionExecute();
-      if (FDnaGrid->Modified) return;
-    }
+    if (answer == mrYes) ActionSaveSessionExecute();
+    SetCloseQuestionPending(this, false);
+    if (answer == mrCancel || (answer == mrYes && FDnaGrid->Modified)) return;
     FCloseConfirmed = true;
     close();
   });

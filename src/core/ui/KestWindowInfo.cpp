@@ -1,5 +1,7 @@
 #include "core/ui/KestWindowInfo.h"
 
+#include <QVariant>
+#include <QWidget>
 #include <mutex>
 #include <utility>
 
@@ -57,6 +59,14 @@ void NotifyWindowOpened(QWidget* form) {
 
 void NotifyWindowClosed(QWidget* form) {
   Notify(form, false);
+}
+
+void SetCloseQuestionPending(QWidget* window, bool pending) {
+  if (window) window->setProperty("kestCloseQuestionPending", pending);
+}
+
+bool CloseQuestionPending(const QWidget* window) {
+  return window && window->property("kestCloseQuestionPending").toBool();
 }
 
 IKestWindowTray& WindowTray() {

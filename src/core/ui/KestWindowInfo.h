@@ -25,6 +25,12 @@ TWindowNoticeHook SetWindowNoticeHook(TWindowNoticeHook hook);
 void NotifyWindowOpened(QWidget* form);
 void NotifyWindowClosed(QWidget* form);
 
+// A window that asks its save question after its close event (a dialog inside the event would run a nested
+// loop in the middle of closing) marks the question pending until it is answered, so that whoever closed it,
+// the main window quitting, can wait for the answer before it goes on.
+void SetCloseQuestionPending(QWidget* window, bool pending);
+bool CloseQuestionPending(const QWidget* window);
+
 // The tray of open windows of the main window. A window may offer its own button caption by implementing
 // ITrayCaption; the tray uses the window title otherwise.
 class IKestWindowTray {

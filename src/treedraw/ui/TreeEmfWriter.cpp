@@ -9,6 +9,9 @@
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <string_view>
+
+#include "core/AtomicFile.h"
 
 namespace kest {
 
@@ -124,8 +127,9 @@ TEmfWriter::TEmfWriter(const std::string& fileName, int width, int height, int f
   F->Height = std::max(height, 1);
   F->FrameW = frameW;
   F->FrameH = frameH;
-  // The file must be creatable now: the caller reports a name it cannot write before drawing.
-  FILE* probe = std::fopen(fileName.c_str(), "wb");
+  // The file must be creatable now: the caller reports a name it cannot write before drawing. The probe
+  // neither empties an old file nor follows it: the whole new one replaces it at the end.
+  FILE* probe = std::fopen(fileName.c_str(), "ab");
   if (!probe) return;
   std::fclose(probe);
   F->Open = true;
@@ -357,10 +361,13 @@ bool TEmfWriter::Close() {
   d.End(at);
   --d.Records;  // End counted the header, which Begin's caller already had counted
   d.Out.insert(d.Out.end(), body.begin(), body.end());
-  FILE* f = std::fopen(d.FileName.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(d.Out.data(), 1, d.Out.size(), f) == d.Out.size();
-  return std::fclose(f) == 0 && written;
+  try {
+    WriteFileAtomically(d.FileName,
+                        std::string_view(reinterpret_cast<const char*>(d.Out.data()), d.Out.size()));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace kest

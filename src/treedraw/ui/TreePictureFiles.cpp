@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
+#include "core/AtomicFile.h"
 #include "core/KestErrors.h"
 #include "core/UIServices.h"
 #include "treedraw/TreeCustomControl.h"
@@ -115,8 +116,15 @@ QImage DrawTreeImage(TTreeCustomControl& c) {
 bool SaveTreeRaster(TTreeCustomControl& c, const std::string& fileName, TTreeImageKind kind) {
   const QImage img = DrawTreeImage(c);
   const char* format = kind == tikTIFF ? "TIFF" : kind == tikBMP ? "BMP" : "PNG";
-  if (!img.save(QString::fromStdString(fileName), format))
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!img.save(&buffer, format)) throw EKestError("Cannot write file \"" + fileName + "\"");
+  try {
+    WriteFileAtomically(fileName, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  } catch (const std::exception&) {
     throw EKestError("Cannot write file \"" + fileName + "\"");
+  }
   return std::filesystem::exists(fileName);
 }
 
@@ -125,17 +133,19 @@ bool SaveTreePdf(TTreeCustomControl& c, const std::string& fileName) {
   try {
     auto& r = dynamic_cast<TPdfTreeRenderer&>(c.Renderer());
     const std::string title = ApplicationTitle();
-    std::filesystem::remove(fileName);
-    r.BeginDocument(fileName, c.PictureWidth * 4 + 20, c.PictureHeight * 4 + 20, title, title);
-    try {
-      c.DrawTree();
-    } catch (...) {
-      r.FreeDocument();
-      throw;
-    }
-    if (!r.FreeDocument() || !std::filesystem::exists(fileName))
-      throw EKestError("Cannot write file \"" + fileName + "\"");
-    SetPdfAuthorAndProducer(fileName, "Kest");
+    // Drawn into a new file that replaces the old one only once it is whole.
+    SaveReplacing(fileName, [&](const std::filesystem::path& temp) {
+      r.BeginDocument(temp.string(), c.PictureWidth * 4 + 20, c.PictureHeight * 4 + 20, title, title);
+      try {
+        c.DrawTree();
+      } catch (...) {
+        r.FreeDocument();
+        throw;
+      }
+      if (!r.FreeDocument() || std::filesystem::file_size(temp) == 0)
+        throw EKestError("Cannot write file \"" + fileName + "\"");
+      SetPdfAuthorAndProducer(temp.string(), "Kest");
+    });
     return true;
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Oh no! An error occurred when generating the PDF file: ") + e.what());

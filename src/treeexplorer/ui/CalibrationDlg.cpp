@@ -1461,9 +1461,7 @@ bool TCalibrationDlg::SaveCalibrationsToFile() {
                                      QDir::current().filePath(QStringLiteral("calibrations.txt")),
                                      QStringLiteral("Text Files (*.txt);;All Files (*)"));
     if (file.isEmpty()) return false;
-    std::ofstream out(file.toStdString(), std::ios::binary);
-    for (int i = 0; i < lines.Count(); ++i) out << lines[i] << "\n";
-    if (!out) throw EKestError("cannot write " + file.toStdString());
+    lines.SaveToFile(file.toStdString(), "\n");
     FSavedToFile = true;
     return true;
   } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <fstream>
 
+#include "core/AtomicFile.h"
 #include "core/KestErrors.h"
 
 namespace kest {
@@ -48,11 +49,7 @@ void TCaptionPanel::CopyToClipboard() const {
 }
 
 void TCaptionPanel::SaveToTextFile(const std::string& fileName) const {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw EKestError("cannot create " + fileName);
-  out << PlainText() << '\n';
-  out.close();
-  if (!out) throw EKestError("cannot write " + fileName);
+  WriteFileAtomically(fileName, PlainText() + '\n');
 }
 
 void TCaptionPanel::PrintTo(QPrinter& printer) const {

@@ -1,5 +1,6 @@
 #include "treeexplorer/ui/TreeInputForm.h"
 
+#include "core/AtomicFile.h"
 #include "shell/WindowFactories.h"
 
 #include <QAction>
@@ -79,10 +80,7 @@ QStringList DialogFilters(const std::string& filter) {
 }
 
 bool WriteTextFile(const std::string& fileName, const std::string& text) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  out << text << '\n';
-  out.close();
-  if (!out) throw EKestError("could not write " + fileName);
+  WriteFileAtomically(fileName, text + '\n');
   return true;
 }
 

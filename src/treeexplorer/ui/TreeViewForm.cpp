@@ -874,6 +874,7 @@ void TTreeViewForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (!FPromptQueued) {
       FPromptQueued = true;
+      SetCloseQuestionPending(this, true);
       SavePromptQueue().push_back(this);
       QTimer::singleShot(0, qApp, &TTreeViewForm::RunNextSavePrompt);
     }
@@ -885,6 +886,10 @@ void TTreeViewForm::closeEvent(QCloseEvent* event) {
 
 void TTreeViewForm::ShowSavePrompt() {
   FPromptQueued = false;
+  struct TAnswered {
+    QWidget* Window;
+    ~TAnswered() { SetCloseQuestionPending(Window, false); }
+  } answered{this};
   const int answer = UI().QuestionDlg(
       "Save Session?",
       "Exiting Tree Explorer will discard the results. Save this session to store information for the "

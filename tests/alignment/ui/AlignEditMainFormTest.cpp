@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -495,6 +496,59 @@ TEST_F(AlignEditWindow, ClosingAModifiedAlignmentAsksFirst) {
       [] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return Window() == nullptr;
+      },
+      2000));
+}
+
+// Quitting the program asks the editor's question first: Cancel keeps the program, the editor and the edit;
+// a save that cannot be written says so, naming the file, and keeps them too.
+TEST_F(AlignEditWindow, QuittingWithAModifiedAlignmentKeepsEverythingUnlessTheUserLetsItGo) {
+  RecordingUI().QueueAnswer(mrNo);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "q.kst", RandomRows(3, 10, 43)).string());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  TAlignGrid& g = *w->DnaGrid();
+  const std::string before = g.SequenceAt(0)->GetSeqData();
+  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.CellRect(g.SiteToCol(2), 1).center());
+  QTest::keyClick(&g, Qt::Key_Delete);
+  ASSERT_TRUE(g.Modified);
+  const std::string edited = g.SequenceAt(0)->GetSeqData();
+  ASSERT_NE(edited, before);
+  const auto quit = [this](int answer) {
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(answer);
+    Main.close();
+    ProcessEventsUntil([] { return !RecordingUI().Log().empty(); }, 2000);
+    ProcessEventsUntil([] { return false; }, 200);
+  };
+  const auto kept = [&] {
+    EXPECT_EQ(Window(), w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(Main.isVisible());
+    EXPECT_TRUE(g.Modified);
+    EXPECT_EQ(g.SequenceAt(0)->GetSeqData(), edited);
+  };
+  quit(mrCancel);
+  ASSERT_FALSE(RecordingUI().Log().empty());
+  EXPECT_EQ(RecordingUI().Log().front().Caption, "Save Changes?");
+  kept();
+
+  // A folder below a plain file cannot be written to, not even by root.
+  const fs::path blocked = Dir / "plain" / "q session.kas";
+  test::WriteFileBytes(Dir / "plain", "x");
+  ChooseFile(blocked);
+  quit(mrYes);
+  const auto texts = Texts();
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+    return t.find(blocked.string()) != std::string::npos;
+  })) << ::testing::PrintToString(texts);
+  kept();
+
+  quit(mrNo);
+  EXPECT_TRUE(ProcessEventsUntil(
+      [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Window() == nullptr && !Main.isVisible();
       },
       2000));
 }

@@ -223,6 +223,21 @@ TEST_F(TreePictureFiles, PdfPageAndPixels) {
   ProbeTree(page, 0, "pdf");
 }
 
+// A picture saved over an old one replaces it whole: a save cut short leaves the old picture.
+TEST_F(TreePictureFiles, EveryKindReplacesTheOldFileWhole) {
+  using TSave = bool (TTreeCustomControl::*)(const std::string&);
+  const std::vector<std::pair<const char*, TSave>> kinds = {
+      {"old pic.png", &TTreeCustomControl::SaveAsPNG}, {"old pic.tif", &TTreeCustomControl::SaveAsTIFF},
+      {"old pic.bmp", &TTreeCustomControl::SaveAsBMP}, {"old pïc.pdf", &TTreeCustomControl::SaveAsPDF},
+      {"old pic.svg", &TTreeCustomControl::SaveAsSVG}, {"old pic.emf", &TTreeCustomControl::SaveAsEMF}};
+  for (const auto& [name, save] : kinds) {
+    const std::string path = Path(name);
+    EXPECT_EQ(test::ReplacedWhole(path, [&, save = save] { EXPECT_TRUE((tree.c.*save)(path)) << path; }), "")
+        << name;
+  }
+  EXPECT_FALSE(QImage(QString::fromStdString(Path("old pic.png"))).isNull());
+}
+
 TEST_F(TreePictureFiles, PdfErrorIsShownAndFalse) {
   test::RecordingUI().Clear();
   EXPECT_FALSE(tree.c.SaveAsPDF("/nonexistent-folder/six.pdf"));

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/KestMainForm.h"
 #include "core/KestErrors.h"
 #include "core/PrivateFolder.h"
 #include "core/TextRoutines.h"
@@ -439,6 +440,45 @@ TEST_F(ClosePrompt, WindowsClosedTogetherAskOneAtATimeInOrder) {
   // What was still open when each question came: the first window is asked about first.
   EXPECT_EQ(firstOpen, (std::vector<bool>{true, false}));
   EXPECT_EQ(secondOpen, (std::vector<bool>{true, true}));
+}
+
+// Quitting waits for every explorer's answer: one kept by Cancel keeps the program open; once each lets
+// its results go, the program goes too.
+TEST_F(ClosePrompt, QuittingGoesOnlyWhenEveryExplorerLetsItsResultsGo) {
+  TKestForm main(QStringList{"kest"});
+  main.show();
+  main.AnalyzeBtnClick();
+  QPointer<TTreeViewForm> first = DressedWindow(), second = DressedWindow();
+  const auto quitAnswering = [&](std::vector<QString> buttons) {
+    auto answered = std::make_shared<size_t>(0);
+    std::function<void()> answerNext = [&, answered, buttons] {
+      test::WhenModal<QMessageBox>([&, answered, buttons](QMessageBox* box) {
+        const QString button = buttons[(*answered)++];
+        if (*answered < buttons.size()) answerNext();
+        Click(box, button);
+      });
+    };
+    answerNext();
+    main.close();
+    return test::ProcessEventsUntil([&, answered, buttons] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return *answered == buttons.size() && QApplication::activeModalWidget() == nullptr;
+    });
+  };
+  ASSERT_TRUE(quitAnswering({"Discard Results", "Cancel"}));
+  test::ProcessEventsUntil([] { return false; }, 300);
+  EXPECT_TRUE(main.isVisible());
+  // The one answered Cancel, whichever was asked second.
+  QPointer<TTreeViewForm> kept = first.isNull() ? second : first;
+  EXPECT_TRUE(first.isNull() != second.isNull());
+  ASSERT_FALSE(kept.isNull());
+  EXPECT_TRUE(kept->isVisible());
+
+  ASSERT_TRUE(quitAnswering({"Discard Results"}));
+  EXPECT_TRUE(test::ProcessEventsUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return kept.isNull() && !main.isVisible();
+  }));
 }
 
 TEST_F(ClosePrompt, WizardAndSelfTestWindowsCloseWithoutAsking) {
