@@ -127,7 +127,8 @@ TEST(AminoDistPeer, CloseAndDistantPairsWithGapsAgreeWithPhangorn) {
       if (row[0] != (m == gdJones ? "JTT" : "Dayhoff")) continue;
       const int i = std::stoi(row[1]), j = std::stoi(row[2]);
       // Relative: the peer's tables and stopping rule part from ours in the fifth digit at most.
-      EXPECT_LT(RelativeDifference((*run.D)[i][j], std::stod(row[3])), 2e-4) << row[0] << " " << i << "," << j;
+      EXPECT_LT(RelativeDifference((*run.D)[i][j], std::stod(row[3])), 2e-4)
+          << row[0] << " " << i << "," << j;
     }
     // The gamma form of the closest pair: its estimate is where the likelihood peaks.
     const double a = 1.0;
