@@ -38,54 +38,80 @@ int AminoModelIndex(int residueCode) {
   return kModelIndex[residueCode];
 }
 
-double EmpiricalAminoDistance(const double* eigenValues, const double (*eigenVectors)[20],
-                              const std::array<std::array<int64_t, 20>, 20>& pairs, double gammaShape) {
+namespace {
+
+// First and second derivatives of the pair's log likelihood at time t; Bad when a cell's probability is
+// not positive there.
+struct TLikelihoodSlope {
+  double S2 = 0, S3 = 0;
+  bool Bad = false;
+};
+
+TLikelihoodSlope EmpiricalSlope(const double* eigenValues, const double (*eigenVectors)[20],
+                                const std::array<std::array<int64_t, 20>, 20>& pairs, double gammaShape,
+                                double t) {
   const bool gamma = gammaShape > 0;
   const double a = gammaShape;
-  double t = 10.0, previous = 10.0, step = 5.0;
+  TLikelihoodSlope r;
+  for (int x = 0; x < 20; ++x)
+    for (int y = 0; y < 20; ++y) {
+      const int64_t n = pairs[x][y];
+      if (n == 0) continue;
+      double f = 0, f1 = 0, f2 = 0;
+      for (int k = 0; k < 20; ++k) {
+        const double u = eigenVectors[k][x] * eigenVectors[k][y];
+        const double lam = eigenValues[k];
+        if (gamma) {
+          const double c = 1.0 - lam * t / a;
+          const double g = std::exp(-a * std::log(c));
+          f += u * g;
+          f1 += u * g * lam / c;
+          f2 += u * g * lam * lam * (1.0 / a + 1.0) / (c * c);
+        } else {
+          const double g = std::exp(lam * t);
+          f += u * g;
+          f1 += u * g * lam;
+          f2 += u * g * lam * lam;
+        }
+      }
+      if (!(f > 0)) {
+        r.Bad = true;
+        continue;
+      }
+      const double w = static_cast<double>(n);
+      r.S2 += w * f1 / f;
+      r.S3 += w * (f2 / f - (f1 / f) * (f1 / f));
+    }
+  return r;
+}
+
+constexpr double kEmpiricalMaxTime = 10000;
+constexpr int kEmpiricalPasses = 20, kEmpiricalMorePasses = 200;
+
+}  // namespace
+
+double EmpiricalAminoDistance(const double* eigenValues, const double (*eigenVectors)[20],
+                              const std::array<std::array<int64_t, 20>, 20>& pairs, double gammaShape) {
+  constexpr double start = 10.0;
+  double t = start, previous = start, step = 5.0;
   bool saturated = false;
   bool ended = false;
-  double s2 = 0;
-  for (int passes = 0; passes < 20 && !ended;) {
-    double s3 = 0;
-    s2 = 0;
-    bool bad = false;
-    for (int x = 0; x < 20; ++x)
-      for (int y = 0; y < 20; ++y) {
-        const int64_t n = pairs[x][y];
-        if (n == 0) continue;
-        double f = 0, f1 = 0, f2 = 0;
-        for (int k = 0; k < 20; ++k) {
-          const double u = eigenVectors[k][x] * eigenVectors[k][y];
-          const double lam = eigenValues[k];
-          if (gamma) {
-            const double c = 1.0 - lam * t / a;
-            const double g = std::exp(-a * std::log(c));
-            f += u * g;
-            f1 += u * g * lam / c;
-            f2 += u * g * lam * lam * (1.0 / a + 1.0) / (c * c);
-          } else {
-            const double g = std::exp(lam * t);
-            f += u * g;
-            f1 += u * g * lam;
-            f2 += u * g * lam * lam;
-          }
-        }
-        if (!(f > 0)) {
-          bad = true;
-          continue;
-        }
-        const double w = static_cast<double>(n);
-        s2 += w * f1 / f;
-        s3 += w * (f2 / f - (f1 / f) * (f1 / f));
-      }
+  double lastSlope = 0;
+  for (int passes = 0; !ended;) {
+    // Twenty passes that still climb towards longer times above the start have not found a finite
+    // estimate: the pair is as saturated as one whose Newton step left the range. One that climbs back
+    // from the lower bound, where an overshooting first step left it, goes on until it converges.
+    if (passes == kEmpiricalPasses && lastSlope > 0 && t > start) return -1.0;
+    if (passes == kEmpiricalPasses + kEmpiricalMorePasses) break;
+    const TLikelihoodSlope slope = EmpiricalSlope(eigenValues, eigenVectors, pairs, gammaShape, t);
     ++passes;
-    if (bad) {
+    lastSlope = slope.S2;
+    if (slope.Bad) {
       step = -0.5 * step;
       t += step;
-    } else if (s3 < 0) {
-      t -= s2 / s3;
-      if (t > 10000) {
+    } else if (slope.S3 < 0) {
+      t -= slope.S2 / slope.S3;
+      if (t > kEmpiricalMaxTime) {
         t = -1.0 / AminoModelTimeUnit;
         saturated = true;
         ended = true;
@@ -93,15 +119,12 @@ double EmpiricalAminoDistance(const double* eigenValues, const double (*eigenVec
         ended = true;
       }
     } else {
-      if ((s2 > 0 && step < 0) || (s2 < 0 && step > 0)) step = -0.5 * step;
+      if ((slope.S2 > 0 && step < 0) || (slope.S2 < 0 && step > 0)) step = -0.5 * step;
       t += step;
     }
     if (t < AminoModelMinTime && !saturated) t = AminoModelMinTime;
     previous = t;
   }
-  // Twenty passes that still climb towards longer times have not found a finite estimate: the pair is as
-  // saturated as one whose Newton step left the range.
-  if (!ended && s2 > 0) return -1.0;
   return t * AminoModelTimeUnit;
 }
 

@@ -310,21 +310,18 @@ TNucFormulaResult TajimaNeiDist(const TNucPairTable& folded, const TNucFormulaIn
   const TFolded f = FoldedQuantities(folded, in.L);
   const double p = in.Nd / in.L;
   double sumG2 = 0;
-  bool allPresent = true;
-  for (int k : Bases) {
-    sumG2 += f.g[k] * f.g[k];
-    if (!(f.g[k] > 0)) allPresent = false;
-  }
+  for (int k : Bases) sumG2 += f.g[k] * f.g[k];
   double b = 0.5 * (1 - sumG2);
-  if (allPresent) {
-    double h = 0;
-    for (int x = 0; x < 4; ++x)
-      for (int y = x + 1; y < 4; ++y) {
-        const double q = folded.t[x][y] / in.L;
-        h += q * q / (2 * f.g[x] * f.g[y]);
-      }
-    if (h > 0) b += p * p / (2 * h);
-  }
+  // A base the pair lacks has no differences either: its terms of h are 0, not a reason to drop h, which
+  // would halve b for every pair without, say, G.
+  double h = 0;
+  for (int x = 0; x < 4; ++x)
+    for (int y = x + 1; y < 4; ++y) {
+      if (!(f.g[x] > 0) || !(f.g[y] > 0)) continue;
+      const double q = folded.t[x][y] / in.L;
+      h += q * q / (2 * f.g[x] * f.g[y]);
+    }
+  if (h > 0) b += p * p / (2 * h);
   if (!(b > 0) || p / b > 0.99) return Fail(DistErrTajimaNei, TajimaNeiMsg);
   const double w = 1 - p / b;
   return Done(-b * std::log(w), p * (1 - p) / (w * w * in.L), in.WantVariance, DistErrTajimaNei,

@@ -109,6 +109,42 @@ TEST(AminoDistPeer, AgreesWithPhangornAndClosedForms) {
   }
 }
 
+// Unknown residues, gaps and pairs from very close to very distant (tests/data/protdist/
+// make_amino_gaps_fixture.R). The closest pairs start far above their estimate: the first Newton step
+// overshoots to the lower bound and the search needs more than twenty passes to climb back, with and
+// without gamma.
+TEST(AminoDistPeer, CloseAndDistantPairsWithGapsAgreeWithPhangorn) {
+  std::vector<std::string> texts;
+  for (const auto& r : ReadFasta(DataPath("protdist/amino6gaps.fasta").string())) texts.push_back(r.Text);
+  ASSERT_EQ(texts.size(), 6u);
+  const auto peer = ReadTable(DataPath("protdist/amino6gaps_peer.txt").string());
+  ASSERT_EQ(peer.size(), 30u);
+  for (TDistType m : {gdJones, gdDayhoff}) {
+    TAminoRun run({m}, texts);
+    run.Dist.FailOnIncalculable = false;
+    ASSERT_TRUE(run.Dist.ComputeDistances());
+    for (const auto& row : peer) {
+      if (row[0] != (m == gdJones ? "JTT" : "Dayhoff")) continue;
+      const int i = std::stoi(row[1]), j = std::stoi(row[2]);
+      // Relative: the peer's tables and stopping rule part from ours in the fifth digit at most.
+      EXPECT_LT(RelativeDifference((*run.D)[i][j], std::stod(row[3])), 2e-4)
+          << row[0] << " " << i << "," << j;
+    }
+    // The gamma form of the closest pair: its estimate is where the likelihood peaks.
+    const double a = 1.0;
+    TAminoRun gamma({m, gdGamma}, {texts[1], texts[0]}, a);
+    const double d = gamma.Run();
+    ASSERT_TRUE(IsValidDistValue(d));
+    const double t = d / AminoModelTimeUnit;
+    const double* lam = m == gdDayhoff ? DayhoffEigenValues : JttEigenValues;
+    const auto* u = m == gdDayhoff ? DayhoffEigenVectors : JttEigenVectors;
+    const auto& n = gamma.Dist.PairTable;
+    const double slope =
+        (PairLogLikelihood(lam, u, n, t + 1e-4, a) - PairLogLikelihood(lam, u, n, t - 1e-4, a)) / 2e-4;
+    EXPECT_LT(std::fabs(slope), 1e-3);
+  }
+}
+
 TEST(AminoDist, PoissonLimitsAndVariance) {
   {
     TAminoRun run({gdPoisson, gdAnalyticalVar}, PairWithDifferences(980));

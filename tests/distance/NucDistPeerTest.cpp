@@ -111,6 +111,23 @@ TEST(NucDistPeer, TwoSequenceModelsAgreeWithApe) {
   }
 }
 
+// Tajima-Nei against EMBOSS distmat (tests/data/distance/make_tajima_nei_fixture.sh), which prints four
+// decimals: pairs that lack G, or G and C, keep the whole b of their bases, as pairs of all four do.
+TEST(NucDistPeer, TajimaNeiOfPairsLackingABaseAgreesWithDistmat) {
+  std::vector<std::string> texts;
+  for (const auto& r : ReadFasta(DataPath("distance/tajima_nei_alignment.fasta").string()))
+    texts.push_back(r.Text);
+  const auto rows = ReadTable(DataPath("distance/tajima_nei_distmat.txt").string());
+  ASSERT_EQ(rows.size(), 8u);
+  TNucRun run({gdTajimaNei, gdPairwise}, texts);
+  run.Dist.FailOnIncalculable = false;
+  ASSERT_TRUE(run.Run());
+  for (const auto& row : rows) {
+    const int i = std::stoi(row[0]), j = std::stoi(row[1]);
+    EXPECT_NEAR(run.D->Get()[i][j], std::stod(row[2]), 5.1e-5) << i << "," << j;
+  }
+}
+
 // Every group statistic of the K80 matrix against the same statistic recomputed in R from ape's matrix.
 TEST(NucDistPeer, GroupMeansAgreeWithR) {
   const TAlignment aln = LoadAlignment(false);
