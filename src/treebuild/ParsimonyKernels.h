@@ -31,8 +31,8 @@ inline bool IsPartialCode(uint32_t code, uint32_t mask) {
 }
 
 // The steps that a site costs on every tree, or -1 when its length depends on the tree and the site must be
-// scored. Codes are state sets within mask; 0 and mask are missing. A site with ambiguity codes costs the same
-// on every tree only when the codes can all take one state that leaves at most one state held twice.
+// scored. Codes are state sets within mask; 0 and mask are missing. A site with ambiguity codes costs the
+// same on every tree only when the codes can all take one state that leaves at most one state held twice.
 int32_t FixedSiteSteps(const uint32_t* codes, int32_t count, uint32_t mask);
 
 }  // namespace kest

@@ -62,12 +62,8 @@ TEST(MPTree, SitesWithAmbiguityCodesAreScoredUnlessTheirStepsAreFixed) {
     int32_t Changes;
   };
   const TCase cases[] = {
-      {{"A", "C", "C", "R", "R"}, 1, 0},
-      {{"R", "R", "Y", "Y"}, 1, 0},
-      {{"A", "R", "Y", "Y"}, 1, 0},
-      {{"R", "A", "G", "C"}, 0, 2},
-      {{"A", "A", "C", "R"}, 0, 1},
-      {{"R", "R", "-", "A"}, 0, 0},
+      {{"A", "C", "C", "R", "R"}, 1, 0}, {{"R", "R", "Y", "Y"}, 1, 0}, {{"A", "R", "Y", "Y"}, 1, 0},
+      {{"R", "A", "G", "C"}, 0, 2},      {{"A", "A", "C", "R"}, 0, 1}, {{"R", "R", "-", "A"}, 0, 0},
   };
   for (const TCase& c : cases) {
     TMPTree text(c.Column, 8);
