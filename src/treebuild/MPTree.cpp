@@ -116,8 +116,15 @@ void TMPTree::PrepareSites(const std::vector<std::vector<uint32_t>>& codes,
     int32_t First;
   };
   std::vector<TTally> tally;
+  const uint32_t mask = FPlanes == 4 ? 0xFu : 0xFFFFFu;
+  std::vector<uint32_t> column(static_cast<size_t>(n));
   for (int32_t s = 0; s < FNoOfSites; ++s) {
     tally.clear();
+    bool partial = false;
+    for (int32_t t = 0; t < n; ++t) {
+      column[static_cast<size_t>(t)] = codes[static_cast<size_t>(t)][static_cast<size_t>(s)];
+      partial = partial || IsPartialCode(column[static_cast<size_t>(t)], mask);
+    }
     for (int32_t t = 0; t < n; ++t) {
       if (!counted[static_cast<size_t>(t)][static_cast<size_t>(s)]) continue;
       const uint32_t c = codes[static_cast<size_t>(t)][static_cast<size_t>(s)];
@@ -127,19 +134,29 @@ void TMPTree::PrepareSites(const std::vector<std::vector<uint32_t>>& codes,
       else
         ++it->Count;
     }
-    if (tally.size() < 2) continue;
     int32_t singles = 0, multiples = 0;
-    for (const TTally& e : tally) {
-      if (e.Count == 1) {
-        ++singles;
-        ++FUniqueStateCount[static_cast<size_t>(e.First)];
-      } else {
-        ++multiples;
+    if (tally.size() >= 2)
+      for (const TTally& e : tally) {
+        if (e.Count == 1) {
+          ++singles;
+          ++FUniqueStateCount[static_cast<size_t>(e.First)];
+        } else {
+          ++multiples;
+        }
       }
-    }
-    if (multiples < 2) {
-      FUninformativeChanges += multiples == 0 ? singles - 1 : singles;
-      continue;
+    if (partial) {
+      // The counted cells alone do not tell what the ambiguity codes add.
+      const int32_t fixed = FixedSiteSteps(column.data(), n, mask);
+      if (fixed >= 0) {
+        FUninformativeChanges += fixed;
+        continue;
+      }
+    } else {
+      if (tally.size() < 2) continue;
+      if (multiples < 2) {
+        FUninformativeChanges += multiples == 0 ? singles - 1 : singles;
+        continue;
+      }
     }
     FIsInfoSite[static_cast<size_t>(s)] = 1;
     ++FNoOfInfoSites;

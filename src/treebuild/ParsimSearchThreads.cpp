@@ -146,11 +146,16 @@ void TParsimSearchThread::Prepare() {
   ConstSteps = 0;
   FLeafCodes.assign(static_cast<size_t>(n), {});
   std::vector<std::pair<uint32_t, int32_t>> tally;
+  const uint32_t mask = BitsPerState == 8 ? 0xFu : 0xFFFFFu;
+  std::vector<uint32_t> column(static_cast<size_t>(n));
   for (int32_t s = 0; s < NoOfSites; ++s) {
     tally.clear();
     int32_t k = 0;
+    bool partial = false;
     for (int32_t t = 0; t < n; ++t) {
       const uint32_t c = code(t, s);
+      column[static_cast<size_t>(t)] = c;
+      partial = partial || IsPartialCode(c, mask);
       if (c == all) continue;
       ++k;
       auto it = std::find_if(tally.begin(), tally.end(), [c](const auto& e) { return e.first == c; });
@@ -159,13 +164,18 @@ void TParsimSearchThread::Prepare() {
       else
         ++it->second;
     }
-    if (tally.size() < 2) continue;
+    if (tally.size() < 2 && !partial) continue;
     int32_t singles = 0, repeated = 0;
     for (const auto& e : tally) (e.second == 1 ? singles : repeated)++;
     if (k == singles) --singles;
     if (repeated < 2) {
-      ConstSteps += singles;
-      continue;
+      // Counting an ambiguity code as a state of its own misjudges the steps it adds: such a site is scored
+      // unless its steps are the same on every tree.
+      const int32_t fixed = partial ? FixedSiteSteps(column.data(), n, mask) : singles;
+      if (fixed >= 0) {
+        ConstSteps += fixed;
+        continue;
+      }
     }
     ++NoOfInfoSites;
     for (int32_t t = 0; t < n; ++t) FLeafCodes[static_cast<size_t>(t)].push_back(code(t, s));

@@ -23,4 +23,16 @@ struct TParsimKernels {
 const TParsimKernels& GetParsimKernels(int32_t planes, bool vectorised = true);
 bool ParsimKernelsHaveAvx2();
 
+// True when a cell of a site holds some but not all of the states of mask (an ambiguity code); a code of 0
+// means missing, as in the planes.
+inline bool IsPartialCode(uint32_t code, uint32_t mask) {
+  code &= mask;
+  return code != 0 && code != mask && (code & (code - 1)) != 0;
+}
+
+// The steps that a site costs on every tree, or -1 when its length depends on the tree and the site must be
+// scored. Codes are state sets within mask; 0 and mask are missing. A site with ambiguity codes costs the
+// same on every tree only when the codes can all take one state that leaves at most one state held twice.
+int32_t FixedSiteSteps(const uint32_t* codes, int32_t count, uint32_t mask);
+
 }  // namespace kest

@@ -53,6 +53,28 @@ TEST(MPTree, SitePreparationCountsInformativeAndUninformativeChanges) {
   for (int32_t t = 0; t < 5; ++t) EXPECT_EQ(tree.UniqueStateCount(t), 1) << t;
 }
 
+// Ambiguity codes do not count as letters of their own, yet they decide whether a site's steps depend on the
+// tree: R, R beside Y, Y costs one step or two, R beside A, G, C always two.
+TEST(MPTree, SitesWithAmbiguityCodesAreScoredUnlessTheirStepsAreFixed) {
+  struct TCase {
+    std::vector<std::string> Column;
+    int32_t Info;
+    int32_t Changes;
+  };
+  const TCase cases[] = {
+      {{"A", "C", "C", "R", "R"}, 1, 0}, {{"R", "R", "Y", "Y"}, 1, 0}, {{"A", "R", "Y", "Y"}, 1, 0},
+      {{"R", "A", "G", "C"}, 0, 2},      {{"A", "A", "C", "R"}, 0, 1}, {{"R", "R", "-", "A"}, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    TMPTree text(c.Column, 8);
+    auto coded = TMPTree::CreateFromCodes(NucRows(c.Column), 1, 8);
+    for (const TMPTree* tree : {&text, coded.get()}) {
+      EXPECT_EQ(tree->NoOfInfoSites(), c.Info) << c.Column[0] << c.Column[1] << c.Column[2] << c.Column[3];
+      EXPECT_EQ(tree->UninformativeChanges(), c.Changes) << c.Column[0] << c.Column[1] << c.Column[2];
+    }
+  }
+}
+
 TEST(MPTree, WithoutInformativeSitesEveryTreeHasTheUninformativeLength) {
   const std::vector<std::string> seqs = {"ACGT", "ACGA", "ACCT", "TCGT", "AGGT"};
   TMPTree tree(seqs, 8);

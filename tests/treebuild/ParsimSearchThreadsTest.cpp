@@ -9,6 +9,8 @@
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
+#include "treebuild/ComputeParsimInfo.h"
+#include "treebuild/MPTree.h"
 #include "treebuild/ParsimonyTestUtil.h"
 
 namespace kest::test {
@@ -189,6 +191,12 @@ TEST(ParsimSearchSites, ConstantStepsAndInformativeSites) {
       {{"G", "G", "G", "G"}, 0, 0},       // constant
       {{"A", "-", "C", "-"}, 0, 1},       // two taxa with data, each its own code
       {{"R", "R", "A", "A"}, 1, 0},       // an ambiguity code is a state of its own
+      // Ambiguity codes seen once: R can be A, so only C and G cost a step; the other two sites cost one or
+      // two steps by the tree (A, C, C or C, C, A beside Y, Y), so they are scored.
+      {{"R", "A", "G", "C"}, 0, 2},
+      {{"A", "A", "C", "R"}, 0, 1},
+      {{"A", "R", "Y", "Y"}, 1, 0},
+      {{"A", "C", "C", "R", "R"}, 1, 0},
   };
   for (const TCase& c : cases) {
     TParsimRows rows = NucRows(c.Seqs);
@@ -227,6 +235,64 @@ TEST(ParsimSearchSites, ZeroWeightsAddNoCostAndAmbiguityDoesNotPruneTheBest) {
     EXPECT_EQ(check.ComputeTreeLength(), bb.MinTreeLength);
   }
   EXPECT_EQ(bb.GetReportedTreeLength(), 8);
+}
+
+// Alignments with gaps and ambiguity codes, nucleotide and protein (tests/data/pars/make_ambiguity.R): the
+// length of a given tree by every scorer, and the best length of the exact and the heuristic searches,
+// equal phangorn's Fitch length and its best over all trees.
+TEST(ParsimonyPeers, GapsAndAmbiguityCodesScoreAndSearchLikePhangorn) {
+  std::istringstream in(ReadText("ambiguity.phangorn.txt"));
+  std::string line;
+  std::getline(in, line);
+  int cases = 0;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    std::string name, type, key;
+    int32_t length = 0, best = 0;
+    double ci = 0, ri = 0;
+    f >> name >> type >> key >> length >> key >> ci >> key >> ri >> key >> best;
+    ++cases;
+    const bool amino = type == "AA";
+    const TAlignment a = ReadPhylip(name + ".phy");
+    auto tree = ReadPeerTree(name + ".tre", a);
+    ASSERT_TRUE(tree) << name;
+    const TParsimRows rows = amino ? AminoRows(a.Seqs) : NucRows(a.Seqs);
+    const auto sites = static_cast<int32_t>(a.Seqs[0].size());
+    const int32_t bits = amino ? 32 : 8;
+
+    TComputeParsimInfo info;
+    info.SetTreeData(*tree);
+    info.SetSeqs(rows);
+    info.SetIsNucData(!amino);
+    info.NoOfSites = sites;
+    EXPECT_EQ(info.ComputeTreeLength(), length) << name;
+    if (name == "gap6") {
+      // The indices count an ambiguity code as missing, where phangorn keeps its states: only a gapped
+      // alignment without ambiguity codes compares.
+      const TParsimTreeIndices r = info.ComputeTreeIndices();
+      EXPECT_NEAR(r.CI, ci, 1e-9);
+      EXPECT_NEAR(r.RI, ri, 1e-9);
+    }
+
+    auto engine = TMPTree::CreateFromCodes(rows, sites, bits);
+    EXPECT_EQ(engine->GetTreeLengthOf(*tree), length) << name;
+    engine->SetNoOfInitialTrees(10);
+    engine->UseTBR = true;
+    engine->RandomAddition = true;
+    engine->RandomGenerator.seed(3);
+    ASSERT_TRUE(engine->Search());
+    EXPECT_EQ(engine->GetTreeLength(), best) << name;
+
+    TTreeList list;
+    TBranchBoundSearchThread bb(&list, &rows, sites, bits);
+    RunSearch(bb);
+    EXPECT_EQ(bb.GetReportedTreeLength(), best) << name;
+    TBranchBoundSearchThread check(nullptr, &rows, sites, bits);
+    check.Prepare();
+    check.LoadTree(*tree);
+    EXPECT_EQ(check.ComputeTreeLength() + check.ConstSteps, length) << name;
+  }
+  EXPECT_EQ(cases, 4);
 }
 
 TEST(MiniMiniSearch, VeryLargeFactorEqualsBranchAndBound) {
