@@ -175,6 +175,18 @@ TEST(GammaRateVariationModel, InvariantStep) {
   EXPECT_NEAR(tree.InvarSeen[2], 1e-9 * 0.999, 1e-24);
   EXPECT_EQ(m.Invar, 0.4);
   EXPECT_EQ(tree.LogLikelihood, -45);
+
+  // A Newton step that overshoots (0.1 to 0.10505 here) is shortened to a quarter, not undone: undone, the
+  // next cycle would take the same probes and the same step.
+  m.Invar = 0.1;
+  TScriptedTree over(m);
+  over.LogLikelihood = -50;
+  over.Script = {-49.99, -50.0102, -50.5, -49.9};
+  m.OptimizeInvar(over);
+  ASSERT_EQ(over.Evaluations, 4);
+  EXPECT_NEAR(over.InvarSeen[2], 0.10505, 1e-9);
+  EXPECT_NEAR(m.Invar, 0.1 + 0.00505 / 4, 1e-9);
+  EXPECT_EQ(over.LogLikelihood, -49.9);
 }
 
 TEST(GammaRateVariationModel, OptimisationCycles) {

@@ -109,18 +109,23 @@ void TGammaRateVariationModel::OptimizeInvar(TMLTree& Tree) {
 
   const Extended D1 = (Lplus - Lminus) / h * 0.5;
   const Extended D2 = ((Lplus - L0) - (L0 - Lminus)) / h / h;
-  Invar = std::fabs(D2) > 0 ? p0 - D1 / D2 : p0;
   const Extended f = InvarClassShare();
-  if (!(Invar >= 0)) Invar = 0;
-  if (Invar > f) Invar = f;
-
-  Tree.ComputeAllProb();
-  Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
-  if (Tree.LogLikelihood < L0) {
-    Invar = p0;
+  Extended target = std::fabs(D2) > 0 ? p0 - D1 / D2 : p0;
+  // As for the shape: on a curve that is not concave the step goes halfway to the bound on the better side,
+  // and a step that overshoots is shortened before the proportion is left where it was.
+  if (D2 >= 0 && (Lplus > L0 || Lminus > L0)) target = Lplus > Lminus ? p0 + (f - p0) / 2 : p0 / 2;
+  Extended step = target - p0;
+  for (int trial = 0; trial < 4; ++trial, step /= 4) {
+    Invar = p0 + step;
+    if (!(Invar >= 0)) Invar = 0;
+    if (Invar > f) Invar = f;
     Tree.ComputeAllProb();
     Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
+    if (Tree.LogLikelihood >= L0) return;
   }
+  Invar = p0;
+  Tree.ComputeAllProb();
+  Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
 }
 
 void TGammaRateVariationModel::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Progress) {
