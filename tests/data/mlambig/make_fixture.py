@@ -7,6 +7,7 @@ Writes, beside this script:
                       tree of amb4.nwk (one terminal branch of 1e-5); about 3 % of the characters replaced by
                       - N R Y W K S M ?; then 4 columns of gaps and unknowns only and 4 columns of R (with a
                       gap or an N) appended
+  amb4.rate.tsv       IQ-TREE's posterior mean site rates (--rate) under the fixed HKY+G+I row: site, rate
   fits.tsv            per row: "fixed" (every parameter and branch length given, -blfix) or "fit" (branch
                       lengths and the free rate parameters estimated on the fixed topology), the model, the
                       log likelihood, p-inv, gamma shape and the command. HKY gets the frequencies explicitly
@@ -69,9 +70,9 @@ def simulate(rng):
     return {k: text[k] + extra[k][:8] for k in "abcd"}
 
 
-def iqtree(work, model, blfix):
+def iqtree(work, model, blfix, extra=()):
     cmd = ["iqtree2", "-s", "amb4.phy", "-te", "amb4.nwk", "-m", model, "-nt", "1", "-seed", "1", "-redo",
-           "-quiet", "-pre", "run"] + (["-blfix"] if blfix else ["-me", "0.0001"])
+           "-quiet", "-pre", "run"] + (["-blfix"] if blfix else ["-me", "0.0001"]) + list(extra)
     subprocess.run(cmd, cwd=work, check=True, stdout=subprocess.DEVNULL)
     values = {"lnL": "NA", "pinv": "NA", "alpha": "NA"}
     for line in open(os.path.join(work, "run.iqtree")):
@@ -103,8 +104,16 @@ def main():
             out.write("# frequencies A C G T %s\n" % FREQ.replace(",", " "))
             out.write("kind\tmodel\tlnL\tpinv\talpha\tcommand\n")
             for kind, name, model in rows:
-                v, cmd = iqtree(work, model, kind == "fixed")
+                rates = kind == "fixed" and name == "HKY+G+I"
+                v, cmd = iqtree(work, model, kind == "fixed", ["--rate"] if rates else [])
                 out.write("\t".join([kind, name, v["lnL"], v["pinv"], v["alpha"], cmd]) + "\n")
+                if rates:
+                    with open(os.path.join(HERE, "amb4.rate.tsv"), "w") as r:
+                        r.write("# %s\nsite\trate\n" % cmd)
+                        for line in open(os.path.join(work, "run.rate")):
+                            f = line.split()
+                            if f and f[0].isdigit():
+                                r.write("%s\t%s\n" % (f[0], f[1]))
     finally:
         shutil.rmtree(work)
 
