@@ -227,8 +227,8 @@ TEST(MLTreeAnalyzer, InvariantClassReadsAmbiguityCodesAsSetsOfStates) {
 
 // tests/data/mloptim/fits.tsv: IQ-TREE's fits where the likelihood is not concave at the start values:
 // branches whose best length is zero far below the tree's (an identical sequence far away on the tree), and
-// a gamma shape whose moment estimate lies far above its best. A Newton step there points downhill; the fit
-// must still climb to the peer's maximum.
+// a gamma shape whose moment estimate lies far above its best, GTR rates whose best values are near zero. A
+// Newton step there points downhill; the fit must still climb to the peer's maximum.
 TEST(MLTreeAnalyzer, FitsClimbWhereTheLikelihoodIsNotConcave) {
   TExactGammaRates exact;
   std::ifstream in(test::DataPath("mloptim/fits.tsv"));
@@ -246,6 +246,7 @@ TEST(MLTreeAnalyzer, FitsClimbWhereTheLikelihoodIsNotConcave) {
     if (f[1] == "Dayhoff") model = std::make_unique<TDayhoffModel>(false, 0, false, 4);
     if (f[1] == "WAG") model = std::make_unique<TWAGModel>(false, 0, false, 4);
     if (f[1] == "mtREV") model = std::make_unique<TmtREV24Model>(false, 0, false, 4);
+    if (f[1] == "GTR") model = std::make_unique<TGTRModel>(false, 0, 1);
     ASSERT_TRUE(model);
     ++rows;
     const TMLSeqData data = ReadMLPhylip("../mloptim/" + f[0] + ".phy");
@@ -254,11 +255,13 @@ TEST(MLTreeAnalyzer, FitsClimbWhereTheLikelihoodIsNotConcave) {
                       std::move(model));
     a.SetNoOfThreads(1);
     a.Optimize();
-    // The peer keeps every branch at 1e-6 or more, where the engine may reach zero.
-    EXPECT_NEAR(a.GetLogLikelihood(), std::stod(f[2]), 0.01);
+    // The peers' bounds (branches of 1e-6 at least, rates of e^10 at most) may hold them a little lower.
+    const double peer = std::stod(f[2]);
+    EXPECT_GT(a.GetLogLikelihood(), peer - 0.01);
+    EXPECT_LT(a.GetLogLikelihood(), peer + 0.02);
     if (f[3] != "NA") EXPECT_NEAR(a.GetModel()->Gamma, std::stod(f[3]), 0.02 * std::stod(f[3]));
   }
-  EXPECT_EQ(rows, 5);
+  EXPECT_EQ(rows, 6);
 }
 
 TEST(MLTreeAnalyzer, WithoutATreeNothingHappens) {

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Fixed-topology fits of IQ-TREE 2 on two alignments where the likelihood is not concave in a parameter at
-its start value.
+"""Fixed-topology fits of IQ-TREE 2 and phangorn on three alignments where the likelihood is not concave in a
+parameter at its start value.
 
 Writes, beside this script:
   short10.phy, short10.nwk  10 taxa x 500 sites simulated under GTR+G (shape 0.5) with 70 % invariant sites on
@@ -9,12 +9,19 @@ Writes, beside this script:
                             their best length at zero, far below the tree's
   prot4.phy, prot4.nwk      4 taxa x 150 amino acids under a random reversible matrix without rate variation,
                             about 5 % gaps and X: the moment estimate of the gamma shape lies far above the best
-  fits.tsv                  per alignment and model: IQ-TREE's log likelihood, gamma shape and command; HKY
+  gtr8.phy, gtr8.nwk        8 taxa x 400 sites under GTR with three rates near zero (A-C, A-T, C-G 0.0005 of
+                            G-T, both transitions 6): from the Tamura-Nei start the coordinate steps on the
+                            rates meet a convex stretch and a step that overshoots
+  fits.tsv                  per alignment and model: the peer's log likelihood, gamma shape and command;
+                            IQ-TREE's but for GTR, where R phangorn's optim.pml (r-cran-phangorn) goes higher
+                            (IQ-TREE 2.0.7 keeps every rate at 1e-4 or more: -1870.7450 here, and on other
+                            draws of the same model it stopped up to 30 log units short); HKY
                             with the frequencies counted from the data (IQ-TREE counts as the engine does
                             without ambiguity codes), the protein models (all +G) with their own frequencies
                             normalised to a sum of 1, as ../mlmodels/peers.tsv gives them
-NumPy's generator, seed 20261220. Peer: Debian's iqtree 2.0.7 (binary iqtree2), branch lengths and the shape
-estimated on the fixed topology, to 1e-4 in the log likelihood (-me).
+NumPy's generator, seed 20261220 (seed 3 for gtr8). Peers: Debian's iqtree 2.0.7 (binary iqtree2) and
+r-cran-phangorn, branch lengths and model parameters estimated on the fixed topology, to 1e-4 in the log
+likelihood (-me).
 
 Run: /usr/bin/python3 tests/data/mloptim/make_fixture.py
 """
@@ -123,6 +130,16 @@ def main():
         seqs[k] = [aa[x] if rng.random() >= 0.05 else "-X"[rng.integers(2)] for x in seqs[k]]
     write("prot4", seqs, names, aa, adj)
 
+    # Its own generator: from this one's draws the Tamura-Nei start lands where the rate steps meet trouble.
+    rng = np.random.default_rng(3)
+    pi = np.array([0.3, 0.2, 0.2, 0.3])
+    R = np.zeros((4, 4))
+    for r, (i, j) in zip([0.0005, 6.0, 0.0005, 0.0005, 6.0, 1.0], [(0, 1), (0, 2), (0, 3), (1, 2), (1, 3), (2, 3)]):
+        R[i, j] = R[j, i] = r
+    names = ["g%02d" % i for i in range(1, 9)]
+    adj = random_tree(rng, names, 0.02, 0.3)
+    write("gtr8", simulate(rng, adj, 400, reversible(R, pi), pi, 0, 0), names, "ACGT", adj)
+
     # The protein models get the engine's frequencies (the model's own, normalised), as in ../mlmodels.
     freqs = {}
     for line in open(os.path.join(HERE, "..", "mlmodels", "peers.tsv")):
@@ -148,6 +165,16 @@ def main():
                     elif line.startswith("Gamma shape alpha:"):
                         alpha = line.split()[3]
                 out.write("\t".join([aln, model.split("+")[0], lnl, alpha, " ".join(cmd)]) + "\n")
+            # Frequencies counted in the data (no ambiguity codes here), the six rates free.
+            script = ('suppressMessages(library(phangorn)); d <- read.phyDat("gtr8.phy", format = "phylip", '
+                      'type = "DNA"); f <- pml(read.tree("gtr8.nwk"), d, bf = baseFreq(d)); f <- optim.pml(f, '
+                      'optNni = FALSE, optBf = FALSE, optQ = TRUE, subs = 0:5, control = pml.control(trace = 0, '
+                      'epsilon = 1e-10)); cat(sprintf("%.4f", f$logLik))')
+            shutil.copy(os.path.join(HERE, "gtr8.phy"), work)
+            shutil.copy(os.path.join(HERE, "gtr8.nwk"), work)
+            lnl = subprocess.run(["Rscript", "-e", script], cwd=work, check=True, capture_output=True,
+                                 text=True).stdout.strip()
+            out.write("\t".join(["gtr8", "GTR", lnl, "NA", "Rscript -e '" + script + "'"]) + "\n")
     finally:
         shutil.rmtree(work)
 
