@@ -104,28 +104,41 @@ TEST(GammaRateVariationModel, GammaStepTowardsTheBetterProbe) {
   TScriptedTree tree(m);
   tree.LogLikelihood = -100;
   const Extended h = 1.0 / 1000;
-  // L+ better than L0 but the curvature points the Newton step down: the step turns up, held to 3 SE.
+  // L+ better than L0 on a convex curve, where the Newton step heads for a minimum: the shape doubles.
   tree.Script = {-99.0, -99.5, -98.0};
   m.OptimizeGamma(tree);
   ASSERT_EQ(tree.Evaluations, 3);
   EXPECT_EQ(tree.FirstRateSeen[0], TableRates(4, 1.0 + h)[0]) << "probe rates at g0 + h";
   EXPECT_EQ(tree.FirstRateSeen[1], TableRates(4, 1.0 - h)[0]);
-  const Extended se = std::sqrt(1.0 / (1.5 / h / h));
-  EXPECT_NEAR(m.Gamma, 1.0 + 3 * se, 1e-15);
-  EXPECT_EQ(m.Rate, TableRates(4, m.Gamma));
+  EXPECT_EQ(m.Gamma, 2.0);
+  EXPECT_EQ(m.Rate, TableRates(4, 2.0));
   EXPECT_EQ(tree.LogLikelihood, -98.0);
 
-  // A step that lowers the likelihood is undone.
+  // A concave curve gets the Newton step, -h2/6 here; a step that lowers the likelihood is shortened to a
+  // quarter, three times, and then undone.
+  const Extended h2 = 2.0 / 1000;
   TJCTestModel u(false, 0, 4);
   u.SetGamma(2.0);
   TScriptedTree t2(u);
   t2.LogLikelihood = -100;
-  t2.Script = {-101, -99, -100.5, -100};
+  t2.Script = {-101, -100.5, -100.5, -100.5, -100.5, -100.5, -100};
   u.OptimizeGamma(t2);
-  EXPECT_EQ(t2.Evaluations, 4);
+  ASSERT_EQ(t2.Evaluations, 7);
+  EXPECT_NEAR(t2.GammaSeen[2], 2.0 - h2 / 6, 1e-12);
+  EXPECT_NEAR(t2.GammaSeen[3], 2.0 - h2 / 24, 1e-12);
   EXPECT_EQ(u.Gamma, 2.0);
   EXPECT_EQ(u.Rate, TableRates(4, 2.0));
   EXPECT_EQ(t2.LogLikelihood, -100);
+  // The shortened step is kept once it gains.
+  TJCTestModel k(false, 0, 4);
+  k.SetGamma(2.0);
+  TScriptedTree t4(k);
+  t4.LogLikelihood = -100;
+  t4.Script = {-101, -100.5, -100.2, -99.9};
+  k.OptimizeGamma(t4);
+  EXPECT_EQ(t4.Evaluations, 4);
+  EXPECT_NEAR(k.Gamma, 2.0 - h2 / 24, 1e-12);
+  EXPECT_EQ(t4.LogLikelihood, -99.9);
 
   // Nothing to do for one category or a fixed shape.
   TJCTestModel fixed(false, 0.7, 4);
@@ -162,6 +175,18 @@ TEST(GammaRateVariationModel, InvariantStep) {
   EXPECT_NEAR(tree.InvarSeen[2], 1e-9 * 0.999, 1e-24);
   EXPECT_EQ(m.Invar, 0.4);
   EXPECT_EQ(tree.LogLikelihood, -45);
+
+  // A Newton step that overshoots (0.1 to 0.10505 here) is shortened to a quarter, not undone: undone, the
+  // next cycle would take the same probes and the same step.
+  m.Invar = 0.1;
+  TScriptedTree over(m);
+  over.LogLikelihood = -50;
+  over.Script = {-49.99, -50.0102, -50.5, -49.9};
+  m.OptimizeInvar(over);
+  ASSERT_EQ(over.Evaluations, 4);
+  EXPECT_NEAR(over.InvarSeen[2], 0.10505, 1e-9);
+  EXPECT_NEAR(m.Invar, 0.1 + 0.00505 / 4, 1e-9);
+  EXPECT_EQ(over.LogLikelihood, -49.9);
 }
 
 TEST(GammaRateVariationModel, OptimisationCycles) {

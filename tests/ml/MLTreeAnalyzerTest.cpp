@@ -23,6 +23,7 @@
 #include "ml/models/HKYModel.h"
 #include "ml/models/ModelInfo.h"
 #include "ml/models/ProteinMatrixModel.h"
+#include "ml/tree/MLTree.h"
 #include "tree/TreeList.h"
 
 namespace kest {
@@ -167,6 +168,100 @@ TEST(MLTreeAnalyzer, InvariantSitesOfAGappyAlignmentReachThePeersOptimum) {
     EXPECT_GT(pinv, covered + 0.005) << "held at the covered constant sites' share";
     if (iq.Alpha > 0) EXPECT_NEAR(static_cast<double>(m.Gamma), iq.Alpha, 0.01 * iq.Alpha);
   }
+}
+
+// tests/data/mlambig/fits.tsv: IQ-TREE's log likelihoods of invariant-site models on a four-taxon alignment
+// with ambiguity codes and columns without an unambiguous base. The invariant class gives a site the
+// frequencies of the states that all its characters allow: none where a code rules the constant state out,
+// all four at a column of gaps, A and G at a column of R.
+TEST(MLTreeAnalyzer, InvariantClassReadsAmbiguityCodesAsSetsOfStates) {
+  TExactGammaRates exact;
+  std::ifstream in(test::DataPath("mlambig/fits.tsv"));
+  std::string line;
+  std::getline(in, line);
+  std::istringstream head(line.substr(line.find("A C G T") + 7));
+  double acgt[4];
+  for (double& x : acgt) head >> x;
+  std::getline(in, line);
+  const TMLSeqData data = ReadMLPhylip("../mlambig/amb4.phy");
+  const std::string newick = ReadNewick("../mlambig/amb4.nwk");
+  int rows = 0;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string f[5];
+    for (auto& x : f) std::getline(s, x, '\t');
+    SCOPED_TRACE(f[0] + " " + f[1]);
+    const double peer = std::stod(f[2]);
+    std::unique_ptr<THKYModel> model;
+    if (f[1] == "JC+I") model = std::make_unique<TJCModel>(true, 0, 1);
+    if (f[1] == "K2+I") model = std::make_unique<TK2Model>(true, 0, 1);
+    if (f[1] == "HKY+I") model = std::make_unique<THKYModel>(true, 0, 1);
+    if (f[1] == "HKY+G+I") model = std::make_unique<THKYModel>(true, 0, 4);
+    ASSERT_TRUE(model);
+    ++rows;
+    if (f[0] == "fixed") {
+      model->InitParamsFromSeqs(data.Seqs);
+      if (f[1] == "HKY+G+I") {
+        const double engine[4] = {acgt[0], acgt[3], acgt[1], acgt[2]};
+        for (int i = 0; i < 4; ++i) ASSERT_NEAR(model->Freq[static_cast<size_t>(i)], engine[i], 1e-9);
+        model->Kappa = 2.5;
+        model->SetGamma(std::stod(f[4]));
+      }
+      model->Invar = std::stod(f[3]);
+      model->ParamsReady = true;
+      auto td = TreeFromNewick(newick, data.Names);
+      TMLTree tree(data.Seqs, *td, *model, false);
+      tree.Initialize(false, true);
+      EXPECT_NEAR(tree.LogLikelihood, peer, 1e-6 * std::fabs(peer));
+      continue;
+    }
+    TMLTreeAnalyzer a(std::make_unique<TStringList>(data.Seqs), TreeFromNewick(newick, data.Names),
+                      std::move(model));
+    a.SetNoOfThreads(1);
+    a.Optimize();
+    EXPECT_NEAR(a.GetLogLikelihood(), peer, 0.01);
+    EXPECT_NEAR(a.GetModel()->Invar, std::stod(f[3]), 0.005);
+  }
+  EXPECT_EQ(rows, 5);
+}
+
+// tests/data/mloptim/fits.tsv: IQ-TREE's fits where the likelihood is not concave at the start values:
+// branches whose best length is zero far below the tree's (an identical sequence far away on the tree), and
+// a gamma shape whose moment estimate lies far above its best, GTR rates whose best values are near zero. A
+// Newton step there points downhill; the fit must still climb to the peer's maximum.
+TEST(MLTreeAnalyzer, FitsClimbWhereTheLikelihoodIsNotConcave) {
+  TExactGammaRates exact;
+  std::ifstream in(test::DataPath("mloptim/fits.tsv"));
+  std::string line;
+  std::getline(in, line);
+  int rows = 0;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string f[4];
+    for (auto& x : f) std::getline(s, x, '\t');
+    SCOPED_TRACE(f[0] + " " + f[1]);
+    std::unique_ptr<TGammaRateVariationModel> model;
+    if (f[1] == "JC") model = std::make_unique<TJCModel>(false, 0, 1);
+    if (f[1] == "HKY") model = std::make_unique<THKYModel>(false, 0, 1);
+    if (f[1] == "Dayhoff") model = std::make_unique<TDayhoffModel>(false, 0, false, 4);
+    if (f[1] == "WAG") model = std::make_unique<TWAGModel>(false, 0, false, 4);
+    if (f[1] == "mtREV") model = std::make_unique<TmtREV24Model>(false, 0, false, 4);
+    if (f[1] == "GTR") model = std::make_unique<TGTRModel>(false, 0, 1);
+    ASSERT_TRUE(model);
+    ++rows;
+    const TMLSeqData data = ReadMLPhylip("../mloptim/" + f[0] + ".phy");
+    TMLTreeAnalyzer a(std::make_unique<TStringList>(data.Seqs),
+                      TreeFromNewick(ReadNewick("../mloptim/" + f[0] + ".nwk"), data.Names),
+                      std::move(model));
+    a.SetNoOfThreads(1);
+    a.Optimize();
+    // The peers' bounds (branches of 1e-6 at least, rates of e^10 at most) may hold them a little lower.
+    const double peer = std::stod(f[2]);
+    EXPECT_GT(a.GetLogLikelihood(), peer - 0.01);
+    EXPECT_LT(a.GetLogLikelihood(), peer + 0.02);
+    if (f[3] != "NA") EXPECT_NEAR(a.GetModel()->Gamma, std::stod(f[3]), 0.02 * std::stod(f[3]));
+  }
+  EXPECT_EQ(rows, 6);
 }
 
 TEST(MLTreeAnalyzer, WithoutATreeNothingHappens) {

@@ -268,6 +268,42 @@ TEST(MLTreeAncestral, PosteriorMeanRatesEqualThePeer) {
   }
 }
 
+// tests/data/mlambig: the invariant class's share of a site with ambiguity codes is that of the states all
+// its characters allow (none at A A Y, A and G at a column of R), as in IQ-TREE's site rates.
+TEST(MLTreeAncestral, PosteriorMeanRatesOfAmbiguousSitesEqualThePeer) {
+  TExactGammaRates exact;
+  const TMLSeqData data = ReadMLPhylip("../mlambig/amb4.phy");
+  THKYModel m(true, 0, 4);
+  m.InitParamsFromSeqs(data.Seqs);
+  m.Kappa = 2.5;
+  m.SetGamma(0.7);
+  m.Invar = 0.2;
+  m.ParamsReady = true;
+  auto td = TreeFromNewick(ReadNewick("../mlambig/amb4.nwk"), data.Names);
+  TMLTree tree(data.Seqs, *td, m, false);
+  tree.SetNoOfThreads(1);
+  tree.Initialize(false, true);
+  std::ifstream in(test::DataPath("mlambig/amb4.rate.tsv"));
+  std::string line;
+  int compared = 0;
+  std::vector<Extended> probs;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    int site = 0;
+    double rate = 0;
+    if (!(f >> site >> rate)) continue;
+    // Columns without an unambiguous pair of characters around any node have no answer here; the peer gives
+    // them the prior mean.
+    if (!tree.GetProbOfRateCategoryAtSite(site, probs)) continue;
+    Extended mean = 0;
+    for (int r = 0; r < 4; ++r)
+      mean += probs[static_cast<size_t>(r)] * m.Rate[static_cast<size_t>(r)] / (1 - m.Invar);
+    EXPECT_NEAR(mean, rate, kPeerDigits) << "site " << site;
+    ++compared;
+  }
+  EXPECT_GE(compared, 300);
+}
+
 // Over compressed patterns standing for many more sites, the invariant entry still weighs the site's own
 // likelihoods.
 TEST(MLTreeAncestral, InvariantShareOfPatternsStaysAProbability) {

@@ -146,13 +146,22 @@ TEST(SubstitutionModelPeers, OptimisedKappaOnAFixedTreeAgreesWithBaseml) {
   }
   ASSERT_GT(peerKappa, 0);
   const TMLSeqData data = ReadMLPhylip("sim12.phy");
-  THKYModel model(false, 0, 1);
-  auto td = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
-  TMLTree tree(data.Seqs, *td, model, false);
-  tree.Initialize(true, true);
-  model.OptimizeParameters(tree, nullptr);
-  EXPECT_NEAR(model.Kappa, peerKappa, 5e-4 * peerKappa);
-  EXPECT_NEAR(tree.LogLikelihood, peerLnL, 1e-6 * std::fabs(peerLnL));
+  // From the data's start value, and from far above the best ratio, where the likelihood is convex in it.
+  for (const Extended start : {0.0, 30.0}) {
+    SCOPED_TRACE(start);
+    THKYModel model(false, 0, 1);
+    auto td = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
+    TMLTree tree(data.Seqs, *td, model, false);
+    tree.Initialize(true, true);
+    if (start > 0) {
+      model.Kappa = start;
+      tree.ComputeAllProb();
+      tree.SetLogLikelihood(tree.ComputeLogLikelihood());
+    }
+    model.OptimizeParameters(tree, nullptr);
+    EXPECT_NEAR(model.Kappa, peerKappa, 5e-4 * peerKappa);
+    EXPECT_NEAR(tree.LogLikelihood, peerLnL, 1e-6 * std::fabs(peerLnL));
+  }
 }
 
 TEST(SubstitutionModelPeers, PairwiseDistancesEqualPhangorn) {

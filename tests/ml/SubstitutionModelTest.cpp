@@ -64,9 +64,9 @@ TEST(SubstitutionModel, SiteCodes) {
     int32_t invarSites, gapSites, commonSites;
   };
   const std::vector<Case> cases = {
-      {"AA-A", 0, 1, 0, 1},  {"AGAA", -1, 0, 0, 1}, {"----", -2, 0, 1, 1},
-      {"?N?N", -3, 0, 0, 0}, {"-N-N", -3, 0, 0, 0}, {"N-N-", -2, 0, 1, 0},
-      {"uUtT", 1, 1, 0, 1},  {"A?AA", 0, 1, 0, 0},  {"RYAA", 0, 1, 0, 0},
+      {"AA-A", 0, 1, 0, 1},  {"AGAA", -1, 0, 0, 1}, {"----", -2, 0, 1, 1}, {"?N?N", -3, 0, 0, 0},
+      {"-N-N", -3, 0, 0, 0}, {"N-N-", -2, 0, 1, 0}, {"uUtT", 1, 1, 0, 1},  {"A?AA", 0, 1, 0, 0},
+      {"RRAA", 0, 1, 0, 0},  {"RYAA", -1, 0, 0, 0},  // Y rules A out
   };
   for (const auto& c : cases) {
     TJCTestModel m(false, 0, 1);
@@ -85,6 +85,13 @@ TEST(SubstitutionModel, SiteCodes) {
   EXPECT_EQ(amino.SiteStates[2], 17);
   EXPECT_EQ(amino.SiteStates[3], -3);
   EXPECT_EQ(amino.SiteStates[4], -1);
+
+  // The invariant class takes the frequencies of the states that every character of a site allows.
+  TJCTestModel sets(false, 0, 1);
+  Summarize(sets, FromColumns({"AA-A", "RYAA", "RRRN", "----", "KK-T", "wXw"}));
+  sets.Freq = {0.1, 0.2, 0.3, 0.4};  // A, T, C, G
+  const Extended expected[] = {0.1, 0, 0.1 + 0.4, 1, 0.2, 0.1 + 0.2};
+  for (int s = 1; s <= 6; ++s) EXPECT_DOUBLE_EQ(sets.InvarSiteFreq(s), expected[s - 1]) << s;
 }
 
 TEST(SubstitutionModel, SitesBelowTheCoverageCutOffGetTheirOwnCodes) {

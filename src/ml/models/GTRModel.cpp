@@ -220,20 +220,31 @@ void TGTRModel::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Pro
       const Extended g = 0.5 * (Lp - Lm) / delta[i];
       const Extended h = (Lp + Lm - 2 * L0) / delta[i] / delta[i];
       Extended step = std::fabs(h) > 0 ? g / h : 0;
+      // Where the curve is not concave the Newton step heads for a minimum: double or halve the rate towards
+      // the better probe instead.
+      if (h >= 0 && (Lp > L0 || Lm > L0)) step = Lp > Lm ? -r0 : r0 / 2;
       if (step > r0 / 2)
         step = r0 / 2;
       else if (step < -r0)
         step = -r0;
-      SubstRate[i] = r0 - step;
-      if (SubstRate[i] < 0) SubstRate[i] = 0;
-      ApplyRates(Tree, SubstRate);
-      Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
-      if (Tree.LogLikelihood < L0) {
+      // A step that lowers the likelihood is shortened before it is undone, and an undone step leaves the
+      // other rates their turn: a cycle that ended there would meet the same step first next time, and the
+      // rates after it would keep their start values for good.
+      bool gained = false;
+      for (int trial = 0; trial < 3 && !gained; ++trial, step /= 4) {
+        SubstRate[i] = r0 - step;
+        if (SubstRate[i] < 0) SubstRate[i] = 0;
+        ApplyRates(Tree, SubstRate);
+        Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
+        gained = Tree.LogLikelihood >= L0;
+      }
+      if (!gained) {
         SubstRate[i] = r0;
         ApplyRates(Tree, SubstRate);
         Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
-        break;
+        continue;
       }
+      step *= 4;
       if (std::fabs(step) > 0 && delta[i] > std::fabs(step) / 2) delta[i] = std::fabs(step) / 2;
     }
     if (Tree.LogLikelihood < Lcycle) {

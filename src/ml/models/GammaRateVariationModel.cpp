@@ -69,23 +69,28 @@ void TGammaRateVariationModel::OptimizeGamma(TMLTree& Tree) {
     step = -D1 / D2;
     se = std::sqrt(std::fabs(1.0 / D2));
   }
-  if (Lplus > L0 && step < 0)
-    step = g0 / 100.0;
-  else if (Lminus > L0 && step > 0)
-    step = -g0 / 100.0;
-  if (step > 3.0 * se) step = 3.0 * se;
-  if (step < -se) step = -se;
-
-  Gamma = ClampGamma(g0 + step);
-  ComputeRates();
-  Tree.ComputeAllProb();
-  Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
-  if (Tree.LogLikelihood < L0) {
-    Gamma = g0;
+  // On a curve that is not concave (above the best shape the likelihood flattens out) the Newton step and
+  // its standard error mean nothing: the shape moves by a factor towards the better probe instead. A move
+  // that overshoots is shortened before the shape is left where it was: a shape kept for one step would be
+  // kept for good, the next cycle taking the same probes.
+  const bool convex = D2 >= 0 && (Lplus > L0 || Lminus > L0);
+  if (!convex) {
+    if (step > 3.0 * se) step = 3.0 * se;
+    if (step < -se) step = -se;
+  }
+  const Extended up[] = {2.0, 1.25, 1.05, 1.01}, down[] = {0.5, 0.8, 0.95, 0.99};
+  for (int trial = 0; trial < 4; ++trial) {
+    Gamma = ClampGamma(convex ? g0 * (Lplus > Lminus ? up[trial] : down[trial]) : g0 + step);
+    step /= 4;
     ComputeRates();
     Tree.ComputeAllProb();
     Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
+    if (Tree.LogLikelihood >= L0) return;
   }
+  Gamma = g0;
+  ComputeRates();
+  Tree.ComputeAllProb();
+  Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
 }
 
 void TGammaRateVariationModel::OptimizeInvar(TMLTree& Tree) {
@@ -104,18 +109,23 @@ void TGammaRateVariationModel::OptimizeInvar(TMLTree& Tree) {
 
   const Extended D1 = (Lplus - Lminus) / h * 0.5;
   const Extended D2 = ((Lplus - L0) - (L0 - Lminus)) / h / h;
-  Invar = std::fabs(D2) > 0 ? p0 - D1 / D2 : p0;
   const Extended f = InvarClassShare();
-  if (!(Invar >= 0)) Invar = 0;
-  if (Invar > f) Invar = f;
-
-  Tree.ComputeAllProb();
-  Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
-  if (Tree.LogLikelihood < L0) {
-    Invar = p0;
+  Extended target = std::fabs(D2) > 0 ? p0 - D1 / D2 : p0;
+  // As for the shape: on a curve that is not concave the step goes halfway to the bound on the better side,
+  // and a step that overshoots is shortened before the proportion is left where it was.
+  if (D2 >= 0 && (Lplus > L0 || Lminus > L0)) target = Lplus > Lminus ? p0 + (f - p0) / 2 : p0 / 2;
+  Extended step = target - p0;
+  for (int trial = 0; trial < 4; ++trial, step /= 4) {
+    Invar = p0 + step;
+    if (!(Invar >= 0)) Invar = 0;
+    if (Invar > f) Invar = f;
     Tree.ComputeAllProb();
     Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
+    if (Tree.LogLikelihood >= L0) return;
   }
+  Invar = p0;
+  Tree.ComputeAllProb();
+  Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
 }
 
 void TGammaRateVariationModel::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Progress) {
@@ -347,6 +357,8 @@ void TGammaRateVariationModel::Assign(const TGammaRateVariationModel& Source) {
   NoOfThreads = Source.NoOfThreads;
   SiteStates = Source.SiteStates;
   SiteStates.resize(static_cast<size_t>(NoOfSites + 1), 0);
+  SiteStateSets = Source.SiteStateSets;
+  if (!SiteStateSets.empty()) SiteStateSets.resize(static_cast<size_t>(NoOfSites + 1), 0);
   ParamsReady = Source.ParamsReady;
 }
 

@@ -99,19 +99,25 @@ void TNucleotideRateModel::TreeRateStep(TMLTree& Tree, int which, Extended& k, E
   apply(k0 - delta);
   const Extended Lm = Tree.ComputeLogLikelihood();
   const Extended D2 = (Lp - 2 * L0 + Lm) / (delta * delta);
-  const Extended step = D2 != 0 ? (Lp - Lm) / (2 * delta) / D2 : 0;
+  Extended step = D2 != 0 ? (Lp - Lm) / (2 * delta) / D2 : 0;
+  // Where the curve is not concave (far above the best ratio the likelihood flattens out) the Newton step
+  // heads for a minimum: double or halve the rate towards the better probe instead.
+  if (D2 >= 0 && (Lp > L0 || Lm > L0)) step = Lp > Lm ? -k0 : k0 / 2;
   // Steps beyond three standard errors are taken too (within the bounds below): refusing them would leave
-  // the rate at its start for good wherever the optimum is far (a predicted gain above 4.5).
-  k = BoundedRateStep(k0, step);
-  apply(k);
-  Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
-  if (Tree.LogLikelihood < L0) {
-    k = k0;
+  // the rate at its start for good wherever the optimum is far (a predicted gain above 4.5). For the same
+  // reason a step that lowers the likelihood is shortened before it is undone.
+  for (int trial = 0; trial < 3; ++trial, step /= 4) {
+    k = BoundedRateStep(k0, step);
     apply(k);
     Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
-  } else if (std::fabs(step) > 0 && delta > std::fabs(step) / 2) {
-    delta = std::fabs(step) / 2;
+    if (Tree.LogLikelihood >= L0) {
+      if (std::fabs(step) > 0 && delta > std::fabs(step) / 2) delta = std::fabs(step) / 2;
+      return;
+    }
   }
+  k = k0;
+  apply(k);
+  Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
 }
 
 bool TNucleotideRateModel::GetEigenSystem(TEigenSystem& E) const {

@@ -131,6 +131,62 @@ int32_t TSubstitutionModel::StateCode(char c) const {
   return base < 0 ? kSiteOther : base;
 }
 
+uint32_t TSubstitutionModel::StateSet(char c) const {
+  const char u = UpCase(c);
+  if (SeqDataType == 1) {
+    const char* at = u ? std::strchr(kAminoLetters, u) : nullptr;
+    return at ? 1u << (at - kAminoLetters) : (1u << 20) - 1;
+  }
+  // Bits in the state order A, T, C, G.
+  constexpr uint32_t A = 1, T = 2, C = 4, G = 8;
+  switch (u) {
+    case 'A':
+      return A;
+    case 'T':
+    case 'U':
+      return T;
+    case 'C':
+      return C;
+    case 'G':
+      return G;
+    case 'R':
+      return A | G;
+    case 'Y':
+      return C | T;
+    case 'M':
+      return A | C;
+    case 'K':
+      return G | T;
+    case 'W':
+      return A | T;
+    case 'S':
+      return C | G;
+    case 'B':
+      return C | G | T;
+    case 'V':
+      return A | C | G;
+    case 'D':
+      return A | G | T;
+    case 'H':
+      return A | C | T;
+    default:
+      return A | T | C | G;
+  }
+}
+
+Extended TSubstitutionModel::InvarSiteFreq(int64_t s) const {
+  if (s >= 0 && s < static_cast<int64_t>(SiteStateSets.size())) {
+    const uint32_t set = SiteStateSets[static_cast<size_t>(s)];
+    Extended f = 0;
+    for (int x = 0; x < NoOfStates && (set >> x) != 0; ++x)
+      if (set & (1u << x)) f += Freq[static_cast<size_t>(x)];
+    return f;
+  }
+  if (s < 0 || s >= static_cast<int64_t>(SiteStates.size())) return 0;
+  const int32_t x = SiteStates[static_cast<size_t>(s)];
+  return x >= 0 && x < NoOfStates ? Freq[static_cast<size_t>(x)] : 0.0;
+}
+
 bool TSubstitutionModel::IsValidLetter(char c) const {
   const char u = UpCase(c);
   if (SeqDataType == 1) return u && std::strchr(kAminoLetters, u) != nullptr;
@@ -152,7 +208,10 @@ Extended TSubstitutionModel::InvarClassShare() const {
   for (int64_t s = 1; s <= sites; ++s) {
     const int64_t w = SiteWeight(s);
     all += w;
-    if (SiteStates[static_cast<size_t>(s)] >= 0) inClass += w;
+    const bool allowed = s < static_cast<int64_t>(SiteStateSets.size())
+                             ? SiteStateSets[static_cast<size_t>(s)] != 0
+                             : SiteStates[static_cast<size_t>(s)] >= 0;
+    if (allowed) inClass += w;
   }
   return all > 0 ? static_cast<Extended>(inClass) / all : 0.0;
 }
@@ -342,6 +401,7 @@ void TSubstitutionModel::SummarizeSeqs(const TStringList& Seqs, TPairCounts* Pai
   const int n = Seqs.Count();
   NoOfSites = SeqLength(Seqs);
   SiteStates.assign(static_cast<size_t>(NoOfSites + 1), 0);
+  SiteStateSets.assign(static_cast<size_t>(NoOfSites + 1), 0);
   if (TotalNoOfSites == 0) TotalNoOfSites = NoOfSites;
   if (SeqDataType == 0)
     NoOfStates = 4;
@@ -370,10 +430,14 @@ void TSubstitutionModel::SummarizeSeqs(const TStringList& Seqs, TPairCounts* Pai
   std::vector<TTerms> terms(static_cast<size_t>(NoOfSites) + 1);
   std::mutex merge;
   RunInThreadRanges(NoOfThreads, NoOfSites, [&](int64_t First, int64_t Last) {
+    for (int64_t s = First; s < Last; ++s) SiteStateSets[static_cast<size_t>(s + 1)] = ~0u;
     for (int i = 0; i < n; ++i) {
       const std::string& seq = Seqs[order[static_cast<size_t>(i)]];
-      for (int64_t s = First; s < Last; ++s)
-        table[static_cast<size_t>(s * n + i)] = static_cast<int8_t>(StateCode(CharAt(seq, s + 1)));
+      for (int64_t s = First; s < Last; ++s) {
+        const char c = CharAt(seq, s + 1);
+        table[static_cast<size_t>(s * n + i)] = static_cast<int8_t>(StateCode(c));
+        SiteStateSets[static_cast<size_t>(s + 1)] &= StateSet(c);
+      }
     }
     std::vector<Extended> freq(Freq.size(), 0.0);
     std::vector<int32_t> pairs(PairCounts ? PairCounts->Data.size() : 0, 0);
@@ -414,6 +478,8 @@ void TSubstitutionModel::SummarizeSeqs(const TStringList& Seqs, TPairCounts* Pai
         ++comparisons;
         if (PairCounts) pairs[(static_cast<size_t>(i) * N + x) * N + y] += w;
       }
+      // An ambiguity code that rules the one state out makes the site variable.
+      if (site >= 0 && !(SiteStateSets[static_cast<size_t>(s)] & (1u << site))) site = kSiteVariable;
       SiteStates[static_cast<size_t>(s)] = site;
       if (!counted) continue;
 

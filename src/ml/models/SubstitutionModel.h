@@ -56,6 +56,11 @@ class TSubstitutionModel : public TCancellable {
   int32_t NoOfThreads = 1;
   // Index 1..NoOfSites; entry 0 is not used.
   std::vector<int32_t> SiteStates;
+  // Index 1..NoOfSites: bit x set when every character of the site allows state x (a gap or an unknown
+  // character allows all, an ambiguity code its own states). The invariant class gives a site the summed
+  // frequencies of these states: an ambiguity code can rule a constant site's state out, and a site without
+  // any unambiguous character may still be invariant.
+  std::vector<uint32_t> SiteStateSets;
   std::atomic<bool> Cancelled{false};
   int64_t TotalNoOfSites = 0;
   // Index 1..NoOfSites: sequences with an unambiguous state at the site.
@@ -93,6 +98,9 @@ class TSubstitutionModel : public TCancellable {
   // patterns. NoOfInvarSites counts the covered ones only and would hold Invar below its optimum.
   Extended InvarClassShare() const;
   Extended GetFreq(int i) const { return Freq[static_cast<size_t>(i)]; }
+  // The invariant class's probability of site s before the factor Invar: the frequencies of its allowed
+  // states summed (the constant state's frequency when the sets are not known).
+  Extended InvarSiteFreq(int64_t s) const;
   Extended GetRate(int i) const;
 
   virtual void SetParamsFromSeqs(const TStringList& Seqs);
@@ -124,6 +132,8 @@ class TSubstitutionModel : public TCancellable {
 
   // The state code of a character under this model's data type.
   int32_t StateCode(char c) const;
+  // The states a character allows as bits (state x is bit x); every state for a gap or an unknown one.
+  uint32_t StateSet(char c) const;
 
  protected:
   void DoProgress(int32_t Progress, const std::string& Status) const {

@@ -276,15 +276,16 @@ bool TMLTree::GetProbOfRateCategoryAtSite(int32_t Site, std::vector<Extended>& P
     std::fill(Probs.begin(), Probs.begin() + R, 0.0);
     return false;
   }
-  // The invariant class's posterior at a constant site, weighed against the variable classes at the same
-  // site: within 0 and 1 whatever the site counts.
+  // The invariant class's posterior at a site it can explain, weighed against the variable classes at the
+  // same site: within 0 and 1 whatever the site counts.
   Extended invariant = 0;
-  if (Model->UseInvar && state >= 0 && state < S && Model->Invar > 0) {
+  const Extended invarFreq = Model->InvarSiteFreq(Site);
+  if (Model->UseInvar && invarFreq > 0 && Model->Invar > 0) {
     // The vectors may carry scale factors: compare on the log scale.
     const int32_t scales =
         FSiteL0Scale[static_cast<size_t>(at->Index)] + FSiteL1Scale[static_cast<size_t>(at->Index)];
     const Extended lnVariable = std::log((1.0 - Model->Invar) / R * total) - scales * std::log(kTinyScale);
-    const Extended lnInvariant = std::log(Model->Invar * Model->GetFreq(state));
+    const Extended lnInvariant = std::log(Model->Invar * invarFreq);
     invariant = 1.0 / (1.0 + std::exp(lnVariable - lnInvariant));
   }
   Probs[static_cast<size_t>(R)] = invariant;

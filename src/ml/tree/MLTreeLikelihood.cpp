@@ -232,11 +232,7 @@ Extended TMLTree::PatternLogLikelihood(int32_t i, Extended Scaled, Extended LnSc
       weighted ? PatternWeight[static_cast<size_t>(i)] : PatternCount[static_cast<size_t>(i)];
   Extended invariant = 0;
   if (m.UseInvar && m.NoOfInvarSites > 0) {
-    const int32_t s = Root->L1Site[static_cast<size_t>(i)];
-    if (s >= 0 && s < static_cast<int32_t>(m.SiteStates.size())) {
-      const int32_t x = m.SiteStates[static_cast<size_t>(s)];
-      if (x >= 0 && x < m.NoOfStates) invariant = m.Freq[static_cast<size_t>(x)] * m.Invar;
-    }
+    invariant = m.InvarSiteFreq(Root->L1Site[static_cast<size_t>(i)]) * m.Invar;
   }
   if (Scale == 0 || !(Scaled > 0)) {
     const Extended L = (Scale == 0 ? Scaled : 0.0) + invariant;

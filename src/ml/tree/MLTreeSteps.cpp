@@ -24,12 +24,17 @@ Extended TMLTree::ProbeOffset(const TMLTreeNode* v, Extended a) const {
 }
 
 // The Newton step of one branch from probes at x0 + h and x0 + h/2; records the length's variance when the
-// curvature allows. With halveLargeSteps a step of more than half the length goes only halfway to zero.
+// curvature allows. With halveLargeSteps (the fit's step) a step of more than half the length goes only
+// halfway to zero, and a convex curve is climbed.
 Extended TMLTree::NewtonBLen(TMLTreeNode* v, Extended a, Extended h, Extended Y0, Extended Y1, Extended Y2,
                              bool halveLargeSteps) {
   const Extended x0 = v->BLen;
   const Extended C = Y2 - Y1 - (Y1 - Y0);
   if (C == 0) return x0;
+  // On a curve that is not concave the Newton step heads for a minimum, and a branch stepped there would be
+  // put back for good: the fit goes uphill instead, halving towards zero or doubling away from it. (The
+  // search's trial lengths keep the plain step; the tree it keeps is fitted afterwards.)
+  if (C > 0 && halveLargeSteps) return Y2 > Y0 ? std::max(2 * x0, x0 + h) : x0 / 2;
   const Extended D = h * (Y2 - Y0) * 0.25 / C;
   if (D > x0) return Y2 > Y0 ? x0 + h : (Y1 > Y0 ? x0 + h / 2 : 0.0);
   if (halveLargeSteps && D > x0 / 2) return x0 / 2;
