@@ -84,7 +84,8 @@ QColor TMenuRenderer::TextColor(TOwnerDrawState state, bool inMenuBar) {
 }
 
 QFont TMenuRenderer::Font() const {
-  QFont f = Base.resolveMask() ? Base : QApplication::font();
+  // A menu's font from the application's font for menus has an empty resolve mask and is still the menu's.
+  QFont f = Base;
   f.setPointSize(FontSize);
   return f;
 }
