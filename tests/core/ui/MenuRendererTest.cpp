@@ -247,6 +247,32 @@ TEST(MenuRenderer, CaptionsOfMenusBoldByTheApplicationsMenuFontKeepTheirWidth) {
   QApplication::setFont(before, "QMenu");
 }
 
+// An item that opens a submenu shows an arrow in the room kept for it at its right end; others leave it
+// empty.
+TEST(MenuRenderer, SubmenuItemsShowTheirArrow) {
+  for (const bool popup : {false, true}) {
+    TMenuRendererStyle style;
+    QMenu menu;
+    menu.setProperty("kestPopupMenu", popup);
+    menu.setStyle(&style);
+    QMenu sub(QStringLiteral("Export Alignment"));
+    sub.addAction(QStringLiteral("FASTA Format"));
+    QAction* opens = menu.addMenu(&sub);
+    QAction* plain = menu.addAction(QStringLiteral("Export Alignmen"));
+    menu.adjustSize();
+    const QImage image = menu.grab().toImage();
+    const auto darkAtRightEnd = [&](QAction* action) {
+      const QRect rect = menu.actionGeometry(action);
+      int dark = 0;
+      for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.right() - 16; x <= rect.right(); ++x) dark += Dark(image.pixel(x, y));
+      return dark;
+    };
+    EXPECT_GT(darkAtRightEnd(opens), 3) << (popup ? "pop-up" : "main");
+    EXPECT_EQ(darkAtRightEnd(plain), 0) << (popup ? "pop-up" : "main");
+  }
+}
+
 TEST(MenuRenderer, MeasuresItems) {
   TMenuRenderer r;
   QPixmap image(16, 16);
