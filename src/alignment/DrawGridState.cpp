@@ -81,6 +81,12 @@ int32_t TDrawGridState::VisibleColCount() const {
   return std::max(0, std::min(n, FColCount - FLeftCol));
 }
 
+int32_t TDrawGridState::MaxTopRow() const {
+  const int32_t fit =
+      std::max(1, (ViewHeight() - FFixedRows * DefaultRowHeight) / std::max(1, DefaultRowHeight));
+  return std::max(FFixedRows, FRowCount - fit);
+}
+
 int32_t TDrawGridState::VisibleRowCount() const {
   const int32_t h = ViewHeight() - FFixedRows * DefaultRowHeight;
   const int32_t n = std::max(1, h / std::max(1, DefaultRowHeight));

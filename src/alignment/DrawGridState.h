@@ -35,6 +35,8 @@ class TDrawGridState {
   void SetSelection(const TGridRect& r);
   int32_t VisibleColCount() const;
   int32_t VisibleRowCount() const;
+  // The last top row that still fills the view: with every row in sight, the first.
+  int32_t MaxTopRow() const;
   int32_t ColWidths(int32_t c) const;
   void SetColWidths(int32_t c, int32_t w);
   int32_t DefaultColWidth = 64;

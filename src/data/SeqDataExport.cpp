@@ -188,7 +188,8 @@ void TSeqExporter::FormatNames() {
   if (UI().IsGuiThread())
     UI().ShowWarning(message);
   else
-    UI().RunOnGuiThread([message] { UI().ShowWarning(message); }, false);
+    // The worker waits: a queued warning would open under the completion's own question.
+    UI().RunOnGuiThread([message] { UI().ShowWarning(message); }, true);
 }
 
 std::string TSeqExporter::NameField(const std::string& name) const {

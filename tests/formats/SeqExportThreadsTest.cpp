@@ -56,6 +56,49 @@ std::vector<std::string> FileNames(const std::filesystem::path& dir) {
 
 const char* const kSegments[] = {"sites_1_to_400.fas", "sites_401_to_800.fas", "sites_801_to_1000.fas"};
 
+// Notes, for each warning that a worker hands to the window thread, whether the worker waited for it.
+class TWarningWaitUI : public test::TRecordingUIServices {
+ public:
+  void RunOnGuiThread(std::function<void()> call, bool wait) override {
+    if (IsGuiThread()) return test::TRecordingUIServices::RunOnGuiThread(std::move(call), wait);
+    test::TRecordingUIServices::RunOnGuiThread(
+        [this, call = std::move(call), wait] {
+          const std::size_t before = Log().size();
+          call();
+          const auto log = Log();
+          for (std::size_t i = before; i < log.size(); ++i)
+            if (log[i].Kind == "warning") WarningWaited.push_back(wait);
+        },
+        wait);
+  }
+  std::vector<bool> WarningWaited;  // touched on the window thread only
+};
+
+// A worker's warning that names were written otherwise holds the worker until it is read: queued, it would
+// open under the completion's question ("view the result?") and stack two boxes.
+TEST(SeqExportThreadsTest, TheRenamedNamesWarningOfAWorkerIsReadBeforeTheWorkerEnds) {
+  test::TScopedSeqExplorerState vs;
+  TWarningWaitUI ui;
+  IUIServices* previous = SetUIServices(&ui);
+  auto d = test::BuildSeqData(
+      {{"D melanogaster", "ACGTACGT", "", true}, {"D simulans", "ACGTACGA", "", true}}, true, false);
+  const auto file = test::MakeTempDir("fasnames") / "out.fas";
+  auto options = std::make_unique<TSeqExportOptions>();
+  options->SetExportFormat(sefFasta);
+  TStringList lines;
+  bool ended = false;
+  {
+    TExportSeqDataThread thread(d.get(), &lines, file.string(), std::move(options));
+    thread.OnTerminate = [&](TKESTThread&) { ended = true; };
+    ASSERT_TRUE(thread.Start());
+    ui.Queue().ProcessUntil([&] { return ended; }, 10000);
+  }
+  SetUIServices(previous);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ui.WarningWaited, std::vector<bool>{true});
+  EXPECT_NE(test::ReadFileBytes(file).find(">D_melanogaster"), std::string::npos);
+}
+
 // The files match those stored beside make_segments_readback.sh, whose Biopython SeqIO reading joined per
 // taxon is the alignment. Set KEST_SEGMENT_FIXTURE_DIR to write the files afresh.
 TEST(SeqExportThreadsTest, SegmentsOf400SitesJoinToTheAlignment) {

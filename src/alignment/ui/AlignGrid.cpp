@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyle>
 
 #include "alignment/ScopeEnd.h"
@@ -51,6 +52,24 @@ int32_t TAlignGrid::TextWidth(const std::string& s) const {
 
 int32_t TAlignGrid::TextHeight() const {
   return fontMetrics().height();
+}
+
+void TAlignGrid::showEvent(QShowEvent* e) {
+  TKestDrawGrid::showEvent(e);
+  if (FShown) return;
+  FShown = true;
+  // Rows loaded before the first showing sized the name column for a grid without its width yet: it is
+  // sized again as the grid takes its width, until it is first drawn.
+  FRefitNameColumn = NameColumnSized;
+}
+
+void TAlignGrid::resizeEvent(QResizeEvent* e) {
+  TKestDrawGrid::resizeEvent(e);
+  if (FRefitNameColumn && !IsEmpty()) {
+    NameColumnSized = false;
+    AdjustNameColumnWidth();
+    Refresh();
+  }
 }
 
 int32_t TAlignGrid::ClientWidth() const {

@@ -72,6 +72,8 @@ class TAlignGrid : public TKestDrawGrid, public TAlignGridCore, private IAlignGr
   void CellDoubleClicked(int32_t col, int32_t row) override;
   void AnchorSet(int32_t col, int32_t row) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -118,6 +120,8 @@ class TAlignGrid : public TKestDrawGrid, public TAlignGridCore, private IAlignGr
   QLineEdit* FNameEditor;
   int32_t FEditRow = -1;
   bool FEditGroup = false;
+  bool FShown = false;
+  bool FRefitNameColumn = false;
   bool FFinishing = false;
 };
 

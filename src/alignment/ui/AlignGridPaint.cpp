@@ -57,6 +57,7 @@ void TAlignGrid::SetSearchHitFontColor(const QColor& c) {
 }
 
 void TAlignGrid::BeforePaint() {
+  FRefitNameColumn = false;
   RebuildSiteCountsIfChanged();
   if (ColCount() > FixedCols()) SetColWidths(FixedCols(), DefaultColWidth);
   // Marks missing for shown sites are asked for here: painting itself changes nothing.

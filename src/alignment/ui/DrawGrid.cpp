@@ -79,14 +79,16 @@ bool TKestDrawGrid::CellAt(const QPoint& p, int32_t& col, int32_t& row) const {
 
 void TKestDrawGrid::Refresh() {
   if (!FState) return;
-  const TDrawGridState& s = GridState();
+  TDrawGridState& s = GridState();
+  // A top row chosen while the view had another height (or none yet) would hide rows that now fit.
+  if (s.TopRow() > s.MaxTopRow()) s.SetTopRow(s.MaxTopRow());
   FSyncingBars = true;
   QScrollBar* h = horizontalScrollBar();
   h->setRange(s.FixedCols(), std::max(s.FixedCols(), s.ColCount() - std::max(1, s.VisibleColCount())));
   h->setPageStep(std::max(1, s.VisibleColCount()));
   h->setValue(s.LeftCol());
   QScrollBar* v = verticalScrollBar();
-  v->setRange(s.FixedRows(), std::max(s.FixedRows(), s.RowCount() - std::max(1, s.VisibleRowCount())));
+  v->setRange(s.FixedRows(), s.MaxTopRow());
   v->setPageStep(std::max(1, s.VisibleRowCount()));
   v->setValue(s.TopRow());
   FSyncingBars = false;

@@ -84,7 +84,8 @@ QColor TMenuRenderer::TextColor(TOwnerDrawState state, bool inMenuBar) {
 }
 
 QFont TMenuRenderer::Font() const {
-  QFont f = Base.resolveMask() ? Base : QApplication::font();
+  // A menu's font from the application's font for menus has an empty resolve mask and is still the menu's.
+  QFont f = Base;
   f.setPointSize(FontSize);
   return f;
 }
@@ -301,6 +302,14 @@ void TMenuRendererStyle::drawControl(ControlElement element, const QStyleOption*
       FRenderer.DrawMenuItem(item, *painter, o->rect, state, FCheckMark);
     else
       FRenderer.DrawMainMenuItem(item, *painter, o->rect, state, FCheckMark, FItemImage);
+    // The measure keeps room for a submenu's arrow at the right end; the style's own arrow goes there.
+    if (!inMenuBar && item.HasSubItems) {
+      QStyleOption arrow = *o;
+      arrow.rect = QRect(o->rect.right() - 14, o->rect.top() + (o->rect.height() - 9) / 2, 9, 9);
+      arrow.palette.setColor(QPalette::ButtonText, TMenuRenderer::TextColor(state, false));
+      arrow.palette.setColor(QPalette::WindowText, TMenuRenderer::TextColor(state, false));
+      QProxyStyle::drawPrimitive(PE_IndicatorArrowRight, &arrow, painter, widget);
+    }
     return;
   }
   if (element == CE_MenuBarEmptyArea || element == CE_MenuEmptyArea) {

@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -59,8 +60,39 @@ QMessageBox::StandardButton ToQt(TMsgDlgBtn b) {
   return QMessageBox::NoButton;
 }
 
+// The windows that were active, latest last.
+class TActiveWindows : public QObject {
+ public:
+  TActiveWindows() { qApp->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType())
+      Note(static_cast<QWidget*>(watched)->window());
+    return false;
+  }
+  void Note(QWidget* w) {
+    FWindows.removeAll(w);
+    FWindows.removeAll(nullptr);
+    FWindows.append(w);
+  }
+  QWidget* LatestShown() const {
+    for (auto it = FWindows.crbegin(); it != FWindows.crend(); ++it)
+      if (*it && (*it)->isVisible()) return *it;
+    return nullptr;
+  }
+
+ private:
+  QList<QPointer<QWidget>> FWindows;
+};
+
 QWidget* ActiveParent() {
-  return QApplication::activeWindow();
+  static TActiveWindows* windows = qApp ? new TActiveWindows() : nullptr;
+  if (!windows) return QApplication::activeWindow();
+  if (QWidget* w = QApplication::activeWindow()) {
+    windows->Note(w);
+    return w;
+  }
+  // Just after a box closes the window system has not yet made its asker active again.
+  return windows->LatestShown();
 }
 
 // The buttons' captions, each with a letter that Alt chooses: Cancel takes its C first, the others the

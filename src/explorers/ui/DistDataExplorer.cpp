@@ -750,6 +750,8 @@ void TV_DistDataExplorer::FileSaveToFileItemClick(QObject* sender) {
       dlg.SelectTextFormat();
     if (dlg.exec() != QDialog::Accepted) return;
     std::unique_ptr<TDistExportOptions> options = dlg.GetExportOptions();
+    // A data file written in the program's own format keeps the title it was read with.
+    if (options->Title.empty()) options->Title = ActiveData().DataTitle();
     // A workbook is opened by another program, so it goes where the user says; CSV is shown here.
     const bool workbook = options->ExportFormat <= defOds && options->ExportFormat != defCsv;
     if (workbook && !AskResultFileName(ChangeFileExt(ExtractFileName(GetActiveDataFileName()), ""),

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -634,6 +635,29 @@ TEST_F(AlignEditCommands, FindWrapsAroundFindPreviousTakesARowsFirstMatchAndMiss
 }
 
 // ---- translation ----
+
+// The translation is laid out before its page has its size: once shown, a grid whose rows all fit starts at
+// its first row, with no bar to scroll rows out of sight.
+TEST_F(AlignEditCommands, ATranslationWhoseRowsAllFitShowsItsFirstRow) {
+  LoadPreferences((Dir / "Settings.ini").string());
+  const TSet set{{"a", "b", "c", "d", "e", "f"},
+                 {"ATGGCTGAAAAACTGTTC", "ATGGCAGAGAAGCTTTTT", "ATGGCTGAAAAACTGTTT", "ATGGCAGAAAAGCTTTTC",
+                  "ATGGCTGAGAAACTGTTC", "ATGGCAGAGAAACTTTTT"}};
+  TAlignEditMainForm* w = Open(set, true, true);
+  ASSERT_NE(w, nullptr);
+  TAlignGrid* g = w->DnaGrid();
+  g->SelectBlock(g->SiteToCol(4), 3, 3, g->SiteToCol(8));  // a motif found in the third row
+  RecordingUI().QueueAnswer(mrNo);                         // translate everything
+  RecordingUI().QueueAnswer(mrYes);                        // the code is right
+  QTabBar* tabs = w->PageControl1()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  ASSERT_EQ(w->PageControl1()->currentIndex(), 1);
+  QApplication::processEvents();
+  TAlignGrid* p = w->ProteinGrid();
+  ASSERT_EQ(p->NoOfSeqs(), 6);
+  EXPECT_EQ(p->TopRow(), p->FixedRows());
+  EXPECT_EQ(p->verticalScrollBar()->maximum(), p->FixedRows());
+}
 
 TEST_F(AlignEditCommands, TranslatingMapsSitesToCodonsAndBackAndTheCodeQuestionCanBeSilenced) {
   LoadPreferences((Dir / "Settings.ini").string());

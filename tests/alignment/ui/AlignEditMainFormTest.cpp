@@ -287,6 +287,34 @@ TEST_F(AlignEditWindow, FileOpenOfAFastaFileInTheMainWindowCanAlignIt) {
   EXPECT_FALSE(ActiveData().HasActiveData());
 }
 
+// The window is made for the file and loads it before it first shows: the name column is sized for the
+// grid it shows, not for the grid's size before it had one.
+TEST_F(AlignEditWindow, AFileLoadedBeforeTheWindowShowsGetsANameColumnForItsNames) {
+  const VS rows = RandomRows(3, 30, 5);
+  const VS names = {"Homo_sapiens_strain_A", "Mus.musculus_v2_lab", "Rattus_norvegicus_x"};
+  const fs::path file = Dir / "named.fas";
+  {
+    std::ofstream out(file);
+    for (std::size_t i = 0; i < rows.size(); ++i) out << ">" << names[i] << "\n" << rows[i] << "\n";
+  }
+  ChooseFile(file);
+  RecordingUI().QueueAnswer(21);  // "Align"
+  ClickThrough(Main.menuBar(), "File", {"Open A File/Session ..."});
+  ASSERT_TRUE(ProcessEventsUntil(
+      [] {
+        RecordingUI().ProcessQueuedCalls();
+        return Window() && Window()->isVisible() && Window()->DnaGrid()->NoOfSeqs() == 3 &&
+               !Window()->FastaLoadRunning();
+      },
+      10000))
+      << ::testing::PrintToString(Texts());
+  TAlignGrid* g = Window()->DnaGrid();
+  for (int32_t i = 0; i < g->NoOfSeqs(); ++i) {
+    const std::string& name = g->SequenceAt(i)->SeqName;
+    EXPECT_GT(g->ColWidths(0), g->fontMetrics().horizontalAdvance(QString::fromStdString(name))) << name;
+  }
+}
+
 TEST_F(AlignEditWindow, AnOpenWhileAligningIsRefusedAndChangesNothing) {
   const VS rows = RandomRows(3, 10, 11);
   RecordingUI().QueueAnswer(mrNo);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -13,6 +15,7 @@
 #include "core/ui/KestCustomMsgDlg.h"
 #include "core/ui/QtTestUI.h"
 #include "core/ui/UIServicesQt.h"
+#include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
@@ -203,6 +206,38 @@ TEST(KestCustomMsgDlg, EachQuestionIsLaidOutForItsOwnTextAndButtons) {
     bool checked = false;
     dlg.ShowDialog("Question", "Do not prompt again", checked, 0, q.Message);
   }
+}
+
+// Right after a box closes, the window system has not yet given the asker back its activation: the next
+// question is still the asker's, not the main window's shared one, which would lift the main window over it.
+TEST(KestCustomMsgDlg, AQuestionRightAfterAClosedBoxStaysWithTheAsker) {
+  QWidget main;
+  TKestCustomMsgDlg shared(&main);
+  ASSERT_EQ(KestCustomMsgDlg(), &shared);
+  QWidget asker;
+  main.show();
+  asker.show();
+  asker.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&asker));
+  TQtUIServices ui;
+  QWidget* boxParent = nullptr;
+  test::WhenModal<QMessageBox>([&](QMessageBox* box) {
+    boxParent = box->parentWidget();
+    box->done(QMessageBox::Ok);
+  });
+  ui.ShowMessage("first");
+  EXPECT_EQ(boxParent, &asker);
+  QApplication::setActiveWindow(nullptr);
+  QWidget* owner = nullptr;
+  test::WhenModal<TKestCustomMsgDlg>([&](TKestCustomMsgDlg* d) {
+    owner = d->window()->parentWidget();
+    d->done(mrYes);
+  });
+  TCustomMsgRequest request;
+  request.Message = "second";
+  request.OptionSwitch = true;
+  ui.CustomMessageDlg(request);
+  EXPECT_EQ(owner, &asker);
 }
 
 TEST(KestCustomMsgDlg, TheFirstInstanceIsTheSharedOne) {

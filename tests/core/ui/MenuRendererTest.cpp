@@ -217,6 +217,62 @@ TEST(MenuRenderer, CaptionsOfABoldMenuFitTheirItems) {
   }
 }
 
+// The program makes every menu bold through the application's font for menus, not through each menu's
+// own: a menu made after start-up draws its accelerated captions whole, as wide as without the "&".
+TEST(MenuRenderer, CaptionsOfMenusBoldByTheApplicationsMenuFontKeepTheirWidth) {
+  const QFont before = QApplication::font("QMenu");
+  QFont bold = before;
+  bold.setBold(true);
+  QApplication::setFont(bold, "QMenu");
+  for (const bool popup : {false, true}) {
+    TMenuRendererStyle style;
+    QMenu menu;
+    menu.setProperty("kestPopupMenu", popup);
+    menu.setStyle(&style);
+    QAction* accel = menu.addAction(QStringLiteral("Display Results as CS&V (comma separated values)"));
+    QAction* plain = menu.addAction(QStringLiteral("Display Results as CSV (comma separated values)"));
+    menu.adjustSize();
+    const QImage image = menu.grab().toImage();
+    const auto rightmost = [&](QAction* action) {
+      const QRect rect = menu.actionGeometry(action);
+      int right = -1;
+      for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+          if (Dark(image.pixel(x, y))) right = std::max(right, x);
+      EXPECT_LT(right, rect.right() - 3) << (popup ? "pop-up" : "main") << ": the caption is cut off";
+      return right;
+    };
+    EXPECT_NEAR(rightmost(accel), rightmost(plain), 2) << (popup ? "pop-up" : "main");
+  }
+  QApplication::setFont(before, "QMenu");
+}
+
+// An item that opens a submenu shows an arrow in the room kept for it at its right end; others leave it
+// empty.
+TEST(MenuRenderer, SubmenuItemsShowTheirArrow) {
+  for (const bool popup : {false, true}) {
+    TMenuRendererStyle style;
+    QMenu menu;
+    menu.setProperty("kestPopupMenu", popup);
+    menu.setStyle(&style);
+    QMenu sub(QStringLiteral("Export Alignment"));
+    sub.addAction(QStringLiteral("FASTA Format"));
+    QAction* opens = menu.addMenu(&sub);
+    QAction* plain = menu.addAction(QStringLiteral("Export Alignmen"));
+    menu.adjustSize();
+    const QImage image = menu.grab().toImage();
+    const auto darkAtRightEnd = [&](QAction* action) {
+      const QRect rect = menu.actionGeometry(action);
+      int dark = 0;
+      for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.right() - 16; x <= rect.right(); ++x) dark += Dark(image.pixel(x, y));
+      return dark;
+    };
+    EXPECT_GT(darkAtRightEnd(opens), 3) << (popup ? "pop-up" : "main");
+    EXPECT_EQ(darkAtRightEnd(plain), 0) << (popup ? "pop-up" : "main");
+  }
+}
+
 TEST(MenuRenderer, MeasuresItems) {
   TMenuRenderer r;
   QPixmap image(16, 16);

@@ -367,11 +367,13 @@ TEST_F(DistDataExplorerTest, ExportsOpenTheDataSetsOwnTextAndTheWorkbookFollowsT
     const int page = EditorForm()->PageControl1->currentIndex();
     EXPECT_NE(EditorForm()->PageControl1->tabText(page).toStdString().find("Distance Data"),
               std::string::npos);
+    options->Title = "Explorer test";  // the data's own title, which the explorer passes on
     const auto want = D_InputDistData()->ExportDistances(*options);
     std::vector<std::string> lines;
     for (int i = 0; i < want->Count(); ++i) lines.push_back((*want)[i]);
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     ASSERT_GE(lines.size(), 9u);
+    if (format == defKest) EXPECT_EQ(lines[1], "!Title: Explorer test;");
     EXPECT_EQ(Split(EditorForm()->InnerFormOfPage(page)->SynMemo1->toPlainText().toStdString()), lines)
         << button->objectName().toStdString();
   }
