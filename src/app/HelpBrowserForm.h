@@ -23,4 +23,9 @@ class THelpBrowserForm : public QMainWindow {
 // page is shown instead).
 std::string HelpFileOfAddress(const std::string& filePath);
 
+// Help asked for from a modal dialog (an options dialog's Help button) would open behind it and take no
+// input while the dialog waits: the help window is made transient for that dialog, which puts it in front and
+// out of the dialog's block; without a modal dialog it is transient for none.
+void KeepHelpWindowUsable(QWidget* help);
+
 }  // namespace kest
