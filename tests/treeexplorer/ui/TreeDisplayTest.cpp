@@ -110,7 +110,9 @@ TEST_F(TreeDisplayTest, BootstrapTreesShowBothTabsAndUpgmaKeepsTheOriginalRoot) 
   ASSERT_EQ(TabTexts(*nj).size(), 2);
   EXPECT_EQ(TabTexts(*nj)[0], "Original Tree");
   EXPECT_TRUE(nj->BootTreeBox().HasPartitions());
-  EXPECT_TRUE(nj->OriTreeBox().ShowStatsRange());
+  // The shown tree gives its supports as plain percentages, not as their binomial ranges.
+  EXPECT_TRUE(nj->OriTreeBox().ShowStats());
+  EXPECT_FALSE(nj->OriTreeBox().ShowStatsRange());
   EXPECT_TRUE(nj->BootTreeBox().ShowStatsRange());
   EXPECT_TRUE(static_cast<bool>(nj->BootTreeBox().BLenFunc)) << "replicate trees get least-squares lengths";
   test::SaveScreenshot(nj, "nj_bootstrap_original");
