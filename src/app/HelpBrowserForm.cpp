@@ -33,9 +33,9 @@ void KeepHelpWindowUsable(QWidget* help) {
   // A dialog of the help window itself needs no such relation (it would make a loop).
   for (QWidget* w = modal; w; w = w->parentWidget())
     if (w == help) modal = nullptr;
-  if (modal && !modal->windowHandle()) modal->winId();
-  if (!help->windowHandle()) help->winId();
-  help->windowHandle()->setTransientParent(modal ? modal->windowHandle() : nullptr);
+  // The widget layer keeps a window transient for its parent widget's window: the dialog becomes the
+  // parent for as long as it is the one asking.
+  if (help->parentWidget() != modal) help->setParent(modal, help->windowFlags() | Qt::Window);
 }
 
 THelpBrowserForm::THelpBrowserForm(QWidget* parent)

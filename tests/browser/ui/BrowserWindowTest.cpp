@@ -813,8 +813,11 @@ TEST_F(BrowserWindow, HelpAskedForFromAModalDialogComesInFrontAndTakesInput) {
   ASSERT_NE(helpWindow, nullptr);
   EXPECT_EQ(transientFor, dialog.windowHandle());
   EXPECT_EQ(presses.Count, 1) << "the dialog blocks the help window";
+  EXPECT_TRUE(HelpWindow()->isVisible()) << "the page stays open when the dialog closes";
   ShowHelpFile(page);
+  EXPECT_EQ(HelpWindow()->parentWidget(), nullptr);
   EXPECT_EQ(HelpWindow()->windowHandle()->transientParent(), nullptr);
+  EXPECT_TRUE(HelpWindow()->isVisible());
 }
 
 }  // namespace
