@@ -439,11 +439,13 @@ void TTreeViewForm::SetupTreeTabs() {
         if (box) box->BLenDecimals = d;
   }
   // A new result shows plain supports unless its analysis gives them as ranges; a session keeps its choice.
-  if (FCurrent && FCurrent->GetIsStats() && !FLoadedFromSession) {
+  if (FCurrent && FCurrent->GetIsStats() && FState.Analysis && !FLoadedFromSession) {
     if (AnalysisShowsStatsRanges())
       FCurrent->SetShowStatsRange(true);
     else
       FCurrent->SetShowStats(true);
+    Action("ActionBranchInfoDisplay")->setChecked(FCurrent->ShowStats());
+    Action("ActionStatsRangeDisplay")->setChecked(FCurrent->ShowStatsRange());
   }
   ApplyArrangement();
   ShowCurrentBox();

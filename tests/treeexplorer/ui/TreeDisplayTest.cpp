@@ -113,6 +113,7 @@ TEST_F(TreeDisplayTest, BootstrapTreesShowBothTabsAndUpgmaKeepsTheOriginalRoot) 
   // The shown tree gives its supports as plain percentages, not as their binomial ranges.
   EXPECT_TRUE(nj->OriTreeBox().ShowStats());
   EXPECT_FALSE(nj->OriTreeBox().ShowStatsRange());
+  EXPECT_TRUE(nj->Action("ActionBranchInfoDisplay")->isChecked());
   EXPECT_TRUE(nj->BootTreeBox().ShowStatsRange());
   EXPECT_TRUE(static_cast<bool>(nj->BootTreeBox().BLenFunc)) << "replicate trees get least-squares lengths";
   test::SaveScreenshot(nj, "nj_bootstrap_original");
