@@ -1,7 +1,9 @@
 #include "app/HelpBrowserForm.h"
 
+#include <QApplication>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QWindow>
 #include <filesystem>
 
 #include "core/SafeText.h"
@@ -25,6 +27,17 @@ std::string HelpFileOfAddress(const std::string& filePath) {
   return index;
 }
 
+void KeepHelpWindowUsable(QWidget* help) {
+  if (!help) return;
+  QWidget* modal = QApplication::activeModalWidget();
+  // A dialog of the help window itself needs no such relation (it would make a loop).
+  for (QWidget* w = modal; w; w = w->parentWidget())
+    if (w == help) modal = nullptr;
+  // The widget layer keeps a window transient for its parent widget's window: the dialog becomes the
+  // parent for as long as it is the one asking.
+  if (help->parentWidget() != modal) help->setParent(modal, help->windowFlags() | Qt::Window);
+}
+
 THelpBrowserForm::THelpBrowserForm(QWidget* parent)
     : QMainWindow(parent, Qt::Window), FBrowser(new QTextBrowser(this)) {
   setObjectName(QStringLiteral("THelpBrowserForm"));
@@ -37,6 +50,7 @@ THelpBrowserForm::THelpBrowserForm(QWidget* parent)
 
 void THelpBrowserForm::OpenHelpFile(const std::string& filePath) {
   FBrowser->setSource(QUrl::fromLocalFile(QString::fromStdString(HelpFileOfAddress(filePath))));
+  KeepHelpWindowUsable(this);
   if (isMinimized())
     showNormal();
   else

@@ -23,4 +23,9 @@ class THelpBrowserForm : public QMainWindow {
 // page is shown instead).
 std::string HelpFileOfAddress(const std::string& filePath);
 
+// Help asked for from a modal dialog (an options dialog's Help button) would open behind it and take no
+// input while the dialog waits: the help window is made a window of that dialog, which puts it in front and
+// out of the dialog's block; without a modal dialog it belongs to no window.
+void KeepHelpWindowUsable(QWidget* help);
+
 }  // namespace kest

@@ -38,6 +38,7 @@
 #include "alignment/BrowserImportController.h"
 #include "alignment/SequenceImportTarget.h"
 #include "alignment/ui/AlignEditImportTarget.h"
+#include "app/HelpBrowserForm.h"
 #include "app/ImageForm.h"
 #include "core/AtomicFile.h"
 #include "core/HelpBrowser.h"
@@ -1287,6 +1288,7 @@ void ShowHelpFile(const std::string& path) {
     gHelp->SetupHelpMode();
     gHelp->setProperty(kBrowserModeProperty, static_cast<int>(bmHelp));
   }
+  KeepHelpWindowUsable(gHelp);
   // A minimised help window would take the page out of sight: bring it back in front.
   if (gHelp->isMinimized())
     gHelp->showNormal();

@@ -438,11 +438,26 @@ void TTreeViewForm::SetupTreeTabs() {
       for (TTreeBox* box : {FCurrent, s.BootBox.get(), s.VaduzazeBox.get()})
         if (box) box->BLenDecimals = d;
   }
+  // A new result shows plain supports unless its analysis gives them as ranges; a session keeps its choice.
+  if (FCurrent && FCurrent->GetIsStats() && FState.Analysis && !FLoadedFromSession) {
+    if (AnalysisShowsStatsRanges())
+      FCurrent->SetShowStatsRange(true);
+    else
+      FCurrent->SetShowStats(true);
+    Action("ActionBranchInfoDisplay")->setChecked(FCurrent->ShowStats());
+    Action("ActionStatsRangeDisplay")->setChecked(FCurrent->ShowStatsRange());
+  }
   ApplyArrangement();
   ShowCurrentBox();
   RefreshCurrentBox();
   UpdateStatusBar();
   if (FSideToolbar) FSideToolbar->TreesLoaded();
+}
+
+bool TTreeViewForm::AnalysisShowsStatsRanges() const {
+  const TAnalysisInfo* a = FState.Analysis.get();
+  return a && (a->InitialUsrOperation == dtdoLbsInference ||
+               (a->InitialUsrOperation == dtdoMLTree && a->MyBootReps >= 1 && a->UseAdaptiveRepsPerSample));
 }
 
 void TTreeViewForm::TreeTabControlChange() {
@@ -700,10 +715,7 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   FAncestors->SessionLoaded();
   // Nor does it keep support shown as ranges: a tree with support values, saved showing none of the node
   // values, shows its support as the analysis first did.
-  const TAnalysisInfo* a = FState.Analysis.get();
-  const bool ranges =
-      a && (a->InitialUsrOperation == dtdoLbsInference ||
-            (a->InitialUsrOperation == dtdoMLTree && a->MyBootReps >= 1 && a->UseAdaptiveRepsPerSample));
+  const bool ranges = AnalysisShowsStatsRanges();
   for (TTreeBox* box : {FState.OriBox.get(), FState.BootBox.get()})
     if (box && box->NoOfTrees() > 0 && box->GetIsStats() && !box->ShowStats() && !box->ShowStatsRange() &&
         !box->ShowDataCoverage() && !box->ShowNodeIds()) {

@@ -206,6 +206,8 @@ class TTreeViewForm : public QMainWindow,
 
  private:
   void ShowNewTree(const std::string& caption, bool inputOrder);
+  // The analyses whose supports are shown as ranges at first (little bootstraps, adaptive ML bootstraps).
+  bool AnalysisShowsStatsRanges() const;
   void BuildActions();
   void BuildMenusAndToolbar();
   void ForgetTree();

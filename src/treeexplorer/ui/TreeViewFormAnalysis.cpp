@@ -314,6 +314,8 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   FCaptionDock->show();
   Action("CaptionDockInTEAction")->setChecked(true);
   UpdateCaption();
+  // The side panel was filled while the caption was still hidden.
+  NotifyBoxChanged(TBoxChange::Options);
 }
 
 void TTreeViewForm::SetAnalysisInfoWithVaduzaze(std::unique_ptr<TAnalysisInfo> info,

@@ -278,17 +278,22 @@ void TTreeViewFormSideToolbar::WireCommonlyUsedTools() {
   rows += Row(f, "ActionHorizAutoSize", f->HorizAutoSizeLabel)->parentWidget()->height();
   rows += Row(f, "ActionTopology", f->TopologyOnlyLabel)->parentWidget()->height();
   f->AdjustHeight(rows);
-  // The up-downs are spin boxes: the direction is that of the step the user took.
+  // The up-downs are spin boxes: an arrow step goes one step in its direction, a number typed in (taken
+  // when the user ends it) is the size itself.
   for (QSpinBox* updown : {f->TaxonSeparationUpDown, f->TreeWidthUpDown, f->FontSizeSpinEdit}) {
     updown->setRange(-100000, 100000);
+    updown->setKeyboardTracking(false);
     connect(updown, &QSpinBox::valueChanged, this, [this, updown, f](int v) {
       int& last = updown == f->TaxonSeparationUpDown ? FLastTaxonSeparation
                   : updown == f->TreeWidthUpDown     ? FLastTreeWidth
                                                      : FLastFontSize;
       const bool up = v > last;
+      const bool step = std::abs(v - last) == std::max(1, updown->singleStep());
       last = v;
       try {
-        if (updown == f->FontSizeSpinEdit)
+        if (!step)
+          TypedSizeNotify(updown, v);
+        else if (updown == f->FontSizeSpinEdit)
           FontSizeUpDownNotify(updown, up);
         else
           TreeSizeUpDownNotify(updown, up);
@@ -1181,6 +1186,22 @@ void TTreeViewFormSideToolbar::TreeSizeUpDownNotify(QObject* sender, bool up) {
     int w = b.TreeWidth() + (up ? step : -step);
     if (w <= 0) w = FForm.CurrentTreeView() ? FForm.CurrentTreeView()->width() : b.TreeWidth();
     b.SetTreeWidth(w);
+    Rebuild();
+    SetTreeWidthAll(b.TreeWidth());
+  }
+  UpdateSideToolbar();
+}
+
+void TTreeViewFormSideToolbar::TypedSizeNotify(QObject* sender, int value) {
+  if (IsSideToolbarLocked()) return;
+  QSpinBox* s = AsUpDown(sender);
+  TTreeBox& b = Box();
+  if (s == CommonlyUsedToolsFrame->FontSizeSpinEdit) {
+    ChangeAllFontSizes(std::clamp(value, kMinFontSize, kMaxFontSize));
+  } else if (s == CommonlyUsedToolsFrame->TaxonSeparationUpDown) {
+    SetTaxonSeparation(std::max(1, value));
+  } else if (value > 0) {
+    b.SetTreeWidth(value);
     Rebuild();
     SetTreeWidthAll(b.TreeWidth());
   }

@@ -208,6 +208,8 @@ class TTreeViewFormSideToolbar : public QObject, public ITreeBoxObserver {
   void RadiationBranchLengthNotify(QObject* sender);
   void TreeSizeUpDownNotify(QObject* sender, bool up);
   void FontSizeUpDownNotify(QObject* sender, bool up);
+  // A number typed into one of the quick tools' up-downs: the base font size, taxon separation or tree width.
+  void TypedSizeNotify(QObject* sender, int value);
   void TreeWidthTrackNotify(QObject* sender);
   void TaxonSeparationTrackNotify(QObject* sender);
   void StartAngleChangeNotify(QObject* sender);

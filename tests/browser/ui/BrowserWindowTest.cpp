@@ -30,6 +30,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWindow>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -777,6 +778,46 @@ TEST_F(BrowserWindow, ATopicAskedForWhileTheHelpPageIsReadIsShown) {
                            "return h?h.textContent:'';})()");
   };
   EXPECT_TRUE(test::PumpUntil([&] { return frame() == QLatin1String("Asked"); })) << frame().toStdString();
+}
+
+// An options dialog's Help button, pressed while the dialog waits modally: the help window comes in front of
+// the dialog and takes the mouse; asked for again with no dialog open, it belongs to no window.
+TEST_F(BrowserWindow, HelpAskedForFromAModalDialogComesInFrontAndTakesInput) {
+  const fs::path folder = test::MakeTempDir("help_modal");
+  test::WriteFileBytes(folder / "page.htm", "<html><body><h1>Page</h1></body></html>");
+  const std::string page = (folder / "page.htm").string();
+  QDialog dialog;
+  auto* button = new QPushButton(QStringLiteral("Help"), &dialog);
+  QObject::connect(button, &QPushButton::clicked, [&] { ShowHelpFile(page); });
+  struct TPresses : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::MouseButtonPress) ++Count;
+      return false;
+    }
+  } presses;
+  QWindow* helpWindow = nullptr;
+  QWindow* transientFor = nullptr;
+  QTimer::singleShot(0, &dialog, [&] {
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (TKestBrowserFrm* help = HelpWindow(); help && help->windowHandle()) {
+      helpWindow = help->windowHandle();
+      transientFor = helpWindow->transientParent();
+      helpWindow->installEventFilter(&presses);
+      QTest::mouseClick(helpWindow, Qt::LeftButton, {}, QPoint(20, 20));
+      helpWindow->removeEventFilter(&presses);
+    }
+    dialog.reject();
+  });
+  dialog.exec();
+  ASSERT_NE(helpWindow, nullptr);
+  EXPECT_EQ(transientFor, dialog.windowHandle());
+  EXPECT_EQ(presses.Count, 1) << "the dialog blocks the help window";
+  EXPECT_TRUE(HelpWindow()->isVisible()) << "the page stays open when the dialog closes";
+  ShowHelpFile(page);
+  EXPECT_EQ(HelpWindow()->parentWidget(), nullptr);
+  EXPECT_EQ(HelpWindow()->windowHandle()->transientParent(), nullptr);
+  EXPECT_TRUE(HelpWindow()->isVisible());
 }
 
 }  // namespace

@@ -427,6 +427,35 @@ TEST_F(SideToolbar, EachControlChangesItsBoxAndRepaintsButNotUnderTheLock) {
   }
 }
 
+// A number typed into a quick-tools up-down and ended with Return is the new size, not one step towards it;
+// an arrow still takes one step.
+TEST_F(SideToolbar, NumbersTypedIntoTheQuickSizeBoxesAreTheSizes) {
+  TTreeViewForm& w = OpenNJ();
+  TTreeViewFormSideToolbar& s = w.SideToolbar();
+  ASSERT_TRUE(s.Built());
+  TCommonlyUsedToolsFrame* q = s.CommonlyUsedToolsFrame;
+  TTreeBox& b = *w.CurrentTreeBox();
+  const struct {
+    const char* Name;
+    QSpinBox* Box;
+    const char* Typed;
+    std::function<int()> Size;
+    int Expected;
+  } cases[] = {{"font size", q->FontSizeSpinEdit, "16", [&] { return b.OTUFont.Size; }, 16},
+               {"tree width", q->TreeWidthUpDown, "537", [&] { return b.TreeWidth(); }, 537},
+               {"taxon separation", q->TaxonSeparationUpDown, "41", [&] { return b.PixelsPerOTU(); }, 41}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Type(c.Box, c.Typed);
+    QApplication::processEvents();
+    EXPECT_EQ(c.Size(), c.Expected);
+    EXPECT_EQ(c.Box->value(), c.Expected);
+    Key(c.Box, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(c.Size(), c.Expected + std::max(1, c.Box->singleStep()));
+  }
+}
+
 TEST_F(SideToolbar, OneFrameOpensAtATimeAndTheQuickToolsOpenTheirDetailFrames) {
   TTreeViewForm& w = OpenNJ();
   TTreeViewFormSideToolbar& s = w.SideToolbar();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QSpinBox>
 #include <QTabBar>
@@ -26,6 +27,7 @@
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/TreeExplorerRules.h"
 #include "treeexplorer/TreeOptionPages.h"
+#include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
 #include "treeexplorer/ui/MultiTreesFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
@@ -110,7 +112,17 @@ TEST_F(TreeDisplayTest, BootstrapTreesShowBothTabsAndUpgmaKeepsTheOriginalRoot) 
   ASSERT_EQ(TabTexts(*nj).size(), 2);
   EXPECT_EQ(TabTexts(*nj)[0], "Original Tree");
   EXPECT_TRUE(nj->BootTreeBox().HasPartitions());
-  EXPECT_TRUE(nj->OriTreeBox().ShowStatsRange());
+  // The shown tree gives its supports as plain percentages, not as their binomial ranges.
+  EXPECT_TRUE(nj->OriTreeBox().ShowStats());
+  EXPECT_FALSE(nj->OriTreeBox().ShowStatsRange());
+  EXPECT_TRUE(nj->Action("ActionBranchInfoDisplay")->isChecked());
+  // The caption shows beside the new tree, and the quick tools say so.
+  ASSERT_NE(nj->CaptionDock(), nullptr);
+  EXPECT_FALSE(nj->CaptionDock()->isHidden());
+  if (nj->SideToolbar().Built())
+    EXPECT_TRUE(nj->SideToolbar().CommonlyUsedToolsFrame->CaptionChbox->isChecked());
+  else
+    ADD_FAILURE() << "no side toolbar";
   EXPECT_TRUE(nj->BootTreeBox().ShowStatsRange());
   EXPECT_TRUE(static_cast<bool>(nj->BootTreeBox().BLenFunc)) << "replicate trees get least-squares lengths";
   test::SaveScreenshot(nj, "nj_bootstrap_original");
