@@ -1814,7 +1814,13 @@ bool TKestForm::FormCloseQuery() {
       return false;
     }
   }
-  if (!CloseOtherWindows()) return false;
+  // Every window's question is answered before any window closes, so that a Cancel loses nothing.
+  if (!FWindowsAnswered && AnyWindowWouldAsk()) {
+    PostCall([this] { AskWindowsBeforeQuitting(); });
+    return false;
+  }
+  // The windows close once the data session's question, the last, is answered too.
+  if ((!ActiveData().HasActiveData() || FDataSessionHandled) && !CloseOtherWindows()) return false;
   try {
     SaveSettingsToIni();
   } catch (const std::exception& e) {
@@ -1832,6 +1838,52 @@ bool TKestForm::FormCloseQuery() {
   return true;
 }
 
+namespace {
+// The windows the quitting closes: every visible top-level window but the main window and its owners.
+std::vector<QPointer<QWidget>> OtherWindows(const QWidget* main) {
+  std::vector<QPointer<QWidget>> others;
+  const auto windows = QApplication::topLevelWidgets();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    if (*it != main && (*it)->isVisible() && !(*it)->isAncestorOf(main)) others.emplace_back(*it);
+  return others;
+}
+
+ICloseQuestion* AskingWindow(QWidget* w) {
+  auto* q = dynamic_cast<ICloseQuestion*>(w);
+  // One that is already asking, closed by the user, answers its own question.
+  return q && !CloseQuestionPending(w) && q->WouldAskBeforeClosing() ? q : nullptr;
+}
+}  // namespace
+
+bool TKestForm::AnyWindowWouldAsk() const {
+  const auto others = OtherWindows(this);
+  return std::any_of(others.begin(), others.end(),
+                     [](const QPointer<QWidget>& w) { return AskingWindow(w); });
+}
+
+void TKestForm::AskWindowsBeforeQuitting() {
+  KeepWindowsAfterAll();
+  for (const QPointer<QWidget>& w : OtherWindows(this)) {
+    ICloseQuestion* q = w ? AskingWindow(w) : nullptr;
+    if (!q) continue;
+    if (!q->AskBeforeClosing()) {
+      KeepWindowsAfterAll();
+      FExitConfirmed = false;
+      return;
+    }
+    FWindowsLetGo.push_back(w);
+  }
+  FWindowsAnswered = true;
+  close();
+}
+
+void TKestForm::KeepWindowsAfterAll() {
+  for (const QPointer<QWidget>& w : FWindowsLetGo)
+    if (auto* q = dynamic_cast<ICloseQuestion*>(w.data())) q->KeepAfterAll();
+  FWindowsLetGo.clear();
+  FWindowsAnswered = false;
+}
+
 bool TKestForm::CloseOtherWindows() {
   std::vector<QPointer<QWidget>> kept;
   try {
@@ -1846,6 +1898,9 @@ bool TKestForm::CloseOtherWindows() {
   } catch (const std::exception&) {
   }
   if (kept.empty()) return true;
+  KeepWindowsAfterAll();
+  FDataSessionHandled = false;
+  FClosing = false;
   const bool asking = std::any_of(kept.begin(), kept.end(),
                                   [](const QPointer<QWidget>& w) { return CloseQuestionPending(w); });
   FExitConfirmed = false;
@@ -1876,6 +1931,7 @@ void TKestForm::WaitForCloseQuestions() {
 
 void TKestForm::CheckSaveDataSession() {
   if (!ActiveData().AskToSaveDataSession()) {
+    KeepWindowsAfterAll();
     FExitConfirmed = false;
     FDataSessionHandled = false;
     FClosing = false;
@@ -1901,6 +1957,7 @@ void TKestForm::AskExitQuestion(bool dontAsk) {
   } else {
     SetGlobalPreference(kPrefDontAskToExit, question.Checked, "False");
     FExitConfirmed = false;
+    KeepWindowsAfterAll();
   }
 }
 
@@ -1909,6 +1966,8 @@ void TKestForm::AskCloseWithCalculations() {
   if (AskYesNo("Confirm cancel calculation",
                "At least one calculation is currently running in Kest. Are you sure you want to close Kest?"))
     close();
+  else
+    KeepWindowsAfterAll();
 }
 
 void TKestForm::closeEvent(QCloseEvent* event) {

@@ -93,6 +93,11 @@ class TKestForm : public QMainWindow,
   void AskExitQuestion(bool dontAsk);
   void AskCloseWithCalculations();
   void CheckSaveDataSession();
+  // Asks every window that would ask before it closes, all before any closes; a Cancel keeps them all.
+  bool AnyWindowWouldAsk() const;
+  void AskWindowsBeforeQuitting();
+  // The quitting stopped after the windows were asked: their next close asks again.
+  void KeepWindowsAfterAll();
   // Closes every other window; false when one keeps itself open, or is still to answer its save question
   // (then the main window closes once every such window has gone, and stays when one was kept).
   bool CloseOtherWindows();
@@ -458,6 +463,8 @@ class TKestForm : public QMainWindow,
   bool FCloseWithCalculationsConfirmed = false;
   bool FExitConfirmed = false;
   std::vector<QPointer<QWidget>> FWindowsAsked;  // windows whose save question the quitting waits for
+  bool FWindowsAnswered = false;                 // every window that would ask has let its work go
+  std::vector<QPointer<QWidget>> FWindowsLetGo;
   bool FDataTooLargeToDisplay = false;
   static inline bool FDataTooLargeShown = false;  // the explorer's tray text says it is disabled
   std::string FLastRestoreFailure;

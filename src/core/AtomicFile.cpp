@@ -41,6 +41,25 @@ mode_t NewFileMode(const fs::path& target) {
   return 0666 & ~mask;
 }
 
+// The file a save of path replaces: a symbolic link is followed to its target, so that the link stays and
+// the file it names gets the new bytes. Anything but a regular file (a folder, a FIFO, a device) is refused
+// before it is opened, so that nothing is replaced by a plain file and no save blocks on a pipe.
+fs::path SaveTarget(const fs::path& path) {
+  fs::path target = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    // A file still to be made, or one the temporary's creation will report on.
+    if (lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return target;
+    if (!S_ISLNK(st.st_mode))
+      throw EKestError("Unable to write file \"" + path.string() + "\": it is not a regular file");
+    if (hops >= 40) throw EKestError("Unable to write file \"" + path.string() + "\": " + ErrorText(ELOOP));
+    std::error_code ec;
+    const fs::path next = fs::read_symlink(target, ec);
+    if (ec) throw EKestError("Unable to write file \"" + path.string() + "\": " + ec.message());
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+}
+
 void RemoveStaleTemporaries(const fs::path& target) {
   for (const fs::path& p : StaleSaveTemporaries(target)) {
     std::error_code ec;
@@ -118,8 +137,9 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
 }
 
 void WriteFileAtomically(const std::string& path, const std::function<bool(std::string_view&)>& next) {
+  const fs::path target = SaveTarget(path);
   fs::path part;
-  const int fd = CreateTemporary(path, part);
+  const int fd = CreateTemporary(target, part);
   int err = 0;
   const auto put = [&](std::string_view bytes) {
     std::size_t done = 0;
@@ -155,15 +175,16 @@ void WriteFileAtomically(const std::string& path, const std::function<bool(std::
   }
   if (err == 0 && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && std::rename(part.c_str(), path.c_str()) != 0) err = errno;
+  if (err == 0 && std::rename(part.c_str(), target.c_str()) != 0) err = errno;
   if (err != 0) {
     RemoveTemporary(part);
     throw EKestError("Unable to write file \"" + path + "\": " + ErrorText(err));
   }
-  SyncFolderOf(path);
+  SyncFolderOf(target);
 }
 
-void SaveReplacing(const fs::path& target, const std::function<void(const fs::path&)>& write) {
+void SaveReplacing(const fs::path& path, const std::function<void(const fs::path&)>& write) {
+  const fs::path target = SaveTarget(path);
   fs::path tmp;
   close(CreateTemporary(target, tmp));
   try {
@@ -171,7 +192,7 @@ void SaveReplacing(const fs::path& target, const std::function<void(const fs::pa
     SyncFile(tmp);
     std::error_code ec;
     fs::rename(tmp, target, ec);
-    if (ec) throw EKestError("Cannot replace " + target.string() + ": " + ec.message());
+    if (ec) throw EKestError("Cannot replace " + path.string() + ": " + ec.message());
   } catch (...) {
     RemoveTemporary(tmp);
     throw;

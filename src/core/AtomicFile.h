@@ -1,7 +1,9 @@
 #pragma once
 // Whole-file writes that never leave a half-written file behind: the bytes go to a fresh file beside the
 // target, flushed to the disk, which then replaces the target in one rename. A temporary left by a run that
-// was killed is removed at the next save of the same file.
+// was killed is removed at the next save of the same file. A symbolic link is saved through: the file it
+// names is replaced (the temporary beside that file) and the link stays; a path naming anything but a
+// regular file is refused.
 #include <filesystem>
 #include <functional>
 #include <string>

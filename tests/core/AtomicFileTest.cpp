@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "core/AtomicFile.h"
 #include "core/KestErrors.h"
@@ -81,6 +85,66 @@ TEST(AtomicFile, FailedSavesKeepTheOldFileAndNoTemporary) {
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
       << "a replaced file keeps its permissions";
+}
+
+// Both ways of saving, each given the path the user chose and the bytes.
+const std::vector<std::pair<const char*, std::function<void(const fs::path&, const std::string&)>>> kSaves = {
+    {"WriteFileAtomically",
+     [](const fs::path& p, const std::string& b) { WriteFileAtomically(p.string(), b); }},
+    {"SaveReplacing", [](const fs::path& p, const std::string& b) {
+       SaveReplacing(p, [&](const fs::path& tmp) { std::ofstream(tmp, std::ios::binary) << b; });
+     }}};
+
+TEST(AtomicFile, ASaveThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
+  for (const auto& [how, save] : kSaves) {
+    SCOPED_TRACE(how);
+    const fs::path dir = test::MakeTempDir("atomic");
+    fs::create_directories(dir / "data");
+    fs::create_directories(dir / "work");
+    const fs::path file = dir / "data" / "real.fas";
+    std::ofstream(file) << "old";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // A relative link to a relative link: each is read from its own folder.
+    fs::create_symlink("../data/real.fas", dir / "work" / "middle.fas");
+    fs::create_symlink("middle.fas", dir / "work" / "shown.fas");
+    save(dir / "work" / "shown.fas", "new bytes");
+    EXPECT_TRUE(fs::is_symlink(dir / "work" / "shown.fas"));
+    EXPECT_TRUE(fs::is_symlink(dir / "work" / "middle.fas"));
+    EXPECT_EQ(ReadAll(dir / "work" / "shown.fas"), "new bytes");
+    EXPECT_EQ(ReadAll(file), "new bytes");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Names(dir / "data"), std::vector<std::string>{"real.fas"});
+    EXPECT_EQ(Names(dir / "work"), (std::vector<std::string>{"middle.fas", "shown.fas"}));
+    // A link whose file is still to be made makes it.
+    fs::create_symlink("../data/later.fas", dir / "work" / "later.fas");
+    save(dir / "work" / "later.fas", "first");
+    EXPECT_TRUE(fs::is_symlink(dir / "work" / "later.fas"));
+    EXPECT_EQ(ReadAll(dir / "data" / "later.fas"), "first");
+  }
+}
+
+TEST(AtomicFile, APathThatIsNoRegularFileIsRefusedByName) {
+  for (const auto& [how, save] : kSaves) {
+    SCOPED_TRACE(how);
+    const fs::path dir = test::MakeTempDir("atomic");
+    const fs::path fifo = dir / "pipe.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(dir / "folder.txt");
+    fs::create_symlink("pipe.txt", dir / "to pipe.txt");
+    for (const fs::path& p : {fifo, dir / "folder.txt", dir / "to pipe.txt"}) {
+      try {
+        save(p, "x");
+        ADD_FAILURE() << p << " was written";
+      } catch (const EKestError& e) {
+        EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_TRUE(fs::is_directory(dir / "folder.txt"));
+    EXPECT_TRUE(fs::is_symlink(dir / "to pipe.txt"));
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"folder.txt", "pipe.txt", "to pipe.txt"}));
+  }
 }
 
 }  // namespace

@@ -1538,7 +1538,7 @@ void TAlignEditMainForm::SaveWindowSettings() {
 }
 
 void TAlignEditMainForm::closeEvent(QCloseEvent* e) {
-  if (FCloseConfirmed || !FDnaGrid->Modified || FDnaGrid->IsEmpty()) {
+  if (!WouldAskBeforeClosing()) {
     FClosingOrBusy = true;
     SaveWindowSettings();
     SetGlobalPreference(kPrefAlignmentGeneticCode, false, "false");
@@ -1550,17 +1550,26 @@ void TAlignEditMainForm::closeEvent(QCloseEvent* e) {
   SetCloseQuestionPending(this, true);
   // Asked after the close event: a dialog inside it would run a nested loop in the middle of closing.
   QTimer::singleShot(0, this, [this] {
-    const int answer = UI().QuestionDlg(
-        "Save Changes?",
-        "Closing Alignment Explorer. Would you like to save the current alignment session to file?",
-        mtConfirmation, {{mrYes, "Save Session..."}, {mrNo, "Discard Changes"}, {mrCancel, "Cancel"}},
-        mrCancel);
-    if (answer == mrYes) ActionSaveSessionExecute();
+    const bool go = AskBeforeClosing();
     SetCloseQuestionPending(this, false);
-    if (answer == mrCancel || (answer == mrYes && FDnaGrid->Modified)) return;
-    FCloseConfirmed = true;
-    close();
+    if (go) close();
   });
+}
+
+bool TAlignEditMainForm::WouldAskBeforeClosing() const {
+  return !(FCloseConfirmed || !FDnaGrid->Modified || FDnaGrid->IsEmpty());
+}
+
+bool TAlignEditMainForm::AskBeforeClosing() {
+  const int answer = UI().QuestionDlg(
+      "Save Changes?",
+      "Closing Alignment Explorer. Would you like to save the current alignment session to file?",
+      mtConfirmation, {{mrYes, "Save Session..."}, {mrNo, "Discard Changes"}, {mrCancel, "Cancel"}},
+      mrCancel);
+  if (answer == mrYes) ActionSaveSessionExecute();
+  if (answer == mrCancel || (answer == mrYes && FDnaGrid->Modified)) return false;
+  FCloseConfirmed = true;
+  return true;
 }
 
 // ---- entry points ----

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/KestWindowInfo.h"
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -44,7 +46,7 @@ struct TAlignEditFileHooks {
 // Returns the hooks it replaces.
 TAlignEditFileHooks SetAlignEditFileHooks(TAlignEditFileHooks hooks);
 
-class TAlignEditMainForm : public QMainWindow {
+class TAlignEditMainForm : public QMainWindow, public ICloseQuestion {
   Q_OBJECT
 
  public:
@@ -163,6 +165,14 @@ class TAlignEditMainForm : public QMainWindow {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+
+ public:
+  // A modified alignment asks "Save Changes?" before the window goes.
+  bool WouldAskBeforeClosing() const override;
+  bool AskBeforeClosing() override;
+  void KeepAfterAll() override { FCloseConfirmed = false; }
+
+ protected:
   // The grid's look in the component-state store, the dialogs' folders in the session ini file.
   void RestoreWindowSettings();
   void SaveWindowSettings();

@@ -31,6 +31,20 @@ void NotifyWindowClosed(QWidget* form);
 void SetCloseQuestionPending(QWidget* window, bool pending);
 bool CloseQuestionPending(const QWidget* window);
 
+// A window whose close may ask to save work. Quitting asks every such window before it closes any, so that
+// a Cancel at any question keeps every window; the main window finds it by a cast of the top-level window.
+class ICloseQuestion {
+ public:
+  virtual ~ICloseQuestion() = default;
+  // True when a close now would ask.
+  virtual bool WouldAskBeforeClosing() const = 0;
+  // Asks now, outside any close event. True lets the window go: its next close asks nothing. False (Cancel,
+  // or a save that was not made) keeps it as it was.
+  virtual bool AskBeforeClosing() = 0;
+  // Another window was kept after this one had been let go: the next close asks again.
+  virtual void KeepAfterAll() = 0;
+};
+
 // The tray of open windows of the main window. A window may offer its own button caption by implementing
 // ITrayCaption; the tray uses the window title otherwise.
 class IKestWindowTray {

@@ -882,7 +882,7 @@ void TTreeViewForm::RunNextSavePrompt() {
 }
 
 void TTreeViewForm::closeEvent(QCloseEvent* event) {
-  if (!(SessionTestMode() || FForceClose || FWizardMode || FCloseConfirmed || FSessionSaved)) {
+  if (WouldAskBeforeClosing()) {
     event->ignore();
     if (!FPromptQueued) {
       FPromptQueued = true;
@@ -896,12 +896,25 @@ void TTreeViewForm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+bool TTreeViewForm::WouldAskBeforeClosing() const {
+  return !(SessionTestMode() || FForceClose || FWizardMode || FCloseConfirmed || FSessionSaved);
+}
+
+void TTreeViewForm::KeepAfterAll() {
+  FForceClose = false;
+  FCloseConfirmed = false;
+}
+
 void TTreeViewForm::ShowSavePrompt() {
   FPromptQueued = false;
   struct TAnswered {
     QWidget* Window;
     ~TAnswered() { SetCloseQuestionPending(Window, false); }
   } answered{this};
+  if (AskBeforeClosing()) close();
+}
+
+bool TTreeViewForm::AskBeforeClosing() {
   const int answer = UI().QuestionDlg(
       "Save Session?",
       "Exiting Tree Explorer will discard the results. Save this session to store information for the "
@@ -915,22 +928,23 @@ void TTreeViewForm::ShowSavePrompt() {
     // The results are kept unless they were saved: a cancelled or failed save leaves the window open.
     if (!ExecuteSessionSaveDialog(name)) {
       FCloseConfirmed = false;
-      return;
+      return false;
     }
     if (!SaveSession(name, error)) {
       UI().ShowErrorMessage("Failed to save tree session: " + error);
       FCloseConfirmed = false;
-      return;
+      return false;
     }
     FForceClose = true;
-    close();
-  } else if (answer == mrNo) {
-    FForceClose = true;
-    close();
-  } else {
-    FForceClose = false;
-    FCloseConfirmed = false;
+    return true;
   }
+  if (answer == mrNo) {
+    FForceClose = true;
+    return true;
+  }
+  FForceClose = false;
+  FCloseConfirmed = false;
+  return false;
 }
 
 void RegisterTreeExplorer() {

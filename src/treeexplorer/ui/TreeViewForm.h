@@ -69,7 +69,8 @@ struct TRizIvozTreeState {
 class TTreeViewForm : public QMainWindow,
                       public ITrayCaption,
                       public IVaduZazeWizardHost,
-                      public ITreeExplorerHost {
+                      public ITreeExplorerHost,
+                      public ICloseQuestion {
   Q_OBJECT
 
  public:
@@ -155,6 +156,10 @@ class TTreeViewForm : public QMainWindow,
   void SetFixedCaption(const QString& caption);
   // Closing asks nothing from here on.
   void SkipClosePrompt() { FForceClose = true; }
+  // Results not kept in a saved session ask "Save Session?" before the window goes.
+  bool WouldAskBeforeClosing() const override;
+  bool AskBeforeClosing() override;
+  void KeepAfterAll() override;
   // Redraws the current box as it is, or rebuilt from its options.
   void RepaintCurrentBox() override;
   void RefreshCurrentBox() override;

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "alignment/ui/AlignEditMainForm.h"
@@ -43,6 +45,7 @@
 #include "core/ui/QtTestUI.h"
 #include "data/D_InputSeqData.h"
 #include "formats/DataFileOpening.h"
+#include "results/ui/DisplayMatrixDlg.h"
 #include "shell/ActiveData.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/OptionsPageOpener.h"
@@ -53,6 +56,8 @@
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest::test {
 // Named: the test programs compile their sources in batches, where anonymous namespaces merge.
@@ -579,6 +584,73 @@ TEST_F(AlignEditWindow, QuittingWithAModifiedAlignmentKeepsEverythingUnlessTheUs
         return Window() == nullptr && !Main.isVisible();
       },
       2000));
+}
+
+// Answers each question by its caption, whichever window asks first.
+class TAnswersByCaption : public TRecordingUIServices {
+ public:
+  explicit TAnswersByCaption(std::map<std::string, int> answers) : FAnswersByCaption(std::move(answers)) {}
+  int QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                  const std::vector<TQuestionButton>& buttons, int defaultResult, int helpContext) override {
+    TRecordingUIServices::QuestionDlg(caption, msg, type, buttons, defaultResult, helpContext);
+    const auto it = FAnswersByCaption.find(caption);
+    return it == FAnswersByCaption.end() ? mrCancel : it->second;
+  }
+
+ private:
+  std::map<std::string, int> FAnswersByCaption;
+};
+
+// Quitting asks every window before it closes any: a Cancel at one question keeps the results window,
+// which asks nothing, and the window let go before it, as well as the one kept. The order of the questions
+// is the windows' own, so each of the two is kept by Cancel once while the other is let go.
+TEST_F(AlignEditWindow, ACancelWhileQuittingKeepsEveryWindow) {
+  RecordingUI().QueueAnswer(mrNo);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "c.kst", RandomRows(3, 10, 44)).string());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  TAlignGrid& g = *w->DnaGrid();
+  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.CellRect(g.SiteToCol(2), 1).center());
+  QTest::keyClick(&g, Qt::Key_Delete);
+  ASSERT_TRUE(g.Modified);
+  QPointer<TDisplayMatrixDlg> results = new TDisplayMatrixDlg();
+  results->show();
+  InstallTreePictureServices();
+  QPointer<TTreeViewForm> tree = new TTreeViewForm(nullptr, false, true);
+  tree->show();
+  ASSERT_TRUE(tree->ImportNewickFile(DataPath("tree/corpus/iqtree_ufboot.nwk").string(), false));
+
+  bool letGoBeforeCancel = false;
+  for (const auto& [explorer, editor] : {std::pair{mrNo, mrCancel}, std::pair{mrCancel, mrNo}}) {
+    SCOPED_TRACE(explorer == mrNo ? "explorer let go" : "editor let go");
+    ASSERT_TRUE(tree->WouldAskBeforeClosing());
+    ASSERT_TRUE(w->WouldAskBeforeClosing());
+    TAnswersByCaption answers({{"Save Session?", explorer}, {"Save Changes?", editor}});
+    IUIServices* before = SetUIServices(&answers);
+    Main.close();
+    ProcessEventsUntil([&] { return !answers.Log().empty(); }, 2000);
+    ProcessEventsUntil([] { return false; }, 300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetUIServices(before);
+    const auto asked = answers.Log();
+    ASSERT_FALSE(asked.empty());
+    // A Cancel ends the questions.
+    EXPECT_EQ(asked.size() == 2,
+              asked.front().Caption == (explorer == mrNo ? "Save Session?" : "Save Changes?"));
+    letGoBeforeCancel = letGoBeforeCancel || asked.size() == 2;
+    EXPECT_TRUE(Main.isVisible());
+    EXPECT_EQ(Window(), w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(g.Modified);
+    ASSERT_FALSE(results.isNull());
+    EXPECT_TRUE(results->isVisible());
+    ASSERT_FALSE(tree.isNull());
+    EXPECT_TRUE(tree->isVisible());
+  }
+  EXPECT_TRUE(letGoBeforeCancel);
+  results->close();
+  tree->SkipClosePrompt();
+  tree->close();
 }
 
 TEST_F(AlignEditWindow, RecentlyOpenedFilesReopenFromTheMenuOfTheNextWindow) {

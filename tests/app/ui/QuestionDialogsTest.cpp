@@ -21,10 +21,12 @@
 #include "app/KestMainForm.h"
 #include "core/ui/KestCustomMsgDlg.h"
 #include "core/ui/QtTestUI.h"
+#include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "results/ProcessTreeCmds.h"
 #include "results/TreeExplorerWindow.h"
+#include "results/ui/DisplayMatrixDlg.h"
 #include "shell/ActiveData.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/MultithreadedCalc.h"
@@ -280,6 +282,47 @@ TEST_F(QuestionDialogs, TheActiveDataQuestionCancelsWithoutClosingTheData) {
     EXPECT_TRUE(ActiveData().HasActiveSequenceData());
   }
   RegisterCommandWindowFactory(cwVaduZazeWizard, previous);
+}
+
+// The data session's question comes last when quitting: its Cancel keeps the program, the data and every
+// window, the sequence explorer and a results window too.
+TEST_F(QuestionDialogs, CancellingTheDataSessionQuestionWhileQuittingKeepsEveryWindow) {
+  RegisterSeqDataExplorer();
+  OpenSmallDna();
+  ActiveData().Hooks.ExplorerChanges = [] {
+    TDataExplorerChanges changes;
+    changes.SubsetChanged = true;
+    return changes;
+  };
+  SetGlobalPreference(kPrefDontAskToExit, true, "True");
+  Form.show();
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return SeqDataExplorer() && SeqDataExplorer()->isVisible(); }));
+  QPointer<QWidget> explorer = SeqDataExplorer();
+  QPointer<TDisplayMatrixDlg> results = new TDisplayMatrixDlg();
+  results->show();
+  RecordingUI().QueueAnswer(mrCancel);
+  Form.close();
+  test::ProcessEventsUntil([] { return !RecordingUI().Log().empty(); }, 2000);
+  test::ProcessEventsUntil([] { return false; }, 300);
+  SetGlobalPreference(kPrefDontAskToExit, false, "False");
+  ASSERT_EQ(RecordingUI().Log().size(), 1u);
+  EXPECT_EQ(RecordingUI().Log().front().Caption, "Save Data Session?");
+  EXPECT_TRUE(Form.isVisible());
+  EXPECT_TRUE(ActiveData().HasActiveSequenceData());
+  ASSERT_FALSE(explorer.isNull());
+  EXPECT_TRUE(explorer->isVisible());
+  ASSERT_FALSE(results.isNull());
+  EXPECT_TRUE(results->isVisible());
+
+  // Letting the session go lets everything go.
+  SetGlobalPreference(kPrefDontAskToExit, true, "True");
+  RecordingUI().QueueAnswer(mrNo);
+  Form.close();
+  EXPECT_TRUE(test::ProcessEventsUntil([&] { return !Form.isVisible(); }, 2000));
+  SetGlobalPreference(kPrefDontAskToExit, false, "False");
+  EXPECT_FALSE(ActiveData().HasActiveData());
+  EXPECT_TRUE(results.isNull() || !results->isVisible());
+  EXPECT_TRUE(explorer.isNull() || !explorer->isVisible());
 }
 
 }  // namespace question_dialogs_test

@@ -442,8 +442,8 @@ TEST_F(ClosePrompt, WindowsClosedTogetherAskOneAtATimeInOrder) {
   EXPECT_EQ(secondOpen, (std::vector<bool>{true, true}));
 }
 
-// Quitting waits for every explorer's answer: one kept by Cancel keeps the program open; once each lets
-// its results go, the program goes too.
+// Quitting asks every explorer before any closes: a Cancel keeps the program and every explorer, the one
+// let go before it too, which asks again; once each lets its results go, the program goes too.
 TEST_F(ClosePrompt, QuittingGoesOnlyWhenEveryExplorerLetsItsResultsGo) {
   TKestForm main(QStringList{"kest"});
   main.show();
@@ -468,16 +468,15 @@ TEST_F(ClosePrompt, QuittingGoesOnlyWhenEveryExplorerLetsItsResultsGo) {
   ASSERT_TRUE(quitAnswering({"Discard Results", "Cancel"}));
   test::ProcessEventsUntil([] { return false; }, 300);
   EXPECT_TRUE(main.isVisible());
-  // The one answered Cancel, whichever was asked second.
-  QPointer<TTreeViewForm> kept = first.isNull() ? second : first;
-  EXPECT_TRUE(first.isNull() != second.isNull());
-  ASSERT_FALSE(kept.isNull());
-  EXPECT_TRUE(kept->isVisible());
+  for (const QPointer<TTreeViewForm>& w : {first, second}) {
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(w->isVisible());
+  }
 
-  ASSERT_TRUE(quitAnswering({"Discard Results"}));
+  ASSERT_TRUE(quitAnswering({"Discard Results", "Discard Results"}));
   EXPECT_TRUE(test::ProcessEventsUntil([&] {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return kept.isNull() && !main.isVisible();
+    return first.isNull() && second.isNull() && !main.isVisible();
   }));
 }
 
