@@ -338,7 +338,14 @@ bool TMLTreeAnalyzer::PrepareInitialTree(bool MakeNewTree) {
   MLTree->SetNoOfThreads(std::max(1, NoOfThreads));
   MLTree->OnProgress = CheckCancelEvent;
   if (OnProgress && OnProgress(p, "Optimizing initial tree")) return false;
-  return MLTree->Optimize(OnProgress, "Optimizing initial tree", false);
+  // The optimisation counts its own percents; they fill the band from here to the search's start (40), so
+  // the gauge never runs back.
+  TMLProgressEvent band;
+  if (OnProgress)
+    band = [this, p](int32_t q, const std::string& s) {
+      return OnProgress(q < 0 ? q : p + std::min(q, 100) * (40 - p) / 100, s);
+    };
+  return MLTree->Optimize(band, "Optimizing initial tree", false);
 }
 
 }  // namespace kest
