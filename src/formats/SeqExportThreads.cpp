@@ -73,7 +73,8 @@ bool TExportSeqDataThread::ReportProgress(int percent, const std::string& text) 
   FText = text;
   bool cancel = false;
   if (OnProgress) Synchronize([&] { cancel = OnProgress(FPercent); });
-  return cancel;
+  // The progress window's Stop requests termination of the thread it was given.
+  return cancel || Terminated();
 }
 
 TExportActiveDomainsToFastaThread::TExportActiveDomainsToFastaThread(TD_InputSeqData* data,

@@ -418,6 +418,39 @@ TEST(MLTreeAnalyzer, InitialTrees) {
   EXPECT_LT(c->GetLogLikelihood(), 0);
 }
 
+TEST(MLTreeAnalyzer, AStopDuringTheInitialTreeEndsItAndLeavesTheAnalyzerReusable) {
+  auto newick = [](TMLTreeAnalyzer& a) {
+    TTreeList list;
+    list.OTUNames = ReadMLPhylip("sim12.phy").Names;
+    list.Add(a.InitTree->Clone());
+    std::string text;
+    list.OutputNewickTree(0, false, false, 0, text);
+    return text;
+  };
+  auto whole = MakeAnalyzer("HKY+I+G");
+  whole->MakeInitialTree(4);
+  const std::string expected = newick(*whole);
+  // The stop comes as the window sends it, at each step's progress report; 15 falls between the
+  // optimisations of the two candidate trees.
+  const std::vector<std::pair<int32_t, std::string>> steps = {{0, "Making initial MP trees"},
+                                                              {10, "Making initial NJ tree"},
+                                                              {10, "Comparing NJ and MP for initial tree"},
+                                                              {15, "Comparing NJ and MP for initial tree"}};
+  for (const auto& [percent, status] : steps) {
+    SCOPED_TRACE(status + " " + std::to_string(percent));
+    auto a = MakeAnalyzer("HKY+I+G");
+    a->OnProgress = [&step = status, at = percent, analyzer = a.get()](int32_t p, const std::string& s) {
+      if (p == at && s == step) analyzer->SetCancelled(true);
+      return false;
+    };
+    EXPECT_THROW(a->MakeInitialTree(4), EAbort);
+    a->OnProgress = nullptr;
+    a->SetCancelled(false);
+    a->MakeInitialTree(4);
+    EXPECT_EQ(newick(*a), expected);
+  }
+}
+
 TEST(MLTreeAnalyzer, BetterOfBothKeepsNeighbourJoiningOnATie) {
   // Identical sequences: every topology has zero length and the same log likelihood.
   TMLSeqData data;

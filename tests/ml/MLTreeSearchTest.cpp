@@ -13,6 +13,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
 #include "core/KestErrors.h"
+#include "core/RuntimeProgress.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/GTRModel.h"
@@ -357,6 +358,35 @@ TEST(MLTreeSearchRounds, AReplicateGetsNoFinalOptimisation) {
     thread.WaitFor();
     EXPECT_TRUE(thread.Success()) << thread.GetMessagesText();
     EXPECT_EQ(thread.FinalOptimized, !replicate);
+  }
+}
+
+// What the progress window's gauge is given: it runs forward only, through the optimisations of the
+// initial and the final tree too, from a given start tree and from one the search makes.
+TEST(MLTreeSearchThread, TheGaugeNeverRunsBack) {
+  struct TRecording : TMLTreeSearchThread {
+    using TMLTreeSearchThread::TMLTreeSearchThread;
+    std::vector<int32_t> Seen;
+    void DoOnProgress() override { Seen.push_back(ProgressPercent); }
+  };
+  for (bool given : {true, false}) {
+    SCOPED_TRACE(given ? "given start tree" : "start tree made");
+    auto a = MakeAnalyzer(kOneMoveAway);
+    if (!given)
+      a = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(Sim12().Seqs), nullptr,
+                                            std::make_unique<THKYModel>(false, 0, 4));
+    TRuntimeProgress progress;
+    TRecording thread(a.get());
+    thread.SetProgressDlg(&progress);
+    thread.Start();
+    thread.WaitFor();
+    ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+    // One move from the best tree: the search improves it, and the final optimisation runs.
+    if (given) EXPECT_TRUE(thread.FinalOptimized);
+    ASSERT_GT(thread.Seen.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(thread.Seen.begin(), thread.Seen.end()))
+        << ::testing::PrintToString(thread.Seen);
+    EXPECT_LE(thread.Seen.back(), 100);
   }
 }
 

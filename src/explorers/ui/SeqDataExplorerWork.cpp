@@ -302,6 +302,8 @@ void TV_SeqDataExplorer::ExportDone(TExportSeqDataThread& thread, const std::str
     D->HidePleaseWait();
     if (FExportProgress) FExportProgress->Hide();
     FExportProgress.reset();
+    // A stopped export wrote nothing (the file is replaced only when whole) and has nothing to report.
+    if (thread.Cancelled()) return;
     if (!thread.Success() || !thread.Result()) throw EKestError(thread.GetMessagesText());
     if (!FileExists(fileName)) throw EKestError("Failed to generate sequence data export file");
     if (UI().MessageDlg("Data Exported Successfully", "Do you want to view the result?", mtInformation,

@@ -58,6 +58,18 @@ void TMLTreeAnalyzer::SetCancelled(bool Value) {
   // Model-test workers read the flag while the GUI thread sets it.
   std::atomic_ref<bool>(Cancelled).store(Value);
   if (MLTree) MLTree->SetCancelled(Value);
+  std::lock_guard<std::mutex> lock(FScratchLock);
+  if (FScratchTree) FScratchTree->SetCancelled(Value);
+}
+
+void TMLTreeAnalyzer::SetScratchTree(TMLTree* Tree) {
+  std::lock_guard<std::mutex> lock(FScratchLock);
+  FScratchTree = Tree;
+  if (Tree && std::atomic_ref<bool>(Cancelled).load()) Tree->SetCancelled(true);
+}
+
+void TMLTreeAnalyzer::AbortIfCancelled() const {
+  if (std::atomic_ref<bool>(const_cast<bool&>(Cancelled)).load()) throw EAbort("user cancelled");
 }
 
 int32_t TMLTreeAnalyzer::NoOfSites() const {

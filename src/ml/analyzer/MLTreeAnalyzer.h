@@ -218,6 +218,12 @@ class TMLTreeAnalyzer : public TCancellable {
   int32_t BitsPerState() const;
   bool IsDuplicateTree(const TTreeData& Candidate, const TTreeList& Trees, int32_t Capacity);
   bool HasRFCoalesced(const TTreeList& Trees, TStringList& Log);
+  // The initial tree's comparison runs on a tree of its own, which a stop must reach as well.
+  void SetScratchTree(TMLTree* Tree);
+  // Ends the work with a user's stop once the analyzer has been cancelled.
+  void AbortIfCancelled() const;
+  std::mutex FScratchLock;
+  TMLTree* FScratchTree = nullptr;
   std::unique_ptr<TPartitionList> FTopologies;
   std::vector<double> FMeanRFHistory;
   // The analyzer's own generator, seeded with RandSeed where random orders are drawn.

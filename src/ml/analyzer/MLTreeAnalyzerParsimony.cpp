@@ -119,6 +119,7 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
     TInitMPTreeSearchThread search(topologies, *Seqs, BitsPerState(), NoOfThreads);
     search.OnProgress = CheckCancelEvent;
     search.Run(seeds);
+    AbortIfCancelled();
     if (!search.Success) throw EKestError(search.Message);
     mpTree = topologies.GetTreeData(0);
     mpTree->SetIsBLen(true);
@@ -126,6 +127,7 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
     for (int32_t i = 1; i < topologies.GetNoOfTrees(); ++i) {
       auto candidate = topologies.GetTreeData(i);
       candidate->SetIsBLen(true);
+      AbortIfCancelled();
       const double score = scorer.ComputeMPBLens(*candidate);
       if (score < best) {
         best = score;
@@ -146,8 +148,10 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
   copy->SetBootTable(Model->BootTable);
   TDistMatrixGuard D(n, true);
   FillPDistances(*copy, D.Get());
+  AbortIfCancelled();
   auto njTree = std::make_unique<TTreeData>(n, true, false, false);
   MakeNJTree(*njTree, D.Get(), Model->BootTable != nullptr, &FRandom);
+  AbortIfCancelled();
   InitialBLensMethod = 2;
   if (CheckCancelEvent) CheckCancelEvent(0, "Optimizing...");
   if (Method == 0) {
@@ -157,6 +161,11 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
   }
   if (OnProgress) OnProgress(10, "Comparing NJ and MP for initial tree");
   TMLTree t(*Seqs, *mpTree, *copy, IsRooted);
+  SetScratchTree(&t);
+  struct TScratchEnd {
+    TMLTreeAnalyzer& A;
+    ~TScratchEnd() { A.SetScratchTree(nullptr); }
+  } scratchEnd{*this};
   t.SetNoOfThreads(std::max(1, NoOfThreads));
   t.Precision = 7;
   t.MaxIter = 5;
@@ -329,7 +338,14 @@ bool TMLTreeAnalyzer::PrepareInitialTree(bool MakeNewTree) {
   MLTree->SetNoOfThreads(std::max(1, NoOfThreads));
   MLTree->OnProgress = CheckCancelEvent;
   if (OnProgress && OnProgress(p, "Optimizing initial tree")) return false;
-  return MLTree->Optimize(OnProgress, "Optimizing initial tree", false);
+  // The optimisation counts its own percents; they fill the band from here to the search's start (40), so
+  // the gauge never runs back.
+  TMLProgressEvent band;
+  if (OnProgress)
+    band = [this, p](int32_t q, const std::string& s) {
+      return OnProgress(q < 0 ? q : p + std::min(q, 100) * (40 - p) / 100, s);
+    };
+  return MLTree->Optimize(band, "Optimizing initial tree", false);
 }
 
 }  // namespace kest

@@ -436,8 +436,12 @@ void TMLTreeSearchThread::SingleSearch() {
   SearchProgressCheckCancel(90, SearchStatus);
   FinalOptimized = !Tree->Model->BootTable && Tree->LogLikelihood > start;
   if (FinalOptimized)
-    Tree->Optimize([this](int32_t P, const std::string& S) { return SearchProgressCheckCancel(P, S); },
-                   SearchStatus, false);
+    Tree->Optimize(
+        [this](int32_t P, const std::string& S) {
+          // The optimisation's own percents fill the last tenth of the gauge.
+          return SearchProgressCheckCancel(P < 0 ? P : 90 + std::min(P, 100) / 10, S);
+        },
+        SearchStatus, false);
   if (Terminated()) throw EAbort();
   Tree->Root->Des1->SetSE(Tree->Root->Des2->GetSE());
   MarkEndTime();

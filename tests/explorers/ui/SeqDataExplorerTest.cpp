@@ -34,6 +34,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/ui/QtTestUI.h"
+#include "core/ui/RuntimeProgressDlg.h"
 #include "data/D_InputSeqData.h"
 #include "data/OtuInfo.h"
 #include "data/ui/SequenceIdentityOptionsDlg.h"
@@ -214,6 +215,45 @@ TEST_F(SeqDataExplorerTest, TranslatingKeepsTheCodonAndBackRestoresTheNucleotide
   EXPECT_FALSE(e->View()->IsTranslated);
   EXPECT_EQ(e->Metrics().Col, lead + 13);
   EXPECT_EQ(e->Metrics().ColCount - lead, 60);
+}
+
+// Stop on the export's progress window ends the export before it writes: no file, no question about
+// viewing it, no error; the same export at once after writes the whole file.
+TEST_F(SeqDataExplorerTest, AStoppedExportWritesNothingAndTheNextOneRunsWhole) {
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  const std::filesystem::path file = test::MakeTempDir("seqexportstop") / "two_genes.fas";
+  auto fasta = [] {
+    auto o = std::make_unique<TSeqExportOptions>();
+    o->SetExportFormat(sefFasta);
+    o->ShowPleaseWait = false;
+    return o;
+  };
+  RecordingUI().Clear();
+  // The worker waits on its first progress report until events run here, so the stop comes first.
+  e->StartExport(fasta(), file.string());
+  TRuntimeProgressDlg* progress = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<TRuntimeProgressDlg*>(w); p && p->isVisible()) progress = p;
+  ASSERT_NE(progress, nullptr);
+  RecordingUI().QueueAnswer(mrYes);
+  QTest::mouseClick(progress->StopButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 20000));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  std::vector<std::string> shown;
+  for (const auto& s : RecordingUI().Log())
+    if (s.Kind != "custom" && s.Kind != "wait") shown.push_back(s.Text);
+  EXPECT_EQ(shown, std::vector<std::string>{"Do you want to abort the process?"});
+
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrNo);  // not viewed
+  e->StartExport(fasta(), file.string());
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 20000));
+  EXPECT_EQ(Texts("dialog"), std::vector<std::string>{"Do you want to view the result?"});
+  std::ifstream in(file);
+  int names = 0;
+  for (std::string line; std::getline(in, line);) names += !line.empty() && line[0] == '>';
+  EXPECT_EQ(names, D_InputSeqData()->DispTaxaList->Count());
 }
 
 TEST_F(SeqDataExplorerTest, CheckBoxesSelectAllAndHeaderSorting) {
