@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
   if (!list.ImportFromNewick(text.str(), nullptr, false)) return 1;
   const bool rooted = argc > 2 && std::atoi(argv[2]) != 0;
   using Clock = std::chrono::steady_clock;
-  auto ms = [](Clock::time_point a) { return std::chrono::duration<double, std::milli>(Clock::now() - a).count(); };
+  auto ms = [](Clock::time_point a) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - a).count();
+  };
 
   TSimpleTreeDataAdapter now;
   auto t0 = Clock::now();
@@ -44,11 +46,13 @@ int main(int argc, char** argv) {
   double largest = 0;
   for (int i = 1; i < n; ++i)
     for (int j = 0; j < i; ++j) {
-      const double old = former.PathLengthToMrca(m[static_cast<size_t>(i)][static_cast<size_t>(j)], i, false, j);
+      const double old =
+          former.PathLengthToMrca(m[static_cast<size_t>(i)][static_cast<size_t>(j)], i, false, j);
       largest = std::max(largest, std::fabs(old - (*d)[i][j]));
     }
   const double tFormer = ms(t0);
-  std::printf("%s\t%d tips\tnow %.0f ms\tformer (ancestor matrix and climbs) %.0f ms\tlargest difference %.3g\n",
-              argv[1], n, tNow, tFormer, largest);
+  std::printf(
+      "%s\t%d tips\tnow %.0f ms\tformer (ancestor matrix and climbs) %.0f ms\tlargest difference %.3g\n",
+      argv[1], n, tNow, tFormer, largest);
   return 0;
 }

@@ -68,9 +68,10 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   const std::string file = dir.filePath("t.png").toStdString();
   const double save = Ms([&] { c.SaveAsPNG(file); });
-  std::printf("%s\t%d tips\t%dx%d\tdraw %.0f ms\tformer encoder alone %.0f ms (%lld bytes)\twhole save %.0f ms "
-              "(%lld bytes)\n",
-              argv[1], list.NoOfOTUs(), argb.width(), argb.height(), draw, encodeBefore,
-              static_cast<long long>(before), save, static_cast<long long>(std::filesystem::file_size(file)));
+  std::printf(
+      "%s\t%d tips\t%dx%d\tdraw %.0f ms\tformer encoder alone %.0f ms (%lld bytes)\twhole save %.0f ms "
+      "(%lld bytes)\n",
+      argv[1], list.NoOfOTUs(), argb.width(), argb.height(), draw, encodeBefore,
+      static_cast<long long>(before), save, static_cast<long long>(std::filesystem::file_size(file)));
   return 0;
 }

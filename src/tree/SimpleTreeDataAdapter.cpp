@@ -432,8 +432,7 @@ std::unique_ptr<TDistMatrixGuard> TSimpleTreeDataAdapter::GetPatristicDistances(
     for (const int32_t x : left)
       for (const int32_t y : right) {
         const auto i = static_cast<size_t>(std::max(x, y)), j = static_cast<size_t>(std::min(x, y));
-        const bool negative =
-            negatives[i] > negatives[mrca] || (!oneSided && negatives[j] > negatives[mrca]);
+        const bool negative = negatives[i] > negatives[mrca] || (!oneSided && negatives[j] > negatives[mrca]);
         const double s = depth[i] - depth[mrca] + (oneSided ? 0.0 : depth[j] - depth[mrca]);
         (*d)[static_cast<int>(i)][j] = negative ? kUndefinedDistance : s;
       }

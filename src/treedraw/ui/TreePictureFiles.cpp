@@ -128,7 +128,8 @@ std::optional<QByteArray> Encode(const QImage& img, const char* format) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format);
-  // zlib's level 2: a tree picture comes out a few per cent larger than at the default level, in half the time.
+  // zlib's level 2: a tree picture comes out a few per cent larger than at the default level, in half the
+  // time.
   if (std::strcmp(format, "PNG") == 0) writer.setQuality(70);
   if (!writer.write(img)) return std::nullopt;
   return bytes;
@@ -209,11 +210,7 @@ bool CopyTreeToClipboard(TTreeCustomControl& c) {
   auto* mime = new QMimeData;
   mime->setData("image/x-emf", f.readAll());
   const QImage image = DrawTreeImage(c);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  mime->setData("image/png", png);
+  if (const auto png = EncodeWhileWindowsPaint(image, "PNG")) mime->setData("image/png", *png);
   const std::string svg = dir.filePath("tree.svg").toStdString();
   if (c.SaveAsSVG(svg)) {
     QFile s(QString::fromStdString(svg));

@@ -209,6 +209,13 @@ TEST_F(TreePictureFiles, RasterSaveKeepsWindowsServedAndHoldsTheDrawing) {
     EXPECT_FALSE(img.hasAlphaChannel()) << name;
     EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32), drawn) << name;
   }
+  bool served = false;
+  QTimer::singleShot(0, [&served] { served = true; });
+  ASSERT_TRUE(tree.c.CopyToClipboard());
+  EXPECT_TRUE(served) << "clipboard";
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(mime, nullptr);
+  EXPECT_EQ(QImage::fromData(mime->data("image/png"), "PNG").convertToFormat(QImage::Format_RGB32), drawn);
 }
 
 TEST_F(TreePictureFiles, PdfPageAndPixels) {
