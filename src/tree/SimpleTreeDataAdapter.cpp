@@ -403,13 +403,43 @@ std::unique_ptr<TDistMatrixGuard> TSimpleTreeDataAdapter::GetPatristicDistances(
                                                                                 bool isRooted,
                                                                                 bool oneSided) {
   SetTreeData(tree, isRooted, true);
-  T2DArrayOfInteger m;
-  GetMrcaMatrix(m);
   const int32_t n = NoOfOTUs;
   auto d = std::make_unique<TDistMatrixGuard>(n, false);
-  for (int32_t i = 1; i < n; ++i)
-    for (int32_t j = 0; j < i; ++j)
-      (*d)[i][j] = PathLengthToMrca(m[static_cast<size_t>(i)][static_cast<size_t>(j)], i, oneSided, j);
+  // Each node's path length from the root and the negative branches on that path, so that a pair's path
+  // through its most recent common ancestor costs two subtractions instead of two climbs to it.
+  const std::vector<TSimpleTreeNode*> post = PostOrder();
+  std::vector<double> depth(Nodes.size(), 0);
+  std::vector<int32_t> negatives(Nodes.size(), 0);
+  for (auto it = post.rbegin(); it != post.rend(); ++it) {
+    const TSimpleTreeNode* v = *it;
+    const TSimpleTreeNode* a = v->Ancestor;
+    if (!a) continue;
+    const auto k = static_cast<size_t>(v->NodeIndex), up = static_cast<size_t>(a->NodeIndex);
+    depth[k] = depth[up] + v->BLen;
+    negatives[k] = negatives[up] + (v->BLen < kNegative ? 1 : 0);
+  }
+  // Every pair of tips meets at one node: the pairs of its two sides.
+  std::vector<std::vector<int32_t>> tips(Nodes.size());
+  for (TSimpleTreeNode* v : post) {
+    auto& own = tips[static_cast<size_t>(v->NodeIndex)];
+    if (v->IsOTU) {
+      own.push_back(v->NodeIndex);
+      continue;
+    }
+    auto& left = tips[static_cast<size_t>(v->Des1->NodeIndex)];
+    auto& right = tips[static_cast<size_t>(v->Des2->NodeIndex)];
+    const auto mrca = static_cast<size_t>(v->NodeIndex);
+    for (const int32_t x : left)
+      for (const int32_t y : right) {
+        const auto i = static_cast<size_t>(std::max(x, y)), j = static_cast<size_t>(std::min(x, y));
+        const bool negative = negatives[i] > negatives[mrca] || (!oneSided && negatives[j] > negatives[mrca]);
+        const double s = depth[i] - depth[mrca] + (oneSided ? 0.0 : depth[j] - depth[mrca]);
+        (*d)[static_cast<int>(i)][j] = negative ? kUndefinedDistance : s;
+      }
+    own = std::move(left);
+    own.insert(own.end(), right.begin(), right.end());
+    std::vector<int32_t>().swap(right);
+  }
   return d;
 }
 

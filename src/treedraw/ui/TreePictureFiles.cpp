@@ -6,9 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QThread>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <future>
+#include <optional>
 
 #include "core/AtomicFile.h"
 #include "core/KestErrors.h"
@@ -27,7 +33,8 @@ QImage::Format TreeImageFormat(int code) {
     case 3:
       return QImage::Format_Grayscale8;
     default:
-      return QImage::Format_ARGB32_Premultiplied;
+      // Opaque: every picture is drawn on white, and an encoder then has a quarter less to compress.
+      return QImage::Format_RGB32;
   }
 }
 
@@ -113,13 +120,39 @@ QImage DrawTreeImage(TTreeCustomControl& c) {
   return img;
 }
 
-bool SaveTreeRaster(TTreeCustomControl& c, const std::string& fileName, TTreeImageKind kind) {
-  const QImage img = DrawTreeImage(c);
-  const char* format = kind == tikTIFF ? "TIFF" : kind == tikBMP ? "BMP" : "PNG";
+namespace {
+
+// The encoded picture, or nothing when the encoder failed.
+std::optional<QByteArray> Encode(const QImage& img, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  if (!img.save(&buffer, format)) throw EKestError("Cannot write file \"" + fileName + "\"");
+  QImageWriter writer(&buffer, format);
+  // zlib's level 2: a tree picture comes out a few per cent larger than at the default level, in half the
+  // time.
+  if (std::strcmp(format, "PNG") == 0) writer.setQuality(70);
+  if (!writer.write(img)) return std::nullopt;
+  return bytes;
+}
+
+// A large tree's picture takes seconds to compress: that runs on a helper thread while the window thread
+// keeps painting its windows (the please-wait window among them), clicks and keys held back.
+std::optional<QByteArray> EncodeWhileWindowsPaint(const QImage& img, const char* format) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return Encode(img, format);
+  auto job = std::async(std::launch::async, [&img, format] { return Encode(img, format); });
+  do QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+  while (job.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
+  return job.get();
+}
+
+}  // namespace
+
+bool SaveTreeRaster(TTreeCustomControl& c, const std::string& fileName, TTreeImageKind kind) {
+  const char* format = kind == tikTIFF ? "TIFF" : kind == tikBMP ? "BMP" : "PNG";
+  const std::optional<QByteArray> encoded = EncodeWhileWindowsPaint(DrawTreeImage(c), format);
+  if (!encoded) throw EKestError("Cannot write file \"" + fileName + "\"");
+  const QByteArray& bytes = *encoded;
   try {
     WriteFileAtomically(fileName, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
   } catch (const std::exception&) {
@@ -177,11 +210,7 @@ bool CopyTreeToClipboard(TTreeCustomControl& c) {
   auto* mime = new QMimeData;
   mime->setData("image/x-emf", f.readAll());
   const QImage image = DrawTreeImage(c);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  mime->setData("image/png", png);
+  if (const auto png = EncodeWhileWindowsPaint(image, "PNG")) mime->setData("image/png", *png);
   const std::string svg = dir.filePath("tree.svg").toStdString();
   if (c.SaveAsSVG(svg)) {
     QFile s(QString::fromStdString(svg));

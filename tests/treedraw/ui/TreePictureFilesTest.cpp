@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -188,6 +189,33 @@ TEST_F(TreePictureFiles, TiffAndBmpReadBack) {
     ASSERT_FALSE(img.isNull()) << name << ": " << reader.errorString().toStdString();
     EXPECT_EQ(img, ref) << name;
   }
+}
+
+// A raster picture is encoded while the window thread goes on handling its events (a large tree's picture
+// takes seconds), and the file holds the drawn pixels, opaque.
+TEST_F(TreePictureFiles, RasterSaveKeepsWindowsServedAndHoldsTheDrawing) {
+  const QImage drawn = DrawTreeImage(tree.c).convertToFormat(QImage::Format_RGB32);
+  for (auto [name, save] : {std::pair<const char*, bool (TTreeCustomControl::*)(const std::string&)>{
+                                "served.png", &TTreeCustomControl::SaveAsPNG},
+                            {"served.tif", &TTreeCustomControl::SaveAsTIFF},
+                            {"served.bmp", &TTreeCustomControl::SaveAsBMP}}) {
+    bool served = false;
+    QTimer::singleShot(0, [&served] { served = true; });
+    ASSERT_TRUE((tree.c.*save)(Path(name))) << name;
+    EXPECT_TRUE(served) << name;
+    QCoreApplication::processEvents();
+    const QImage img(QString::fromStdString(Path(name)));
+    ASSERT_FALSE(img.isNull()) << name;
+    EXPECT_FALSE(img.hasAlphaChannel()) << name;
+    EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32), drawn) << name;
+  }
+  bool served = false;
+  QTimer::singleShot(0, [&served] { served = true; });
+  ASSERT_TRUE(tree.c.CopyToClipboard());
+  EXPECT_TRUE(served) << "clipboard";
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(mime, nullptr);
+  EXPECT_EQ(QImage::fromData(mime->data("image/png"), "PNG").convertToFormat(QImage::Format_RGB32), drawn);
 }
 
 TEST_F(TreePictureFiles, PdfPageAndPixels) {
