@@ -1,5 +1,6 @@
 #include "analysis/AnalysisInfo.h"
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -591,8 +592,17 @@ bool TAnalysisInfo::IsPairwiseStyleAnalysis() const {
          op == dtdoOLSInteriorBranchTest || op == dtdoOLSComputeUserTreeBLens || op == dtdoPhyloQ;
 }
 
+namespace {
+std::atomic<TDataSubsetCaptionBuilder> DataSubsetCaptionBuilder{nullptr};
+}  // namespace
+
+TDataSubsetCaptionBuilder SetDataSubsetCaptionBuilder(TDataSubsetCaptionBuilder builder) {
+  return DataSubsetCaptionBuilder.exchange(builder);
+}
+
 std::string TAnalysisInfo::DataSubsetSummary() const {
-  return IsCoding() ? CodonPositions() : std::string();
+  const TDataSubsetCaptionBuilder builder = DataSubsetCaptionBuilder.load();
+  return builder ? builder(*this) : std::string();
 }
 
 bool TAnalysisInfo::IsCoding() const {

@@ -423,6 +423,7 @@ class TAnalysisInfo : public TAnalysisInfoFields, public IAnalysisRunRecord, pub
   // The cutoff while partial deletion is on, else -1.
   int32_t GetSiteCoverage() const { return IsPartialDeletion() ? SiteCoverage : -1; }
   int32_t SiteCoverageReverse() const { return 100 - GetSiteCoverage(); }
+  // The data-subset sentences of the installed builder (SetDataSubsetCaptionBuilder); empty without one.
   std::string DataSubsetSummary() const;
   bool IsCoding() const;
   bool HasDistPack() const { return MyDistPack != nullptr; }
@@ -492,5 +493,10 @@ class TPhyloQAnalysisInfo : public TAnalysisInfo {
   TOwnedPart<TSequenceList> PairWiseAlignments;
   std::vector<double> TargetDistances;
 };
+
+// The data-subset sentences live with the caption builders of a higher folder, which install them here.
+using TDataSubsetCaptionBuilder = std::string (*)(const TAnalysisInfo& info);
+// Returns the previous builder; nullptr removes it.
+TDataSubsetCaptionBuilder SetDataSubsetCaptionBuilder(TDataSubsetCaptionBuilder builder);
 
 }  // namespace kest

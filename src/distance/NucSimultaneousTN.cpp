@@ -262,10 +262,32 @@ void TSimultaneousTN::UpdateRateRatios() {
       g2 -= p.O0 * e.K2d1 / e.P0;
     }
   }
-  if (h1 != 0 && FK1 > std::fabs(g1 / h1)) FK1 -= g1 / h1;
-  if (h2 != 0 && FK2 > std::fabs(g2 / h2)) FK2 -= g2 / h2;
-  FK1 = std::min(FK1, 1000.0);
-  FK2 = std::min(FK2, 1000.0);
+  const double start = CompositeLogLikelihood();
+  const double lnL = StepRateRatio(FK1, g1, h1, start);
+  StepRateRatio(FK2, g2, h2, lnL);
+}
+
+double TSimultaneousTN::StepRateRatio(double& k, double gradient, double curvature, double lnL) {
+  const double k0 = k;
+  // Where the likelihood is not concave in the ratio (far above its best value it flattens out) the Newton
+  // step heads downhill: double or halve towards the gradient instead. A step that would not keep the
+  // ratio positive goes half way to zero.
+  double next = k0;
+  if (curvature < 0)
+    next = k0 - gradient / curvature;
+  else if (gradient != 0)
+    next = gradient > 0 ? 2 * k0 : k0 / 2;
+  if (!(next > 0)) next = k0 / 2;
+  next = std::min(next, 1000.0);
+  // A step that lowers the composite likelihood is shortened; none that helps leaves the ratio where it was.
+  for (int trial = 0; trial < 20 && next != k0; ++trial) {
+    k = next;
+    const double value = CompositeLogLikelihood();
+    if (value >= lnL) return value;
+    next = 0.5 * (next + k0);
+  }
+  k = k0;
+  return lnL;
 }
 
 void TSimultaneousTN::Compute(PDistanceMatrix target, bool gamma, bool hetero) {

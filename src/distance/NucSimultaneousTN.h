@@ -57,6 +57,9 @@ class TSimultaneousTN {
   TExpected Expect(const TPair& p, double b) const;
   // First and second derivative of the pair's log likelihood by b.
   void BranchDerivatives(const TPair& p, double b, double& d1, double& d2) const;
+  // Moves one rate ratio along its gradient and curvature without lowering lnL, the composite log
+  // likelihood at the ratio's present value; returns the likelihood at the new value.
+  double StepRateRatio(double& k, double gradient, double curvature, double lnL);
   double DistanceFactor(const TPair& p) const { return FK1 * p.SAG + FK2 * p.STC + p.SRY; }
   void Progress(std::size_t pairIndex, bool withCancel);
   [[noreturn]] void Cancelled();

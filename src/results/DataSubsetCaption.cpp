@@ -79,4 +79,14 @@ void GenerateDataSubsetCaption(const TAnalysisInfo& info, std::string& text) {
   text = TDataSubsetCaption(info).GenerateCaption();
 }
 
+namespace {
+// Installed as the engine loads, so that every caption that names the analysis's data-subset summary gets
+// these sentences, in the program and in tests alike.
+[[maybe_unused]] const bool DataSubsetSummaryInstalled = [] {
+  SetDataSubsetCaptionBuilder(
+      [](const TAnalysisInfo& info) { return TDataSubsetCaption(info).GenerateCaption(); });
+  return true;
+}();
+}  // namespace
+
 }  // namespace kest

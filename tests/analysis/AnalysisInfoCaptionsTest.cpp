@@ -42,8 +42,14 @@ TEST(AnalysisInfoCaptions, CodonPositions) {
   for (const TCase& c : cases) {
     TAnalysisInfo info;
     info.MySubsetOpt = c.Options;
+    info.NoOfSeqs = 4;
+    info.NoOfSites = 30;
     EXPECT_EQ(info.CodonPositions(), c.Text) << c.Options;
-    EXPECT_EQ(info.DataSubsetSummary(), c.Text) << c.Options;
+    // The summary is the data-subset caption, which names the positions used.
+    const std::string summary = info.DataSubsetSummary();
+    EXPECT_EQ(summary.find(std::string(" using ") + c.Text + " positions") != std::string::npos,
+              *c.Text != '\0')
+        << summary;
   }
   facts.SetState(test::fdNucleotide);
   TAnalysisInfo nonCoding;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "DistTestSupport.h"
 
@@ -102,6 +104,41 @@ TEST(NucSimultaneousTN, BootstrapGivesVariancesAndParameterMeans) {
     }
   EXPECT_NEAR(run.Dist.ParaSum[0], plain.Dist.K1, 0.5 * plain.Dist.K1);
   EXPECT_GT(run.Dist.ParaSqSum[0], 0.0);
+}
+
+// The simulated Adh alignment, whose starting ratios lie far above their best values: the distances, the
+// ratios and the bootstrap variances of a direct scipy fit (tests/data/distance/make_adh_mcl.py).
+TEST(NucSimultaneousTN, AgreesWithADirectFitAndItsBootstrapFromFarAboveTheBestRatios) {
+  std::vector<std::string> texts;
+  for (const auto& r : ReadFasta(DataPath("distance/adh_mcl.fasta").string())) texts.push_back(r.Text);
+  ASSERT_EQ(texts.size(), 11u);
+  std::map<std::string, double> peer;
+  std::vector<std::array<double, 4>> pairs;  // i, j, distance, variance
+  for (const auto& row : ReadTable(DataPath("distance/adh_mcl_peer.txt").string())) {
+    if (row.size() == 2) peer[row[0]] = std::stod(row[1]);
+    if (row.size() == 4)
+      pairs.push_back({std::stod(row[0]), std::stod(row[1]), std::stod(row[2]), std::stod(row[3])});
+  }
+  ASSERT_EQ(pairs.size(), 55u);
+
+  TMclRun point({gdPairwise, gdMCL}, texts);
+  ASSERT_TRUE(point.RunSimultaneous());
+  EXPECT_NEAR(point.Dist.SimultaneousFinalLnL, peer["lnL"], 1e-5);
+  EXPECT_NEAR(point.Dist.K1, peer["K1"], 1e-3 * peer["K1"]);
+  EXPECT_NEAR(point.Dist.K2, peer["K2"], 1e-3 * peer["K2"]);
+  for (const auto& p : pairs)
+    EXPECT_NEAR((*point.D)[static_cast<int>(p[0])][static_cast<int>(p[1])], p[2], 1e-4)
+        << p[0] << " " << p[1];
+
+  // Two sets of 500 replicates: each variance is known to about 6 % (sqrt(2/499)), their ratio to 9 %; the
+  // identical pairs have none (the direct fit leaves about 1e-13).
+  TMclRun boot({gdPairwise, gdMCL, gdBootstrapVar}, texts);
+  boot.Pack.BootReps = 500;
+  ASSERT_TRUE(boot.RunSimultaneous());
+  for (const auto& p : pairs) {
+    const double v = (*boot.V)[static_cast<int>(p[0])][static_cast<int>(p[1])];
+    EXPECT_NEAR(v, p[3], 0.3 * p[3] + 1e-9) << p[0] << " " << p[1];
+  }
 }
 
 TEST(NucSimultaneousTN, IdenticalPairNoTransversionAndNoG) {

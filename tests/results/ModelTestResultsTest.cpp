@@ -15,6 +15,7 @@
 #include "results/TreeResultInfos.h"
 #include "results/WorkbookReadback.h"
 #include "shell/WindowFactories.h"
+#include "support/FakeMainFormFacts.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -160,6 +161,25 @@ TEST(ModelTestResults, CaptionCarriesTheTableCountsAndOmissionSentence) {
   ASSERT_GT(lines.Count(), 0);
   EXPECT_EQ(lines.Text().find("HKY+G"), std::string::npos);
   EXPECT_NE(lines.Text().find("omitted for 22 substitution models"), std::string::npos);
+}
+
+// The data-subset sentences close the caption whole: the coding data with their codon positions and the
+// final site count, each said once.
+TEST(ModelTestResults, CaptionEndsWithTheDataSubsetSentences) {
+  test::TFakeMainFormFacts facts(test::fdCodingNucleotide);
+  auto info = InfoWith({Record("HKY", 800, true)}, true);
+  info->NoOfSites = 40;
+  info->MySubsetOpt = dsoFirstPos | dsoSecondPos | dsoThirdPos | dsoNonCoding;
+  TModelTestResults results(info.get());
+  const std::string html = results.GetCaptionGenerator()->GenerateLegendAndReferences();
+  EXPECT_NE(
+      html.find("The analytical procedure encompassed 12 coding nucleotide sequences using 1st, 2nd, 3rd, "
+                "and non-coding positions with 40 positions in the final dataset. Evolutionary analyses "
+                "were conducted in"),
+      std::string::npos)
+      << html;
+  EXPECT_EQ(Count(html, "positions in the final dataset"), 1);
+  EXPECT_EQ(Count(html, "Evolutionary analyses were conducted in"), 1);
 }
 
 // The workbook read back with openpyxl: "Info", "Caption" and one sheet per model in ascending BIC.

@@ -230,7 +230,8 @@ TEST_F(DistanceCommand, PairwiseK2PFromTheMenuOpensTheMatrixWindowWithApesValues
   ASSERT_NE(caption, nullptr);
   const QString text = caption->toPlainText();
   EXPECT_TRUE(text.contains("Kimura 2-parameter")) << text.toStdString();
-  EXPECT_TRUE(text.contains("This analysis involved 12 nucleotide sequences")) << text.toStdString();
+  EXPECT_TRUE(text.contains("The analytical procedure encompassed 12 nucleotide sequences"))
+      << text.toStdString();
 }
 
 TEST_F(DistanceCommand, StopOnTheProgressWindowEndsTheRunWithoutAWindow) {
