@@ -241,8 +241,9 @@ TEST_F(RuntimeProgressDlg, ARunThatEndsWhileStopAsksCompletesOnlyAfterTheAnswer)
     bool endedMeanwhile = true, boxOpen = false;
     QTimer::singleShot(0, [&] {
       QPointer<QMessageBox> box;
-      if (!test::ProcessEventsUntil(
-              [&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) != nullptr; }))
+      if (!test::ProcessEventsUntil([&] {
+            return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) != nullptr;
+          }))
         return;
       question = box->text().toStdString();
       // The run ends while the question is open.
