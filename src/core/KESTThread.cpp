@@ -160,6 +160,9 @@ void TKESTThread::ThreadProc() {
 
 void TKESTThread::Finish() {
   const bool freeOnTerminate = FFreeOnTerminate;
+  // A run that ends while the user is asked whether to stop it waits for the answer: its handler may free
+  // the window that owns the open question.
+  PausePoint();
   if (OnTerminate) {
     UI().RunOnGuiThread(
         [this] {
@@ -230,9 +233,9 @@ void TKESTThread::Resume() {
 bool TKESTThread::PausePoint() {
   if (!FPauseRequested.load() || UI().IsGuiThread()) return Terminated();
   std::unique_lock<std::mutex> lock(FLock);
-  FWaitingAtPause = true;
+  ++FWaitingAtPause;
   FChanged.wait(lock, [&] { return !FPauseRequested.load() || FTerminated.load(); });
-  FWaitingAtPause = false;
+  --FWaitingAtPause;
   return Terminated();
 }
 

@@ -78,7 +78,9 @@ class TKESTThread {
   // Worker side: waits while a pause is requested; returns Terminated. Never blocks the GUI thread.
   bool PausePoint();
   // True while the worker waits at a pause point.
-  bool WaitingAtPausePoint() const { return FWaitingAtPause.load(); }
+  bool WaitingAtPausePoint() const { return FWaitingAtPause.load() > 0; }
+  // How many threads wait at this thread's pause points (a run's own workers may pause there too).
+  int32_t ThreadsAtPausePoint() const { return FWaitingAtPause.load(); }
 
   // Run a call on the GUI thread and wait for it / without waiting. An exception of a synchronised call is
   // raised again in the caller; one of a queued call goes to the GUI's error reporting.
@@ -143,7 +145,7 @@ class TKESTThread {
   std::atomic<bool> FStoppedByUser{false};
   std::atomic<bool> FAborted{false};
   std::atomic<bool> FPauseRequested{false};
-  std::atomic<bool> FWaitingAtPause{false};
+  std::atomic<int32_t> FWaitingAtPause{0};
   bool FFreeOnTerminate = false;
   bool FUsesActiveData = false;
   std::mutex FLock;

@@ -279,7 +279,6 @@ bool TRuntimeProgress::ConfirmStop() {
     FWindow->ProcessMessages();
     return true;
   }
-  FWindow->SetStatusBarText("Please wait while calculation threads terminate...");
   FWindow->SetStopEnabled(false);
   t->Suspend();
   auto keepRunning = [&] {
@@ -295,14 +294,16 @@ bool TRuntimeProgress::ConfirmStop() {
         IntToStr(reps) + " reps completed. Use only completed reps for bootstrap tree construction?",
         mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes);
     if (answer != mrYes && answer != mrNo) return keepRunning();
+    t->SetUseCompletedReplicates(answer == mrYes);
     if (answer == mrYes) {
-      t->SetUseCompletedReplicates(true);
       IAnalysisRunRecord* info = FAnalysisInfo ? FAnalysisInfo : t->AnalysisInfo();
       if (info) info->SetCompletedBootReps(reps);
     }
   } else if (!AskYesNo("Confirm", "Do you want to abort the process?")) {
     return keepRunning();
   }
+  // Shown once the stop is confirmed: a declined question leaves the run going.
+  FWindow->SetStatusBarText("Please wait while calculation threads terminate...");
   t->RequestStop();
   for (auto& panel : FPanels) panel->SetStopped(true);
   FWindow->StopProgressPanels();

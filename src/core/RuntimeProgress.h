@@ -104,10 +104,10 @@ class TRuntimeProgress {
   TCancellableRegistry& Cancellables() { return FCancellables; }
 
   // What the window's Stop button does (GUI thread). Without a thread: the stop request is set and the
-  // window hidden. With one: the thread pauses at its next report while the user is asked; declining
-  // resumes it and enables Stop again; confirming stops it through its own stop operation, stops the extra
-  // progress bars, cancels every registered computation and hides the window. True when the run was
-  // stopped.
+  // window hidden. With one: the thread pauses at its next report while the user is asked (one that ends
+  // meanwhile runs its completion only after the answer); declining resumes it and enables Stop again;
+  // confirming shows the wait text, stops it through its own stop operation, stops the extra progress
+  // bars, cancels every registered computation and hides the window. True when the run was stopped.
   bool ConfirmStop();
 
   // The analysis whose data counts the window shows (not owned; GUI thread).

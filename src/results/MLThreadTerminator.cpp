@@ -131,6 +131,7 @@ void TMLThreadTerminator::OnMLThreadDone(TKESTThread& thread) {
       if (failed) RaiseRunFailure(thread, cancelled);
       const TTreePack& pack = *info.MyTreePack;
       if (cancelled) {
+        if (!boot->KeepsCompletedReplicates()) return;
         if (ShowBootstrap()) boot->SetIsCancelled(false);
       } else {
         PrepareDisplay();
@@ -168,6 +169,8 @@ void TMLThreadTerminator::OnBootstrapThreadDone(TKESTThread& thread) {
       const bool cancelled = IsCancelled(thread);
       if (boot && !cancelled && !thread.Success()) RaiseRunFailure(thread, false);
       if (!boot) throw EKestError(Format("expected TBootstrapMLThread but got %s", thread.GetThreadName()));
+      // Stopped with the completed replicates declined: nothing to show.
+      if (cancelled && !boot->KeepsCompletedReplicates()) return;
       if (!cancelled) {
         PrepareDisplay();
         if (!FRun.Info->MyTreePack->DoesContain(ttBootstrap))

@@ -382,6 +382,7 @@ TEST_F(TreeTerminators, LikelihoodHandlersInEveryEnd) {
       {"rates", {ttSiteRates}, dtdoMLInferSiteBySiteRates, false, 'o', "site rates", ""},
       {"gamma", {ttGamma}, dtdoMLGammRates, false, 'o', "pattern", ""},
       {"stopped bootstrap", {ttInferTree, ttBootstrap}, dtdoMLTree, true, 's', "ml bootstrap", ""},
+      {"stopped bootstrap, replicates declined", {ttInferTree, ttBootstrap}, dtdoMLTree, true, 'n', "", ""},
       {"bootstrap", {ttInferTree, ttBootstrap}, dtdoMLTree, true, 'o', "ml bootstrap", ""},
       {"failed bootstrap",
        {ttInferTree, ttBootstrap},
@@ -404,7 +405,8 @@ TEST_F(TreeTerminators, LikelihoodHandlersInEveryEnd) {
       TMLThreadTerminator term(std::move(run));
       if (c.Bootstrap) {
         TEnded<TBootstrapMLThread> thread(nullptr);
-        if (c.End == 's') thread.Stop("stopped");
+        if (c.End == 'n') thread.SetUseCompletedReplicates(false);
+        if (c.End == 's' || c.End == 'n') thread.Stop("stopped");
         if (c.End == 'f') thread.Fail("boom");
         term.OnBootstrapThreadDone(thread);
         // A stopped bootstrap whose supports were shown no longer counts as stopped.

@@ -176,9 +176,12 @@ std::unique_ptr<TTreeData> TBootstrapMLThread::SearchReplicate(int32_t k, int32_
 }
 
 bool TBootstrapMLThread::RunReplicate(int32_t k) {
+  // Held here while the user is asked whether to stop: the count the question offers stays true.
+  if (PausePoint()) return false;
   const auto tree = SearchReplicate(k, Analyzer->GetNoOfThreads(), BootTable);
   if (!tree) return false;
   AddReplicateTree(*tree);
+  ++FCompleted;
   return true;
 }
 
@@ -207,10 +210,12 @@ void TBootstrapMLThread::RunSideBySide(int32_t Planned, int32_t Width) {
   auto work = [&] {
     std::vector<int32_t> table;
     for (;;) {
+      // Each worker is held between replicates while the user is asked whether to stop.
+      PausePoint();
       int32_t k;
       {
         std::lock_guard<std::mutex> l(lock);
-        if (stopped || failure || next >= Planned) break;
+        if (stopped || failure || next >= Planned || Terminated()) break;
         k = next++;
         CurrentReplicate = std::max(CurrentReplicate, k);
       }
@@ -229,6 +234,8 @@ void TBootstrapMLThread::RunSideBySide(int32_t Planned, int32_t Width) {
       if (tree) {
         trees[static_cast<size_t>(k)] = std::move(tree);
         ++finished;
+        // Counted as it finishes: a stop asks about the replicates done, before their trees join.
+        ++FCompleted;
       }
       changed.notify_all();
       if (!trees[static_cast<size_t>(k)]) break;
@@ -277,7 +284,6 @@ void TBootstrapMLThread::AddReplicateTree(const TTreeData& Tree) {
   std::vector<uint8_t> has(static_cast<size_t>(n - 2), 0);
   for (int32_t j = 0; j < n - 2; ++j) has[static_cast<size_t>(j)] = freq[static_cast<size_t>(j)] > 0.5;
   FHasBranch.push_back(std::move(has));
-  ++FCompleted;
 }
 
 bool TBootstrapMLThread::IsStable(Extended AThreshold, int32_t& StableCount) {

@@ -34,6 +34,9 @@ class TBootstrapMLThread : public TMLTreeThread {
   // Taxa x sites of the progress window's analysis; 0 without one.
   int32_t GetDataSize() const;
   int32_t CompletedReplicates() const override { return FCompleted.load(); }
+  // A stop keeps the supports of the completed replicates unless the user declined them when asked.
+  void SetUseCompletedReplicates(bool use) override { FKeepCompleted = use; }
+  bool KeepsCompletedReplicates() const { return FKeepCompleted.load(); }
 
   // Replicate k's weights of sites 1..NoOfSites (entry 0 stays 0), drawn from a stream of its own made from
   // Seed and k: the same seed gives the same replicates whatever else runs.
@@ -76,6 +79,7 @@ class TBootstrapMLThread : public TMLTreeThread {
   // For every replicate tree, which branches n .. 2n-3 of the original tree it contains.
   std::vector<std::vector<uint8_t>> FHasBranch;
   std::atomic<int32_t> FCompleted{0};
+  std::atomic<bool> FKeepCompleted{true};
   std::mutex FReplicateLock;
   // The analyzers of the replicates being searched.
   std::vector<TMLTreeAnalyzer*> FRunning;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -59,6 +62,42 @@ class TRunningBootstrapThread : public TKESTThread {
 
  private:
   TRuntimeProgress* FProgress;
+};
+
+// A run that reports until told to go quiet, then ends when released, with no report in between.
+class TQuietEndThread : public TKESTThread {
+ public:
+  explicit TQuietEndThread(TRuntimeProgress* progress) : FProgress(progress) {}
+  ~TQuietEndThread() override {
+    Terminate();
+    Release = true;
+    WaitFor();
+  }
+  std::atomic<int> Reports{0};
+  std::atomic<bool> Quiet{false}, PastReports{false}, Release{false};
+
+ protected:
+  void Execute() override {
+    while (!Quiet.load()) {
+      if (FProgress->ProgressCheckCancel(Reports.load() % 100)) throw EAbort();
+      ++Reports;
+      std::this_thread::yield();
+    }
+    PastReports = true;
+    while (!Release.load()) std::this_thread::yield();
+  }
+
+ private:
+  TRuntimeProgress* FProgress;
+};
+
+// Questions asked in the program's own message boxes, which the test answers by clicking them.
+class TRealQuestionsUI : public test::TScriptedQtUI {
+ public:
+  int MessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                 const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton, int helpContext = 0) override {
+    return TQtUIServices::MessageDlg(caption, msg, type, buttons, defaultButton, helpContext);
+  }
 };
 
 TRuntimeProgressDlg& Dlg(TRuntimeProgress& progress) {
@@ -141,8 +180,9 @@ TEST_F(RuntimeProgressDlg, StopOnABootstrapSearchAsksByTheCompletedReplicatesAnd
     EXPECT_EQ(log[0].Kind, "dialog");
     EXPECT_EQ(log[0].Text, c.Question);
     EXPECT_EQ(log[0].Buttons, c.Buttons);
-    EXPECT_EQ(dlg.StatusBar()->currentMessage().toStdString(),
-              "Please wait while calculation threads terminate...");
+    EXPECT_EQ(dlg.StatusBar()->currentMessage().toStdString() ==
+                  "Please wait while calculation threads terminate...",
+              c.Stopped);
     EXPECT_EQ(t.UseCompleted.load(), c.UseCompleted);
     EXPECT_EQ(info.MyTreePack->BootReps, c.UseCompleted ? 50 : 500);
 
@@ -172,6 +212,55 @@ TEST_F(RuntimeProgressDlg, StopOnABootstrapSearchAsksByTheCompletedReplicatesAnd
     EXPECT_EQ(t.Messages(), (std::vector<std::string>{"user cancelled"}));
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_FALSE(dlg.StopButton()->isEnabled());
+  }
+}
+
+TEST_F(RuntimeProgressDlg, ARunThatEndsWhileStopAsksCompletesOnlyAfterTheAnswer) {
+  struct TCase {
+    QMessageBox::StandardButton Answer;
+    bool Stopped;
+  };
+  for (const TCase& c : {TCase{QMessageBox::Yes, true}, TCase{QMessageBox::No, false}}) {
+    SCOPED_TRACE(c.Stopped ? "stop confirmed" : "stop declined");
+    TRealQuestionsUI questions;
+    auto progress = std::make_unique<TRuntimeProgress>();
+    TQuietEndThread t(progress.get());
+    std::atomic<bool> ended{false};
+    // As a launcher's completion does: the window, with anything it owns, goes with the run.
+    t.OnTerminate = [&](TKESTThread&) {
+      ended = true;
+      progress.reset();
+    };
+    progress->SetThread(&t);
+    progress->Show();
+    ASSERT_TRUE(t.Start());
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return t.Reports.load() > 3; }));
+    t.Quiet = true;
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return t.PastReports.load(); }));
+    std::string question;
+    bool endedMeanwhile = true, boxOpen = false;
+    QTimer::singleShot(0, [&] {
+      QPointer<QMessageBox> box;
+      if (!test::ProcessEventsUntil([&] {
+            return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) != nullptr;
+          }))
+        return;
+      question = box->text().toStdString();
+      // The run ends while the question is open.
+      t.Release = true;
+      test::ProcessEventsUntil([&] { return t.WaitingAtPausePoint() || ended.load(); });
+      endedMeanwhile = ended.load();
+      boxOpen = box && box->isVisible();
+      if (box) QTest::mouseClick(box->button(c.Answer), Qt::LeftButton);
+    });
+    Dlg(*progress).StopButton()->click();
+    EXPECT_EQ(question, "Do you want to abort the process?");
+    EXPECT_FALSE(endedMeanwhile) << "the run's completion waits for the answer";
+    EXPECT_TRUE(boxOpen);
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return ended.load(); }));
+    t.WaitFor();
+    EXPECT_FALSE(progress);
+    EXPECT_EQ(t.StoppedByUser(), c.Stopped);
   }
 }
 

@@ -2,12 +2,19 @@
 // a real click on Stop ends each cancelled and keeps what was done.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QString>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,13 +56,13 @@ struct TLaunch {
     Info.NumberOfThreads = 2;
     Info.MLSearchFilter = -1;
     Info.AnalysisSummary = std::make_unique<TAnalysisSummary>();
-    Progress.SetAnalysisInfo(&Info);
-    Progress.Show();
-    Thread.SetProgressDlg(&Progress);
-    Progress.SetThread(&Thread);
+    Progress->SetAnalysisInfo(&Info);
+    Progress->Show();
+    Thread.SetProgressDlg(Progress.get());
+    Progress->SetThread(&Thread);
     Thread.OnTerminate = [this](TKESTThread&) { Ended = true; };
   }
-  TRuntimeProgressDlg& Dlg() { return dynamic_cast<TRuntimeProgressDlg&>(Progress.Window()); }
+  TRuntimeProgressDlg& Dlg() { return dynamic_cast<TRuntimeProgressDlg&>(Progress->Window()); }
   std::string Row(const std::string& name) { return GridValue(Dlg().RunStatusStrGrid(), name); }
   void ClickStopAndWait() {
     test::RecordingUI().QueueAnswer(mrYes);
@@ -67,9 +74,48 @@ struct TLaunch {
   TTreeSearchThread& Thread;
   TMLSeqData Data;
   TAnalysisInfo Info;
-  TRuntimeProgress Progress;
+  std::unique_ptr<TRuntimeProgress> Progress = std::make_unique<TRuntimeProgress>();
   std::atomic<bool> Ended{false};
 };
+
+// Questions asked in the program's own message boxes, which the test answers by clicking them.
+class TRealQuestionsUI : public test::TScriptedQtUI {
+ public:
+  int MessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                 const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton, int helpContext = 0) override {
+    return TQtUIServices::MessageDlg(caption, msg, type, buttons, defaultButton, helpContext);
+  }
+};
+
+// What the window showed while its Stop question was open.
+struct TAsked {
+  std::string Question;
+  std::string StatusBar;
+  bool Held = false;
+  bool EndedMeanwhile = false;
+  int32_t Completed = -1;
+};
+
+// Clicks Stop; in the question's own event loop waits until held() or the run's end, notes what the
+// window showed, then clicks answer on the box.
+TAsked StopAndAnswer(TLaunch& run, QMessageBox::StandardButton answer, const std::function<bool()>& held) {
+  TAsked seen;
+  QTimer::singleShot(0, [&] {
+    QPointer<QMessageBox> box;
+    if (!test::ProcessEventsUntil(
+            [&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) != nullptr; }))
+      return;
+    seen.Question = box->text().toStdString();
+    seen.StatusBar = run.Dlg().StatusBar()->currentMessage().toStdString();
+    test::ProcessEventsUntil([&] { return held() || run.Ended.load(); }, 120000);
+    seen.EndedMeanwhile = run.Ended.load();
+    seen.Held = held() && !seen.EndedMeanwhile;
+    seen.Completed = run.Thread.CompletedReplicates();
+    if (box) QTest::mouseClick(box->button(answer), Qt::LeftButton);
+  });
+  run.Dlg().StopButton()->click();
+  return seen;
+}
 
 class MLBootstrapModelTestWindow : public ::testing::Test {
  protected:
@@ -109,6 +155,57 @@ TEST_F(MLBootstrapModelTestWindow, StopDuringTheReplicatesKeepsTheSupportsSoFar)
     most = std::max(most, tree.GetStats(i));
   }
   EXPECT_EQ(most, done) << "some branch is in every replicate tree";
+}
+
+TEST_F(MLBootstrapModelTestWindow, StopHoldsTheReplicatesWhileAskingAndOffersThoseCompleted) {
+  const std::string kTail = " reps completed. Use only completed reps for bootstrap tree construction?";
+  const std::string kWait = "Please wait while calculation threads terminate...";
+  struct TCase {
+    QMessageBox::StandardButton Answer;
+    bool Keeps;
+  };
+  for (const TCase& c : {TCase{QMessageBox::Yes, true}, TCase{QMessageBox::No, false}}) {
+    SCOPED_TRACE(c.Keeps ? "keep the completed replicates" : "decline them");
+    TRealQuestionsUI questions;
+    TBootstrapMLThread thread(nullptr);
+    TLaunch run(thread);
+    TPartitionList partitions(run.Info.NoOfSeqs, 2000, false);
+    thread.NoOfBootReps = 2000;
+    thread.PartitionList = &partitions;
+    thread.ComputeDataCoverage = false;
+    thread.ReplicatesAtOnce = 2;
+    // As a launcher's completion does: the run's window goes with the run.
+    thread.OnTerminate = [&](TKESTThread&) {
+      thread.Analyzer = nullptr;  // the analysis keeps it
+      run.Ended = true;
+      run.Progress.reset();
+    };
+    ASSERT_TRUE(thread.Start());
+    ASSERT_TRUE(test::ProcessEventsUntil(
+        [&] {
+          const std::string r = run.Row("Replicate No.  ");
+          return !r.empty() && std::stoi(r) > 60;
+        },
+        120000));
+    const TAsked seen = StopAndAnswer(run, c.Answer, [&] { return thread.ThreadsAtPausePoint() == 2; });
+    EXPECT_TRUE(seen.Held) << "both replicate workers wait while the question is open";
+    EXPECT_FALSE(seen.EndedMeanwhile);
+    ASSERT_GT(seen.Question.size(), kTail.size()) << seen.Question;
+    EXPECT_EQ(seen.Question.substr(seen.Question.size() - kTail.size()), kTail);
+    const int offered = std::atoi(seen.Question.c_str());
+    EXPECT_GE(offered, 60);
+    EXPECT_LE(offered, seen.Completed);
+    EXPECT_NE(seen.StatusBar, kWait) << "the wait text comes with the answer";
+    ASSERT_TRUE(run.Progress) << "the window lives until its run ends";
+    EXPECT_EQ(run.Dlg().StatusBar()->currentMessage().toStdString(), kWait);
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return run.Ended.load(); }, 120000));
+    thread.WaitFor();
+    EXPECT_TRUE(thread.IsCancelled());
+    EXPECT_EQ(thread.KeepsCompletedReplicates(), c.Keeps);
+    // Nothing ran while the question was open, nor after the answer.
+    EXPECT_EQ(thread.CompletedReplicates(), seen.Completed);
+    EXPECT_EQ(run.Info.MyBootReps, seen.Completed);
+  }
 }
 
 TEST_F(MLBootstrapModelTestWindow, StopDuringAModelTestKeepsTheFittedRecords) {
