@@ -1135,5 +1135,34 @@ TEST_F(DurIdizaDesigner, AStoppedModelSelectionEndsTheRun) {
             "starting point"));
 }
 
+// A native file with a coding gene, run in a workflow laid out for non-coding data: every site counts,
+// as the layout offers no codon positions to leave out.
+TEST_F(DurIdizaDesigner, ACodingFileUnderANonCodingLayoutKeepsItsSites) {
+  const fs::path kst = Dir / "coding.kst";
+  test::WriteFileBytes(kst,
+                       "#kest\n!Format DataType=Nucleotide NSeqs=4 NSites=12;\n"
+                       "!Gene=g Domain=e Property=Coding CodonStart=1;\n"
+                       "#a ATGAAACCCGGG\n#b ATGAAGCCCGGA\n#c ATGCAACCTGGG\n#d ATAAAACCCGTG\n");
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  TGuiWorkflowNode* in = AddFromPalette(f, "kest alignment");
+  TGuiWorkflowNode* dist = AddFromPalette(f, "Pairwise Distances");
+  TGuiWorkflowNode* out = AddFromPalette(f, "distance matrix explorer");
+  Chain(f, in, dist, "alignment", out, "distance matrix");
+  ChooseInput(f, in, kst.string());
+  Execute(f, 0);
+  for (const std::string& t : Texts()) EXPECT_EQ(t.find("common sites"), std::string::npos) << t;
+  std::vector<TDisplayMatrixDlg*> windows;
+  ASSERT_TRUE(
+      test::ProcessEventsUntil([&] { return !(windows = NewWindows<TDisplayMatrixDlg>()).empty(); }, 10000));
+  TD_DisplayMatrix* m = windows[0]->Matrix();
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->NoOfRows, 4);
+  // a and b differ at 2 of 12 sites; the p-distance or any model gives more than nothing.
+  bool invalid = false, se = false;
+  EXPECT_GT(m->GetValue(2, 1, invalid, se), 0.1);
+  EXPECT_FALSE(invalid);
+}
+
 }  // namespace
 }  // namespace kest
