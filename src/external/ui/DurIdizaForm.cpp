@@ -41,6 +41,7 @@
 #include "core/ProgramPaths.h"
 #include "core/SafeText.h"
 #include "core/UIServices.h"
+#include "core/ui/DlgToolbar.h"
 #include "core/ui/KestWindowInfo.h"
 #include "data/D_InputDistData.h"
 #include "data/DistExportOptions.h"
@@ -507,6 +508,9 @@ TAppDepotForm::TAppDepotForm(QWidget* parent) : QDialog(parent) {
   cancel->setObjectName(QStringLiteral("CancelAction"));
   QAction* ok = FToolBar->addAction(QStringLiteral("&Ok"));
   ok->setObjectName(QStringLiteral("OkAction"));
+  SetDlgImageIndex(help, kDlgImageHelp);
+  SetDlgImageIndex(cancel, kDlgImageCancel);
+  SetDlgImageIndex(ok, kDlgImageOk);
   connect(help, &QAction::triggered, this, [] { UI().ShowMessage("AppDepot help is not yet implemented"); });
   connect(cancel, &QAction::triggered, this, [this] { close(); });
 }
@@ -527,6 +531,7 @@ void TAppDepotForm::resizeEvent(QResizeEvent* event) {
 
 void TAppDepotForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  ApplyDlgButtonPictures(FToolBar);
   CentreToolBar();
 }
 

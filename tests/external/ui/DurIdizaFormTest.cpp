@@ -41,6 +41,7 @@
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
 #include "core/ui/RuntimeProgressDlg.h"
+#include "core/ui/DlgToolbar.h"
 #include "data/D_InputDistData.h"
 #include "data/OtuInfo.h"
 #include "external/D_Align.h"
@@ -584,6 +585,24 @@ TEST_F(DurIdizaDesigner, TheAppDepotSaysWhichToolsItFound) {
   auto* page = GetAppDepotForm()->findChild<QTextBrowser*>(QStringLiteral("Chromium1"));
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->toPlainText().contains("MUSCLE")) << page->toPlainText().toStdString();
+}
+
+// Help, Cancel and OK of the AppDepot show the dialog-button pictures, as every dialog's bar does.
+TEST_F(DurIdizaDesigner, TheAppDepotButtonsShowTheirPictures) {
+  QPixmap picture(20, 10);
+  picture.fill(Qt::red);
+  const TDlgButtonPicturesSource previous =
+      SetDlgButtonPicturesSource([picture] { return TDlgButtonPictures{{picture, picture, picture}, {}}; });
+  TAppDepotForm* depot = GetAppDepotForm(&Form);
+  depot->hide();
+  depot->show();
+  for (const char* name : {"HelpAction", "CancelAction", "OkAction"}) {
+    auto* a = depot->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_TRUE(a) << name;
+    EXPECT_FALSE(a->icon().isNull()) << name;
+  }
+  depot->close();
+  SetDlgButtonPicturesSource(previous);
 }
 
 TEST_F(DurIdizaDesigner, ExecuteOpensTheMenusNJTreeAndApes) {
