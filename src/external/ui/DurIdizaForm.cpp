@@ -863,7 +863,9 @@ void TWorkflowForm::FillSettingsGrid(TGuiWorkflowNode* node) {
     const int r = FSettingsGrid->rowCount();
     FSettingsGrid->insertRow(r);
     FSettingsGrid->setItem(r, 0, new QTableWidgetItem(Q(name)));
-    FSettingsGrid->setItem(r, 1, new QTableWidgetItem(Q(value)));
+    auto* cell = new QTableWidgetItem(Q(value));
+    cell->setToolTip(Q(value));
+    FSettingsGrid->setItem(r, 1, cell);
   };
   if (!node) return;
   if (auto* c = dynamic_cast<TGuiComputeNode*>(node)) {
@@ -882,7 +884,11 @@ void TWorkflowForm::FillSettingsGrid(TGuiWorkflowNode* node) {
     row("Output", out->ProcessTypes.empty() ? "" : out->ProcessTypes.front());
     row("File", out->FileName.empty() ? "(none chosen)" : out->FileName);
   }
+  // The names may take half of the panel at most: the settings are what the user came to read.
   FSettingsGrid->resizeColumnToContents(0);
+  const int half = FSettingsGrid->viewport()->width() / 2;
+  if (FSettingsGrid->columnWidth(0) > half) FSettingsGrid->setColumnWidth(0, half);
+  FSettingsGrid->resizeRowsToContents();
 }
 
 void TWorkflowForm::ShowNodeSettings() {

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
@@ -585,6 +586,23 @@ TEST_F(DurIdizaDesigner, TheAppDepotSaysWhichToolsItFound) {
   auto* page = GetAppDepotForm()->findChild<QTextBrowser*>(QStringLiteral("Chromium1"));
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->toPlainText().contains("MUSCLE")) << page->toPlainText().toStdString();
+}
+
+// A node's settings are read whole: the names leave the values room, and no value needs a sideways scroll.
+TEST_F(DurIdizaDesigner, TheSettingsGridLeavesTheValuesRoom) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  f->resize(1100, 700);
+  QCoreApplication::processEvents();
+  TGuiWorkflowNode* nj = AddFromPalette(f, "Tree Construction (NJ)");
+  Click(f->NodePanel(), QPoint(nj->Bounds.Left + 60, nj->Bounds.Top + 9));
+  ASSERT_EQ(f->NodeList().SelectedNode, nj);
+  QTableWidget* grid = f->SettingsGrid();
+  QCoreApplication::processEvents();
+  ASSERT_GT(grid->rowCount(), 5);
+  EXPECT_LE(grid->columnWidth(0), grid->viewport()->width() / 2);
+  EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+  for (int r = 0; r < grid->rowCount(); ++r) EXPECT_EQ(grid->item(r, 1)->toolTip(), grid->item(r, 1)->text());
 }
 
 // Help, Cancel and OK of the AppDepot show the dialog-button pictures, as every dialog's bar does.
