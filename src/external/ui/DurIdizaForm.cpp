@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -711,7 +712,10 @@ void TWorkflowForm::BuildWindow() {
   splitter1->setStretchFactor(0, 0);
   splitter1->setStretchFactor(1, 4);
   splitter1->setStretchFactor(2, 1);
-  splitter1->setSizes({170, 640, 290});
+  // The palette is as wide as its longest tool name, so that no name is cut.
+  const int palette = std::max(170, FPalette->sizeHintForColumn(0) + 2 * FPalette->frameWidth() +
+                                        FPalette->verticalScrollBar()->sizeHint().width() + 4);
+  splitter1->setSizes({palette, 810 - palette, 290});
 }
 
 TGuiWorkflowNode* TWorkflowForm::AddNodeOfKind(int kindIndex) {

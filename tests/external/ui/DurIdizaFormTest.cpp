@@ -605,6 +605,19 @@ TEST_F(DurIdizaDesigner, TheSettingsGridLeavesTheValuesRoom) {
   for (int r = 0; r < grid->rowCount(); ++r) EXPECT_EQ(grid->item(r, 1)->toolTip(), grid->item(r, 1)->text());
 }
 
+// Every tool name of the palette is shown whole in the window's first size.
+TEST_F(DurIdizaDesigner, ThePaletteShowsEveryToolNameWhole) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  f->resize(1100, 700);
+  QCoreApplication::processEvents();
+  QListWidget* p = f->Palette();
+  EXPECT_EQ(p->horizontalScrollBar()->maximum(), 0);
+  for (int i = 0; i < p->count(); ++i)
+    EXPECT_LE(p->fontMetrics().horizontalAdvance(p->item(i)->text()), p->viewport()->width())
+        << p->item(i)->text().toStdString();
+}
+
 // Help, Cancel and OK of the AppDepot show the dialog-button pictures, as every dialog's bar does.
 TEST_F(DurIdizaDesigner, TheAppDepotButtonsShowTheirPictures) {
   QPixmap picture(20, 10);
