@@ -28,6 +28,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineHistory>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -297,7 +298,7 @@ void TKestBrowserFrm::BuildActions() {
     QWebEngineView* v = browser();
     if (!v) return;
     Action("actPrev")->setEnabled(false);
-    v->back();
+    v->page()->history()->back();
   });
   AddAction(nav, "actStop", "&Stop", {}, pageAction(QWebEnginePage::Stop));
   AddAction(nav, "actReload", "&Reload", QKeySequence(Qt::Key_F5), pageAction(QWebEnginePage::Reload));
