@@ -34,7 +34,8 @@ void TUpdateThread::Execute() {
   request.MaxReplyBytes = 1024 * 1024;
   const THttpReply reply = HttpRequest(request);
   if (!reply.Ok) {
-    FetchError = reply.Error.empty() ? "HTTP status " + IntToStr(static_cast<int>(reply.Status)) : reply.Error;
+    FetchError =
+        reply.Error.empty() ? "HTTP status " + IntToStr(static_cast<int>(reply.Status)) : reply.Error;
     return;
   }
   if (Trim(reply.Body).empty()) return;

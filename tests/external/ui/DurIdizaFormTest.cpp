@@ -13,9 +13,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
-#include <QScrollBar>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,9 +40,9 @@
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/UIServices.h"
+#include "core/ui/DlgToolbar.h"
 #include "core/ui/QtTestUI.h"
 #include "core/ui/RuntimeProgressDlg.h"
-#include "core/ui/DlgToolbar.h"
 #include "data/D_InputDistData.h"
 #include "data/OtuInfo.h"
 #include "external/D_Align.h"
@@ -622,8 +622,9 @@ TEST_F(DurIdizaDesigner, ThePaletteShowsEveryToolNameWhole) {
 TEST_F(DurIdizaDesigner, TheAppDepotButtonsShowTheirPictures) {
   QPixmap picture(20, 10);
   picture.fill(Qt::red);
-  const TDlgButtonPicturesSource previous =
-      SetDlgButtonPicturesSource([picture] { return TDlgButtonPictures{{picture, picture, picture}, {}}; });
+  const TDlgButtonPicturesSource previous = SetDlgButtonPicturesSource([picture] {
+    return TDlgButtonPictures{{picture, picture, picture}, {}};
+  });
   TAppDepotForm* depot = GetAppDepotForm(&Form);
   depot->hide();
   depot->show();
