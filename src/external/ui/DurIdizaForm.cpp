@@ -651,6 +651,9 @@ void TWorkflowForm::BuildWindow() {
   FSettingsGrid->setObjectName(QStringLiteral("NodeSettingsGrid"));
   FSettingsGrid->setHorizontalHeaderLabels({QStringLiteral("Option"), QStringLiteral("Setting")});
   FSettingsGrid->horizontalHeader()->setStretchLastSection(true);
+  // Values wrap within the panel and carry their whole text as a tooltip: nothing to scroll sideways to.
+  FSettingsGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FSettingsGrid->setWordWrap(true);
   FSettingsGrid->verticalHeader()->hide();
   FSettingsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sl->addWidget(FSettingsGrid, 1);
@@ -890,7 +893,12 @@ void TWorkflowForm::FillSettingsGrid(TGuiWorkflowNode* node) {
   }
   // The names may take half of the panel at most: the settings are what the user came to read.
   FSettingsGrid->resizeColumnToContents(0);
-  const int half = FSettingsGrid->viewport()->width() / 2;
+  // Half of what stays beside the vertical scroll bar, which the rows just added may bring.
+  const int half =
+      (FSettingsGrid->viewport()->width() - (FSettingsGrid->verticalScrollBar()->isVisible()
+                                                 ? 0
+                                                 : FSettingsGrid->verticalScrollBar()->sizeHint().width())) /
+      2;
   if (FSettingsGrid->columnWidth(0) > half) FSettingsGrid->setColumnWidth(0, half);
   FSettingsGrid->resizeRowsToContents();
 }

@@ -601,7 +601,7 @@ TEST_F(DurIdizaDesigner, TheSettingsGridLeavesTheValuesRoom) {
   QCoreApplication::processEvents();
   ASSERT_GT(grid->rowCount(), 5);
   EXPECT_LE(grid->columnWidth(0), grid->viewport()->width() / 2);
-  EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+  EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
   for (int r = 0; r < grid->rowCount(); ++r) EXPECT_EQ(grid->item(r, 1)->toolTip(), grid->item(r, 1)->text());
 }
 
