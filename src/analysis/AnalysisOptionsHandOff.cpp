@@ -51,7 +51,9 @@ int ThreadCount(const IAnalysisOptionsSource& dlg) {
 
 TDataSubsetOptions CodonPositionBits(const IAnalysisOptionsSource& dlg) {
   TDataSubsetOptions o = dsoUseNuc;
-  const int positions = dlg.GetCodonPositions();
+  // Options laid out for non-coding data (a workflow's, before its file is read) offer no positions to
+  // leave out: coding data read under them keep every site.
+  const int positions = dlg.HasRow(SelectCodonPositionsCaption) ? dlg.GetCodonPositions() : 0xF;
   const TDataSubsetOption bits[] = {dsoFirstPos, dsoSecondPos, dsoThirdPos, dsoNonCoding};
   for (int i = 0; i < 4; ++i)
     if (positions & (1 << i)) o |= bits[i];

@@ -132,7 +132,11 @@ void TKestForm::UpdateCheckDone(TUpdateThread& check, const std::string& failure
       UI().ShowMessage(Format("You are using the latest available version of Kest: %d.%d.%d build - %d",
                               kMajorVersion, kMinorVersion, kReleaseVersion, BuildNumberFromDate()));
     } else if (asked) {
-      UI().ShowMessage("No updates are available at this time");
+      // Without the reason the user cannot tell a missing network from an up-to-date program.
+      UI().ShowMessage(check.FetchError.empty()
+                           ? std::string("No updates are available at this time")
+                           : "No updates are available at this time. The release server " +
+                                 ReleaseEndpointUrl() + " could not be reached: " + check.FetchError);
     }
   } catch (const std::exception& e) {
     if (asked)

@@ -33,7 +33,12 @@ void TUpdateThread::Execute() {
   request.TimeoutSeconds = 20;
   request.MaxReplyBytes = 1024 * 1024;
   const THttpReply reply = HttpRequest(request);
-  if (!reply.Ok || Trim(reply.Body).empty()) return;
+  if (!reply.Ok) {
+    FetchError =
+        reply.Error.empty() ? "HTTP status " + IntToStr(static_cast<int>(reply.Status)) : reply.Error;
+    return;
+  }
+  if (Trim(reply.Body).empty()) return;
 
   ResponseText = reply.Body;
   ReleaseListValid = ParseResponse();

@@ -34,6 +34,8 @@ class TUpdateThread {
   std::string NewReleaseType;
   std::string ResponseText;
   bool IgnoreUpdate = false;
+  // Why the release list could not be fetched (no network, refused, an HTTP error); empty otherwise.
+  std::string FetchError;
 
  private:
   bool ParseResponse();

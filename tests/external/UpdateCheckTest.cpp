@@ -101,6 +101,7 @@ TEST_F(UpdateCheck, FailuresAreSilent) {
   EXPECT_FALSE(stopped.ReleaseListValid);
   EXPECT_FALSE(stopped.NewVersionAvailable);
   EXPECT_EQ(stopped.NewBuildCode, -1);
+  EXPECT_FALSE(stopped.FetchError.empty());
 }
 
 }  // namespace

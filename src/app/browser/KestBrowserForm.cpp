@@ -29,6 +29,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -298,7 +299,7 @@ void TKestBrowserFrm::BuildActions() {
     QWebEngineView* v = browser();
     if (!v) return;
     Action("actPrev")->setEnabled(false);
-    v->back();
+    v->page()->history()->back();
   });
   AddAction(nav, "actStop", "&Stop", {}, pageAction(QWebEnginePage::Stop));
   AddAction(nav, "actReload", "&Reload", QKeySequence(Qt::Key_F5), pageAction(QWebEnginePage::Reload));

@@ -298,6 +298,8 @@ void TDataCollectionSettingsForm::SaveActionExecute() {
     SaveDataCollectPref(allowed);
     SaveUserType(GetUserType());
     SetGlobalPreference(kPrefUsageData, allowed, allowed ? "True" : "False");
+    // The check mark is what the usage reports obey: it is stored now, not only at a clean exit.
+    if (PreferencesStore()) SaveSettingsToIni();
     UpdateOptInFiles(allowed);
     SaveDemographics();
     FSaved = true;

@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -41,6 +42,7 @@
 #include "core/ProgramPaths.h"
 #include "core/SafeText.h"
 #include "core/UIServices.h"
+#include "core/ui/DlgToolbar.h"
 #include "core/ui/KestWindowInfo.h"
 #include "data/D_InputDistData.h"
 #include "data/DistExportOptions.h"
@@ -507,6 +509,9 @@ TAppDepotForm::TAppDepotForm(QWidget* parent) : QDialog(parent) {
   cancel->setObjectName(QStringLiteral("CancelAction"));
   QAction* ok = FToolBar->addAction(QStringLiteral("&Ok"));
   ok->setObjectName(QStringLiteral("OkAction"));
+  SetDlgImageIndex(help, kDlgImageHelp);
+  SetDlgImageIndex(cancel, kDlgImageCancel);
+  SetDlgImageIndex(ok, kDlgImageOk);
   connect(help, &QAction::triggered, this, [] { UI().ShowMessage("AppDepot help is not yet implemented"); });
   connect(cancel, &QAction::triggered, this, [this] { close(); });
 }
@@ -527,6 +532,7 @@ void TAppDepotForm::resizeEvent(QResizeEvent* event) {
 
 void TAppDepotForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  ApplyDlgButtonPictures(FToolBar);
   CentreToolBar();
 }
 
@@ -645,6 +651,9 @@ void TWorkflowForm::BuildWindow() {
   FSettingsGrid->setObjectName(QStringLiteral("NodeSettingsGrid"));
   FSettingsGrid->setHorizontalHeaderLabels({QStringLiteral("Option"), QStringLiteral("Setting")});
   FSettingsGrid->horizontalHeader()->setStretchLastSection(true);
+  // Values wrap within the panel and carry their whole text as a tooltip: nothing to scroll sideways to.
+  FSettingsGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FSettingsGrid->setWordWrap(true);
   FSettingsGrid->verticalHeader()->hide();
   FSettingsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sl->addWidget(FSettingsGrid, 1);
@@ -706,7 +715,10 @@ void TWorkflowForm::BuildWindow() {
   splitter1->setStretchFactor(0, 0);
   splitter1->setStretchFactor(1, 4);
   splitter1->setStretchFactor(2, 1);
-  splitter1->setSizes({170, 640, 290});
+  // The palette is as wide as its longest tool name, so that no name is cut.
+  const int palette = std::max(170, FPalette->sizeHintForColumn(0) + 2 * FPalette->frameWidth() +
+                                        FPalette->verticalScrollBar()->sizeHint().width() + 4);
+  splitter1->setSizes({palette, 810 - palette, 290});
 }
 
 TGuiWorkflowNode* TWorkflowForm::AddNodeOfKind(int kindIndex) {
@@ -858,7 +870,9 @@ void TWorkflowForm::FillSettingsGrid(TGuiWorkflowNode* node) {
     const int r = FSettingsGrid->rowCount();
     FSettingsGrid->insertRow(r);
     FSettingsGrid->setItem(r, 0, new QTableWidgetItem(Q(name)));
-    FSettingsGrid->setItem(r, 1, new QTableWidgetItem(Q(value)));
+    auto* cell = new QTableWidgetItem(Q(value));
+    cell->setToolTip(Q(value));
+    FSettingsGrid->setItem(r, 1, cell);
   };
   if (!node) return;
   if (auto* c = dynamic_cast<TGuiComputeNode*>(node)) {
@@ -877,7 +891,16 @@ void TWorkflowForm::FillSettingsGrid(TGuiWorkflowNode* node) {
     row("Output", out->ProcessTypes.empty() ? "" : out->ProcessTypes.front());
     row("File", out->FileName.empty() ? "(none chosen)" : out->FileName);
   }
+  // The names may take half of the panel at most: the settings are what the user came to read.
   FSettingsGrid->resizeColumnToContents(0);
+  // Half of what stays beside the vertical scroll bar, which the rows just added may bring.
+  const int half =
+      (FSettingsGrid->viewport()->width() - (FSettingsGrid->verticalScrollBar()->isVisible()
+                                                 ? 0
+                                                 : FSettingsGrid->verticalScrollBar()->sizeHint().width())) /
+      2;
+  if (FSettingsGrid->columnWidth(0) > half) FSettingsGrid->setColumnWidth(0, half);
+  FSettingsGrid->resizeRowsToContents();
 }
 
 void TWorkflowForm::ShowNodeSettings() {

@@ -127,7 +127,7 @@ TOstrivaneMainForm::~TOstrivaneMainForm() {
   FReadCountsModel->Enabled = false;
   FCnvModel->Enabled = false;
   FCloneFreqsModel->Enabled = false;
-  ClearResults();
+  ClearResults(false);
   // The clone alignment was the program's active data: it goes with the window, and with it the explorer
   // that shows it.
   ActiveData().CloseActiveData();
@@ -477,17 +477,19 @@ int TOstrivaneMainForm::SaveResults() {
   return mrYes;
 }
 
-void TOstrivaneMainForm::ClearResults() {
+void TOstrivaneMainForm::ClearResults(bool answered) {
   CloneFrequencies.reset();
   // The viewer reads Populations: it goes first.
   delete AlleleFreqViewer;
   AlleleFreqViewer = nullptr;
   Populations.clear();
   ClonePopulations.clear();
-  if (CloneTreeWindow) CloneTreeWindow->close();
-  CloneTreeWindow = nullptr;
-  if (TumorTreeWindow) TumorTreeWindow->close();
-  TumorTreeWindow = nullptr;
+  for (QPointer<QWidget>* w : {&CloneTreeWindow, &TumorTreeWindow}) {
+    // The question about the results has been answered: the tree windows do not ask again.
+    if (auto* tree = qobject_cast<TTreeViewForm*>(w->data()); tree && answered) tree->SkipClosePrompt();
+    if (*w) (*w)->close();
+    *w = nullptr;
+  }
   // Closing only hides the explorer: the data stay, and Explore Active Data shows them again.
   if (TV_SeqDataExplorer* explorer = SeqDataExplorer(); explorer && explorer->isVisible()) explorer->close();
 }

@@ -55,7 +55,8 @@ class TOstrivaneMainForm : public QMainWindow {
   bool AskSaveResults();
   // 6 saved, 2 cancelled, 7 failed.
   int SaveResults();
-  void ClearResults();
+  // Answered: the user has been asked about saving the results (the tree windows then close without asking).
+  void ClearResults(bool answered = true);
   void ClearCcfData();
   void ClearAll();
   void UpdateReadCountsGrid();

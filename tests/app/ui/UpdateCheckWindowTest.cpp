@@ -140,7 +140,13 @@ TEST_F(UpdatesButton, IgnoringABuildHidesItUntilAHigherOne) {
 TEST_F(UpdatesButton, NoServerIsReportedOnlyToTheUser) {
   test::THttpsStandIn::Unreachable();
   EXPECT_FALSE(ClickUpdates([](TUpdatesDlg* dlg) { dlg->CancelBtnClick(); }));
-  EXPECT_EQ(RecordingUI().LastText(), "No updates are available at this time");
+  // The user is told that the server was not reached, and where it was looked for.
+  const std::string said = RecordingUI().LastText();
+  EXPECT_EQ(said.rfind("No updates are available at this time. The release server " + ReleaseEndpointUrl() +
+                           " could not be reached: ",
+                       0),
+            0u)
+      << said;
   RecordingUI().Clear();
   Form->StartUpdateCheck(false);
   ASSERT_TRUE(Form->UpdateCheckRunning());

@@ -748,6 +748,38 @@ TEST_F(BrowserWindow, HelpContentsAndTopicsOpenTheHelpMode) {
   InstallBrowserWindows();
 }
 
+// A topic followed by a link of the help's contents can be left with Back and found again with Forward.
+TEST_F(BrowserWindow, HelpTopicsFollowedByLinksGoBackAndForward) {
+  THelpFilesManager manager;
+  ASSERT_TRUE(manager.CheckHelpFiles()) << manager.LastError;
+  const std::string index = GetPrivateFilePath(kHelpIndexFile);
+  ShowHelpFile(index + "#t=First_Time_User.htm");
+  TKestBrowserFrm* help = HelpWindow();
+  ASSERT_NE(help, nullptr);
+  const auto frame = [help] {
+    return test::RunInPage(help->CurrentPage(),
+                           "(function(){var f=document.getElementById('topic');"
+                           "var h=f&&f.contentDocument&&f.contentDocument.querySelector('h1');"
+                           "return h?h.textContent:'';})()");
+  };
+  ASSERT_TRUE(test::PumpUntil([&] { return frame() == QLatin1String("First time users"); }))
+      << frame().toStdString();
+  test::RunInPage(help->CurrentPage(),
+                  "document.querySelector('#contents a[href=\"Alignment_Explorer.htm\"]').click()");
+  ASSERT_TRUE(test::PumpUntil([&] { return frame() == QLatin1String("Alignment Explorer"); }))
+      << frame().toStdString();
+  QAction* back = help->Action("actPrev");
+  QAction* forward = help->Action("actNext");
+  ASSERT_TRUE(test::PumpUntil([&] { return back->isEnabled(); }));
+  back->trigger();
+  EXPECT_TRUE(test::PumpUntil([&] { return frame() == QLatin1String("First time users"); }))
+      << frame().toStdString();
+  ASSERT_TRUE(test::PumpUntil([&] { return forward->isEnabled(); }));
+  forward->trigger();
+  EXPECT_TRUE(test::PumpUntil([&] { return frame() == QLatin1String("Alignment Explorer"); }))
+      << frame().toStdString();
+}
+
 // A second topic asked for while the help page is still being read (F1 twice in quick succession) is the one
 // shown: here the page's reading waits on a script the stand-in holds back.
 TEST_F(BrowserWindow, ATopicAskedForWhileTheHelpPageIsReadIsShown) {

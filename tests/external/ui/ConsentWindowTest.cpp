@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/KestMainForm.h"
+#include "core/CustomIniFile.h"
 #include "core/PrivateFolder.h"
 #include "core/ui/QtTestUI.h"
 #include "external/ui/DataCollectionSettingsForm.h"
@@ -236,6 +237,10 @@ TEST_F(ConsentWindow, NoNeedsNothingMoreAndOnlyASavedChoiceChangesConsent) {
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return shown && !QApplication::activeModalWidget(); }, 10000));
   EXPECT_EQ(Private("KestDataCollectPrefs.txt"), "disallowed\n");
   EXPECT_EQ(Private("userType.txt"), "OTHER_UNDEFINED\n");
+  // The stored check mark says No at once: a program that ends without its exit save (killed, crashed)
+  // must not start again with usage data allowed.
+  EXPECT_EQ(TKestIniFile(GetPrivateFilePath(kSettingsIniFile)).ReadString("checked", kPrefUsageData, ""),
+            "False");
   AwaitFile("optedOut.txt");
   AwaitRequests(1);
   EXPECT_TRUE(server.Requests().empty()) << ::testing::PrintToString(Paths());

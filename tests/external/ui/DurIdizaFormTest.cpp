@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -39,6 +40,7 @@
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/UIServices.h"
+#include "core/ui/DlgToolbar.h"
 #include "core/ui/QtTestUI.h"
 #include "core/ui/RuntimeProgressDlg.h"
 #include "data/D_InputDistData.h"
@@ -584,6 +586,55 @@ TEST_F(DurIdizaDesigner, TheAppDepotSaysWhichToolsItFound) {
   auto* page = GetAppDepotForm()->findChild<QTextBrowser*>(QStringLiteral("Chromium1"));
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->toPlainText().contains("MUSCLE")) << page->toPlainText().toStdString();
+}
+
+// A node's settings are read whole: the names leave the values room, and no value needs a sideways scroll.
+TEST_F(DurIdizaDesigner, TheSettingsGridLeavesTheValuesRoom) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  f->resize(1100, 700);
+  QCoreApplication::processEvents();
+  TGuiWorkflowNode* nj = AddFromPalette(f, "Tree Construction (NJ)");
+  Click(f->NodePanel(), QPoint(nj->Bounds.Left + 60, nj->Bounds.Top + 9));
+  ASSERT_EQ(f->NodeList().SelectedNode, nj);
+  QTableWidget* grid = f->SettingsGrid();
+  QCoreApplication::processEvents();
+  ASSERT_GT(grid->rowCount(), 5);
+  EXPECT_LE(grid->columnWidth(0), grid->viewport()->width() / 2);
+  EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+  for (int r = 0; r < grid->rowCount(); ++r) EXPECT_EQ(grid->item(r, 1)->toolTip(), grid->item(r, 1)->text());
+}
+
+// Every tool name of the palette is shown whole in the window's first size.
+TEST_F(DurIdizaDesigner, ThePaletteShowsEveryToolNameWhole) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  f->resize(1100, 700);
+  QCoreApplication::processEvents();
+  QListWidget* p = f->Palette();
+  EXPECT_EQ(p->horizontalScrollBar()->maximum(), 0);
+  for (int i = 0; i < p->count(); ++i)
+    EXPECT_LE(p->fontMetrics().horizontalAdvance(p->item(i)->text()), p->viewport()->width())
+        << p->item(i)->text().toStdString();
+}
+
+// Help, Cancel and OK of the AppDepot show the dialog-button pictures, as every dialog's bar does.
+TEST_F(DurIdizaDesigner, TheAppDepotButtonsShowTheirPictures) {
+  QPixmap picture(20, 10);
+  picture.fill(Qt::red);
+  const TDlgButtonPicturesSource previous = SetDlgButtonPicturesSource([picture] {
+    return TDlgButtonPictures{{picture, picture, picture}, {}};
+  });
+  TAppDepotForm* depot = GetAppDepotForm(&Form);
+  depot->hide();
+  depot->show();
+  for (const char* name : {"HelpAction", "CancelAction", "OkAction"}) {
+    auto* a = depot->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_TRUE(a) << name;
+    EXPECT_FALSE(a->icon().isNull()) << name;
+  }
+  depot->close();
+  SetDlgButtonPicturesSource(previous);
 }
 
 TEST_F(DurIdizaDesigner, ExecuteOpensTheMenusNJTreeAndApes) {
@@ -1133,6 +1184,35 @@ TEST_F(DurIdizaDesigner, AStoppedModelSelectionEndsTheRun) {
   EXPECT_TRUE(
       Shown("Error when generating workflow: ERROR in GenerateWorkflow: failed to find the workflow "
             "starting point"));
+}
+
+// A native file with a coding gene, run in a workflow laid out for non-coding data: every site counts,
+// as the layout offers no codon positions to leave out.
+TEST_F(DurIdizaDesigner, ACodingFileUnderANonCodingLayoutKeepsItsSites) {
+  const fs::path kst = Dir / "coding.kst";
+  test::WriteFileBytes(kst,
+                       "#kest\n!Format DataType=Nucleotide NSeqs=4 NSites=12;\n"
+                       "!Gene=g Domain=e Property=Coding CodonStart=1;\n"
+                       "#a ATGAAACCCGGG\n#b ATGAAGCCCGGA\n#c ATGCAACCTGGG\n#d ATAAAACCCGTG\n");
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  TGuiWorkflowNode* in = AddFromPalette(f, "kest alignment");
+  TGuiWorkflowNode* dist = AddFromPalette(f, "Pairwise Distances");
+  TGuiWorkflowNode* out = AddFromPalette(f, "distance matrix explorer");
+  Chain(f, in, dist, "alignment", out, "distance matrix");
+  ChooseInput(f, in, kst.string());
+  Execute(f, 0);
+  for (const std::string& t : Texts()) EXPECT_EQ(t.find("common sites"), std::string::npos) << t;
+  std::vector<TDisplayMatrixDlg*> windows;
+  ASSERT_TRUE(
+      test::ProcessEventsUntil([&] { return !(windows = NewWindows<TDisplayMatrixDlg>()).empty(); }, 10000));
+  TD_DisplayMatrix* m = windows[0]->Matrix();
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->NoOfRows, 4);
+  // a and b differ at 2 of 12 sites; the p-distance or any model gives more than nothing.
+  bool invalid = false, se = false;
+  EXPECT_GT(m->GetValue(2, 1, invalid, se), 0.1);
+  EXPECT_FALSE(invalid);
 }
 
 }  // namespace

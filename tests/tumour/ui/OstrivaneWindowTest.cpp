@@ -1237,14 +1237,14 @@ TEST_F(OstrivaneRun, TumorTreeIsKeptRaisedAgainSavedAndCleared) {
     EXPECT_EQ(sites.size(), ReadTable("tumour/pure-reads.txt").size() - 1) << text;
   }
 
-  // A new read-count file, not saved: the results go, the tree window with them.
-  // (The explorer's own save-session question is left out here.)
+  // A new read-count file, not saved: the results go, the tree window with them, and the tree window
+  // does not ask again what the question about the results has answered.
   RecordingUI().Clear();
   RecordingUI().QueueAnswer(mrNo);
-  SetSessionTestMode(true);
+  RecordingUI().QueueAnswer(mrNo);  // a second question would be the tree window's
   OpenThroughMenu(form, "Open Read Counts File...", data.string());
-  SetSessionTestMode(false);
-  QCoreApplication::processEvents();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(Messages().find("Exiting Tree Explorer"), std::string::npos) << Messages();
   EXPECT_EQ(form->TumorTreeWindow, nullptr);
   EXPECT_TRUE(!tree || !tree->isVisible());
   EXPECT_FALSE(SeqDataExplorer()->isVisible());

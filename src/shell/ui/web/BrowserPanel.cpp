@@ -1,5 +1,6 @@
 #include "shell/ui/web/BrowserPanel.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -134,6 +135,19 @@ void TBrowserFrame::CreateBrowser() {
   connect(FPage, &QWebEnginePage::titleChanged, this, &TBrowserFrame::Chromium1TitleChange);
   connect(FPage, &QWebEnginePage::linkHovered, this, &TBrowserFrame::Chromium1StatusMessage);
   connect(FPage, &QWebEnginePage::loadingChanged, this, &TBrowserFrame::Chromium1LoadingStateChange);
+  // A link that opens in a frame of the page (the help's topics) adds to the history without a load of the
+  // page: the page's own Back and Forward follow the history, and the window's buttons follow them.
+  for (QWebEnginePage::WebAction a : {QWebEnginePage::Back, QWebEnginePage::Forward})
+    connect(FPage->action(a), &QAction::changed, this, [this] {
+      {
+        std::lock_guard<std::mutex> lock(FStateLock);
+        FCanGoBack = FPage->history()->canGoBack();
+        FCanGoForward = FPage->history()->canGoForward();
+      }
+      Queue([this] {
+        if (OnLoadingStateChanged) OnLoadingStateChanged();
+      });
+    });
   FPage->OnPopup = [this](const QUrl& url) { Chromium1BeforePopup(url); };
   if (!HomeURL.empty()) FView->load(QUrl(QString::fromStdString(HomeURL)));
 }
