@@ -275,6 +275,7 @@ void TKestForm::SetDataTooLargeToDisplay(bool flag) {
 
 void TKestForm::SwitchToAnalyzeMode() {
   SetIsPrototyperMode(false);
+  SetAsksWindowsBeforeClosing(this, true);
   HideRecentFilesMenu(false);
   if (auto* align = findChild<QToolButton*>(QStringLiteral("AlignBtn"))) align->setMenu(FAlignPopupMenu);
 }
@@ -282,6 +283,8 @@ void TKestForm::SwitchToAnalyzeMode() {
 void TKestForm::SwitchToPrototyperMode() {
   HideRecentFilesMenu(true);
   SetIsPrototyperMode(true);
+  // Closing in this mode asks no window: a window that keeps work asks on its own.
+  SetAsksWindowsBeforeClosing(this, false);
   if (auto* align = findChild<QToolButton*>(QStringLiteral("AlignBtn"))) align->setMenu(FAlignProtoPopupMenu);
 }
 

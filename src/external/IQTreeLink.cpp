@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/AtomicFile.h"
 #include "core/DateTime.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -495,7 +496,10 @@ bool TIQTreeLink::SaveResultFilesTo(const std::string& folder) {
       const fs::path p(name);
       target = p.stem().string() + "-" + std::to_string(number) + p.extension().string();
     }
-    fs::copy_file(file, fs::path(folder) / target, fs::copy_options::overwrite_existing);
+    // An old file of that name is replaced whole, never overwritten in place.
+    SaveReplacing(fs::path(folder) / target, [&, &file = file](const fs::path& temp) {
+      fs::copy_file(file, temp, fs::copy_options::overwrite_existing);
+    });
   }
   ResultsUnsaved = false;
   return true;

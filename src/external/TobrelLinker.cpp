@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "core/AtomicFile.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
@@ -386,7 +387,10 @@ bool TEslLinker::SaveResultsTo(const std::string& folder) {
     std::string target =
         (fs::path(folder) / EslSavedFileName(fs::path(f.FileName).filename().string())).string();
     if (answer == mrNo) target = NumberedResultName(target, suffix);
-    fs::copy_file(f.FileName, target, fs::copy_options::overwrite_existing);
+    // An old file of that name is replaced whole, never overwritten in place.
+    SaveReplacing(target, [&](const fs::path& temp) {
+      fs::copy_file(f.FileName, temp, fs::copy_options::overwrite_existing);
+    });
   }
   ResultsNotSaved = false;
   return true;

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "core/AtomicFile.h"
 #include "core/PrivateFolder.h"
 #include "core/VersionInfo.h"
 #include "shell/SessionTest.h"
@@ -37,11 +37,12 @@ TCommandLineRequest ParseCommandLine(const std::vector<std::string>& args) {
 
 bool WriteVersionInfo(const std::string& fileName) {
   if (fileName.empty()) return false;
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << VersionReport();
-  out.close();
-  return static_cast<bool>(out);
+  try {
+    WriteFileAtomically(fileName, VersionReport());
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
 }
 
 bool IsHandOverFile(const std::string& path) {

@@ -46,6 +46,9 @@ TEST(CommandLine, VersionInfoFile) {
   EXPECT_EQ(test::ReadFileBytes(dir / "v.txt"), VersionReport());
   EXPECT_FALSE(WriteVersionInfo(""));
   EXPECT_FALSE(WriteVersionInfo((dir / "no/such/folder/v.txt").string()));
+  const fs::path old = dir / "old.txt";
+  EXPECT_EQ(test::ReplacedWhole(old, [&] { EXPECT_TRUE(WriteVersionInfo(old.string())); }), "");
+  EXPECT_EQ(test::ReadFileBytes(old), VersionReport());
 }
 
 TEST(CommandLine, OnlyExistingRegularFilesAreHandedOver) {

@@ -251,6 +251,12 @@ TEST(IQTreeLink, SavingAsksOnlyWhenNamesAreTakenAndNumbersOnNo) {
   EXPECT_TRUE(fs::exists(taken / "inferred-tree-0.nwk"));
   EXPECT_TRUE(fs::exists(taken / "iqtree-report-0.txt"));
   EXPECT_FALSE(fs::exists(taken / "inferred-tree.nwk"));
+  // Yes replaces an old file whole.
+  RecordingUI().QueueAnswer(mrYes);
+  EXPECT_EQ(
+      ReplacedWhole(taken / "iqtree-log.txt", [&] { EXPECT_TRUE(link.SaveResultFilesTo(taken.string())); }),
+      "");
+  EXPECT_EQ(ReadFileBytes(taken / "iqtree-log.txt"), "log\n");
 }
 
 }  // namespace

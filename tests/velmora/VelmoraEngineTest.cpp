@@ -385,6 +385,12 @@ TEST_F(VelmoraRun, SavingNumbersTheSecondCopyAndClearingAsksFirst) {
   ui.QueueAnswer(mrCancel);
   EXPECT_FALSE(link.SaveResultsTo(target.string()));
   EXPECT_FALSE(fs::exists(target / "Velmora-2.log"));
+  // Yes replaces an old file whole.
+  ui.QueueAnswer(mrYes);
+  EXPECT_EQ(test::ReplacedWhole(target / "A_esl_output.txt",
+                                [&] { EXPECT_TRUE(link.SaveResultsTo(target.string())); }),
+            "");
+  EXPECT_EQ(ReadFileBytes(target / "A_esl_output.txt"), "x\n");
 
   link.ResultsNotSaved = true;
   ui.Clear();

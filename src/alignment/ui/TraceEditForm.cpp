@@ -688,18 +688,26 @@ void TTraceEditForm::changeEvent(QEvent* e) {
 }
 
 void TTraceEditForm::closeEvent(QCloseEvent* e) {
-  if (TraceEdit->Modified()) {
-    const int r = UI().MessageDlg("", "Closing Trace Editor. Do you wish to save the data to file?",
-                                  mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes);
-    // Yes closes only once the save went through, so no edit is lost to a cancelled or failed save.
-    if (r == mrCancel || (r == mrYes && !SaveFileActionExecute())) {
-      e->ignore();
-      return;
-    }
+  if (WouldAskBeforeClosing() && !AskBeforeClosing()) {
+    e->ignore();
+    return;
   }
   SaveComponentState(this, kTraceEditFormStateFile);
   SaveDialogMemory();
   e->accept();
+}
+
+bool TTraceEditForm::WouldAskBeforeClosing() const {
+  return !FCloseConfirmed && TraceEdit->Modified();
+}
+
+bool TTraceEditForm::AskBeforeClosing() {
+  const int r = UI().MessageDlg("", "Closing Trace Editor. Do you wish to save the data to file?",
+                                mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes);
+  // Yes lets go only once the save went through, so no edit is lost to a cancelled or failed save.
+  if (r == mrCancel || (r == mrYes && !SaveFileActionExecute())) return false;
+  FCloseConfirmed = true;
+  return true;
 }
 
 TTraceEditForm* OpenTraceFile(const std::string& fileName) {

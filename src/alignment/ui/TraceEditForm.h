@@ -18,7 +18,7 @@ namespace kest {
 
 class TTraceEdit;
 
-class TTraceEditForm : public QMainWindow, public ITrayCaption {
+class TTraceEditForm : public QMainWindow, public ITrayCaption, public ICloseQuestion {
   Q_OBJECT
  public:
   explicit TTraceEditForm(QWidget* parent = nullptr);
@@ -42,6 +42,10 @@ class TTraceEditForm : public QMainWindow, public ITrayCaption {
   void UpdateCaption();
   QAction* Action(const QString& objectName) const;
   void UpdateActions();
+  // Quitting asks the window's own question before any window closes.
+  bool WouldAskBeforeClosing() const override;
+  bool AskBeforeClosing() override;
+  void KeepAfterAll() override { FCloseConfirmed = false; }
 
   void OpenFileActionExecute();
   bool SaveFileActionExecute();
@@ -80,6 +84,8 @@ class TTraceEditForm : public QMainWindow, public ITrayCaption {
   std::string FSaveFile, FSaveFolder, FExportFile, FExportFolder;
   // The main window's list of open windows, rebuilt whenever this window is activated.
   QMenu* FWindowsMenu = nullptr;
+  // The changes were let go: the next close asks nothing.
+  bool FCloseConfirmed = false;
   void NotFound();
 };
 

@@ -53,6 +53,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/ui/KestWindowInfo.h"
+#include "core/ui/WholeImageFile.h"
 #include "data/D_Sequences.h"
 #include "results/MatrixExport.h"
 #include "shell/ActiveData.h"
@@ -242,7 +243,7 @@ void TKestBrowserFrm::BuildActions() {
     const std::string f = AskSaveFile("Export Image", "PNG Image (*.png)", "image.png");
     if (f.empty()) return;
     try {
-      if (!FImage->pixmap().save(Q(f), "PNG")) throw EKestError("the image could not be written to " + f);
+      SaveImageWhole(FImage->pixmap().toImage(), f, "PNG");
     } catch (const std::exception& e) {
       UI().ShowErrorMessage(std::string("Application error: ") + e.what());
     }

@@ -69,6 +69,14 @@ bool CloseQuestionPending(const QWidget* window) {
   return window && window->property("kestCloseQuestionPending").toBool();
 }
 
+void SetAsksWindowsBeforeClosing(QWidget* window, bool asks) {
+  if (window) window->setProperty("kestAsksWindowsBeforeClosing", asks);
+}
+
+bool AsksWindowsBeforeClosing(const QWidget* window) {
+  return window && window->property("kestAsksWindowsBeforeClosing").toBool();
+}
+
 IKestWindowTray& WindowTray() {
   return gTray ? *gTray : NoTray();
 }

@@ -45,6 +45,11 @@ class ICloseQuestion {
   virtual void KeepAfterAll() = 0;
 };
 
+// A window marked so asks every ICloseQuestion window before it closes: a window owned by it leaves the
+// question to it rather than asking on its owner's close.
+void SetAsksWindowsBeforeClosing(QWidget* window, bool asks);
+bool AsksWindowsBeforeClosing(const QWidget* window);
+
 // The tray of open windows of the main window. A window may offer its own button caption by implementing
 // ITrayCaption; the tray uses the window title otherwise.
 class IKestWindowTray {

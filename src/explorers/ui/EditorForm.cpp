@@ -605,26 +605,34 @@ bool TEditorForm::WriteTab(TInnerForm* inner, const std::string& fileName) {
   }
 }
 
+bool TEditorForm::AskToSavePage(int index, bool& discard) {
+  discard = false;
+  TInnerForm* inner = InnerFormOfPage(index);
+  PageControl1->setCurrentIndex(index);
+  const int answer = UI().MessageDlg("Confirm", "Save changes to '" + inner->ShortName + "'?", mtConfirmation,
+                                     {mbYes, mbNo, mbCancel}, mbYes);
+  if (answer == mrNo) {
+    discard = true;
+    return true;
+  }
+  if (answer != mrYes) return false;
+  std::string target = inner->FileName;
+  if (!FileExists(target)) {
+    target = AskSaveFileName(this, inner->ShortName, true);
+    if (target.empty()) return false;
+  }
+  if (!WriteTab(inner, target)) return false;
+  inner->SetFileName(target);
+  return true;
+}
+
 bool TEditorForm::ClosePage(int index) {
   TInnerForm* inner = InnerFormOfPage(index);
   if (!inner) return true;
   if (inner->Modified()) {
-    PageControl1->setCurrentIndex(index);
-    const int answer = UI().MessageDlg("Confirm", "Save changes to '" + inner->ShortName + "'?",
-                                       mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes);
-    if (answer == mrNo) {
-      inner->SynMemo1->document()->setModified(false);
-    } else if (answer == mrYes) {
-      std::string target = inner->FileName;
-      if (!FileExists(target)) {
-        target = AskSaveFileName(this, inner->ShortName, true);
-        if (target.empty()) return false;
-      }
-      if (!WriteTab(inner, target)) return false;
-      inner->SetFileName(target);
-    } else {
-      return false;
-    }
+    bool discard = false;
+    if (!AskToSavePage(index, discard)) return false;
+    if (discard) inner->SynMemo1->document()->setModified(false);
   }
   RemovePage(index);
   return true;
@@ -839,23 +847,29 @@ bool TEditorForm::event(QEvent* event) {
   return QMainWindow::event(event);
 }
 
+bool TEditorForm::ClosingAborted() {
+  bool checked = false;
+  std::string value;
+  GetGlobalPreference(kPrefCloseTextEditor, checked, value);
+  if (checked) return false;
+  TCustomMsgRequest request;
+  request.Caption = "Closing Editor";
+  request.Message = S(windowTitle());
+  request.CheckBoxCaption = kPrefCloseTextEditor;
+  const bool aborted = UI().CustomMessageDlg(request) == mrAbort;
+  SetGlobalPreference(kPrefCloseTextEditor, request.Checked, request.Checked ? "true" : "false");
+  return aborted;
+}
+
 void TEditorForm::closeEvent(QCloseEvent* event) {
   Closing = true;
-  bool aborted = false;
+  if (FCloseConfirmed) {
+    event->accept();
+    return;
+  }
   const int modified = CountModifiedTabs();
   if (modified > 1) {
-    bool checked = false;
-    std::string value;
-    GetGlobalPreference(kPrefCloseTextEditor, checked, value);
-    if (!checked) {
-      TCustomMsgRequest request;
-      request.Caption = "Closing Editor";
-      request.Message = S(windowTitle());
-      request.CheckBoxCaption = kPrefCloseTextEditor;
-      aborted = UI().CustomMessageDlg(request) == mrAbort;
-      SetGlobalPreference(kPrefCloseTextEditor, request.Checked, request.Checked ? "true" : "false");
-    }
-    if (!aborted)
+    if (!ClosingAborted())
       for (int i = PageCount() - 1; i >= 0; --i) ClosePage(i);
   } else if (modified == 1) {
     // The changed tab, which need not be the active one.
@@ -872,9 +886,29 @@ void TEditorForm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+bool TEditorForm::WouldAskBeforeClosing() const {
+  return !FCloseConfirmed && CountModifiedTabs() > 0;
+}
+
+bool TEditorForm::AskBeforeClosing() {
+  if (CountModifiedTabs() > 1 && ClosingAborted()) return false;
+  // A text answered No stays as it is: a Cancel further on, here or in another window, keeps it.
+  for (int i = PageCount() - 1; i >= 0; --i) {
+    bool discard = false;
+    if (InnerFormOfPage(i)->Modified() && !AskToSavePage(i, discard)) {
+      UpdateActions();
+      return false;
+    }
+  }
+  FCloseConfirmed = true;
+  return true;
+}
+
 bool TEditorForm::eventFilter(QObject* watched, QEvent* event) {
-  // The owner takes its children with it: a changed text is asked about before that.
-  if (watched == FOwner && event->type() == QEvent::Close && CountModifiedTabs() > 0 && !close()) {
+  // The owner takes its children with it: a changed text is asked about before that, unless the owner
+  // asks its windows itself before it closes any.
+  if (watched == FOwner && event->type() == QEvent::Close && !AsksWindowsBeforeClosing(FOwner) &&
+      CountModifiedTabs() > 0 && !close()) {
     event->ignore();
     return true;
   }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "core/ui/KestWindowInfo.h"
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -22,7 +24,7 @@ class TRecentlyUsedFilesList;
 class TRecentlyUsedItem;
 class TStringList;
 
-class TEditorForm : public QMainWindow {
+class TEditorForm : public QMainWindow, public ICloseQuestion {
   Q_OBJECT
  public:
   explicit TEditorForm(QWidget* owner = nullptr);
@@ -48,6 +50,11 @@ class TEditorForm : public QMainWindow {
   void UpdateActions();
   void UpdateStatusBar();
   void AddToRecentFiles(const std::string& fileName);
+
+  // Quitting asks the same questions as a close, but keeps every tab until the quitting goes on.
+  bool WouldAskBeforeClosing() const override;
+  bool AskBeforeClosing() override;
+  void KeepAfterAll() override { FCloseConfirmed = false; }
 
   // The work of the unit's entry points. A line or column of 0 or less leaves the caret where it is.
   void OpenFile(const std::string& fileName, int line, int column);
@@ -104,11 +111,18 @@ class TEditorForm : public QMainWindow {
   bool LoadIntoNewTab(const std::string& fileName);
   // Writes the tab's text; false, with the failure shown, when it could not be written.
   bool WriteTab(TInnerForm* inner, const std::string& fileName);
+  // The question for several changed texts; true when it was answered Abort.
+  bool ClosingAborted();
+  // Asks to save the changed tab: false when it stays (Cancel, or a save that was not made); discard is set
+  // for No.
+  bool AskToSavePage(int index, bool& discard);
   void SetCaret(TInnerForm* inner, int line, int column);
   void AddRecentMenuItem(TRecentlyUsedItem& item);
   void ShowSearchDialog(bool replace);
 
   QPointer<QWidget> FOwner;
+  // Let go by the quitting: the next close asks nothing.
+  bool FCloseConfirmed = false;
 };
 
 // The editor window while one exists, else nullptr.

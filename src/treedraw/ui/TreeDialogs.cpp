@@ -38,6 +38,7 @@
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/DrawingStylesQt.h"
 #include "core/ui/HelpKey.h"
+#include "core/ui/WholeImageFile.h"
 #include "shell/WindowFactories.h"
 #include "treedraw/NodeAttrib.h"
 #include "treedraw/OutgroupSelection.h"
@@ -382,7 +383,11 @@ void TSubtreeDlg::ImageExportBtnClick() {
   const QString file = ChooseImageToSave();
   if (file.isEmpty()) return;
   const bool bmp = QFileInfo(file).suffix().toUpper() == QLatin1String("BMP");
-  Picture.save(file, bmp ? "BMP" : "JPG");
+  try {
+    SaveImageWhole(Picture, file.toStdString(), bmp ? "BMP" : "JPG");
+  } catch (const std::exception& e) {
+    UI().ShowMessage(std::string("Application error when saving image: ") + e.what());
+  }
 }
 
 void TSubtreeDlg::ImageClearBtnClick() {

@@ -13,6 +13,7 @@
 
 #include "core/KestErrors.h"
 #include "core/UIServices.h"
+#include "core/ui/WholeImageFile.h"
 #include "treeexplorer/SubtreeFrameRules.h"
 
 namespace kest {
@@ -138,8 +139,7 @@ void TSubtreeImageFrame::ImageExportBtnClick() {
   try {
     const QImage image = Decode(FPicture);
     const bool bitmap = QFileInfo(file).suffix().toUpper() == QLatin1String("BMP");
-    if (image.isNull() || !image.save(file, bitmap ? "BMP" : "JPEG"))
-      throw EKestError("could not write " + file.toStdString());
+    SaveImageWhole(image, file.toStdString(), bitmap ? "BMP" : "JPEG");
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Application error when saving image: ") + e.what());
   }

@@ -17,6 +17,7 @@
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "core/ui/SharedIcons.h"
+#include "core/ui/WholeImageFile.h"
 #include "results/LegendGenerator.h"
 #include "shell/OptionsPageOpener.h"
 #include "treedraw/TreeBox.h"
@@ -468,7 +469,7 @@ void TTreeViewForm::ApplySubtreeOptions() {
         QString name = file;
         const int dot = name.lastIndexOf(QLatin1Char('.'));
         if (dot > name.lastIndexOf(QLatin1Char('/'))) name.truncate(dot);
-        image.save(name + QStringLiteral(".bmp"), "BMP");
+        SaveImageWhole(image, (name + QStringLiteral(".bmp")).toStdString(), "BMP");
       }
     }
     FCurrent->BuildTree();

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
+#include <map>
 
 #include "alignment/trace/TraceData.h"
 #include "alignment/ui/AlignEditMainForm.h"
@@ -31,9 +33,12 @@
 #include "core/HelpBrowser.h"
 #include "core/HelpFiles.h"
 #include "core/KestErrors.h"
+#include "core/StringList.h"
 #include "core/ui/DrawMenuItems.h"
 #include "core/ui/QtTestUI.h"
 #include "core/ui/SharedIcons.h"
+#include "explorers/ui/EditorForm.h"
+#include "results/ui/DisplayMatrixDlg.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
 #include "support/ModalDriver.h"
@@ -628,6 +633,75 @@ TEST_F(TraceEditFormTest, TheScfExampleOpensFromTheMainWindow) {
     onOwnPeak += highest;
   }
   EXPECT_EQ(onOwnPeak, trace->NoOfBases);
+}
+
+// Answers the questions by their captions; a question not listed is cancelled.
+class TAnswersByCaption : public test::TRecordingUIServices {
+ public:
+  explicit TAnswersByCaption(std::map<std::string, int> answers) : FAnswers(std::move(answers)) {}
+  int MessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                 const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton, int helpContext) override {
+    TRecordingUIServices::MessageDlg(caption, msg, type, buttons, defaultButton, helpContext);
+    const auto it = FAnswers.find(caption);
+    return it == FAnswers.end() ? mrCancel : it->second;
+  }
+
+ private:
+  std::map<std::string, int> FAnswers;
+};
+
+// Quitting asks the trace editor and the text editor before any window closes: a Cancel at either keeps
+// every window with its changes, a results window that asks nothing too; No at both lets everything go.
+TEST_F(TraceEditFormTest, QuittingAsksBothEditorsBeforeAnyWindowCloses) {
+  const fs::path dir = TraceFolder();
+  TKestForm main(QStringList{"kest"});
+  RegisterTextEditor(&main);
+  main.show();
+  main.AnalyzeBtnClick();
+  QPointer<TTraceEditForm> trace = OpenTraceFile((dir / "run12.ab1").string());
+  ASSERT_FALSE(trace.isNull());
+  trace->show();
+  trace->TraceEdit->SetSelStart(20);
+  trace->TraceEdit->SetSelLength(1);
+  QTest::keyClick(trace->TraceEdit, Qt::Key_N, Qt::ShiftModifier);
+  ASSERT_TRUE(trace->TraceEdit->Modified());
+  const TStringList lines{"keep me"};
+  ASSERT_TRUE(OpenStringListInEditor(&lines, "*Log"));
+  QPointer<TEditorForm> text = EditorForm();
+  ASSERT_FALSE(text.isNull());
+  QPointer<TDisplayMatrixDlg> results = new TDisplayMatrixDlg();
+  results->show();
+
+  const auto quit = [&](int textAnswer, int traceAnswer) {
+    // The trace editor's question has no caption.
+    TAnswersByCaption answers({{"Confirm", textAnswer}, {"", traceAnswer}});
+    IUIServices* before = SetUIServices(&answers);
+    main.close();
+    test::ProcessEventsUntil([&] { return !answers.Log().empty(); }, 2000);
+    test::ProcessEventsUntil([] { return false; }, 300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetUIServices(before);
+    return answers.Log().size();
+  };
+  for (const auto& [textAnswer, traceAnswer] : {std::pair{mrNo, mrCancel}, std::pair{mrCancel, mrNo}}) {
+    SCOPED_TRACE(textAnswer == mrNo ? "text let go" : "trace let go");
+    EXPECT_GE(quit(textAnswer, traceAnswer), 1u);
+    EXPECT_TRUE(main.isVisible());
+    ASSERT_FALSE(text.isNull());
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->CountModifiedTabs(), 1);
+    ASSERT_FALSE(trace.isNull());
+    EXPECT_TRUE(trace->isVisible());
+    EXPECT_TRUE(trace->TraceEdit->Modified());
+    ASSERT_FALSE(results.isNull());
+    EXPECT_TRUE(results->isVisible());
+  }
+  EXPECT_EQ(quit(mrNo, mrNo), 2u);
+  EXPECT_FALSE(main.isVisible());
+  EXPECT_TRUE(text.isNull() || !text->isVisible());
+  EXPECT_TRUE(trace.isNull() || !trace->isVisible());
+  EXPECT_TRUE(results.isNull() || !results->isVisible());
+  UnregisterTextEditor();
 }
 
 }  // namespace

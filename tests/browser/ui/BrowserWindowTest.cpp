@@ -908,6 +908,14 @@ TEST_F(BrowserWindow, SummaryImageAndExportCommandsFollowTheirData) {
     EXPECT_EQ(w->findChild<QWidget*>("ImagePanel")->height(), panel);
     EXPECT_TRUE(w->Action("SaveImageToFileAction")->isVisible());
   }
+  // Export Image replaces an old file whole.
+  const fs::path exported = folder / "exported.png";
+  w->SaveFileChooser = [&](const std::string&, const std::string&, const std::string&) {
+    return exported.string();
+  };
+  EXPECT_EQ(test::ReplacedWhole(exported, [&] { w->Action("SaveImageToFileAction")->trigger(); }), "");
+  EXPECT_FALSE(QImage(QString::fromStdString(exported.string())).isNull());
+  w->SaveFileChooser = {};
 
   static bool freed = false;
   auto exporter = std::make_unique<TCountedExport>(freed);

@@ -63,8 +63,16 @@ TEST(SubtreeDlg, WidthAndStyleListsAndTheImage) {
   EXPECT_EQ(d.Picture.size(), QSize(40, 30));
   EXPECT_TRUE(d.ImageExportBtn->isEnabled());
   EXPECT_TRUE(d.ImageClearBtn->isEnabled());
-  QTest::mouseClick(d.ImageExportBtn, Qt::LeftButton);
+  EXPECT_EQ(
+      test::ReplacedWhole(jpg.toStdString(), [&] { QTest::mouseClick(d.ImageExportBtn, Qt::LeftButton); }),
+      "");
   EXPECT_EQ(QImage(jpg, "JPG").size(), QSize(40, 30)) << "any extension but .BMP is written as JPEG";
+  // A picture that cannot be written says so.
+  test::RecordingUI().Clear();
+  d.ChooseImageToSave = [&] { return dir.filePath("no/such/folder/copy.jpg"); };
+  QTest::mouseClick(d.ImageExportBtn, Qt::LeftButton);
+  EXPECT_EQ(test::RecordingUI().LastText().rfind("Application error when saving image: ", 0), 0u)
+      << test::RecordingUI().LastText();
   QTest::mouseClick(d.ImageClearBtn, Qt::LeftButton);
   EXPECT_TRUE(d.Picture.isNull());
   EXPECT_FALSE(d.ImageExportBtn->isEnabled());

@@ -259,12 +259,14 @@ TEST_F(SubtreeFrames, ImagesLoadFromBitmapAndJpegFiles) {
   messagesAtChange = 99;
   QTest::mouseClick(image.ImageLoadBtn, Qt::LeftButton);
   EXPECT_EQ(messagesAtChange, 99u);
-  // Export writes the picture as a bitmap or a JPEG file by the extension.
+  // Export writes the picture as a bitmap or a JPEG file by the extension, replacing an old file whole.
   image.LoadFromNodeAttrib(Fixture());
   for (const char* name : {"out.bmp", "out.jpeg"}) {
     const QString out = QString::fromStdString((dir / name).string());
     image.ChooseImageToSave = [&] { return out; };
-    QTest::mouseClick(image.ImageExportBtn, Qt::LeftButton);
+    EXPECT_EQ(
+        test::ReplacedWhole(dir / name, [&] { QTest::mouseClick(image.ImageExportBtn, Qt::LeftButton); }), "")
+        << name;
     QImage written(out);
     EXPECT_EQ(written.size(), QSize(6, 4)) << name;
   }

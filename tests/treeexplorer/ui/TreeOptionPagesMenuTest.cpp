@@ -425,7 +425,7 @@ TEST_F(TreeOptionPagesMenu, ReceivedPictureSavedThroughTheDialog) {
   r[28] = "true";
   r[31] = std::to_string(ab);
   const fs::path dir = test::MakeTempDir("export_picture");
-  for (const bool save : {false, true}) {
+  const auto exportPicture = [&](bool save) {
     w.SubtreeOptionSubmenuItemClick(ab);
     ASSERT_TRUE(Shown.has_value());
     bool asked = false;
@@ -439,12 +439,20 @@ TEST_F(TreeOptionPagesMenu, ReceivedPictureSavedThroughTheDialog) {
       QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
     });
     Shown->OnReply(r);
-    EXPECT_TRUE(test::ProcessEventsUntil([&] { return asked && (!save || fs::exists(dir / "clade.bmp")); }));
+    // Larger than the few bytes of an old file put there before.
+    EXPECT_TRUE(test::ProcessEventsUntil([&] {
+      return asked && (!save || (fs::exists(dir / "clade.bmp") && fs::file_size(dir / "clade.bmp") > 64));
+    }));
     // The dialog has returned, and what its return queued has run.
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
     QCoreApplication::processEvents();
+  };
+  for (const bool save : {false, true}) {
+    exportPicture(save);
     EXPECT_EQ(fs::exists(dir / "clade.bmp"), save);
   }
+  // Saved over an old file, the picture replaces it whole.
+  EXPECT_EQ(test::ReplacedWhole(dir / "clade.bmp", [&] { exportPicture(true); }), "");
   EXPECT_FALSE(fs::exists(dir / "clade.png"));
   const QImage back(QString::fromStdString((dir / "clade.bmp").string()), "BMP");
   ASSERT_FALSE(back.isNull());
