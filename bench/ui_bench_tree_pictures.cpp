@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,11 +64,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   InstallTreePictureServices();
-  std::ifstream in(argv[1]);
-  std::stringstream text;
-  text << in.rdbuf();
   TTreeList list;
-  if (!list.ImportFromNewick(text.str(), nullptr, false)) return 1;
+  if (!list.ImportFromNewickFile(argv[1], nullptr)) return 1;
   std::vector<std::string> names;
   for (int i = 0; i < list.NoOfOTUs(); ++i) names.push_back(list.GetOTUName(i));
   const int pixelsPerTip = std::atoi(argv[2]);

@@ -9,9 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,11 +42,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   InstallTreePictureServices();
-  std::ifstream in(argv[1]);
-  std::stringstream text;
-  text << in.rdbuf();
   TTreeList list;
-  if (!list.ImportFromNewick(text.str(), nullptr, false)) return 1;
+  if (!list.ImportFromNewickFile(argv[1], nullptr)) return 1;
   std::vector<std::string> names;
   for (int i = 0; i < list.NoOfOTUs(); ++i) names.push_back(list.GetOTUName(i));
   TQtTreeCanvas canvas;

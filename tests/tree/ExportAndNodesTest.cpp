@@ -17,6 +17,15 @@ namespace {
 
 using test::ReadNewick;
 
+// A tree whose node pairs leave no root: no writer can export it.
+void AddRootlessTree(TTreeList& list) {
+  for (const char* name : {"A", "B", "C"}) list.OTUNames.Add(name);
+  auto cycle = std::make_unique<TTreeData>(3, true, false, false);
+  cycle->SetNode(0, 4, 0);
+  cycle->SetNode(1, 3, 1);
+  list.Add(std::move(cycle));
+}
+
 TEST(NewickFiles, TreesAndHeaderAreWritten) {
   const auto dir = test::MakeTempDir("export");
   auto list = ReadNewick("((A:1,B:2):3,(C:4,D:5):6);((A:1,C:2):3,(B:4,D:5):6);");
@@ -53,11 +62,7 @@ TEST(NewickFiles, BranchLengthSumsGoToASiblingOnlyWhileTheAnalysisRuns) {
     ASSERT_TRUE(list->ExportTreesToNewickFile(dir / "trees.tre", true, 0, 0, false));
     EXPECT_EQ(list->SblFileName, dir / "trees.tre.txt");
     TTreeList broken;
-    for (const char* name : {"A", "B", "C"}) broken.OTUNames.Add(name);
-    auto cycle = std::make_unique<TTreeData>(3, true, false, false);  // pairs that leave no root
-    cycle->SetNode(0, 4, 0);
-    cycle->SetNode(1, 3, 1);
-    broken.Add(std::move(cycle));
+    AddRootlessTree(broken);
     EXPECT_FALSE(broken.ExportTreesToNewickFile(dir / "broken.nwk", true, 0, 0, false));
   }
   EXPECT_FALSE(TreeExportSblMode());
@@ -90,11 +95,7 @@ TEST(NewickFiles, ExportsReplaceTheOldFileWhole) {
   EXPECT_EQ(test::ReadFileBytes(dir / "lines"), "a\nb\n");
 
   TTreeList broken;
-  for (const char* name : {"A", "B", "C"}) broken.OTUNames.Add(name);
-  auto cycle = std::make_unique<TTreeData>(3, true, false, false);  // pairs that leave no root
-  cycle->SetNode(0, 4, 0);
-  cycle->SetNode(1, 3, 1);
-  broken.Add(std::move(cycle));
+  AddRootlessTree(broken);
   test::WriteFileBytes(dir / "kept.nwk", "(A,B);\n");
   EXPECT_FALSE(broken.ExportTreesToNewickFile(dir / "kept.nwk", true, 0, 0, false));
   EXPECT_FALSE(broken.ExportToNewickFile(0, dir / "kept.nwk", "", 0, false, true));
