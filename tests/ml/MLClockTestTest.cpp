@@ -146,7 +146,8 @@ TEST(MLClockTest, TheGaugeNeverRunsBack) {
   run.Run();
   ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
   ASSERT_GT(thread.Seen.size(), 4u);
-  EXPECT_TRUE(std::is_sorted(thread.Seen.begin(), thread.Seen.end())) << ::testing::PrintToString(thread.Seen);
+  EXPECT_TRUE(std::is_sorted(thread.Seen.begin(), thread.Seen.end()))
+      << ::testing::PrintToString(thread.Seen);
 }
 
 TEST(MLClockTest, PValuesAreRsChiSquareTail) {

@@ -483,7 +483,8 @@ TEST(MLTreeAnalyzeThread, TheGaugeNeverRunsBack) {
   thread.WaitFor();
   ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
   ASSERT_GT(thread.Seen.size(), 3u);
-  EXPECT_TRUE(std::is_sorted(thread.Seen.begin(), thread.Seen.end())) << ::testing::PrintToString(thread.Seen);
+  EXPECT_TRUE(std::is_sorted(thread.Seen.begin(), thread.Seen.end()))
+      << ::testing::PrintToString(thread.Seen);
 }
 
 TEST(MLTreeAnalyzeThread, AnUnreadableUserTreeNamesItsText) {
@@ -614,7 +615,8 @@ TEST(MLMultiStartSearch, TheGaugeNeverRunsBack) {
   ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
   ASSERT_GE(thread.TreesSearched, 2);
   ASSERT_GT(thread.Seen.size(), 4u);
-  EXPECT_TRUE(std::is_sorted(thread.Seen.begin(), thread.Seen.end())) << ::testing::PrintToString(thread.Seen);
+  EXPECT_TRUE(std::is_sorted(thread.Seen.begin(), thread.Seen.end()))
+      << ::testing::PrintToString(thread.Seen);
   EXPECT_EQ(thread.Seen.back(), 100);
 }
 
