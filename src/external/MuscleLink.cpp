@@ -578,6 +578,11 @@ TMuscleAlignResult RunMuscleForEditor(const TMuscleAlignRequest& request, const 
   done = true;
   watcher.join();
   if (link.GetCancelled() || cancel.load()) {
+    // A stopped run leaves nothing behind: its input, its half-written output and its log go.
+    for (const std::string& file : {link.InputFile, link.OutputFile, link.LogFile}) {
+      std::error_code ec;
+      if (!file.empty()) std::filesystem::remove(file, ec);
+    }
     result.Cancelled = true;
     return result;
   }

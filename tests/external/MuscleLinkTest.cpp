@@ -8,7 +8,10 @@
 #include <random>
 #include <thread>
 
+#include <unistd.h>
+
 #include "alignment/MuscleAlignSeam.h"
+#include "core/PrivateFolder.h"
 #include "core/ProgramPaths.h"
 #include "data/D_Sequences.h"
 #include "external/AppOptionsWindow.h"
@@ -357,6 +360,11 @@ TEST(MuscleLink, InstalledEditorAlignerGivesTheDirectRowsAndStops) {
   stopper.join();
   EXPECT_TRUE(stopped.Cancelled);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // The stopped run's input, output and log are gone.
+  for (const std::string& file :
+       {MuscleInputFileName(), MuscleResultFileName(),
+        GetPrivateFilePath("Private/temp/MuscleRunLog_" + std::to_string(getpid()) + ".txt")})
+    EXPECT_FALSE(std::filesystem::exists(file)) << file;
   SetMuscleAligner(before);
 }
 

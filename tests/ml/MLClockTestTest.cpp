@@ -18,6 +18,7 @@
 #include "analysis/AnalysisSummary.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
 #include "divtime/RizivozComputer.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -125,6 +126,29 @@ struct TClockRun {
   TAnalysisInfo Info;
   std::unique_ptr<TMLClockTestThread> Thread;
 };
+
+// The free fit and then the clock fit, each counting from zero: the gauge runs forward only, to its end.
+TEST(MLClockTest, TheGaugeNeverRunsBack) {
+  struct TRecording : TMLClockTestThread {
+    using TMLClockTestThread::TMLClockTestThread;
+    std::vector<int32_t> Seen;
+    void DoOnProgress() override { Seen.push_back(ProgressPercent); }
+  };
+  TClockRun run("clock8");
+  auto recording = std::make_unique<TRecording>(nullptr);
+  TRecording& thread = *recording;
+  thread.MLAnalysisInfo = &run.Info;
+  thread.DoOptimizeParams = true;
+  thread.ComputeDataCoverage = false;
+  run.Thread = std::move(recording);
+  TRuntimeProgress progress;
+  thread.SetProgressDlg(&progress);
+  run.Run();
+  ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+  ASSERT_GT(thread.Seen.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(thread.Seen.begin(), thread.Seen.end()))
+      << ::testing::PrintToString(thread.Seen);
+}
 
 TEST(MLClockTest, PValuesAreRsChiSquareTail) {
   std::ifstream in(test::DataPath("mlclock/pvalues.txt"));

@@ -462,6 +462,31 @@ TEST(MLTreeAnalyzeThread, AUserTreeFitIsTheAnalyzersOptimisation) {
   }
 }
 
+// The fit of a user tree starts at 1 and the optimisation counts from 0: the gauge never runs back.
+TEST(MLTreeAnalyzeThread, TheGaugeNeverRunsBack) {
+  struct TRecording : TMLTreeAnalyzeThread {
+    using TMLTreeAnalyzeThread::TMLTreeAnalyzeThread;
+    std::vector<int32_t> Seen;
+    void DoOnProgress() override { Seen.push_back(ProgressPercent); }
+  };
+  TInfo t;
+  t.Info.MyTreePack->AddType(ttUserTree);
+  t.Info.MyUserNewickTree = ReadNewick("sim12.nwk");
+  t.Info.InitialUsrOperation = dtdoMLComputeUserTreeBLens;
+  TRuntimeProgress progress;
+  TRecording thread(nullptr);
+  thread.MLAnalysisInfo = &t.Info;
+  thread.DoOptimizeBLens = thread.DoOptimizeParams = true;
+  thread.ComputeDataCoverage = false;
+  thread.SetProgressDlg(&progress);
+  thread.Start();
+  thread.WaitFor();
+  ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+  ASSERT_GT(thread.Seen.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(thread.Seen.begin(), thread.Seen.end()))
+      << ::testing::PrintToString(thread.Seen);
+}
+
 TEST(MLTreeAnalyzeThread, AnUnreadableUserTreeNamesItsText) {
   TInfo t;
   t.Info.MyTreePack->AddType(ttUserTree);
@@ -568,6 +593,31 @@ TEST(MLMultiStartSearch, WithoutParsimonyStartsTheNeighbourJoiningStartIsSearche
   EXPECT_TRUE(run.Logged("Generated 0 MP initial search trees"));
   EXPECT_EQ(run.Thread->TreesSearched, 1);
   EXPECT_EQ(run.t.Info.MyOriTreeList->Count(), 1);
+}
+
+// One start after another, each with two searches: the gauge still runs forward only, to its end.
+TEST(MLMultiStartSearch, TheGaugeNeverRunsBack) {
+  struct TRecording : TMLTreeSearchThread {
+    using TMLTreeSearchThread::TMLTreeSearchThread;
+    std::vector<int32_t> Seen;
+    void DoOnProgress() override { Seen.push_back(ProgressPercent); }
+  };
+  TInfo t;
+  t.Info.MLInitialTreeOption = 6;
+  t.Info.NumStartingMpTrees = 3;
+  TRuntimeProgress progress;
+  TRecording thread(nullptr);
+  thread.MLAnalysisInfo = &t.Info;
+  thread.ComputeDataCoverage = false;
+  thread.SetProgressDlg(&progress);
+  thread.Start();
+  thread.WaitFor();
+  ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+  ASSERT_GE(thread.TreesSearched, 2);
+  ASSERT_GT(thread.Seen.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(thread.Seen.begin(), thread.Seen.end()))
+      << ::testing::PrintToString(thread.Seen);
+  EXPECT_EQ(thread.Seen.back(), 100);
 }
 
 TEST(MLMultiStartSearch, AUserTreeCannotStartIt) {

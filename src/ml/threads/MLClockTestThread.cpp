@@ -1,5 +1,6 @@
 #include "ml/threads/MLClockTestThread.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -93,6 +94,14 @@ void TMLClockTestThread::Search() {
   OnProgress(ProgressPercent);
   Analyzer->StatusText = Status;
 
+  // The free fit fills the first half of the gauge and the clock fit the second: each counts from zero.
+  const TMLProgressEvent bridge = Analyzer->OnProgress;
+  const auto band = [this, bridge](int32_t low, int32_t high) {
+    Analyzer->OnProgress = [bridge, low, high](int32_t p, const std::string& s) {
+      return bridge(p < 0 ? p : low + std::clamp(p, 0, 100) * (high - low) / 100, s);
+    };
+  };
+  band(0, 50);
   Analyzer->ComputeInitialBLens(2);
   Analyzer->Initialize();
   if (DoOptimizeParams)
@@ -115,6 +124,7 @@ void TMLClockTestThread::Search() {
   auto clockTree = std::make_unique<TTreeData>(info.NoOfSeqs, first.isBLen(), first.isSE(), first.isStats());
   Analyzer->MLTree->GetTreeData(*clockTree);
   auto results = std::make_unique<TStringList>();
+  band(50, 100);
   const Extended ratio = info.RizIvozRateRatio();
   Analyzer->ComputeRizIvozsAndExport(*clockTree, *results, info.MyOtuNames, labels, ratio);
   info.MyNodeTimesLines = std::move(results);

@@ -89,7 +89,11 @@ void TMLTreeSearchThread::PrepareStartTree(TMPMLTreeData& T) {
   SavedOnProgressKept = false;
 }
 
-Extended TMLTreeSearchThread::SearchFromStartTree(TMPMLTreeData& T) {
+Extended TMLTreeSearchThread::SearchFromStartTree(TMPMLTreeData& T, int32_t Low, int32_t High) {
+  // The start's share of the gauge: the initial tree and the search fill its first half, the search of
+  // the re-fitted tree the second, so the gauge never runs back from one search to the next.
+  const int32_t middle = Low + (High - Low) / 2;
+  SetGaugeBand(Low, middle, 0, 90);
   if (!Initialize()) throw EKestError("Initialization of main ML search thread failed");
   const double savedValue = T.Value();
   if (!Analyzer->PrepareInitialTree(false) || Terminated()) throw EAbort();
@@ -107,6 +111,7 @@ Extended TMLTreeSearchThread::SearchFromStartTree(TMPMLTreeData& T) {
     Tree->OptimizeBLens(nullptr, 0, "Optimizing tree");
   }
   SearchStatus = "Optimizing final tree";
+  SetGaugeBand(middle, High, 40, 90);
   Search();
   if (IsCancelled()) throw EAbort();
   const Extended result = Tree->LogLikelihood;
@@ -153,6 +158,7 @@ void TMLTreeSearchThread::MultiStartSearch() {
     MultiStartModel = std::move(temp.Model);
   }
   SearchPrepared = false;
+  SearchProgressCheckCancel(5, "Generating initial MP trees");
   if (ProgressDlg) ProgressDlg->UpdateRunStatusInfo("Status", "Generating initial MP trees");
   if (ProgressDlg) ProgressDlg->UpdateRunStatusInfo("Status", "Making initial parsimony trees");
   {
@@ -190,7 +196,9 @@ void TMLTreeSearchThread::MultiStartSearch() {
   }
   PrepareStartTree(*njTree);
   SearchStatus = "Optimizing initial NJ tree";
-  const Extended njLnL = SearchFromStartTree(*njTree);
+  // Making the start trees takes the first tenth of the gauge, each start an equal share of the rest.
+  const auto share = [count](int32_t k) { return 10 + 90 * k / (count + 1); };
+  const Extended njLnL = SearchFromStartTree(*njTree, share(0), share(1));
   njTree->SetLogLikelihood(njLnL);
   std::unique_ptr<TMPMLTreeData> best = CopyOf(*njTree);
   // The model as the best result left it: later starts go on changing the shared one.
@@ -213,7 +221,7 @@ void TMLTreeSearchThread::MultiStartSearch() {
     LogLine(Format("Performing search with MP tree #%d (%.4f) as starting tree", i + 1,
                    T.InitialLogLikelihood()));
     PrepareStartTree(T);
-    const Extended L = SearchFromStartTree(T);
+    const Extended L = SearchFromStartTree(T, share(i + 1), share(i + 2));
     T.SetLogLikelihood(L);
     searched.Add(CopyOf(T));
     ++searchedCount;
@@ -228,6 +236,8 @@ void TMLTreeSearchThread::MultiStartSearch() {
     }
   }
   RemoveRunStatusInfo("Step");
+  SetGaugeBand(0, 100);
+  SearchProgressCheckCancel(100, "Searching ML tree");
   TreesSearched = searchedCount;
 
   // The analyzer keeps the best tree with the model parameters it was found with.

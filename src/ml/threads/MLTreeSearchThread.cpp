@@ -120,8 +120,18 @@ bool TMLTreeSearchThread::Initialize() {
   return true;
 }
 
+void TMLTreeSearchThread::SetGaugeBand(int32_t Low, int32_t High, int32_t RawLow, int32_t RawHigh) {
+  FBandLow = Low;
+  FBandHigh = High;
+  FRawLow = RawLow;
+  FRawHigh = std::max(RawLow + 1, RawHigh);
+}
+
 bool TMLTreeSearchThread::SearchProgressCheckCancel(int32_t Progress, const std::string& AStatus) {
-  if (Progress >= 0) ProgressPercent = Progress;
+  if (Progress >= 0) {
+    const int32_t raw = std::clamp(Progress, FRawLow, FRawHigh);
+    ProgressPercent = FBandLow + (raw - FRawLow) * (FBandHigh - FBandLow) / (FRawHigh - FRawLow);
+  }
   Status = AStatus;
   if (IsReplicate) {
     SearchCheckCancel(Progress, AStatus);

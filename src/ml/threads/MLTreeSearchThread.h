@@ -178,10 +178,12 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   void RecomputeMarked();
   // Multi-start helpers.
   void PrepareStartTree(TMPMLTreeData& T);
-  Extended SearchFromStartTree(TMPMLTreeData& T);
+  Extended SearchFromStartTree(TMPMLTreeData& T, int32_t Low, int32_t High);
   void SetUpAnalyzer(std::unique_ptr<TMLTreeAnalyzer> NewAnalyzer);
   void ReturnModel(TMLTreeAnalyzer* Old);
   void ReleaseCheckCancel();
+  // The search's percents from RawLow to RawHigh are shown from Low to High of the gauge.
+  void SetGaugeBand(int32_t Low, int32_t High, int32_t RawLow = 0, int32_t RawHigh = 100);
 
   std::vector<std::unique_ptr<TMLTreeSearchOnNodeThread>> FExtraWorkers;
   std::mutex FRoundLock;
@@ -189,6 +191,7 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   int64_t FRound = 0;
   int32_t FWorkersBusy = 0;
   bool FOwnCheckCancel = false;
+  int32_t FBandLow = 0, FBandHigh = 100, FRawLow = 0, FRawHigh = 100;
 };
 
 }  // namespace kest

@@ -1,5 +1,6 @@
 #include "ml/threads/MLTreeThread.h"
 
+#include <algorithm>
 #include <new>
 
 #include "analysis/AnalysisInfo.h"
@@ -206,6 +207,10 @@ bool TMLTreeAnalyzeThread::Initialize() {
     }
   }
   info.MyMLAnalyzer = MakeOwnedPart(std::move(analyzer));
+  // The fits count from zero each: the gauge keeps the highest percent shown so far.
+  Analyzer->OnProgress = [this](int32_t Progress, const std::string& S) {
+    return BridgeProgress(Progress < 0 ? Progress : std::max(Progress, ProgressPercent), S);
+  };
   ProgressPercent = 2;
   return true;
 }
