@@ -928,8 +928,17 @@ void TKestForm::LoadRecentFiles() {
       });
 }
 
+void TKestForm::SaveRecentFiles() {
+  if (!FRecentFiles) return;
+  // An emptied list writes nothing: its old file would bring the removed names back.
+  std::error_code ec;
+  if (FRecentFiles->Count() == 0) std::filesystem::remove(FRecentFiles->StorageFile(), ec);
+  FRecentFiles->SaveToFile();
+}
+
 void TKestForm::AddRecentFile(const std::string& fileName) {
-  if (FRecentFiles && !FRecentFiles->Contains(fileName)) FRecentFiles->Add(fileName);
+  // Saved at once: a crash must not lose the files of the session.
+  if (FRecentFiles && !FRecentFiles->Contains(fileName) && FRecentFiles->Add(fileName)) SaveRecentFiles();
 }
 
 void TKestForm::RecentFileClick(QAction* item) {
@@ -948,7 +957,7 @@ void TKestForm::RecentFileClick(QAction* item) {
       return;
     }
     UI().ShowMessage("Uh oh! Cannot find the file specified: " + fileName);
-    if (FRecentFiles) FRecentFiles->RemoveByMenuItem(item);
+    if (FRecentFiles && FRecentFiles->RemoveByMenuItem(item) >= 0) SaveRecentFiles();
     FRecentFilesMenu->removeAction(item);
     item->deleteLater();
   } catch (const std::exception& e) {

@@ -328,6 +328,7 @@ class TKestForm : public QMainWindow,
   void BuildStatusBar();
   void RebuildPreferencesMenu();
   void LoadRecentFiles();
+  void SaveRecentFiles();
   void StartBackgroundChecks();
   void RunNewSessionTests();
   void Halt(int exitCode);

@@ -90,6 +90,8 @@ TStatPairFreqsThread::TStatPairFreqsThread(TD_InputSeqData& data, std::unique_pt
 void TStatPairFreqsThread::WriteReport() {
   Sheet = std::make_unique<TExcelWrite>("Nuc Pair Frequencies");
   Sheet->SetIsSpreadsheet(true);
+  // A CSV file holds the averages as the report shows them, not their last binary digits.
+  Sheet->SetCsvFullPrecision(false);
   Sheet->AddWorksheet("Info");
   Data().WritePairFreqsReport(Lines, *Sheet, FDirectional);
 }

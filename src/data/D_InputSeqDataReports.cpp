@@ -329,7 +329,7 @@ void TD_InputSeqData::WritePairFreqsReport(TStringList& lines, TExcelWrite& shee
     }
     if (sv > 0) {
       text += FloatToStrWidth(si / sv, digitsW, 1);
-      sheet.Add(si / sv);
+      sheet.AddWithPrecision(si / sv, 1);
     } else {
       text += std::string(static_cast<std::size_t>(std::max(digitsW - 2, 0)), ' ') + "nc";
       sheet.Add("nc");
@@ -340,7 +340,7 @@ void TD_InputSeqData::WritePairFreqsReport(TStringList& lines, TExcelWrite& shee
       sheet.Add(Round(v));
     }
     text += " " + FloatToStrWidth(ii + si + sv, digitsW + 1, 1) + info;
-    sheet.Add(ii + si + sv);
+    sheet.AddWithPrecision(ii + si + sv, 1);
     sheet.Add(Trim(info));
     lines.Add(text);
     sheet.WriteLine();

@@ -11,6 +11,7 @@
 
 #include "core/UIServices.h"
 #include "core/ui/DlgToolbar.h"
+#include "core/ui/TitleRoom.h"
 
 namespace kest {
 
@@ -107,6 +108,7 @@ TNewickExportOptionsForm::TNewickExportOptionsForm(QWidget* owner) : QDialog(own
           &TNewickExportOptionsForm::NodeLabelsCheckboxChange);
   connect(FSaveAction, &QAction::triggered, this, &TNewickExportOptionsForm::SaveActionExecute);
   connect(FCancelAction, &QAction::triggered, this, &TNewickExportOptionsForm::CancelActionExecute);
+  KeepTitleWhole(this);
 }
 
 QWidget* TNewickExportOptionsForm::MakeHeader(const char* name, const char* labelName,

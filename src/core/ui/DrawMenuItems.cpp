@@ -37,25 +37,43 @@ int HalfRounded(int value) {
   return static_cast<int>(Round(value / 2.0));
 }
 
-QString WithoutFirstAmpersand(QString caption) {
-  const int p = caption.indexOf(QLatin1Char('&'));
-  if (p >= 0) caption.remove(p, 1);
-  return caption;
+// The caption as shown: a doubled "&" is one literal "&", the first single "&" marks the accelerator, whose
+// place in the shown text goes to accel (-1 when none).
+QString ShownCaption(const QString& caption, int* accel = nullptr) {
+  QString shown;
+  int at = -1;
+  for (int i = 0; i < caption.size(); ++i) {
+    if (caption[i] != QLatin1Char('&')) {
+      shown += caption[i];
+    } else if (i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&')) {
+      shown += QLatin1Char('&');
+      ++i;
+    } else if (at < 0 && i + 1 < caption.size()) {
+      at = static_cast<int>(shown.size());
+    } else {
+      shown += caption[i];
+    }
+  }
+  if (accel) *accel = at;
+  return shown;
 }
 
 }  // namespace
 
 void TMenuRenderer::SplitCaption(const QString& caption) {
   Pieces.clear();
-  const int p = caption.indexOf(QLatin1Char('&'));
-  if (p < 0 || p == caption.size() - 1) {
-    Pieces << caption;
+  // A doubled "&" is drawn as one "&" (as the platform's menus draw it); the first single one marks the
+  // accelerator.
+  int p = -1;
+  const QString shown = ShownCaption(caption, &p);
+  if (p < 0) {
+    Pieces << shown;
     AccelIndex = -1;
   } else if (p == 0) {
-    Pieces << caption.mid(1, 1) << caption.mid(2);
+    Pieces << shown.left(1) << shown.mid(1);
     AccelIndex = 0;
   } else {
-    Pieces << caption.left(p) << caption.mid(p + 1, 1) << caption.mid(p + 2);
+    Pieces << shown.left(p) << shown.mid(p, 1) << shown.mid(p + 1);
     AccelIndex = 1;
   }
 }
@@ -202,7 +220,7 @@ TCaptionLayout TMenuRenderer::LayoutCaption(const TMenuItemInfo& item, const QRe
   if (popup && caption.isEmpty()) caption = item.ActionCaption;
   // The accelerator is underlined in pop-up menus too: a "&" drawn as it is reads as part of the text.
   if (state & odNoAccel) {
-    layout.Pieces << WithoutFirstAmpersand(caption);
+    layout.Pieces << ShownCaption(caption);
   } else {
     TMenuRenderer split;
     split.SplitCaption(caption);
@@ -210,11 +228,11 @@ TCaptionLayout TMenuRenderer::LayoutCaption(const TMenuItemInfo& item, const QRe
     layout.AccelIndex = split.AccelIndex;
   }
   for (const QString& piece : layout.Pieces) layout.Width += metrics.horizontalAdvance(piece);
-  layout.Left = popup ? rect.left() + 18
-                : item.InMenuBar
-                    ? rect.left() + HalfRounded(rect.width() -
-                                                metrics.horizontalAdvance(WithoutFirstAmpersand(caption)))
-                    : rect.left() + imageWidth + 12;
+  layout.Left =
+      popup ? rect.left() + 18
+      : item.InMenuBar
+          ? rect.left() + HalfRounded(rect.width() - metrics.horizontalAdvance(ShownCaption(caption)))
+          : rect.left() + imageWidth + 12;
   if (!item.Shortcut.isEmpty())
     layout.Room.setRight(rect.right() - imageWidth - metrics.horizontalAdvance(item.Shortcut));
   return layout;

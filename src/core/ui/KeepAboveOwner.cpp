@@ -1,13 +1,38 @@
 #include "core/ui/KeepAboveOwner.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
 #include <QWindow>
 
 namespace kest {
 
+namespace {
+
+// The last window the user worked in that is not a dialog: a progress window shown just after its
+// dialogs closed finds no active window while the window manager hands the focus back.
+QPointer<QWidget>& LastWorkWindow() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+void FollowWorkWindows() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* focused) {
+    if (!focused) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowHandle() == focused && !w->parentWidget() && !qobject_cast<QDialog*>(w) &&
+          w->windowType() == Qt::Window)
+        LastWorkWindow() = w;
+  });
+}
+Q_COREAPP_STARTUP_FUNCTION(FollowWorkWindows)
+
+}  // namespace
+
 QWidget* ProgressOwnerWindow(const QWidget* self) {
   QWidget* owner = QApplication::activeWindow();
+  if (!owner && LastWorkWindow() && LastWorkWindow()->isVisible()) owner = LastWorkWindow();
   // A dialog that started the run (an options window) closes soon: its own owner is the one to follow.
   while (owner && owner->parentWidget()) owner = owner->parentWidget()->window();
   if (owner && owner != self && owner->isVisible()) return owner;

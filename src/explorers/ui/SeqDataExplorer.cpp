@@ -681,6 +681,9 @@ void TV_SeqDataExplorer::Initialize() {
   RebuildGroupSizes();
   UpdateGroupTagItems();
   SetCurrentCell(1, FM.FixedCols);
+  // Setting up the grid applies the view through the users' own commands: only the user's later changes
+  // are worth a session question.
+  FChanges.ViewChanged = false;
 }
 
 TSeqViewSnapshot TV_SeqDataExplorer::Snapshot(const TVS_SeqDataExplorer& v) {

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 
 #include "core/AnalysisCodes.h"
 #include "core/ErrorReporting.h"
@@ -37,6 +38,7 @@
 #include "core/ui/DrawingStylesQt.h"
 #include "core/ui/HelpKey.h"
 #include "core/ui/KestWindowInfo.h"
+#include "core/ui/SharedIcons.h"
 #include "results/ui/CaptionWindow.h"
 #include "results/ui/DisplayMatrixModel.h"
 #include "results/ui/OutputMatrixDlg.h"
@@ -343,14 +345,28 @@ void TDisplayMatrixDlg::BuildToolbar() {
   ToolBar->addAction(ExportToKestAction);
   ToolBar->addAction(ExportTextAction);
   ToolBar->addAction(ShowCaptionAction);
-  ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  // The buttons carry short texts; the actions keep their captions for the menus.
-  const std::pair<QAction*, const char*> shortText[] = {
-      {LowerLeftAction, "LL"},     {UpperRightAction, "UR"},      {ShowPairNamesAction, "A-B"},
-      {DecPrecisionAction, ".0-"}, {IncPrecisionAction, ".0+"},   {ExportDataAction, "Export"},
-      {ExportExcelAction, "XLSX"}, {ExportToCsvAction, "CSV"},    {ExportToKestAction, "Kest"},
-      {ExportTextAction, "TXT"},   {ShowCaptionAction, "Caption"}};
-  for (const auto& [action, text] : shortText) action->setIconText(QString::fromLatin1(text));
+  ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  // The buttons show pictures (their hints say what they do); the actions keep their captions for the
+  // menus and short texts for a toolbar shown with texts.
+  const std::tuple<QAction*, const char*, const char*> buttons[] = {
+      {LowerLeftAction, "LL", "matrix_lower_left"},
+      {UpperRightAction, "UR", "matrix_upper_right"},
+      {ShowPairNamesAction, "A-B", "matrix_pair_names"},
+      {DecPrecisionAction, ".0-", "matrix_dec_precision"},
+      {IncPrecisionAction, ".0+", "matrix_inc_precision"},
+      {ExportDataAction, "Export", "matrix_export"},
+      {ExportExcelAction, "XLSX", "matrix_xlsx"},
+      {ExportToCsvAction, "CSV", "matrix_csv"},
+      {ExportToKestAction, "Kest", "matrix_kest"},
+      {ExportTextAction, "TXT", "matrix_text"},
+      {ShowCaptionAction, "Caption", "matrix_caption"}};
+  for (const auto& [action, text, picture] : buttons) {
+    action->setIconText(QString::fromLatin1(text));
+    QIcon icon;
+    for (const int side : {24, 48})
+      icon.addPixmap(RenderResourceImage(QString::fromLatin1(picture), QSize(side, side)));
+    action->setIcon(icon);
+  }
 }
 
 void TDisplayMatrixDlg::BuildSearchBar() {

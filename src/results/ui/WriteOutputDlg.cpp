@@ -21,6 +21,7 @@
 #include "core/VersionInfo.h"
 #include "core/ui/DrawingStylesQt.h"
 #include "core/ui/HelpKey.h"
+#include "core/ui/TitleRoom.h"
 #include "shell/RememberedFolder.h"
 #include "shell/ResultFileQuestion.h"
 #include "shell/WindowFactories.h"
@@ -375,6 +376,7 @@ void TWriteOutputDlg::showEvent(QShowEvent* e) {
     FillCombo();
   }
   SelectOutputCBxChange();
+  KeepTitleWhole(this);
   adjustSize();
   QDialog::showEvent(e);
 }

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "core/KestErrors.h"
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/QtTestUI.h"
+#include "core/ui/TitleRoom.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "tree/TreeList.h"
@@ -249,6 +251,17 @@ TEST(NewickExportOptionsForm, ChoicesComeBackAndTheButtonsEndIt) {
   form.hide();
   EXPECT_EQ(ClickAndRun(form, form.ToolBar1(), form.SaveAction()), mrYes);
   EXPECT_EQ(ClickAndRun(form, form.ToolBar1(), form.CancelAction()), mrCancel);
+}
+
+TEST(NewickExportOptionsForm, TheWholeTitleFits) {
+  const QString program = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Kest12"));
+  {
+    TNewickExportOptionsForm form;
+    form.show();
+    EXPECT_GE(form.width(), TitleRoom(&form));
+  }
+  QGuiApplication::setApplicationDisplayName(program);
 }
 
 // What the dialog returns is what the Newick writer is given: labels off leaves them out of the file.

@@ -254,7 +254,9 @@ TEST_F(CompositionCommand, PairFrequencyRunsDifferOnlyInTheirNameAndDirection) {
       EXPECT_EQ(Num(*row, 1), std::round(v[0])) << label;
       EXPECT_EQ(Num(*row, 2), std::round(v[1])) << label;
       EXPECT_EQ(Num(*row, 3), std::round(v[2])) << label;
-      EXPECT_NEAR(Num(*row, 4), v[1] / v[2], 1e-9) << label;
+      // R and the total are written with the one decimal that the report shows.
+      const auto oneDecimal = [](double x) { return QString::number(x, 'f', 1).toStdString(); };
+      EXPECT_EQ((*row)[4], oneDecimal(v[1] / v[2])) << label;
       std::size_t col = 5;
       for (int x = 0; x < 4; ++x)
         for (int y = directional ? 0 : x; y < 4; ++y, ++col) {
@@ -263,7 +265,8 @@ TEST_F(CompositionCommand, PairFrequencyRunsDifferOnlyInTheirNameAndDirection) {
           const double cell = v[3 + 4 * x + y] + (directional || x == y ? 0 : v[3 + 4 * y + x]);
           EXPECT_EQ(Num(*row, col), std::round(cell)) << label << " " << (*head)[col];
         }
-      EXPECT_NEAR(Num(*row, col), v[0] + v[1] + v[2], 1e-9) << label;
+      ASSERT_LT(col, row->size());
+      EXPECT_EQ((*row)[col], oneDecimal(v[0] + v[1] + v[2])) << label;
     }
   }
   // Everything before the pair columns is the same in both runs.

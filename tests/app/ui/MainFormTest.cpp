@@ -286,6 +286,30 @@ TEST(MainForm, DroppedFilesOpenOnlyTheFirst) {
   EXPECT_EQ(opener.Opened.size(), 1u);
 }
 
+TEST(MainForm, TheRecentFilesAreSavedAsTheyChange) {
+  const std::string storage = GetPrivateFilePath(kMainMruFile);
+  std::filesystem::remove(storage);
+  TKestForm form(QStringList{"kest"});
+  form.AnalyzeBtnClick();
+  TFakeOpener opener;
+  const auto dir = test::MakeTempDir("recent");
+  const std::string a = (dir / "a.kst").string(), b = (dir / "b.kst").string();
+  test::WriteFileBytes(a, "#kest\n");
+  test::WriteFileBytes(b, "#kest\n");
+  // Written while the window lives: a crash before the exit keeps them.
+  form.FormDropFiles({QString::fromStdString(a)});
+  form.FormDropFiles({QString::fromStdString(b)});
+  EXPECT_EQ(test::ReadFileBytes(storage), a + "\r\n" + b + "\r\n");
+  // A missing file leaves the menu and the stored list at once.
+  std::filesystem::remove(a);
+  ASSERT_EQ(form.RecentFilesMenu()->actions().size(), 2);
+  form.RecentFilesMenu()->actions().at(0)->trigger();
+  EXPECT_EQ(test::ReadFileBytes(storage), b + "\r\n");
+  std::filesystem::remove(b);
+  form.RecentFilesMenu()->actions().at(0)->trigger();
+  EXPECT_FALSE(std::filesystem::exists(storage));
+}
+
 TEST(MainForm, DefaultFonts) {
   QWidget window;
   window.show();

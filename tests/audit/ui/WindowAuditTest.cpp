@@ -113,9 +113,9 @@ int TextWidth(const QFontMetrics& fm, const QString& text) {
   return width;
 }
 
-// A "&" that stays in the text as drawn: a single one, not a doubled one.
+// A "&" that stays in the text as drawn beyond the one each doubled "&" of the source stands for.
 bool HasLiteralAmpersand(const QString& drawn, const QString& source) {
-  return drawn.contains('&') && !source.contains(QLatin1String("&&"));
+  return drawn.count('&') > source.count(QLatin1String("&&"));
 }
 
 bool InsideViewport(const QWidget* w) {
@@ -439,6 +439,16 @@ class TAuditor {
     if (button->text().isEmpty() && !picture) {
       Find(window, path, "picture", "a button with neither a picture nor a text");
       return;
+    }
+    // A short text standing in for a toolbar button's missing picture (a button text that is not its
+    // command's caption) passes the check above.
+    if (tool && !picture && qobject_cast<QToolBar*>(w->parentWidget()) && tool->defaultAction()) {
+      const QAction* action = tool->defaultAction();
+      QString caption = Shown(action->text(), true);
+      if (caption.endsWith(QLatin1String("..."))) caption.chop(3);
+      if (action->iconText() != caption.trimmed())
+        Find(window, path, "picture",
+             QStringLiteral("a toolbar button \"%1\" without a picture").arg(button->text()));
     }
     if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) || tool) {
       // Their size hints are exactly what their indicator or picture and text need.

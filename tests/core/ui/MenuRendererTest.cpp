@@ -66,8 +66,15 @@ TEST(MenuRenderer, SplitsCaptionsAtTheFirstAmpersand) {
     QStringList Pieces;
     int AccelIndex;
   } cases[] = {
-      {"File", {"File"}, -1},   {"&File", {"F", "ile"}, 0},   {"F&ile", {"F", "i", "le"}, 1},
-      {"File&", {"File&"}, -1}, {"a&&b", {"a", "&", "b"}, 1}, {"", {""}, -1},
+      {"File", {"File"}, -1},
+      {"&File", {"F", "ile"}, 0},
+      {"F&ile", {"F", "i", "le"}, 1},
+      {"File&", {"File&"}, -1},
+      {"a&&b", {"a&b"}, -1},
+      {"", {""}, -1},
+      // A doubled "&" is one drawn "&"; the single one after it is the accelerator.
+      {"Select && Edit Taxa/&Groups...", {"Select & Edit Taxa/", "G", "roups..."}, 1},
+      {"&&&xy", {"&", "x", "y"}, 1},
   };
   TMenuRenderer r;
   for (const auto& c : cases) {

@@ -1676,6 +1676,18 @@ TEST_F(SeqDataExplorerTest, GroupingByIdentityNamesGroupsOfIdenticalSequences) {
   EXPECT_GT(grouped, 1);
 }
 
+TEST_F(SeqDataExplorerTest, ClosingDataThatWasOnlyLookedAtAsksNothing) {
+  RecordingUI().QueueAnswer(mrYes);
+  TV_SeqDataExplorer* e = OpenThroughMenu(test::DataPath("formats/native/example.kst").string());
+  ASSERT_NE(e, nullptr);
+  EXPECT_FALSE(e->Changes().ViewChanged);
+  EXPECT_FALSE(e->Changes().SubsetChanged);
+  e->close();
+  RecordingUI().Clear();
+  EXPECT_TRUE(ActiveData().AskToCloseActiveData(true));
+  for (const auto& s : RecordingUI().Log()) EXPECT_NE(s.Caption, "Save Data Session?") << s.Text;
+}
+
 }  // namespace seq_data_explorer_test
 }  // namespace kest
 

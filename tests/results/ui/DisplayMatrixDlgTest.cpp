@@ -27,6 +27,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "core/ExcelWrite.h"
 #include "core/ui/QtTestUI.h"
@@ -150,6 +151,16 @@ class DisplayMatrixDlgTest : public ::testing::Test {
 
 TEST_F(DisplayMatrixDlgTest, ShowsApesValuesAndStandardErrorsAndSwapsTriangles) {
   TDisplayMatrixDlg* w = OpenFixture();
+  // Every toolbar button shows a picture of its own.
+  std::set<QByteArray> pictures;
+  for (QToolButton* b : w->ToolBar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+    if (!b->defaultAction() || !b->isVisible()) continue;
+    EXPECT_FALSE(b->icon().isNull()) << b->defaultAction()->toolTip().toStdString();
+    EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    const QImage image = b->icon().pixmap(24).toImage().convertToFormat(QImage::Format_ARGB32);
+    pictures.insert(QByteArray(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes())));
+  }
+  EXPECT_GE(pictures.size(), 10u);
   QAbstractItemModelTester tester(w->Grid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
   const TApe ape = ApeK80();
   const int p = w->DisplayPrecision();

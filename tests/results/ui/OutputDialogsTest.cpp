@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +21,7 @@
 #include "core/PrivateFolder.h"
 #include "core/StringList.h"
 #include "core/ui/QtTestUI.h"
+#include "core/ui/TitleRoom.h"
 #include "formats/GeneticCodeReports.h"
 #include "results/MatrixExport.h"
 #include "results/ui/OutputMatrixDlg.h"
@@ -133,6 +135,22 @@ TEST_F(WriteOutputTest, DisplayAndSaveKinds) {
   test::WhenModal<TWriteOutputDlg>([](TWriteOutputDlg* d) { Click(d->CancelBtn); });
   EXPECT_EQ(PromptUserWriteOutput(name, true, EXNone), EXNone);
   EXPECT_EQ(name, folder + "/matrix.xlsx");
+}
+
+TEST_F(WriteOutputTest, TheWholeTitleFits) {
+  const QString program = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Kest12"));
+  std::string name = "tree.txt";
+  int width = 0, room = 0;
+  test::WhenModal<TWriteOutputDlg>([&](TWriteOutputDlg* d) {
+    width = d->width();
+    room = TitleRoom(d);
+    Click(d->CancelBtn);
+  });
+  PromptUserWriteOutput(name, true, EXNone);
+  QGuiApplication::setApplicationDisplayName(program);
+  EXPECT_GT(room, 0);
+  EXPECT_GE(width, room);
 }
 
 TEST_F(WriteOutputTest, HelpOpensTheResultsFormatTopic) {

@@ -307,7 +307,6 @@ TEST_F(MutationExplorer, TheDetailWindowShowsAPredictionAndFetchesItsAlignmentOn
   Server->SearchReply("nmid=NM_007294", Fixture("nmid_only.xml"));
   Server->Alignment("NM_007294", Fixture("NM_007294.kst"));
   RecordingUI().QueueAnswer(mrYes);  // the data gate: "Would you like to use another?"
-  RecordingUI().QueueAnswer(mrNo);   // and "Close Without Saving" the view
   test::ClickDropDown(detail->AncestorsButton, QStringLiteral("Infer Ancestral Seqs (ML)"));
   RegisterAnalysisLauncher(lkML, saved);
   ASSERT_EQ(launches.size(), 1u);
