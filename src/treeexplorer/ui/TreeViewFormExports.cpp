@@ -10,6 +10,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/DistPack.h"
@@ -282,6 +283,24 @@ void TTreeViewForm::ExportPairwiseDistancesActionExecute() {
         "Cannot compute pairwise distances because the active tree does not have branch lengths.");
     return;
   }
+  // A large tree takes seconds: run from the event loop, the menu that chose this is gone from the screen
+  // first, and the window underneath is drawn again while the please-wait shows.
+  QTimer::singleShot(0, this, [this] {
+    TTreeBox* now = FCurrent;
+    if (!now || now->NoOfOTUs() == 0 || !now->isBranchLength()) return;
+    UI().PleaseWaitBegin("Computing pairwise distances");
+    try {
+      ShowPairwiseDistances(now);
+    } catch (const std::exception& e) {
+      UI().PleaseWaitEnd();
+      UI().ShowErrorMessage(std::string("Oh no! An error has occurred: ") + e.what());
+      return;
+    }
+    UI().PleaseWaitEnd();
+  });
+}
+
+void TTreeViewForm::ShowPairwiseDistances(TTreeBox* b) {
   const bool timeBox = b == FState.VaduzazeBox.get();
   TTreeData tree(b->NoOfOTUs(), true, false, false);
   std::vector<std::string> names;

@@ -196,6 +196,16 @@ class ExplorerCommands : public ::testing::Test {
   void Click(TTreeViewForm* w, const char* menu, const char* item) {
     test::ClickThrough(w->menuBar(), menu, {item});
   }
+  // The matrix window that opened since `before`, once the event loop has run the queued work; null if none.
+  static TDisplayMatrixDlg* NewMatrixWindow(const QWidgetList& before) {
+    TDisplayMatrixDlg* m = nullptr;
+    test::ProcessEventsUntil([&] {
+      for (QWidget* t : QApplication::topLevelWidgets())
+        if (!before.contains(t) && qobject_cast<TDisplayMatrixDlg*>(t)) m = qobject_cast<TDisplayMatrixDlg*>(t);
+      return m != nullptr;
+    });
+    return m;
+  }
   std::vector<std::string> Messages() const {
     std::vector<std::string> out;
     for (const auto& s : test::RecordingUI().Log())
@@ -478,9 +488,7 @@ TEST_F(ExplorerCommands, PairwiseDistancesEqualApeCophenetic) {
     }
     const auto before = QApplication::topLevelWidgets();
     Click(w, "File", "Export Pairwise Distances");
-    TDisplayMatrixDlg* m = nullptr;
-    for (QWidget* t : QApplication::topLevelWidgets())
-      if (!before.contains(t) && qobject_cast<TDisplayMatrixDlg*>(t)) m = qobject_cast<TDisplayMatrixDlg*>(t);
+    TDisplayMatrixDlg* m = NewMatrixWindow(before);
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->windowTitle().endsWith(": Patristic Distances")) << m->windowTitle().toStdString();
     const TD_DisplayMatrix& d = *m->Matrix();
@@ -504,6 +512,25 @@ TEST_F(ExplorerCommands, PairwiseDistancesEqualApeCophenetic) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"Cannot compute pairwise distances because the active tree "
                                                  "does not have branch lengths."});
   EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+}
+
+// The matrix of a large tree takes seconds: the menu has gone and the window answers the event loop before
+// the work starts under a please-wait.
+TEST_F(ExplorerCommands, PairwiseDistancesStartOnceTheMenuHasClosed) {
+  TTreeViewForm* w = Open("((a:1,b:2):1,(c:1,d:3):2);");
+  const auto before = QApplication::topLevelWidgets();
+  test::RecordingUI().Clear();
+  Click(w, "File", "Export Pairwise Distances");
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(test::RecordingUI().Log().empty()) << "began inside the menu's click";
+  for (QWidget* t : QApplication::topLevelWidgets())
+    EXPECT_FALSE(!before.contains(t) && qobject_cast<TDisplayMatrixDlg*>(t)) << "shown inside the menu's click";
+  ASSERT_NE(NewMatrixWindow(before), nullptr);
+  const auto log = test::RecordingUI().Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].Kind, "wait");
+  EXPECT_EQ(log[0].Text, "Computing pairwise distances");
+  EXPECT_EQ(test::RecordingUI().PleaseWaitDepth(), 0);
 }
 
 TEST_F(ExplorerCommands, GroupNamesExportedAndImportedBackGiveTheSameGroups) {
