@@ -15,6 +15,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/DistPack.h"
 #include "analysis/ui/NewickExportOptionsForm.h"
+#include "core/AppFlags.h"
 #include "core/AtomicFile.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
@@ -90,6 +91,10 @@ void TTreeViewForm::BuildSearchAndExportActions() {
        [this] { ActionExportCurrentTreeNexusExecute(); });
   make("ActionExportElapsedTimes", "Export Vaduzaze (Elapsed &Times)",
        [this] { ActionExportElapsedTimesExecute(); });
+  if (!IsDeveloper()) {
+    Action("ActionExportElapsedTimes")->setVisible(false);
+    Action("ActionExportElapsedTimes")->setEnabled(false);
+  }
   make("ActionExportCurrentTreeClock", "Export &Vaduzaze (Tabular)",
        [this] { ActionExportCurrentTreeClockExecute(); });
   make("ActionExportCurrentTreeCalibrations", "Export &Calibrations",

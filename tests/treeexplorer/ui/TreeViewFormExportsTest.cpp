@@ -31,6 +31,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/ui/NewickExportOptionsForm.h"
+#include "core/AppFlags.h"
 #include "core/ExportType.h"
 #include "core/KestConsts.h"
 #include "core/PascalRtl.h"
@@ -141,6 +142,12 @@ void ShotOverWindow(QWidget* dialog, QWidget* window, const char* name) {
   }
   shot.save(QDir(QString::fromLocal8Bit(keep)).filePath(QString::fromLatin1(name) + ".png"));
 }
+
+// Developer mode for the life of the object; off again afterwards, as the program starts.
+struct TDeveloperMode {
+  explicit TDeveloperMode(bool on) { SetIsDeveloper(on); }
+  ~TDeveloperMode() { SetIsDeveloper(false); }
+};
 
 class ExplorerCommands : public ::testing::Test {
  protected:
@@ -435,8 +442,33 @@ TEST_F(ExplorerCommands, PartitionListGivesEachSplitItsShareOfTheTrees) {
   EXPECT_EQ(shares, (std::multiset<std::string>{"75%", "75%"})) << Opened[0].second.Text();
 }
 
+// The elapsed-times table is a developer's command: elsewhere the File menu neither shows nor offers it,
+// whatever tree is shown.
+TEST_F(ExplorerCommands, ElapsedTimesAreADeveloperCommand) {
+  for (const bool developer : {false, true}) {
+    SCOPED_TRACE(developer);
+    const TDeveloperMode mode(developer);
+    TTreeViewForm* w = Open("((a:1,b:2):1,(c:1,d:3):2);");
+    QMenu* file = w->menuBar()->findChild<QMenu*>("FileMenu");
+    ASSERT_NE(file, nullptr);
+    file->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    QAction* item = nullptr;
+    for (QAction* a : file->actions())
+      if (a->text().remove('&') == "Export Vaduzaze (Elapsed Times)") item = a;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->isVisible(), developer);
+    if (!developer) EXPECT_FALSE(item->isEnabled());
+    file->hide();
+    SetSessionTestMode(true);
+    w->close();
+    SetSessionTestMode(false);
+  }
+}
+
 // The elapsed-times table of a time tree is a workbook: the format question offers no text kinds.
 TEST_F(ExplorerCommands, ElapsedTimesOfferSpreadsheetFormatsOnly) {
+  const TDeveloperMode mode(true);
   TTreeSessionContent c;
   c.OriBox = std::make_unique<TTreeBox>(0);
   c.BootBox = std::make_unique<TTreeBox>(1);
