@@ -208,7 +208,8 @@ class ExplorerCommands : public ::testing::Test {
     TDisplayMatrixDlg* m = nullptr;
     test::ProcessEventsUntil([&] {
       for (QWidget* t : QApplication::topLevelWidgets())
-        if (!before.contains(t) && qobject_cast<TDisplayMatrixDlg*>(t)) m = qobject_cast<TDisplayMatrixDlg*>(t);
+        if (!before.contains(t) && qobject_cast<TDisplayMatrixDlg*>(t))
+          m = qobject_cast<TDisplayMatrixDlg*>(t);
       return m != nullptr;
     });
     return m;
@@ -556,7 +557,8 @@ TEST_F(ExplorerCommands, PairwiseDistancesStartOnceTheMenuHasClosed) {
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   EXPECT_TRUE(test::RecordingUI().Log().empty()) << "began inside the menu's click";
   for (QWidget* t : QApplication::topLevelWidgets())
-    EXPECT_FALSE(!before.contains(t) && qobject_cast<TDisplayMatrixDlg*>(t)) << "shown inside the menu's click";
+    EXPECT_FALSE(!before.contains(t) && qobject_cast<TDisplayMatrixDlg*>(t))
+        << "shown inside the menu's click";
   ASSERT_NE(NewMatrixWindow(before), nullptr);
   const auto log = test::RecordingUI().Log();
   ASSERT_EQ(log.size(), 1u);
