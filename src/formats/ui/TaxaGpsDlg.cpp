@@ -430,6 +430,8 @@ void TTaxaGpsDlg::RefillUngrouped() {
     item->setData(kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
   }
   TaxaList->setUpdatesEnabled(true);
+  // Every move ends here, and a move leaves the selection where it was: the count must follow it.
+  ShowChildCount();
 }
 
 void TTaxaGpsDlg::RefillOutgroupLists() {

@@ -309,6 +309,8 @@ class TTreeViewForm : public QMainWindow,
   void ActionExportAnalysisSummaryExecute();
   void ActionExportPartitionListExecute();
   void ExportPairwiseDistancesActionExecute();
+  // The path lengths between the tips of the box, in a results matrix window.
+  void ShowPairwiseDistances(TTreeBox* b);
   void ActionExportTreeTabularExecute();
   void ActionExportGpNamesExecute();
   void ActionImportGpNamesExecute();

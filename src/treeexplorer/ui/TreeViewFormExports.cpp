@@ -10,10 +10,12 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/DistPack.h"
 #include "analysis/ui/NewickExportOptionsForm.h"
+#include "core/AppFlags.h"
 #include "core/AtomicFile.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
@@ -89,6 +91,10 @@ void TTreeViewForm::BuildSearchAndExportActions() {
        [this] { ActionExportCurrentTreeNexusExecute(); });
   make("ActionExportElapsedTimes", "Export Vaduzaze (Elapsed &Times)",
        [this] { ActionExportElapsedTimesExecute(); });
+  if (!IsDeveloper()) {
+    Action("ActionExportElapsedTimes")->setVisible(false);
+    Action("ActionExportElapsedTimes")->setEnabled(false);
+  }
   make("ActionExportCurrentTreeClock", "Export &Vaduzaze (Tabular)",
        [this] { ActionExportCurrentTreeClockExecute(); });
   make("ActionExportCurrentTreeCalibrations", "Export &Calibrations",
@@ -282,6 +288,24 @@ void TTreeViewForm::ExportPairwiseDistancesActionExecute() {
         "Cannot compute pairwise distances because the active tree does not have branch lengths.");
     return;
   }
+  // A large tree takes seconds: run from the event loop, the menu that chose this is gone from the screen
+  // first, and the window underneath is drawn again while the please-wait shows.
+  QTimer::singleShot(0, this, [this] {
+    TTreeBox* now = FCurrent;
+    if (!now || now->NoOfOTUs() == 0 || !now->isBranchLength()) return;
+    UI().PleaseWaitBegin("Computing pairwise distances");
+    try {
+      ShowPairwiseDistances(now);
+    } catch (const std::exception& e) {
+      UI().PleaseWaitEnd();
+      UI().ShowErrorMessage(std::string("Oh no! An error has occurred: ") + e.what());
+      return;
+    }
+    UI().PleaseWaitEnd();
+  });
+}
+
+void TTreeViewForm::ShowPairwiseDistances(TTreeBox* b) {
   const bool timeBox = b == FState.VaduzazeBox.get();
   TTreeData tree(b->NoOfOTUs(), true, false, false);
   std::vector<std::string> names;

@@ -247,6 +247,25 @@ TEST_F(TaxaGpsDlgTest, MovesDeleteAndTheTaxaOrder) {
   }
 }
 
+// The count under the tree is the selected group's, after every move as well as on selection.
+TEST_F(TaxaGpsDlgTest, TheCountUnderTheTreeFollowsEachMove) {
+  auto taxa = MakeTaxa({{"t1", "g", true}, {"t2", "", true}, {"t3", "", true}, {"t4", "", true}});
+  TTaxaGpsDlg dlg(taxa.get());
+  dlg.show();
+  QTreeWidgetItem* g = dlg.FindGroupNode("g");
+  dlg.GroupTreeView->setCurrentItem(g);
+  EXPECT_EQ(dlg.CountLabel->text(), "1 taxon in the group");
+  dlg.TaxaList->selectAll();
+  QTest::mouseClick(dlg.MoveLeftBtn, Qt::LeftButton);
+  ASSERT_EQ(g->childCount(), 4);
+  EXPECT_EQ(dlg.CountLabel->text(), "4 taxa in the group");
+  dlg.DropTreeNode(dlg.NodeOfTaxon(taxa->GetInfo(3)), dlg.Root(), true);
+  EXPECT_EQ(dlg.CountLabel->text(), "3 taxa in the group");
+  QTest::mouseClick(dlg.UngroupBtn, Qt::LeftButton);
+  ASSERT_EQ(dlg.GroupTreeView->currentItem(), g);
+  EXPECT_EQ(dlg.CountLabel->text(), "0 taxa in the group");
+}
+
 TEST_F(TaxaGpsDlgTest, OutgroupCommitClearsTheGroupOfAvailableTaxa) {
   // t2 is listed as available (its group is empty) while t3 carries "outgroup" without the flag.
   auto taxa = MakeTaxa({{"t1", "", true}, {"t2", "", true}, {"t3", "outgroup", true}});

@@ -31,6 +31,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/ui/NewickExportOptionsForm.h"
+#include "core/AppFlags.h"
 #include "core/ExportType.h"
 #include "core/KestConsts.h"
 #include "core/PascalRtl.h"
@@ -142,6 +143,12 @@ void ShotOverWindow(QWidget* dialog, QWidget* window, const char* name) {
   shot.save(QDir(QString::fromLocal8Bit(keep)).filePath(QString::fromLatin1(name) + ".png"));
 }
 
+// Developer mode for the life of the object; off again afterwards, as the program starts.
+struct TDeveloperMode {
+  explicit TDeveloperMode(bool on) { SetIsDeveloper(on); }
+  ~TDeveloperMode() { SetIsDeveloper(false); }
+};
+
 class ExplorerCommands : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -195,6 +202,17 @@ class ExplorerCommands : public ::testing::Test {
   }
   void Click(TTreeViewForm* w, const char* menu, const char* item) {
     test::ClickThrough(w->menuBar(), menu, {item});
+  }
+  // The matrix window that opened since `before`, once the event loop has run the queued work; null if none.
+  static TDisplayMatrixDlg* NewMatrixWindow(const QWidgetList& before) {
+    TDisplayMatrixDlg* m = nullptr;
+    test::ProcessEventsUntil([&] {
+      for (QWidget* t : QApplication::topLevelWidgets())
+        if (!before.contains(t) && qobject_cast<TDisplayMatrixDlg*>(t))
+          m = qobject_cast<TDisplayMatrixDlg*>(t);
+      return m != nullptr;
+    });
+    return m;
   }
   std::vector<std::string> Messages() const {
     std::vector<std::string> out;
@@ -425,8 +443,33 @@ TEST_F(ExplorerCommands, PartitionListGivesEachSplitItsShareOfTheTrees) {
   EXPECT_EQ(shares, (std::multiset<std::string>{"75%", "75%"})) << Opened[0].second.Text();
 }
 
+// The elapsed-times table is a developer's command: elsewhere the File menu neither shows nor offers it,
+// whatever tree is shown.
+TEST_F(ExplorerCommands, ElapsedTimesAreADeveloperCommand) {
+  for (const bool developer : {false, true}) {
+    SCOPED_TRACE(developer);
+    const TDeveloperMode mode(developer);
+    TTreeViewForm* w = Open("((a:1,b:2):1,(c:1,d:3):2);");
+    QMenu* file = w->menuBar()->findChild<QMenu*>("FileMenu");
+    ASSERT_NE(file, nullptr);
+    file->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    QAction* item = nullptr;
+    for (QAction* a : file->actions())
+      if (a->text().remove('&') == "Export Vaduzaze (Elapsed Times)") item = a;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->isVisible(), developer);
+    if (!developer) EXPECT_FALSE(item->isEnabled());
+    file->hide();
+    SetSessionTestMode(true);
+    w->close();
+    SetSessionTestMode(false);
+  }
+}
+
 // The elapsed-times table of a time tree is a workbook: the format question offers no text kinds.
 TEST_F(ExplorerCommands, ElapsedTimesOfferSpreadsheetFormatsOnly) {
+  const TDeveloperMode mode(true);
   TTreeSessionContent c;
   c.OriBox = std::make_unique<TTreeBox>(0);
   c.BootBox = std::make_unique<TTreeBox>(1);
@@ -478,9 +521,7 @@ TEST_F(ExplorerCommands, PairwiseDistancesEqualApeCophenetic) {
     }
     const auto before = QApplication::topLevelWidgets();
     Click(w, "File", "Export Pairwise Distances");
-    TDisplayMatrixDlg* m = nullptr;
-    for (QWidget* t : QApplication::topLevelWidgets())
-      if (!before.contains(t) && qobject_cast<TDisplayMatrixDlg*>(t)) m = qobject_cast<TDisplayMatrixDlg*>(t);
+    TDisplayMatrixDlg* m = NewMatrixWindow(before);
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->windowTitle().endsWith(": Patristic Distances")) << m->windowTitle().toStdString();
     const TD_DisplayMatrix& d = *m->Matrix();
@@ -504,6 +545,26 @@ TEST_F(ExplorerCommands, PairwiseDistancesEqualApeCophenetic) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"Cannot compute pairwise distances because the active tree "
                                                  "does not have branch lengths."});
   EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+}
+
+// The matrix of a large tree takes seconds: the menu has gone and the window answers the event loop before
+// the work starts under a please-wait.
+TEST_F(ExplorerCommands, PairwiseDistancesStartOnceTheMenuHasClosed) {
+  TTreeViewForm* w = Open("((a:1,b:2):1,(c:1,d:3):2);");
+  const auto before = QApplication::topLevelWidgets();
+  test::RecordingUI().Clear();
+  Click(w, "File", "Export Pairwise Distances");
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(test::RecordingUI().Log().empty()) << "began inside the menu's click";
+  for (QWidget* t : QApplication::topLevelWidgets())
+    EXPECT_FALSE(!before.contains(t) && qobject_cast<TDisplayMatrixDlg*>(t))
+        << "shown inside the menu's click";
+  ASSERT_NE(NewMatrixWindow(before), nullptr);
+  const auto log = test::RecordingUI().Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].Kind, "wait");
+  EXPECT_EQ(log[0].Text, "Computing pairwise distances");
+  EXPECT_EQ(test::RecordingUI().PleaseWaitDepth(), 0);
 }
 
 TEST_F(ExplorerCommands, GroupNamesExportedAndImportedBackGiveTheSameGroups) {

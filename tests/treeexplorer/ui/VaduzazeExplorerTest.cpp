@@ -28,6 +28,7 @@
 #include "core/NumberUtils.h"
 #include "core/PascalRtl.h"
 #include "core/ui/KestWindowInfo.h"
+#include "core/ui/QtTestUI.h"
 #include "divtime/RizIvozBLenThreads.h"
 #include "divtime/RizivozComputer.h"
 #include "divtime/RizivozTreeNode.h"
@@ -1191,9 +1192,13 @@ TEST_F(VaduzazeExplorer, DatedTreeTablesAndCalibrationsExportFromTheFileMenu) {
   // Path lengths on the time tree are divergence times, with their own caption.
   const QList<QWidget*> before = QApplication::topLevelWidgets();
   test::ClickThrough(w->menuBar(), "File", {"Export Pairwise Distances"});
+  // The window opens from the event loop, once the menu has closed.
   TDisplayMatrixDlg* m = nullptr;
-  for (QWidget* t : QApplication::topLevelWidgets())
-    if (!before.contains(t) && qobject_cast<TDisplayMatrixDlg*>(t)) m = qobject_cast<TDisplayMatrixDlg*>(t);
+  test::ProcessEventsUntil([&] {
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (!before.contains(t) && qobject_cast<TDisplayMatrixDlg*>(t)) m = qobject_cast<TDisplayMatrixDlg*>(t);
+    return m != nullptr;
+  });
   ASSERT_NE(m, nullptr);
   EXPECT_TRUE(m->windowTitle().contains(": Pairwise Divergence Times")) << m->windowTitle().toStdString();
   const std::string caption = GenerateMatrixCaption(*m->Matrix(), m->windowTitle().toStdString());
