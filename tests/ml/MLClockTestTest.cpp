@@ -129,11 +129,7 @@ struct TClockRun {
 
 // The free fit and then the clock fit, each counting from zero: the gauge runs forward only, to its end.
 TEST(MLClockTest, TheGaugeNeverRunsBack) {
-  struct TRecording : TMLClockTestThread {
-    using TMLClockTestThread::TMLClockTestThread;
-    std::vector<int32_t> Seen;
-    void DoOnProgress() override { Seen.push_back(ProgressPercent); }
-  };
+  using TRecording = test::TGaugeRecording<TMLClockTestThread>;
   TClockRun run("clock8");
   auto recording = std::make_unique<TRecording>(nullptr);
   TRecording& thread = *recording;

@@ -364,11 +364,7 @@ TEST(MLTreeSearchRounds, AReplicateGetsNoFinalOptimisation) {
 // What the progress window's gauge is given: it runs forward only, through the optimisations of the
 // initial and the final tree too, from a given start tree and from one the search makes.
 TEST(MLTreeSearchThread, TheGaugeNeverRunsBack) {
-  struct TRecording : TMLTreeSearchThread {
-    using TMLTreeSearchThread::TMLTreeSearchThread;
-    std::vector<int32_t> Seen;
-    void DoOnProgress() override { Seen.push_back(ProgressPercent); }
-  };
+  using TRecording = test::TGaugeRecording<TMLTreeSearchThread>;
   for (bool given : {true, false}) {
     SCOPED_TRACE(given ? "given start tree" : "start tree made");
     auto a = MakeAnalyzer(kOneMoveAway);
@@ -464,11 +460,7 @@ TEST(MLTreeAnalyzeThread, AUserTreeFitIsTheAnalyzersOptimisation) {
 
 // The fit of a user tree starts at 1 and the optimisation counts from 0: the gauge never runs back.
 TEST(MLTreeAnalyzeThread, TheGaugeNeverRunsBack) {
-  struct TRecording : TMLTreeAnalyzeThread {
-    using TMLTreeAnalyzeThread::TMLTreeAnalyzeThread;
-    std::vector<int32_t> Seen;
-    void DoOnProgress() override { Seen.push_back(ProgressPercent); }
-  };
+  using TRecording = test::TGaugeRecording<TMLTreeAnalyzeThread>;
   TInfo t;
   t.Info.MyTreePack->AddType(ttUserTree);
   t.Info.MyUserNewickTree = ReadNewick("sim12.nwk");
@@ -597,11 +589,7 @@ TEST(MLMultiStartSearch, WithoutParsimonyStartsTheNeighbourJoiningStartIsSearche
 
 // One start after another, each with two searches: the gauge still runs forward only, to its end.
 TEST(MLMultiStartSearch, TheGaugeNeverRunsBack) {
-  struct TRecording : TMLTreeSearchThread {
-    using TMLTreeSearchThread::TMLTreeSearchThread;
-    std::vector<int32_t> Seen;
-    void DoOnProgress() override { Seen.push_back(ProgressPercent); }
-  };
+  using TRecording = test::TGaugeRecording<TMLTreeSearchThread>;
   TInfo t;
   t.Info.MLInitialTreeOption = 6;
   t.Info.NumStartingMpTrees = 3;

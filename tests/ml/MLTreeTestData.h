@@ -2,12 +2,14 @@
 // Fixtures of the likelihood-tree tests: PHYLIP alignments and Newick trees from tests/data/ml, and trees
 // built from Newick text over given taxon names.
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ml/MLSeqData.h"
 #include "ml/models/GammaRateVariationModel.h"
@@ -80,5 +82,13 @@ inline TMLSeqData ManyPatterns(int Copies = 2) {
   }
   return out;
 }
+
+// A run that keeps every percent it reports, for the tests that its gauge never runs back.
+template <class Thread>
+struct TGaugeRecording : Thread {
+  using Thread::Thread;
+  std::vector<int32_t> Seen;
+  void DoOnProgress() override { Seen.push_back(this->ProgressPercent); }
+};
 
 }  // namespace kest::test
