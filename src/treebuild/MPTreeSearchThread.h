@@ -96,6 +96,8 @@ class TBootstrapMPTreeSearchThread : public TMPTreeSearchChildThread {
   int32_t GetReplicateCounter();
   // Replicates finished and merged so far: the count the summary and the support divide by.
   int32_t CompletedReplicates() const override { return FMerged.load(); }
+  // The user's answer on stopping: keep the replicates merged so far and show their supports.
+  void SetUseCompletedReplicates(bool use) override { UseCompletedRepsOnly = use; }
   void AddReplicatePartitions(const TPartitionList& partitions);
   // A replicate that drew no informative site: it counts, with no split.
   void AddEmptyReplicate();

@@ -29,6 +29,7 @@
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
+#include "treebuild/MPTreeSearchThread.h"
 #include "treebuild/ParsimSearchThreads.h"
 #include "treebuild/TreeSearchThread.h"
 
@@ -451,7 +452,9 @@ TEST_F(TreeTerminators, ParsimonyHandlerInEveryEnd) {
   struct TCase {
     const char* Name;
     bool Bootstrap;
-    char End;  // 'o' ok, 's' stopped, 'f' failed, 'n' the search named its failure
+    // 'o' ok, 's' stopped, 'f' failed, 'n' the search named its failure; a heuristic bootstrap stopped
+    // with its completed replicates 'y' kept or 'd' declined
+    char End;
     std::string Opens;
   };
   const std::vector<TCase> cases = {
@@ -460,6 +463,8 @@ TEST_F(TreeTerminators, ParsimonyHandlerInEveryEnd) {
       {"failed search", false, 'f', ""},
       {"named failure", false, 'n', ""},
       {"bootstrap", true, 'o', "mp bootstrap"},
+      {"stopped bootstrap, completed replicates kept", true, 'y', "mp bootstrap"},
+      {"stopped bootstrap, completed replicates declined", true, 'd', ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -468,14 +473,23 @@ TEST_F(TreeTerminators, ParsimonyHandlerInEveryEnd) {
     TTreeRun run =
         c.Bootstrap ? Run({ttBranchBound, ttBootstrap}, dtdoMPTree, 25) : Run({ttBranchBound}, dtdoMPTree);
     TParsimThreadTerminator term(std::move(run));
-    TEnded<TBranchBoundSearchThread> thread(nullptr, &rows, 2, 8);
-    if (c.End == 's') thread.Stop("stopped");
-    if (c.End == 'f') thread.Fail("boom");
-    if (c.End == 'n') {
-      thread.ExceptionName = "EOutOfMemory";
-      thread.ExceptionMessage = "no room";
+    if (c.End == 'y' || c.End == 'd') {
+      // The answer reaches the thread as the progress window's stop gives it.
+      TEnded<TBootstrapMPTreeSearchThread> boot(nullptr, rows, 2, 8, 1, 10);
+      TKESTThread& asked = boot;
+      asked.SetUseCompletedReplicates(c.End == 'y');
+      boot.Stop("stopped");
+      term.ThreadDone(boot);
+    } else {
+      TEnded<TBranchBoundSearchThread> thread(nullptr, &rows, 2, 8);
+      if (c.End == 's') thread.Stop("stopped");
+      if (c.End == 'f') thread.Fail("boom");
+      if (c.End == 'n') {
+        thread.ExceptionName = "EOutOfMemory";
+        thread.ExceptionMessage = "no room";
+      }
+      term.ThreadDone(thread);
     }
-    term.ThreadDone(thread);
     EXPECT_EQ(term.Info(), nullptr);
     if (c.Opens.empty()) {
       EXPECT_TRUE(Opened.empty());

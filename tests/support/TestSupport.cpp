@@ -11,6 +11,7 @@
 
 #include "core/HelpFiles.h"
 #include "core/PrivateFolder.h"
+#include "core/RuntimeProgress.h"
 #include "core/ZipArchive.h"
 
 namespace kest::test {
@@ -193,10 +194,23 @@ void TRecordedProgressView::Clear() {
   FGauges.clear();
 }
 
+bool TRecordedProgressView::PressStop() {
+  TRuntimeProgress* owner = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(FM);
+    owner = FOwner;
+  }
+  return owner && owner->ConfirmStop();
+}
+
 // The recording window: logs every call into its shared record.
 class TRecordingProgressView : public IRuntimeProgressView {
  public:
   explicit TRecordingProgressView(std::shared_ptr<TRecordedProgressView> r) : R(std::move(r)) {}
+  ~TRecordingProgressView() override {
+    std::lock_guard<std::mutex> lock(R->FM);
+    R->FOwner = nullptr;
+  }
 
   void Show() override { Visible(true, "show"); }
   void MakeVisible() override { Visible(true, "make-visible"); }
@@ -279,8 +293,9 @@ class TRecordingProgressView : public IRuntimeProgressView {
   std::shared_ptr<TRecordedProgressView> R;
 };
 
-std::unique_ptr<IRuntimeProgressView> TRecordingUIServices::CreateRuntimeProgressView(TRuntimeProgress&) {
+std::unique_ptr<IRuntimeProgressView> TRecordingUIServices::CreateRuntimeProgressView(TRuntimeProgress& owner) {
   auto record = std::make_shared<TRecordedProgressView>();
+  record->FOwner = &owner;
   {
     std::lock_guard<std::mutex> lock(FM);
     FLastProgressView = record;

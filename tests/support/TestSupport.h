@@ -29,9 +29,13 @@ class TRecordedProgressView {
   // Calls that did not come on the GUI thread (a window may only be touched there).
   int CallsOffGuiThread() const;
   void Clear();
+  // What a click on the window's Stop button does (GUI thread, while its owner lives); false when the window
+  // is gone.
+  bool PressStop();
 
  private:
   friend class TRecordingProgressView;
+  friend class TRecordingUIServices;
   mutable std::mutex FM;
   std::vector<std::string> FCalls;
   std::vector<int> FGauges;
@@ -39,6 +43,7 @@ class TRecordedProgressView {
   std::vector<std::string> FOptions;
   bool FVisible = false;
   int FCallsOffGuiThread = 0;
+  TRuntimeProgress* FOwner = nullptr;
 };
 
 // Records what engine code shows and answers prompts from a script (default button when the script is empty).

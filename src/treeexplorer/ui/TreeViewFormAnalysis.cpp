@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,8 @@
 #include "analysis/CommandWindows.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
+#include "core/RuntimeProgressView.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
@@ -39,6 +42,7 @@
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
+#include "treebuild/AvgBranchLengthsThread.h"
 #include "treebuild/ComputeParsimInfo.h"
 #include "treebuild/OLSBranchLengths.h"
 #include "treedraw/NodeAttrib.h"
@@ -87,8 +91,33 @@ double OLSLengths(TTreeData& tree, const TDistMatrixGuard* d) {
   return static_cast<double>(ComputeOLSBLens(tree, d->Get()));
 }
 
-// Parsimony averages per branch into a tree's lengths.
-class TQuietAverages : public TAvgBranchLengthsControl {};
+// The averaging can take minutes on large data: it runs on a worker behind an application-modal progress
+// window (nothing else can be clicked meanwhile, so the tree and its data stay put), whose Stop keeps the
+// sites finished so far.
+std::vector<double> AverageParsimonyBranchLengths(TComputeParsimInfo& parsim) {
+  TRuntimeProgress progress;
+  const std::string title = GetActiveDataTitleOfMainForm();
+  progress.SetDataFileName(title);
+  progress.SetDataTitle(title);
+  progress.SetDialogCaption("Maximum Parsimony Analysis");
+  progress.SetKeepOnTop(true);
+  if (auto* dlg = dynamic_cast<QWidget*>(&progress.Window())) dlg->setWindowModality(Qt::ApplicationModal);
+  TAvgBranchLengthsThread thread(parsim, &progress);
+  progress.Show();
+  thread.Start();
+  while (!thread.Finished()) {
+    progress.ProcessMessages();
+    UI().ProcessQueuedCalls();
+    QThread::msleep(2);
+  }
+  thread.WaitFor();
+  progress.Hide();
+  if (!thread.Success()) {
+    UI().ShowErrorMessage(thread.GetMessagesText());
+    return {};
+  }
+  return thread.Result;
+}
 
 }  // namespace
 
@@ -546,9 +575,7 @@ void TTreeViewForm::ShowBranchLengthsOfParsimonyTrees() {
     TComputeParsimInfo* parsim = FParsimInfo.get();
     ori.BLenFunc = [parsim](TTreeData& tree) {
       parsim->SetTreeData(tree);
-      std::vector<double> lengths;
-      TQuietAverages control;
-      parsim->ComputeAverageBranchLengths(lengths, control);
+      const std::vector<double> lengths = AverageParsimonyBranchLengths(*parsim);
       tree.SetIsBLen(true);
       double sum = 0;
       for (size_t i = 0; i < lengths.size() && static_cast<int32_t>(i) < 2 * tree.NoOfOTUs() - 2; ++i) {

@@ -21,6 +21,7 @@
 #include "support/TestSupport.h"
 #include "tree/PartitionList.h"
 #include "treebuild/ComputeParsimInfo.h"
+#include "treebuild/EvoPathsPrompt.h"
 #include "treebuild/OLSBranchLengths.h"
 #include "treedraw/NodeAttrib.h"
 #include "treedraw/TreeBox.h"
@@ -205,6 +206,91 @@ TEST_F(TreeDisplayTest, ParsimonyTreesOpenAsTopologyAndTheBranchLengthQuestionOb
     if (c.Lengths) EXPECT_GT(ori.GetSBL(1), 0);
     if (c.Lengths) test::SaveScreenshot(w, "parsimony_with_lengths");
   }
+}
+
+// The path-limit prompt of the averaging, answered "Go To Next Site" after pressing Stop on the progress window
+// that is up meanwhile.
+class TStopPressingPrompt : public IEvoPathsPrompt {
+ public:
+  explicit TStopPressingPrompt(int& shown, bool& sawProgress) : FShown(shown), FSawProgress(sawProgress) {}
+  void SetNumPaths(int64_t n) override { FPaths = n; }
+  int32_t ShowModal() override {
+    ++FShown;
+    const auto view = RecordingUI().LastProgressView();
+    if (view && view->Visible()) {
+      FSawProgress = true;
+      view->PressStop();
+    }
+    return 3;
+  }
+  int64_t NumPaths() const override { return FPaths; }
+  bool AskAgain() const override { return true; }
+
+ private:
+  int& FShown;
+  bool& FSawProgress;
+  int64_t FPaths = 0;
+};
+
+// The same answers given without a window: the next site after the prompt is stopped.
+class TStopAfterPrompt : public TAvgBranchLengthsControl {
+ public:
+  bool StopRequested() override { return FStop; }
+  int32_t AskPathLimit(int64_t&, bool&) override {
+    FStop = true;
+    return 3;
+  }
+
+ private:
+  bool FStop = false;
+};
+
+// Averaging branch lengths runs on a worker behind a progress window whose Stop ends it: the tree keeps the
+// averages of the sites finished before the stop.
+TEST_F(TreeDisplayTest, AStopOnTheParsimonyBranchLengthsProgressKeepsTheFinishedSites) {
+  SetSessionTestMode(true);  // no branch-length question
+  ShowParsimonyTree(test::ParsimonyInfo("s20"));
+  SetSessionTestMode(false);
+  TTreeViewForm* w = Opened();
+  ASSERT_NE(w, nullptr);
+  TComputeParsimInfo* parsim = w->ParsimInfo();
+  ASSERT_NE(parsim, nullptr);
+  w->OriTreeBox().SetShowTopologyOnly(true);
+  TTreeBox& ori = w->OriTreeBox();
+  std::unique_ptr<TTreeData> consensus;
+  TTreeData& tree = *ori.GetCurrentTree(consensus);
+  for (int i = 0; i < 2 * tree.NoOfOTUs() - 2; ++i) tree.SetBLen(i, 0);
+  // One path per site before the prompt: it opens at the first site that varies.
+  parsim->InitialMaxPathsPerSite = 1;
+  parsim->AskAgain = true;
+  int shown = 0;
+  bool sawProgress = false;
+  TEvoPathsPromptFactory before = SetEvoPathsPromptFactory(
+      [&] { return std::make_unique<TStopPressingPrompt>(shown, sawProgress); });
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrYes);  // "Do you want to cancel calculation of average branch lengths?"
+  w->ShowBranchLengthsOfParsimonyTrees();
+  SetEvoPathsPromptFactory(before);
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(sawProgress) << "the progress window was up while the worker asked";
+  std::string said;
+  for (const auto& m : RecordingUI().Log())
+    if (m.Text.rfind("Only estimates from the first ", 0) == 0) said = m.Text;
+  EXPECT_FALSE(said.empty());
+  const auto view = RecordingUI().LastProgressView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->Visible());
+  EXPECT_TRUE(view->Called("caption Maximum Parsimony Analysis"));
+  EXPECT_EQ(view->CallsOffGuiThread(), 0);
+
+  std::vector<double> expected;
+  TStopAfterPrompt control;
+  parsim->SetTreeData(tree);
+  parsim->ComputeAverageBranchLengths(expected, control);
+  double sum = 0;
+  for (double v : expected) sum += v;
+  ASSERT_GT(sum, 0);
+  EXPECT_NEAR(ori.GetSBL(ori.TreeIndex()), sum, 1e-9);
 }
 
 // A parsimony search of the first sites of the 20-taxon fixture: too few sites to tell several trees apart.
