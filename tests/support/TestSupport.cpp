@@ -293,7 +293,8 @@ class TRecordingProgressView : public IRuntimeProgressView {
   std::shared_ptr<TRecordedProgressView> R;
 };
 
-std::unique_ptr<IRuntimeProgressView> TRecordingUIServices::CreateRuntimeProgressView(TRuntimeProgress& owner) {
+std::unique_ptr<IRuntimeProgressView> TRecordingUIServices::CreateRuntimeProgressView(
+    TRuntimeProgress& owner) {
   auto record = std::make_shared<TRecordedProgressView>();
   record->FOwner = &owner;
   {

@@ -208,8 +208,8 @@ TEST_F(TreeDisplayTest, ParsimonyTreesOpenAsTopologyAndTheBranchLengthQuestionOb
   }
 }
 
-// The path-limit prompt of the averaging, answered "Go To Next Site" after pressing Stop on the progress window
-// that is up meanwhile.
+// The path-limit prompt of the averaging, answered "Go To Next Site" after pressing Stop on the progress
+// window that is up meanwhile.
 class TStopPressingPrompt : public IEvoPathsPrompt {
  public:
   explicit TStopPressingPrompt(int& shown, bool& sawProgress) : FShown(shown), FSawProgress(sawProgress) {}
@@ -265,8 +265,8 @@ TEST_F(TreeDisplayTest, AStopOnTheParsimonyBranchLengthsProgressKeepsTheFinished
   parsim->AskAgain = true;
   int shown = 0;
   bool sawProgress = false;
-  TEvoPathsPromptFactory before = SetEvoPathsPromptFactory(
-      [&] { return std::make_unique<TStopPressingPrompt>(shown, sawProgress); });
+  TEvoPathsPromptFactory before =
+      SetEvoPathsPromptFactory([&] { return std::make_unique<TStopPressingPrompt>(shown, sawProgress); });
   RecordingUI().Clear();
   RecordingUI().QueueAnswer(mrYes);  // "Do you want to cancel calculation of average branch lengths?"
   w->ShowBranchLengthsOfParsimonyTrees();
