@@ -82,6 +82,16 @@ void SetUpMPSearch(TMPTreeSearchThread& t, const TAnalysisInfo& info, bool tbr) 
   t.SetMaxNoOfTrees(info.MaxNoOfTrees);
 }
 
+// A stopped bootstrap whose user chose to keep the replicates finished so far.
+bool KeepsCompletedReplicates(TKESTThread& thread) {
+  if (auto* mp = dynamic_cast<TBootstrapMPTreeSearchThread*>(&thread)) return mp->UseCompletedRepsOnly;
+  if (auto* bb = dynamic_cast<TBootstrapBranchBoundSearchThread*>(&thread)) return bb->State.UseCompletedReps;
+  if (auto* mm = dynamic_cast<TBootstrapMiniMini_CNISearchThread*>(&thread))
+    return mm->State.UseCompletedReps;
+  if (auto* rba = dynamic_cast<TBootstrapRBA_CNISearchThread*>(&thread)) return rba->State.UseCompletedReps;
+  return false;
+}
+
 }  // namespace
 
 bool StartMPSearch(TTreeRun run) {
@@ -228,8 +238,7 @@ void TParsimThreadTerminator::ThreadDone(TKESTThread& thread) {
       if (FRun.Progress) FRun.Progress->Hide();
       ShowErrorReport(errorName, errorMessage);
     } else {
-      auto* boot = dynamic_cast<TBootstrapMPTreeSearchThread*>(&thread);
-      if (!cancelled || (boot && boot->UseCompletedRepsOnly)) {
+      if (!cancelled || KeepsCompletedReplicates(thread)) {
         if (FRun.Progress) {
           FRun.Progress->UpdateRunStatusInfo("Status", "Preparing display");
           FRun.Progress->Refresh();

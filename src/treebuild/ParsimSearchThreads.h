@@ -208,6 +208,8 @@ class TParsimBootstrapState {
   TPartitionList* BootPartitions = nullptr;
   // Replicate r resamples (and draws its addition orders) from a stream seeded by this and r.
   uint64_t MasterSeed = 0;
+  // The user's answer to a stop: the replicates finished so far make the result.
+  bool UseCompletedReps = false;
 
   int32_t GetNextReplicate(bool stop);
   // A replicate's trees share one unit of frequency; the replicate then counts as finished.
@@ -262,6 +264,7 @@ class TParsimThreadedBootstrap : public TWorker {
   TParsimBootstrapState State;
 
   int32_t CompletedReplicates() const override { return State.ReplicatesFinished(); }
+  void SetUseCompletedReplicates(bool use) override { State.UseCompletedReps = use; }
   void Search() override;
 
  protected:
@@ -312,6 +315,7 @@ class TBootstrapRBA_CNISearchThread : public TRBA_CNISearchThread {
 
   std::string GetThreadName() const override { return "Random Addition Search with Bootstrap"; }
   int32_t CompletedReplicates() const override { return State.ReplicatesFinished(); }
+  void SetUseCompletedReplicates(bool use) override { State.UseCompletedReps = use; }
   void Search() override;
   void DoOnProgress() override;
 };

@@ -453,7 +453,7 @@ TEST_F(TreeTerminators, ParsimonyHandlerInEveryEnd) {
     const char* Name;
     bool Bootstrap;
     // 'o' ok, 's' stopped, 'f' failed, 'n' the search named its failure; a heuristic bootstrap stopped
-    // with its completed replicates 'y' kept or 'd' declined
+    // with its completed replicates 'y' kept or 'd' declined, a branch-and-bound one 'Y' or 'D'
     char End;
     std::string Opens;
   };
@@ -465,6 +465,8 @@ TEST_F(TreeTerminators, ParsimonyHandlerInEveryEnd) {
       {"bootstrap", true, 'o', "mp bootstrap"},
       {"stopped bootstrap, completed replicates kept", true, 'y', "mp bootstrap"},
       {"stopped bootstrap, completed replicates declined", true, 'd', ""},
+      {"stopped branch-and-bound bootstrap, completed replicates kept", true, 'Y', "mp bootstrap"},
+      {"stopped branch-and-bound bootstrap, completed replicates declined", true, 'D', ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -478,6 +480,12 @@ TEST_F(TreeTerminators, ParsimonyHandlerInEveryEnd) {
       TEnded<TBootstrapMPTreeSearchThread> boot(nullptr, rows, 2, 8, 1, 10);
       TKESTThread& asked = boot;
       asked.SetUseCompletedReplicates(c.End == 'y');
+      boot.Stop("stopped");
+      term.ThreadDone(boot);
+    } else if (c.End == 'Y' || c.End == 'D') {
+      TEnded<TBootstrapBranchBoundSearchThread> boot(nullptr, &rows, 2, 8, 10, 10);
+      TKESTThread& asked = boot;
+      asked.SetUseCompletedReplicates(c.End == 'Y');
       boot.Stop("stopped");
       term.ThreadDone(boot);
     } else {
