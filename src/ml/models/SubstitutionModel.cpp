@@ -137,41 +137,8 @@ uint32_t TSubstitutionModel::StateSet(char c) const {
     const char* at = u ? std::strchr(kAminoLetters, u) : nullptr;
     return at ? 1u << (at - kAminoLetters) : (1u << 20) - 1;
   }
-  // Bits in the state order A, T, C, G.
-  constexpr uint32_t A = 1, T = 2, C = 4, G = 8;
-  switch (u) {
-    case 'A':
-      return A;
-    case 'T':
-    case 'U':
-      return T;
-    case 'C':
-      return C;
-    case 'G':
-      return G;
-    case 'R':
-      return A | G;
-    case 'Y':
-      return C | T;
-    case 'M':
-      return A | C;
-    case 'K':
-      return G | T;
-    case 'W':
-      return A | T;
-    case 'S':
-      return C | G;
-    case 'B':
-      return C | G | T;
-    case 'V':
-      return A | C | G;
-    case 'D':
-      return A | G | T;
-    case 'H':
-      return A | C | T;
-    default:
-      return A | T | C | G;
-  }
+  // The IUPAC bits are in the state order A, T, C, G; a gap or an unknown letter allows all four.
+  return IupacCharToNucBits(u) & 0xFu;
 }
 
 Extended TSubstitutionModel::InvarSiteFreq(int64_t s) const {
