@@ -130,7 +130,7 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   // The centre's best screen and best kept gain so far.
   Extended FBestQuick = 0;
   Extended FBestGain = 0;
-  static constexpr int32_t kQuickPasses = 2;
+  static constexpr int32_t kQuickPasses = 1;
   // How far below the tree a screen may end and still be scored in full.
   static constexpr Extended kQuickMargin = 2.0;
 };
