@@ -5,7 +5,6 @@
 #include <sstream>
 #include <system_error>
 
-
 namespace kest {
 
 namespace {
