@@ -343,8 +343,10 @@ TEST_F(ExplorerCommands, NewickOptionsWithoutLengthsAndCancelledExportsWriteNoth
   }
   test::WhenModal<TNewickExportOptionsForm>([](TNewickExportOptionsForm* f) { f->SaveAction()->trigger(); });
   test::RecordingUI().QueueSaveFile("");
+  const auto files = [this] { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); };
+  const auto before = files();
   Click(w, "File", "Export All Trees (Newick)");
-  EXPECT_TRUE(fs::is_empty(dir)) << "the save was cancelled";
+  EXPECT_EQ(files(), before) << "the save was cancelled";
   test::WhenModal<TNewickExportOptionsForm>([](TNewickExportOptionsForm* f) { f->SaveAction()->trigger(); });
   const fs::path saved = dir / "all.nwk";
   test::RecordingUI().QueueSaveFile(saved.string());
