@@ -247,7 +247,7 @@ TEST(SeqDataExportTest, PhylipNamesIdenticalSymbolAndNumbers) {
   o.SiteNumbersAtLineEnd = true;
   EXPECT_EQ(Export(*d, o, "x.nex"),
             "#NEXUS\n[ Title Export test]\nbegin data;\n   dimensions ntax=2 nchar=5;\n"
-            "   format missing=? gap=- matchchar=. datatype=nucleotide interleave=yes;\n   matrix\n\n"
+            "   format missing=? gap=- matchchar=. datatype=nucleotide interleave;\n   matrix\n\n"
             "[           123]\n"
             "tenchars10  A-C [3]\n"
             "elevenchars .-. [3]\n"

@@ -793,10 +793,12 @@ TEST_F(ExplorerCommands, LabelsAreEditedInTheDialogOrInPlaceAndExported) {
     if (!f->NodeLabelsCheckbox()->isChecked()) f->NodeLabelsCheckbox()->setChecked(true);
     f->SaveAction()->trigger();
   });
+  const fs::path saved = dir / "labels.nwk";
+  test::RecordingUI().QueueSaveFile(saved.string());
   Click(w, "File", "Export Current Tree (Newick)");
   EXPECT_TRUE(labelOffered);
-  ASSERT_EQ(Opened.size(), 1u);
-  EXPECT_NE(Opened[0].second[0].find("CladeB"), std::string::npos) << Opened[0].second[0];
+  const std::string exported = test::ReadFileBytes(saved);
+  EXPECT_NE(exported.find("CladeB"), std::string::npos) << exported;
 
   b.FocusOnNode(b.IndexOfOTUName("t2"));
   Click(w, "Search", "Edit Node Label");
