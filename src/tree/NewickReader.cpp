@@ -844,8 +844,7 @@ bool TTreeList::ImportFromNewickFile(const std::filesystem::path& fileName, cons
   bool head = true;
   bool nexus = false;
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    std::streamsize got = in.gcount();
-    std::string_view chunk(buffer, static_cast<size_t>(got));
+    std::string_view chunk(buffer, static_cast<size_t>(in.gcount()));
     // A byte-order mark before the text is no part of it; a NEXUS file keeps its lines for its reader.
     if (head && chunk.starts_with("\xEF\xBB\xBF")) chunk.remove_prefix(3);
     if (head) nexus = IsNexusText(chunk);
