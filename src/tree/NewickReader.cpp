@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <unordered_set>
@@ -13,6 +14,7 @@
 #include "core/ReadErrors.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
+#include "tree/NexusTrees.h"
 #include "tree/TreeList.h"
 
 namespace kest {
@@ -20,7 +22,9 @@ namespace kest {
 namespace {
 
 constexpr char kTab = '\t';
-constexpr int kMaxNewickDepth = 20000;
+// Past this many, removed characters are counted in one warning: a file of a million redundant pairs would
+// otherwise hold two million lines of warnings, a hundred times the file's size.
+constexpr int kMaxRemovedCharacterWarnings = 100;
 // Internal marks standing for "[GeneDuplication]" and "[Speciation]" once comments are gone.
 constexpr char kGeneDupMark = '\x01';
 constexpr char kSpeciationMark = '\x02';
@@ -194,18 +198,8 @@ class TNewickParser {
   int32_t FNextTaxon = 0;
   int32_t FNextNode = 0;
   int32_t FRoot = -1;
-  int FDepth = 0;
 
   static bool IsBranchEnd(char c) { return c == ')' || c == ','; }
-
-  int32_t ParseChild() {
-    if (FPos >= FText.size() || FText[FPos] == ';') throw EParseFailure("the text ends inside a group");
-    if (FText[FPos] == '(') {
-      const int32_t node = ParseGroup();
-      return node;
-    }
-    return ParseLeaf();
-  }
 
   int32_t MakeNode(int32_t des1, int32_t des2) {
     if (FNextNode > FN - 2) throw EParseFailure("the tree has more internal nodes than its taxa allow");
@@ -213,29 +207,47 @@ class TNewickParser {
     return FN + FNextNode++;
   }
 
+  // The group at "(" with all groups inside it; returns its node. The open groups are kept on a stack of
+  // their own, so that any nesting that fits in memory is read (a caterpillar of 50,000 taxa nests 50,000
+  // deep).
   int32_t ParseGroup() {
-    // Groups are parsed recursively: a bound on the nesting keeps a hostile text from exhausting the stack.
-    if (++FDepth > kMaxNewickDepth) throw EParseFailure("the tree nests its groups too deeply");
+    struct TOpenGroup {
+      int32_t Node = -1;  // the first child, then the node made of the children so far
+      int32_t Children = 0;
+    };
+    std::vector<TOpenGroup> open(1);
     ++FPos;  // "("
-    const int32_t c1 = ParseChild();
-    ParseBranchInfo(c1);
-    if (FPos >= FText.size() || FText[FPos] != ',') throw EParseFailure("a group needs two members");
-    ++FPos;
-    const int32_t c2 = ParseChild();
-    ParseBranchInfo(c2);
-    int32_t node = MakeNode(c1, c2);
-    FList.isRooted = true;
-    while (FPos < FText.size() && FText[FPos] == ',') {
-      ++FPos;
-      const int32_t c = ParseChild();
-      ParseBranchInfo(c);
-      node = MakeNode(node, c);
-      FList.isRooted = false;
+    for (;;) {
+      if (FPos >= FText.size() || FText[FPos] == ';') throw EParseFailure("the text ends inside a group");
+      if (FText[FPos] == '(') {
+        ++FPos;
+        open.emplace_back();
+        continue;
+      }
+      int32_t child = ParseLeaf();
+      // The child is whole: it joins its group, and each group that ends here is a whole child in turn.
+      for (;;) {
+        ParseBranchInfo(child);
+        TOpenGroup& group = open.back();
+        if (group.Children == 0) {
+          group.Node = child;
+        } else {
+          group.Node = MakeNode(group.Node, child);
+          FList.isRooted = group.Children == 1;
+        }
+        ++group.Children;
+        if (FPos < FText.size() && FText[FPos] == ',') {
+          ++FPos;
+          break;
+        }
+        if (group.Children < 2) throw EParseFailure("a group needs two members");
+        if (FPos >= FText.size() || FText[FPos] != ')') throw EParseFailure("a group is not closed");
+        ++FPos;
+        child = group.Node;
+        open.pop_back();
+        if (open.empty()) return child;
+      }
     }
-    if (FPos >= FText.size() || FText[FPos] != ')') throw EParseFailure("a group is not closed");
-    ++FPos;
-    --FDepth;
-    return node;
   }
 
   int32_t ParseLeaf() {
@@ -425,17 +437,20 @@ void TTreeList::RepairParenthesesInPlace(std::string& text) {
         }
       }
     }
-    size_t w = 0, column = 0;
+    size_t w = 0, column = 0, removed = 0;
     for (size_t i = 0; i < m; ++i) {
       if (mark[i] & kDropped) continue;
       ++column;
-      if (mark[i] & kRemoved)
+      if (!(mark[i] & kRemoved))
+        text[w++] = at(i);
+      else if (++removed <= kMaxRemovedCharacterWarnings)
         Warnings.Add(
             Format("When removing extra parentheses, Kest removed the character \"%s\" at column %.0n",
                    std::string(1, at(i)), static_cast<double>(column)));
-      else
-        text[w++] = at(i);
     }
+    if (removed > kMaxRemovedCharacterWarnings)
+      Warnings.Add(Format("When removing extra parentheses, Kest removed %.0n more characters",
+                          static_cast<double>(removed - kMaxRemovedCharacterWarnings)));
     text.resize(w);
   } catch (const std::exception&) {
   }
@@ -826,17 +841,44 @@ bool TTreeList::ImportFromNewickFile(const std::filesystem::path& fileName, cons
   const auto size = std::filesystem::file_size(fileName, ec);
   if (!ec) text.reserve(static_cast<size_t>(size));
   char buffer[1 << 16];
+  bool head = true;
+  bool nexus = false;
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    const std::streamsize got = in.gcount();
-    for (std::streamsize i = 0; i < got; ++i)
-      if (buffer[i] != '\n' && buffer[i] != '\r') text += buffer[i];
+    std::string_view chunk(buffer, static_cast<size_t>(in.gcount()));
+    // A byte-order mark before the text is no part of it; a NEXUS file keeps its lines for its reader.
+    if (head && chunk.starts_with("\xEF\xBB\xBF")) chunk.remove_prefix(3);
+    if (head) nexus = IsNexusText(chunk);
+    head = false;
+    for (char c : chunk)
+      if (nexus || (c != '\n' && c != '\r')) text += c;
   }
   // The lines are gone by now: the message names the file alone.
   const std::string file = fileName.string();
   LastNewickError.clear();
   bool read = false;
+  std::optional<bool> rooted;
+  if (nexus) {
+    TNexusTreesRead trees;
+    try {
+      trees = ReadNexusTrees(text, file);
+    } catch (const EKestError& e) {
+      LastNewickError = e.what();
+      return false;
+    }
+    if (trees.Trees.empty()) {
+      LastNewickError = ReadErrorText(file, 0, "the NEXUS file holds no TREES block with a tree");
+      return false;
+    }
+    text.clear();
+    for (const TNexusTreeText& t : trees.Trees)
+      for (char c : t.Newick)
+        if (c != '\n' && c != '\r') text += c;
+    rooted = trees.Trees.front().Rooted;
+  }
   try {
     read = ImportNewickText(std::move(text), otuNames, showProgress, answers);
+    // The file's rooting comment says what the shape of the root cannot.
+    if (read && rooted) isRooted = *rooted;
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
