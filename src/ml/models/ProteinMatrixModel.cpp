@@ -245,14 +245,16 @@ bool TProteinMatrixModel::TakeSavedParams(const std::vector<TSavedParam>& params
 
 KEST_PROTEIN_MODEL_BODY(TDayhoffModel, &DayhoffAminoModel, DayhoffAminoModel.Freq, "Dayhoff",
                         "Dayhoff (1978) model")
-KEST_PROTEIN_MODEL_BODY(TJTTModel, &JttAminoModel, JttAminoModel.Freq, "JTT", "Jones-Taylor-Thornton (1992) model")
+KEST_PROTEIN_MODEL_BODY(TJTTModel, &JttAminoModel, JttAminoModel.Freq, "JTT",
+                        "Jones-Taylor-Thornton (1992) model")
 KEST_PROTEIN_MODEL_BODY(TmtREV24Model, &MtRev24AminoModel, MtRev24AminoModel.Freq, "mtREV24",
                         "Adachi-Hasegawa (1996) protein-encoded mitochondrial DNA model")
 KEST_PROTEIN_MODEL_BODY(TcpREVModel, &CpRevAminoModel, CpRevAminoModel.Freq, "cpREV",
                         "Adachi et al . (2000) protein-encoded chloroplast DNA model")
 KEST_PROTEIN_MODEL_BODY(TrtREVModel, &RtRevAminoModel, RtRevAminoModel.Freq, "rtREV",
                         "Dimmic et al . (2002) reverse transcriptase model")
-KEST_PROTEIN_MODEL_BODY(TWAGModel, &WagAminoModel, WagAminoModel.Freq, "WAG", "Whelan-Goldman (2001) WAG model")
+KEST_PROTEIN_MODEL_BODY(TWAGModel, &WagAminoModel, WagAminoModel.Freq, "WAG",
+                        "Whelan-Goldman (2001) WAG model")
 KEST_PROTEIN_MODEL_BODY(TLGModel, &LgAminoModel, LgAminoModel.Freq, "LG", "Le-Gascuel (2008) LG model")
 KEST_PROTEIN_MODEL_BODY(TPoissonModel, nullptr, kPoissonFreq, "Poisson", "Poisson model")
 
