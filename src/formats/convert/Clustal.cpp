@@ -74,12 +74,22 @@ void TClustalReader::Convert() {
     Fail(lastRow, "The last block holds " + IntToStr(int(inBlock)) + " sequences but the first block holds " +
                       IntToStr(int(names.size())));
   MakeNamesUnique(names, nameLines);
+  // A caller that takes the entries gets no text it would only free: the lines can be written later.
+  const bool writeText = !EntriesOnly();
+  std::vector<size_t> nameEnds;
+  Sequences.Reserve(Sequences.Count() + static_cast<int>(names.size()));
   for (size_t k = 0; k < names.size(); ++k) {
-    OutputLines.Add("#" + NativeTaxonToken(names[k]));
-    WrapSequenceLines(rows[k], OutputLines);
-    OutputLines.Add("");
-    Sequences.Add(names[k] + "=" + rows[k]);
+    if (writeText)
+      AppendTaxonLines(names[k], rows[k], OutputLines);
+    else
+      nameEnds.push_back(names[k].size());
+    std::string entry;
+    entry.reserve(names[k].size() + 1 + rows[k].size());
+    entry.append(names[k]).append(1, '=').append(rows[k]);
+    std::string().swap(rows[k]);
+    Sequences.Add(std::move(entry));
   }
+  if (!writeText) LeaveTaxonLinesOut(std::move(nameEnds));
 }
 
 }  // namespace
