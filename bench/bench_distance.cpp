@@ -72,8 +72,8 @@ void WriteFasta(const std::string& path, const std::vector<std::string>& texts) 
   for (std::size_t k = 0; k < texts.size(); ++k) out << ">t" << k << "\n" << texts[k] << "\n";
 }
 
-// range(0): taxa, range(1): sites, range(2): threads (the tables' 1 and 8, whatever the machine's cores), range(3): 1 = gamma and variance,
-// 2 = variance only.
+// range(0): taxa, range(1): sites, range(2): threads (the tables' 1 and 8, whatever the machine's cores),
+// range(3): 1 = gamma and variance, 2 = variance only.
 void BM_Kimura2Para(benchmark::State& state) {
   const int taxa = static_cast<int>(state.range(0)), sites = static_cast<int>(state.range(1));
   const int threads = static_cast<int>(state.range(2));
