@@ -6,7 +6,6 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
-#include "data/NativeTaxonName.h"
 #include "formats/FormatConvertToKest.h"
 #include "formats/convert/ConvertText.h"
 
