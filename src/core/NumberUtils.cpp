@@ -309,8 +309,8 @@ int RoundTripDecimals(double value) {
 std::string PValueText(double p) {
   char buf[32];
   if (!std::isfinite(p)) return "n/a";
-  if (p == 0 || std::fabs(p) >= 1e-4)
-    std::snprintf(buf, sizeof buf, "%.4f", p);
+  if (p == 0 || std::fabs(p) >= 1e-5)
+    std::snprintf(buf, sizeof buf, "%.5f", p);
   else
     std::snprintf(buf, sizeof buf, "%.2e", p);
   return buf;

@@ -37,7 +37,7 @@ int PrintFixed(char* out, double value, int decimals);
 // The length PrintFixed gives, without the text.
 int PrintFixedLength(double value, int decimals);
 std::string NumberFormatMask(int decimals);
-// A P value as people read one: "0.0123" down to 0.0001, then "3.2e-09" with no padded exponent.
+// A P value as people read one: "0.01234" down to 0.00001, then "3.21e-09" with no padded exponent.
 std::string PValueText(double p);
 // The fewest decimals with which the value in fixed notation reads back as itself (0 for non-finite).
 int RoundTripDecimals(double value);

@@ -1275,8 +1275,9 @@ void TPainter::DrawNodeTimes() {
     bool free = true;
     for (const auto& [k, marker] : d.CalibrationMarkers)
       if (k != v->index && meets(box, marker)) free = false;
-    for (const auto& [k, other] : d.TimeLabels)
-      if (meets(box, other)) free = false;
+    if (c.HideOverlappingDivTimes)
+      for (const auto& [k, other] : d.TimeLabels)
+        if (meets(box, other)) free = false;
     if (!free) continue;
     if (j >= calibrated && c.HideOverlappingDivTimes && c.TimeLabelOverlaps(v, p.x, p.y, text)) continue;
     Text(p, text);

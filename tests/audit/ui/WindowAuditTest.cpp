@@ -879,6 +879,9 @@ TEST_P(WindowAudit, EveryWindowAMenuReachesIsLaidOutWhole) {
 // In the whole program every kind of window a command opens through the command-window registry has its
 // window, and the sparse-learning command of the main window opens its options (once for the program).
 TEST(CommandWindows, EveryCommandKindHasItsWindowInTheProgram) {
+  // The first start's questions (usage data) are closed as they come.
+  TAuditor auditor("commands");
+  TModalWatcher watcher(auditor);
   InstallProgramServices();
   TKestForm form(QStringList{"kest"});
   InstallMainWindowServices(form);
