@@ -462,7 +462,9 @@ TWorkflowTreeSearchElement::~TWorkflowTreeSearchElement() {
   RemoveQuietly(TreeFileName);
 }
 
-void TWorkflowTreeSearchElement::SetInputData(TAnalysisInfo* info, TWorkflowElement*) {
+void TWorkflowTreeSearchElement::SetInputData(TAnalysisInfo* info, TWorkflowElement* from) {
+  FDistanceSource =
+      dynamic_cast<TWorkflowDistEstimationElement*>(from) && info && info->MyDistPack ? info : nullptr;
   const bool usesFileTree = ProcessPack->Settings.Values(TreeToUseCaption) == "Use tree from file" ||
                             ProcessPack->Settings.Values(InitialTreeForMLCaption) == "Use tree from file";
   if ((ProcessPack->HasProcessType(ppAnalyzeUserTree) || ProcessPack->HasProcessType(ppAncSeq) ||
@@ -471,6 +473,17 @@ void TWorkflowTreeSearchElement::SetInputData(TAnalysisInfo* info, TWorkflowElem
     TempTreeFile = WriteTreeFile(*info, false, false);
     ProcessPack->SetSetting(UserTreeFileCaption, TempTreeFile);
   }
+}
+
+void TWorkflowTreeSearchElement::AfterResult() {
+  // The tree read the matrix the distance step computed: its legend tells how that step computed it.
+  if (!AnalysisInfo || !FDistanceSource || AnalysisInfo->NoOfSites > 0) return;
+  const TAnalysisInfo& source = *FDistanceSource;
+  if (!AnalysisInfo->MyDistPack) AnalysisInfo->MyDistPack = std::make_unique<TDistPack>();
+  AnalysisInfo->MyDistPack->Assign(*source.MyDistPack);
+  AnalysisInfo->NoOfSites = source.NoOfSites;
+  AnalysisInfo->MySubsetOpt = source.MySubsetOpt;
+  AnalysisInfo->SiteCoverage = source.SiteCoverage;
 }
 
 void TWorkflowDistEstimationElement::AfterResult() {
