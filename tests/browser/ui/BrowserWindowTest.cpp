@@ -782,19 +782,25 @@ TEST_F(BrowserWindow, HelpTopicsFollowedByLinksGoBackAndForward) {
 }
 
 // A second topic asked for while the help page is still being read (F1 twice in quick succession) is the one
-// shown: here the page's reading waits on a script that keeps its renderer busy for a while, after it has
-// told its title. A page read from disk reaches nothing that could hold it longer.
+// shown. Here a script keeps the page's renderer busy for a while after it has told its title, so that the
+// second request comes while the page's long contents are still being read, before the script that shows
+// topics (a page read from disk reaches no server that could hold its reading).
 TEST_F(BrowserWindow, ATopicAskedForWhileTheHelpPageIsReadIsShown) {
   const fs::path folder = test::MakeTempDir("help");
   test::WriteFileBytes(folder / "first.htm", "<html><body><h1>First</h1></body></html>");
   test::WriteFileBytes(folder / "asked.htm", "<html><body><h1>Asked</h1></body></html>");
-  test::WriteFileBytes(folder / "index.htm",
-                       "<html><head><title>Help</title></head><body><p>contents</p><script>"
-                       "document.title='reading';var t=Date.now();while(Date.now()-t<3000){}</script>"
-                       "<iframe id=\"topic\" src=\"first.htm\"></iframe><script>"
+  test::WriteFileBytes(folder / "show.js",
                        "function show(){var m=/t=(.*)/.exec(location.hash);"
                        "if(m)document.getElementById('topic').src=m[1];}"
-                       "addEventListener('hashchange',show);show();</script></body></html>");
+                       "addEventListener('hashchange',show);show();");
+  std::string contents;
+  for (int i = 0; i < 100000; ++i) contents += "<p>contents " + std::to_string(i) + "</p>";
+  test::WriteFileBytes(folder / "index.htm",
+                       "<html><head><title>Help</title></head><body><script>"
+                       "document.title='reading';var t=Date.now();while(Date.now()-t<2000){}</script>" +
+                           contents +
+                           "<iframe id=\"topic\" src=\"first.htm\"></iframe><script src=\"show.js\"></script>"
+                           "</body></html>");
   ShowHelpFile((folder / "first.htm").string());
   TKestBrowserFrm* help = HelpWindow();
   ASSERT_NE(help, nullptr);
