@@ -316,8 +316,7 @@ bool NamesNeedFiltering(const TSequenceList& sequences, int32_t maxLength) {
   seen.reserve(static_cast<std::size_t>(sequences.Count()));
   for (int32_t i = 0; i < sequences.Count(); ++i) {
     const std::string& name = sequences.GetItems(i)->SeqName;
-    // The filter leaves the last name as it is, unless it repeats an earlier one.
-    if (i + 1 < sequences.Count() && NameFaultPosition(name, maxLength) > 0) return true;
+    if (NameFaultPosition(name, maxLength) > 0) return true;
     if (!seen.insert(name).second) return true;
   }
   return false;

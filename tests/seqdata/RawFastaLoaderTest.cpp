@@ -370,7 +370,7 @@ TEST(SequenceNameFilter, TheLoaderNamesAsTheFilterDoes) {
       reference.AddSequence(s, '-', 0);
     }
     TSequenceNameFilter filter(reference, 1024);
-    for (int i = 0; i + 1 < reference.Count(); ++i) filter.FilterName(*reference.GetItems(i), i);
+    for (int i = 0; i < reference.Count(); ++i) filter.FilterName(*reference.GetItems(i), i);
     ASSERT_EQ(loaded.names.size(), names.size());
     for (int i = 0; i < reference.Count(); ++i)
       EXPECT_EQ(loaded.names[static_cast<std::size_t>(i)], reference.GetItems(i)->SeqName)
