@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <ranges>
 
 #include "core/KestErrors.h"
 #include "core/NumberUtils.h"
@@ -52,6 +51,19 @@ std::vector<TNode*> PostOrder(TNode* start) {
 // (or parents before children) so that a long run of nodes is crossed once rather than once per node above
 // it: walking from every node is quadratic in the depth of a caterpillar.
 using TNodeTable = std::vector<TNode*>;
+
+// A walk taken from its end (in place of the standard reverse view, which clang-tidy cannot compile against
+// this standard library).
+template <typename T>
+struct TReversed {
+  const std::vector<T>& Items;
+  auto begin() const { return Items.rbegin(); }
+  auto end() const { return Items.rend(); }
+};
+template <typename T>
+TReversed<T> Reversed(const std::vector<T>& items) {
+  return {items};
+}
 
 // The tip or compressed node reached down the first children, and down the second, from every node of a
 // walk that meets children before their ancestors (a post-order walk, or a pre-order one backwards).
@@ -455,7 +467,7 @@ void TTreeCustomControl::ComputeSubtreeHeights(TNode* node) {
     WalkFromRoot(below, false);
   else
     below = PreOrder(node, [](TNode* v) { return v->compressed; });
-  for (TNode* v : std::views::reverse(below)) {
+  for (TNode* v : Reversed(below)) {
     if (v->otu)
       v->subtreeHeight = FPixelsPerOTU;
     else if (v->compressed)
@@ -798,7 +810,7 @@ void TTreeCustomControl::SetPositions() {
   if (TopologyOnly) {
     ComputeCondensedDepths(FWalk, isCondensed ? CondenseValue : AllowNegativeStats ? -100 : 0);
     MaxDepthSteps = std::max(1, Root->depth);
-    XScale = TopologyWidth / MaxDepthSteps;
+    XScale = TopologyWidth / MaxDepthSteps;  // NOLINT(bugprone-integer-division): whole pixels a step
     if (XScale == 0) XScale = 1;
   } else if (std::fabs(FBLenScale) >= 1e-14) {
     XScale = FBLenScale;
@@ -887,7 +899,7 @@ void TTreeCustomControl::SetEqualStepX() {
 }
 
 void TTreeCustomControl::SetSlantedSpans() {
-  for (TNode* v : std::views::reverse(FWalk)) {
+  for (TNode* v : Reversed(FWalk)) {
     if (v->otu || (v->compressed && TopologyOnly))
       v->tipSpan = 1;
     else if (v->compressed)
@@ -947,7 +959,7 @@ void TTreeCustomControl::SetRectangularY() {
     if (v->otu || v->compressed) PlaceRow(v, true);
   TNodeTable reach1 = TNodeTable(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr), reach2 = reach1;
   auto x = [](const TNode* v) { return v->x; };
-  for (TNode* v : std::views::reverse(FWalk)) {
+  for (TNode* v : Reversed(FWalk)) {
     if (!v->otu && !v->compressed && IsInternal(v)) {
       const TNode* r = PassNotAbove(v, &TNode::des1, x, reach1);
       const TNode* s = PassNotAbove(v, &TNode::des2, x, reach2);
@@ -959,7 +971,7 @@ void TTreeCustomControl::SetRectangularY() {
 void TTreeCustomControl::SetMiddleY() {
   for (TNode* v : FWalk)
     if (v->otu || v->compressed) PlaceRow(v, false);
-  const auto post = std::views::reverse(FWalk);
+  const auto post = Reversed(FWalk);
   TNodeTable reach1 = TNodeTable(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr), reach2 = reach1;
   const TOuterTips tips(post.begin(), post.end(), reach1.size());
   for (TNode* v : post) {
@@ -986,7 +998,7 @@ void TTreeCustomControl::SetSlopedY() {
 
 void TTreeCustomControl::SetCurvedX() {
   const std::vector<TNode*>& pre = FWalk;
-  const auto post = std::views::reverse(pre);
+  const auto post = Reversed(pre);
   const TOuterTips tips(post.begin(), post.end(), static_cast<size_t>(GetNoOfNodes()) + 1);
   // Where the climb of the rule stops from each node, upwards (first children above their ancestors) and
   // downwards; y does not change here, so each is the node itself or its ancestor's.
@@ -1047,7 +1059,7 @@ void TTreeCustomControl::AlignMergedNodes() {
 
 void TTreeCustomControl::SetTipSpans() {
   const bool byHeights = HeightsAreTimes || isLinearized;
-  for (TNode* v : std::views::reverse(FWalk)) {
+  for (TNode* v : Reversed(FWalk)) {
     if (v->otu || (v->compressed && TopologyOnly)) {
       v->tipSpan = 1;
     } else if (v->compressed) {
@@ -1112,7 +1124,7 @@ void TTreeCustomControl::SetCirclePositions() {
   }
   TNodeTable reach1(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr), reach2 = reach1;
   auto radius = [](const TNode* v) { return v->radius; };
-  for (TNode* v : std::views::reverse(FWalk)) {
+  for (TNode* v : Reversed(FWalk)) {
     if (!IsLeafLike(v)) {
       const TNode* r = PassNotAbove(v, &TNode::des1, radius, reach1);
       const TNode* s = PassNotAbove(v, &TNode::des2, radius, reach2);
@@ -1137,7 +1149,7 @@ void TTreeCustomControl::SetCirclePositions() {
 
 void TTreeCustomControl::SetRadiationPositions() {
   auto pos = [](double b) { return b > 0 ? b : 0.0; };
-  for (TNode* v : std::views::reverse(FWalk)) {
+  for (TNode* v : Reversed(FWalk)) {
     if (v->otu)
       v->radius = pos(v->blen) + v->nameWidth / XScale;
     else if (v->compressed)
@@ -1851,7 +1863,7 @@ void TTreeCustomControl::ComputeNodeHeights() {
 // Each height needs only its children's, so the walk runs backwards for the heights from below.
 void TTreeCustomControl::ComputeNodeHeights(const std::vector<TNode*>& pre) {
   if (!Ready || !Root) return;
-  const auto post = std::views::reverse(pre);
+  const auto post = Reversed(pre);
   if (UseAverageHeights) {
     for (TNode* v : post) {
       if (!IsInternal(v)) {

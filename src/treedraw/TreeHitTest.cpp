@@ -135,7 +135,7 @@ int TTreeCustomControl::GetNodeAtPointByScan(int x, int y) const {
   if (!Root) return 0;
   const TTreePoint s = ScrollPos();
   const int px = x + s.x - LeftMargin, py = y + s.y - TopMargin;
-  const double r = BranchPen.Width / 2 + 7;
+  const int r = BranchPen.Width / 2 + 7;
   for (int i = FNoOfOTUs + 1; i <= GetNoOfNodes(); ++i) {
     const TNode* v = Node(i);
     if (NodeHittable(*this, v) && std::hypot(px - v->x, py - v->y) < r) return i;

@@ -429,9 +429,10 @@ void TPainter::DrawBranches(TNode* root) {
     TNode* v = step.v;
     if (!step.after) {
       if (v != c.Root && v->anc && !Traditional()) {
-        const bool bigAnc =
-            c.TreeStyle() == tsCircle ? v->anc->tipSpan > shown / 4 : v->anc->sector > kPi / 2;
-        const bool bigOwn = c.TreeStyle() == tsCircle ? v->tipSpan > shown / 4 : v->sector > kPi / 2;
+        // A quarter of the shown tips in whole tips.
+        const int quarter = shown / 4;
+        const bool bigAnc = c.TreeStyle() == tsCircle ? v->anc->tipSpan > quarter : v->anc->sector > kPi / 2;
+        const bool bigOwn = c.TreeStyle() == tsCircle ? v->tipSpan > quarter : v->sector > kPi / 2;
         if (bigAnc && (!bigOwn || v->otu || v->compressed)) d.Flip = std::cos(v->angle) < 0;
       }
       if (HeadsCluster(v)) SelectNodeAttrib(v->attribIndex);

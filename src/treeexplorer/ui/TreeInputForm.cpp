@@ -1107,9 +1107,8 @@ void TTreeInputForm::RecordRecentTree(bool done) {
 }
 
 void TTreeInputForm::AddRecentMenuItem(const std::string& name) {
-  const std::string entry = name;
   QAction* a = FRecentMenu->addAction(Q(name));
-  connect(a, &QAction::triggered, this, [this, entry] {
+  connect(a, &QAction::triggered, this, [this, entry = name] {
     try {
       RecentTreeMenuItemClick(entry);
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 // The explorer's formatting pages in the shared options window, the subtree and group draw options, and
 // the group-name editor.
 #include <QAction>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>

@@ -117,14 +117,19 @@ void TTreeViewFormSideToolbar::WireSideCommands() {
   TGeneDuplicationsFrame* g = GeneDuplicationsFrame;
   g->SearchBtn->setDefaultAction(FForm.Action("ActionSearchGeneDups"));
   for (QRadioButton* r : {g->DisplaySequenceNamesBtn, g->DisplaySpeciesNamesBtn})
-    connect(r, &QRadioButton::toggled, this, Reporting([this, r](bool on) {
-              if (on) GeneDupNamesNotify(r);
-            }));
+    connect(r, &QRadioButton::toggled, this, [this, r](bool on) {
+      Reporting([this, r, on] {
+        if (on) GeneDupNamesNotify(r);
+      })();
+    });
 
-  NodeStatsFrame->OnNameFontChange = Reporting([this](QObject* sender) { StatsFontNotify(sender); });
+  NodeStatsFrame->OnNameFontChange = [this](QObject* sender) {
+    Reporting([this, sender] { StatsFontNotify(sender); })();
+  };
 
   for (TSubtreeOptionsFrame* f : Subtrees().InSaveOrder())
-    f->SetOnChange(Reporting([this](QObject* sender) { ApplySubtreeFramesFormat(sender); }));
+    f->SetOnChange(
+        [this](QObject* sender) { Reporting([this, sender] { ApplySubtreeFramesFormat(sender); })(); });
 
   TComputeFrame* k = ComputeFrame;
   k->DedurodaBtn->setDefaultAction(FForm.Action("DedurodaAction"));

@@ -1121,7 +1121,7 @@ void TTreeViewForm::ChooseFontFor(int kind) {
                                                      : b->ScaleFont;
   const std::optional<TTreeFont> chosen = ChooseFont(this, start);
   if (!chosen) return;
-  const TTreeFont f = *chosen;
+  const TTreeFont& f = *chosen;
   std::vector<TTreeBox*> sharing{&OriTreeBox()};
   if (FState.BootHasTrees || BootTreeBox().NoOfTrees() > 0) sharing.push_back(&BootTreeBox());
   if (RizivozTreeBox() && RizivozTreeBox()->NoOfTrees() > 0) sharing.push_back(RizivozTreeBox());
