@@ -486,6 +486,7 @@ void TMLTreeSearchThread::Execute() {
     SetSuccess(false);
     AddMessage(e.what());
   }
+  DetachAnalyzerFromProgress();
 }
 
 }  // namespace kest
