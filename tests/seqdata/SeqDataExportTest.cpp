@@ -222,19 +222,32 @@ TEST(SeqDataExportTest, SiteChoices) {
   EXPECT_FALSE(std::filesystem::exists(dir / "n.fas"));
 }
 
+// The explorer's "Use Identical Symbol" view does not reach the file: only the export's own choice does.
+// A name of ten or more characters makes the PHYLIP file relaxed, every name set off by a blank.
 TEST(SeqDataExportTest, PhylipNamesIdenticalSymbolAndNumbers) {
   test::TScopedSeqExplorerState vs;
   vs.State.UseIdenticalSymbol = true;
   auto d = test::BuildSeqData({{"tenchars10", "A-CGT", "", true}, {"elevenchars", "A-CGA", "", true}}, true,
                               false);
-  EXPECT_EQ(Export(*d, Options(sefPhylip, 80, false), "x.phy"),
-            "2 5\ntenchars10\nA-CGT\nelevenchar \n.-..A\n");
+  TSeqExportOptions phylip = Options(sefPhylip, 80, false);
+  EXPECT_EQ(Export(*d, phylip, "x.phy"), "2 5\ntenchars10  A-CGT\nelevenchars A-CGA\n");
+  phylip.UseIdenticalSymbol = true;
+  EXPECT_EQ(Export(*d, phylip, "x.phy"), "2 5\ntenchars10  A-CGT\nelevenchars .-..A\n");
+  auto shortNames =
+      test::BuildSeqData({{"nine_char", "A-CGT", "", true}, {"b", "A-CGA", "", true}}, true, false);
+  EXPECT_EQ(Export(*shortNames, Options(sefPhylip, 3, true), "s.phy"),
+            "2 5\nnine_char A-C\nb         A-C\n\n          GT\n          GA\n");
+  EXPECT_EQ(Export(*shortNames, Options(sefNexusPaup3, 80, false), "s.nex"),
+            "#NEXUS\n[ Title Export test]\nbegin data;\n   dimensions ntax=2 nchar=5;\n"
+            "   format missing=? gap=- datatype=nucleotide;\n   matrix\n\n"
+            "'nine_char'\nA-CGT\nb          \nA-CGA\n;\nend;\n");
   TSeqExportOptions o = Options(sefNexusPaup3, 3, true);
+  o.UseIdenticalSymbol = true;
   o.SiteNumbersOnTop = true;
   o.SiteNumbersAtLineEnd = true;
   EXPECT_EQ(Export(*d, o, "x.nex"),
             "#NEXUS\n[ Title Export test]\nbegin data;\n   dimensions ntax=2 nchar=5;\n"
-            "   format missing=? gap=- matchchar=. datatype=nucleotide interleave=yes;\n   matrix\n\n"
+            "   format missing=? gap=- matchchar=. datatype=nucleotide interleave;\n   matrix\n\n"
             "[           123]\n"
             "tenchars10  A-C [3]\n"
             "elevenchars .-. [3]\n"

@@ -11,7 +11,7 @@ import sys
 from Bio import AlignIO
 d = sys.argv[1]
 for name, fmt in [("export_paup4.nex", "nexus"), ("export_paup3.nex", "nexus"),
-                  ("export_interleaved.phy", "phylip"), ("export_sequential.phy", "phylip-sequential"),
+                  ("export_interleaved.phy", "phylip-relaxed"), ("export_sequential.phy", "phylip-relaxed"),
                   ("export.fas", "fasta")]:
     for rec in AlignIO.read(f"{d}/{name}", fmt):
         print("biopython", name, rec.id, str(rec.seq))
