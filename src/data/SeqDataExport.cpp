@@ -488,10 +488,10 @@ bool TSeqExporter::Run(const std::string& fileName) {
           if (O.SiteNumbersAtLineEnd && !Phylip())
             line += " [" + IntToStrWidth(FSites[end - 1] + 1, FDigits) + "]";
           Line(line);
-        } else if (Phylip()) {
-          // A sequential PHYLIP taxon is one line: readers that take the name up to a blank read the
-          // residues from the same line.
-          Line(NameField(name) + DataText(ri, k, end));
+        } else if (Phylip() || Nexus()) {
+          // A sequential PHYLIP or NEXUS taxon is one line: readers that take the name up to a blank, or a
+          // row as a name and its residues, read the residues from the same line.
+          Line(NameField(name) + (Nexus() ? " " : "") + DataText(ri, k, end));
         } else {
           Line(Fasta() ? TrimRight(prefix + NameField(name)) : prefix + NameField(name));
           for (std::size_t from = k; from < end; from += static_cast<std::size_t>(FSitesPerLine))
