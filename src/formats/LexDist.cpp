@@ -168,8 +168,15 @@ std::unique_ptr<TD_InputDistdata> TLexDist::BuildDistData() const {
     o->IsOutgroup = IsOutgroupTaxon(i);
     // Every taxon of a read matrix takes part until the user leaves one out.
     o->IsUsed = true;
+    // The lower triangle's row, then its column below the diagonal: GetDistance's checks per cell of the
+    // square were a tenth of the reading.
     std::vector<double> row(static_cast<std::size_t>(NoOfTaxa), 0.0);
-    for (int32_t j = 0; j < NoOfTaxa; ++j) row[static_cast<std::size_t>(j)] = GetDistance(i, j);
+    if (FDistMat && NoOfTaxa <= FMatrixRows) {
+      for (int32_t j = 0; j < i; ++j) row[static_cast<std::size_t>(j)] = FDistMat[i][j];
+      for (int32_t j = i + 1; j < NoOfTaxa; ++j) row[static_cast<std::size_t>(j)] = FDistMat[j][i];
+    } else {
+      for (int32_t j = 0; j < NoOfTaxa; ++j) row[static_cast<std::size_t>(j)] = GetDistance(i, j);
+    }
     o->SetDistanceRow(std::move(row));
     d->OtuInfos->SetInfo(i, std::move(o));
   }
