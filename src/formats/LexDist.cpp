@@ -115,11 +115,13 @@ void TLexDist::ReadData() {
       } else if (parsed || (IsNumericText(w) && TryStrToFloat(w, value))) {
         if (parsed) value = number;
         if (value < 0) value = MissingDistance;
-        // Every writer ends the matrix with a line end: a last number that touches the end of the file
-        // may have lost its decimal point or digits ("0.35" cut to "0"), and would pass for a distance.
+        // Some editors end a file without a line end; a file cut short inside its last number ends so too
+        // ("0.35" cut to "0"): the matrix is read, and the user is asked to check that number.
         if (last && AtInputEnd())
-          Error("The file may be cut short: it ends inside or right after its last distance, " + w +
-                ", with no line end");
+          Warning =
+              "The file ends right after its last distance, " + w +
+              ", with no line end. If the file was cut short, that value may be incomplete: please check "
+              "it.";
       } else {
         Error("Expecting a distance value, but found :" + w);
       }
