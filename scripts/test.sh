@@ -13,4 +13,7 @@ fi
 "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"
+# A sanitizer makes the heaviest tests ten to twenty times slower.
+timeout=300
+[ -z "${SANITIZE:-}" ] || timeout=3600
+ctest --output-on-failure --parallel "$(nproc)" --timeout "$timeout" "$@"

@@ -492,12 +492,13 @@ void TD_Align::MuscleThreadDone(TMuscleLinkThread& thread) {
 void TD_Align::RunEnded(bool succeeded, const std::string& message, bool quiet) {
   FSucceeded = succeeded;
   FLastError = message;
+  // Before the waiting worker goes on: its next alignment sets the request anew.
+  IAlignmentElement* element = Element();
   {
     std::lock_guard<std::mutex> lock(FWaitLock);
     FRunning = false;
   }
   FWaitDone.notify_all();
-  IAlignmentElement* element = Element();
   if (!succeeded) {
     if (element) element->SetFailed(message);
     if (!quiet) UI().ShowErrorMessage(message);

@@ -1,5 +1,6 @@
 #include "external/UsageUpload.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -30,20 +31,53 @@ std::string ReleaseKindText() {
   return "Stable";
 }
 
+// The uploads still running.
+struct TBackground {
+  std::mutex Lock;
+  std::condition_variable Ended;
+  int Running = 0;
+};
+
+TBackground& Background() {
+  // Never freed: an upload may still end while the process exits.
+  static auto* background = new TBackground;
+  return *background;
+}
+
 template <typename F>
 void RunInBackground(F work) {
+  TBackground& b = Background();
+  {
+    std::lock_guard<std::mutex> lock(b.Lock);
+    ++b.Running;
+  }
+  auto ended = [&b] {
+    {
+      std::lock_guard<std::mutex> lock(b.Lock);
+      --b.Running;
+    }
+    b.Ended.notify_all();
+  };
   try {
-    std::thread([work = std::move(work)] {
+    std::thread([work = std::move(work), ended] {
       try {
         work();
       } catch (...) {
       }
+      ended();
     }).detach();
   } catch (...) {
+    ended();
   }
 }
 
 }  // namespace
+
+void WaitForBackgroundUploads() {
+  TBackground& b = Background();
+  std::unique_lock<std::mutex> lock(b.Lock);
+  b.Ended.wait(lock, [&b] { return b.Running == 0; });
+}
 
 bool PostJsonReport(const std::string& path, const std::string& json) {
   THttpRequest request;

@@ -27,5 +27,8 @@ bool ReportOptInOrOutNow(TDataCollectAnswer answer);
 void ReportOptInOrOut();
 // Only when the recorded answer is "allowed".
 void ReportDemographics(const std::string& json);
+// Waits until every upload started in the background has ended (its connection closed): the program
+// leaves them at exit, a test waits, so that no upload still runs while the process tears down.
+void WaitForBackgroundUploads();
 
 }  // namespace kest

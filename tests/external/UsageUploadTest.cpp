@@ -23,6 +23,8 @@ class UsageUpload : public ::testing::Test {
     server.Serve("current_release/updateDataCollectPrefs.php", "ok");
     server.Serve("current_release/uploadUsageStatistics2024.php", "ok");
   }
+  // An upload that outlived its test would still be in the network library while the process ends.
+  void TearDown() override { WaitForBackgroundUploads(); }
   std::string Marker(const char* name) const {
     const std::string path = GetPrivateDir() + name;
     return std::filesystem::exists(path) ? test::ReadFileBytes(path) : "<none>";

@@ -57,9 +57,17 @@ void TMLTreeAnalyzer::SetMaxIter(int32_t n) {
 void TMLTreeAnalyzer::SetCancelled(bool Value) {
   // Model-test workers read the flag while the GUI thread sets it.
   std::atomic_ref<bool>(Cancelled).store(Value);
-  if (MLTree) MLTree->SetCancelled(Value);
   std::lock_guard<std::mutex> lock(FScratchLock);
+  if (MLTree) MLTree->SetCancelled(Value);
   if (FScratchTree) FScratchTree->SetCancelled(Value);
+}
+
+void TMLTreeAnalyzer::ReplaceMLTree(std::unique_ptr<TMLTree> Tree) {
+  {
+    std::lock_guard<std::mutex> lock(FScratchLock);
+    std::swap(MLTree, Tree);
+    if (MLTree && std::atomic_ref<bool>(Cancelled).load()) MLTree->SetCancelled(true);
+  }
 }
 
 void TMLTreeAnalyzer::SetScratchTree(TMLTree* Tree) {
@@ -142,11 +150,11 @@ void TMLTreeAnalyzer::Initialize() {
   if (!InitTree) return;
   if (RuntimeProgress && Model) RuntimeProgress->RegisterCancellable(Model.get());
   ComputeInitialBLens(2);
-  if (Cancelled) return;
-  if (!MLTree) MLTree = NewMLTree(*Model);
+  if (std::atomic_ref<bool>(Cancelled).load()) return;
+  if (!MLTree) ReplaceMLTree(NewMLTree(*Model));
   MLTree->Initialize(true, true);
   CheckCancel();
-  if (MLTree->Cancelled) Cancelled = true;
+  if (MLTree->Cancelled) std::atomic_ref<bool>(Cancelled).store(true);
 }
 
 void TMLTreeAnalyzer::Optimize() {
@@ -178,13 +186,14 @@ void TMLTreeAnalyzer::OptimizeParams() {
 }
 
 void TMLTreeAnalyzer::CheckCancel() {
-  if (!Cancelled && CheckCancelEvent) Cancelled = CheckCancelEvent(-999, "");
-  if (Cancelled) throw EAbort("Operation aborted");
+  std::atomic_ref<bool> cancelled(Cancelled);
+  if (!cancelled.load() && CheckCancelEvent && CheckCancelEvent(-999, "")) cancelled.store(true);
+  if (cancelled.load()) throw EAbort("Operation aborted");
 }
 
 void TMLTreeAnalyzer::RebuildMLTree() {
   if (MLTree) MLTree->OnProgress = nullptr;
-  MLTree.reset();
+  ReplaceMLTree(nullptr);
   Initialize();
 }
 
@@ -208,7 +217,7 @@ void TMLTreeAnalyzer::Assign(const TMLTreeAnalyzer& Source) {
     TTreeData current(Source.NoOfSeqs(), true, false, false);
     Source.MLTree->GetTreeData(current);
     InitTree->Assign(current);
-    MLTree = NewMLTree(*Model);
+    ReplaceMLTree(NewMLTree(*Model));
     MLTree->Initialize(false, true);
   }
   ModelInfoList.Clear();

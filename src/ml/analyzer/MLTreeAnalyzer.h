@@ -222,6 +222,9 @@ class TMLTreeAnalyzer : public TCancellable {
   bool HasRFCoalesced(const TTreeList& Trees, TStringList& Log);
   // The initial tree's comparison runs on a tree of its own, which a stop must reach as well.
   void SetScratchTree(TMLTree* Tree);
+  // A stop may come from another thread at any time: the likelihood tree is replaced under the lock the
+  // stop takes, and a tree that comes after the stop starts cancelled. The old tree is freed outside it.
+  void ReplaceMLTree(std::unique_ptr<TMLTree> Tree);
   // Ends the work with a user's stop once the analyzer has been cancelled.
   void AbortIfCancelled() const;
   std::mutex FScratchLock;

@@ -59,7 +59,7 @@ void TMLTreeAnalyzer::ComputeInitialBLens(int32_t Method) {
   if (MLTree) {
     MLTree->SetTreeData(*InitTree);
   } else {
-    MLTree = NewMLTree(*Model);
+    ReplaceMLTree(NewMLTree(*Model));
     MLTree->OnProgress = CheckCancelEvent;
   }
 }

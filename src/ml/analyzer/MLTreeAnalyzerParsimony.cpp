@@ -327,7 +327,7 @@ bool TMLTreeAnalyzer::PrepareInitialTree(bool MakeNewTree) {
   if (MLTree)
     MLTree->SetTreeData(*InitTree);
   else
-    MLTree = NewMLTree(*Model);
+    ReplaceMLTree(NewMLTree(*Model));
   const int32_t p = InitialTreeMethod == 4 ? 20 : 10;
   if (OnProgress && OnProgress(p, "Optimizing initial tree")) return false;
   UpdateNodeConsistency();

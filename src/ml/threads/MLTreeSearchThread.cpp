@@ -522,6 +522,7 @@ void TMLTreeSearchThread::Execute() {
     SetSuccess(false);
     AddMessage(e.what());
   }
+  DetachAnalyzerFromProgress();
 }
 
 }  // namespace kest

@@ -77,6 +77,17 @@ void TMLTreeThread::Execute() {
     AddMessage(MLThreadExceptionName(e));
     AddMessage(e.what());
   }
+  DetachAnalyzerFromProgress();
+}
+
+void TMLTreeThread::DetachAnalyzerFromProgress() {
+  if (!Analyzer) return;
+  for (TRuntimeProgress* p : {Analyzer->RuntimeProgress, ProgressDlg}) {
+    if (!p) continue;
+    if (Analyzer->GetModel()) p->UnregisterCancellable(Analyzer->GetModel());
+    p->UnregisterCancellable(Analyzer);
+  }
+  Analyzer->RuntimeProgress = nullptr;
 }
 
 void TMLTreeThread::ShowLogLikelihood() {

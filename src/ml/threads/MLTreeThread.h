@@ -72,6 +72,9 @@ class TMLTreeThread : public TTreeSearchThread {
   // Gives the analyzer back the saved progress call and drops this thread's, so that nothing of it calls
   // into the thread once it ends; nothing without an analyzer.
   void UnhookAnalyzer(const TMLCheckCancelEvent& saved);
+  // The analyzer goes on with the analysis and the progress window may go first: at the end of the run the
+  // analyzer and its model leave the window and forget it, on every road.
+  void DetachAnalyzerFromProgress();
 };
 
 // Fits a given tree: branch lengths and/or model parameters of the user tree, optionally dated under a
