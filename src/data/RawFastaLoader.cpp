@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <unordered_set>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -98,6 +100,18 @@ bool IsValidLaterNameChar(char c) {
       return IsDigit(c) || IsLetter(c);
   }
 }
+
+namespace {
+
+int32_t NameFaultPosition(const std::string& name, int32_t maxLength) {
+  if (name.empty()) return 0;
+  if (!IsValidFirstNameChar(name[0])) return 1;
+  for (std::size_t i = 1; i < name.size(); ++i)
+    if (!IsValidLaterNameChar(name[i])) return static_cast<int32_t>(i) + 1;
+  return static_cast<int32_t>(name.size()) > maxLength ? maxLength : 0;
+}
+
+}  // namespace
 
 TRawFastaLoader::TRawFastaLoader(const std::string& fileName, char gapSymbol, char identicalSymbol,
                                  char missingSymbol)
@@ -293,18 +307,43 @@ void TRawFastaLoader::TakeSequences(TSequenceList& destination) {
   for (auto& s : FSequences->ReleaseAll()) destination.Add(std::move(s));
 }
 
+namespace {
+
+// Whether filtering would change a name: one is refused, or two are the same. Nearly every file has fine
+// names, and one set of views of them costs far less than the filter's map of every name to its places.
+bool NamesNeedFiltering(const TSequenceList& sequences, int32_t maxLength) {
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(static_cast<std::size_t>(sequences.Count()));
+  for (int32_t i = 0; i < sequences.Count(); ++i) {
+    const std::string& name = sequences.GetItems(i)->SeqName;
+    if (NameFaultPosition(name, maxLength) > 0) return true;
+    if (!seen.insert(name).second) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TRawFastaLoader::CheckNames() {
   if (!FSequences) return;
+  constexpr int32_t kMaxNameLength = 1024;
+  if (!NamesNeedFiltering(*FSequences, kMaxNameLength)) return;
   try {
-    TSequenceNameFilter filter(*FSequences, 1024);
+    TSequenceNameFilter filter(*FSequences, kMaxNameLength);
     TClock::time_point last = TClock::now();
-    for (int32_t i = 0; i + 1 < FSequences->Count(); ++i) {
+    for (int32_t i = 0; i < FSequences->Count(); ++i) {
       if (StatusUpdate && ElapsedMoreThan(last, 500)) {
         StatusUpdate("Status", Format("checking sequence names %.0n", static_cast<double>(i)));
         if (CancelCheck && CancelCheck()) throw EAbort();
         last = TClock::now();
       }
       filter.FilterName(*FSequences->GetItems(i), i);
+    }
+    if (!filter.Suffixed.empty()) {
+      RenamedWarning =
+          "Some sequence names occur more than once in the file. The first of each keeps its name; "
+          "the others were renamed:";
+      for (const std::string& line : filter.Suffixed) RenamedWarning += "\n" + line;
     }
   } catch (const std::exception& e) {
     Messages.Add(e.what());
@@ -324,11 +363,7 @@ int32_t TSequenceNameFilter::FindName(const std::string& name, int32_t start) co
 }
 
 int32_t TSequenceNameFilter::InvalidCharPosition(const std::string& name) const {
-  if (name.empty()) return 0;
-  if (!IsValidFirstNameChar(name[0])) return 1;
-  for (std::size_t i = 1; i < name.size(); ++i)
-    if (!IsValidLaterNameChar(name[i])) return static_cast<int32_t>(i) + 1;
-  return static_cast<int32_t>(name.size()) > FMaxLength ? FMaxLength : 0;
+  return NameFaultPosition(name, FMaxLength);
 }
 
 void TSequenceNameFilter::Rename(TSequence& sequence, int32_t index, const std::string& name) {
@@ -356,7 +391,8 @@ void TSequenceNameFilter::FilterName(TSequence& sequence, int32_t index) {
     }
   }
   if (name != sequence.SeqName) Rename(sequence, index, name);
-  if (FindName(name, index + 1) < 0) return;
+  const auto bearers = FPositions.find(name);
+  if (bearers == FPositions.end() || *bearers->second.begin() >= index) return;
   for (int32_t k = 2;; ++k) {
     const std::string suffix = "(" + IntToStr(k) + ")";
     const std::size_t keep = m > suffix.size() ? m - suffix.size() : 0;
@@ -364,6 +400,8 @@ void TSequenceNameFilter::FilterName(TSequence& sequence, int32_t index) {
     const auto it = FPositions.find(candidate);
     const bool borneByOther = it != FPositions.end() && (it->second.size() > 1 || !it->second.count(index));
     if (!borneByOther) {
+      Suffixed.push_back("\"" + name + "\" (sequence " + std::to_string(index + 1) + ") -> \"" + candidate +
+                         "\"");
       Rename(sequence, index, candidate);
       return;
     }
@@ -405,6 +443,7 @@ void TRawFastaLoaderThread::Execute() {
     if (FLoadSuccess) loader->CheckNames();
     DoStatusUpdate("Status", "Initializing Alignment Explorer...");
     ThreadMessages.AddStrings(loader->Messages);
+    FRenamedWarning = loader->RenamedWarning;
     if (FLoadSuccess) loader->TakeSequences(*FLoadedSequences);
     FIsNucleotide = loader->IsNucleotide;
     loader.reset();

@@ -347,9 +347,9 @@ bool OpenConvertedAlignmentFile(const std::string& fileName, bool showExplorer) 
     ShowOpeningError(e);
     return false;
   }
-  // PHYLIP rows are the converter's entries already: they are taken as they stand, not read back.
-  return lines && ReadDataFromLines(*lines, showExplorer, fileName,
-                                    converter.ImportFormat == gm_PHYLIP ? &converter : nullptr);
+  // PHYLIP and CLUSTAL rows are the converter's entries already: they are taken as they stand, not read back.
+  const bool rowsTaken = converter.ImportFormat == gm_PHYLIP || converter.ImportFormat == gm_ALN;
+  return lines && ReadDataFromLines(*lines, showExplorer, fileName, rowsTaken ? &converter : nullptr);
 }
 
 bool OpenNativeDataFile(const std::string& fileName, bool showExplorer, const TDataFileInfoEvent& event) {
@@ -511,6 +511,7 @@ bool ReadDistanceData(TLexDist& reader, TRuntimeProgress& progress, bool useDefa
   }
   Status(progress, "Reading distance matrix");
   reader.Read();
+  if (!reader.Warning.empty()) UI().ShowWarning(reader.FileName + ": " + reader.Warning);
   Status(progress, "Data read");
   Status(progress, "Storing information");
   ActivateDistanceData(reader, &progress);
