@@ -1,12 +1,12 @@
 #include "support/ActionLookups.h"
 
 #include <gtest/gtest.h>
-#include <set>
-#include <tuple>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -18,11 +18,21 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
 
+// A window's action named in the program's sources.
+struct TActionLookup {
+  std::string File;  // relative to the checkout
+  int Line = 0;
+  std::string Receiver;  // the expression before "->" or "." (empty: the window's own member)
+  std::string Name;
+};
+
 struct TSourceLine {
   std::string File;
   int Line;
   std::string Text;
 };
+
+std::string WindowOfLookup(const TActionLookup& l);
 
 // The lines of src/ read once; a lookup and its name are always on one line there.
 const std::vector<TSourceLine>& SourceLines() {
@@ -58,8 +68,6 @@ std::vector<TActionLookup> Scan(const std::regex& pattern, bool withReceiver) {
   return found;
 }
 
-}  // namespace
-
 std::vector<TActionLookup> ActionLookupsInSources() {
   // The word boundary keeps MakeAction("..."), AddAction("...") and the like (which make actions) out.
   static const std::regex lookup(
@@ -81,6 +89,8 @@ std::vector<TActionLookup> ActionNameLiterals() {
   return found;
 }
 
+// The window that holds the action: the file's window, or another one where the lookup goes through a
+// pointer to it; empty when no window is known for the file.
 std::string WindowOfLookup(const TActionLookup& l) {
   // Lookups through a pointer to another window.
   if (StartsWith(l.File, "src/app/KestMainForm") && l.Receiver == "seq") return "SeqDataExplorer";
@@ -110,6 +120,8 @@ std::string WindowOfLookup(const TActionLookup& l) {
   return {};
 }
 
+// Whether the lookup's file or another file of its window makes the action under this very name when it is
+// missing: a window just opened may not have it yet.
 bool MadeOnDemand(const TActionLookup& l) {
   static const std::regex made(R"re(setObjectName\(\s*(?:QStringLiteral\(\s*)?"(\w+)")re");
   static const std::vector<TActionLookup> madeNames = Scan(made, false);
@@ -118,6 +130,8 @@ bool MadeOnDemand(const TActionLookup& l) {
     if (m.Name == l.Name && (m.File == l.File || WindowOfLookup(m) == window)) return true;
   return false;
 }
+
+}  // namespace
 
 void ExpectActionsExist(const std::map<std::string, TActionOfWindow>& windows,
                         const std::vector<std::string>& elsewhere) {
