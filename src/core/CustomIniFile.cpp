@@ -97,23 +97,54 @@ bool TKestCustomIniFile::SameName(const std::string& a, const std::string& b) co
   return CaseSensitive ? a == b : SameText(a, b);
 }
 
-TKestIniFileSection* TKestCustomIniFile::FindSection(const std::string& name) const {
-  if (name.empty() || name[0] == ';') return nullptr;
+std::string TKestCustomIniFile::IndexName(const std::string& name) const {
+  return CaseSensitive ? name : LowerCase(name);
+}
+
+void TKestCustomIniFile::BuildIndex() const {
+  FSectionIndex.clear();
+  FKeyIndex.clear();
+  FIndexCaseSensitive = CaseSensitive;
+  FIndexed = true;
   for (int i = 0; i < FSections.Count(); ++i) {
     TKestIniFileSection* s = FSections.Items(i);
-    if (SameName(s->Name, name)) return s;
+    IndexAdded(s, nullptr);
+    for (int j = 0; j < s->Keys.Count(); ++j) IndexAdded(s, s->Keys.Items(j));
   }
-  return nullptr;
+}
+
+void TKestCustomIniFile::IndexAdded(TKestIniFileSection* section, TKestIniFileKey* key) const {
+  if (!FIndexed) return;
+  const std::string& name = key ? key->Name : section->Name;
+  // Names that lookups never find stay out.
+  if (name.empty() || name[0] == ';') return;
+  if (key)
+    FKeyIndex[section].emplace(IndexName(name), key);
+  else
+    FSectionIndex.emplace(IndexName(name), section);
+}
+
+void TKestCustomIniFile::ReindexKeys(TKestIniFileSection* section) {
+  if (!FIndexed) return;
+  FKeyIndex.erase(section);
+  for (int j = 0; j < section->Keys.Count(); ++j) IndexAdded(section, section->Keys.Items(j));
+}
+
+TKestIniFileSection* TKestCustomIniFile::FindSection(const std::string& name) const {
+  if (name.empty() || name[0] == ';') return nullptr;
+  if (!FIndexed || FIndexCaseSensitive != CaseSensitive) BuildIndex();
+  const auto found = FSectionIndex.find(IndexName(name));
+  return found == FSectionIndex.end() ? nullptr : found->second;
 }
 
 TKestIniFileKey* TKestCustomIniFile::FindKey(const TKestIniFileSection* section,
                                              const std::string& name) const {
   if (!section || name.empty() || name[0] == ';') return nullptr;
-  for (int i = 0; i < section->Keys.Count(); ++i) {
-    TKestIniFileKey* k = section->Keys.Items(i);
-    if (SameName(k->Name, name)) return k;
-  }
-  return nullptr;
+  if (!FIndexed || FIndexCaseSensitive != CaseSensitive) BuildIndex();
+  const auto keys = FKeyIndex.find(section);
+  if (keys == FKeyIndex.end()) return nullptr;
+  const auto found = keys->second.find(IndexName(name));
+  return found == keys->second.end() ? nullptr : found->second;
 }
 
 std::string TKestCustomIniFile::Unquoted(const std::string& value) const {
@@ -125,15 +156,20 @@ std::string TKestCustomIniFile::Unquoted(const std::string& value) const {
 
 void TKestCustomIniFile::ParseLines(std::vector<std::string> lines) {
   FSections.Clear();
+  Reindex();
   if (FJoinContinuedLines) {
-    for (int i = static_cast<int>(lines.size()) - 2; i >= 0; --i) {
-      std::string& line = lines[i];
-      if (!line.empty() && line.back() == '\\') {
-        line.pop_back();
-        line += lines[i + 1];
-        lines.erase(lines.begin() + i + 1);
+    // A line that ends with "\\" goes on in the next line, the last line of a file excepted.
+    std::vector<std::string> joined;
+    joined.reserve(lines.size());
+    for (std::string& line : lines) {
+      if (!joined.empty() && !joined.back().empty() && joined.back().back() == '\\') {
+        joined.back().pop_back();
+        joined.back() += line;
+      } else {
+        joined.push_back(std::move(line));
       }
     }
+    lines = std::move(joined);
   }
   TKestIniFileSection* current = nullptr;
   for (const std::string& raw : lines) {
@@ -308,11 +344,14 @@ std::string TKestIniFile::ReadString(const std::string& section, const std::stri
 void TKestIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   if (!section.empty() && !key.empty()) {
     TKestIniFileSection* s = FindSection(section);
-    if (!s) s = FSections.Add(std::make_unique<TKestIniFileSection>(section, false));
+    if (!s) {
+      s = FSections.Add(std::make_unique<TKestIniFileSection>(section, false));
+      IndexAdded(s, nullptr);
+    }
     if (TKestIniFileKey* k = FindKey(s, key))
       k->Value = value;
     else
-      s->Keys.Add(std::make_unique<TKestIniFileKey>(key, value));
+      IndexAdded(s, s->Keys.Add(std::make_unique<TKestIniFileKey>(key, value)));
   }
   CommitChange();
 }
@@ -347,7 +386,10 @@ void TKestIniFile::ReadSectionLines(const std::string& section, TStringList& str
 }
 
 void TKestIniFile::EraseSection(const std::string& section) {
-  if (TKestIniFileSection* s = FindSection(section)) FSections.Delete(FSections.IndexOf(s));
+  if (TKestIniFileSection* s = FindSection(section)) {
+    FSections.Delete(FSections.IndexOf(s));
+    Reindex();
+  }
   CommitChange();
 }
 
@@ -356,6 +398,7 @@ void TKestIniFile::DeleteKey(const std::string& section, const std::string& key)
   TKestIniFileKey* k = FindKey(s, key);
   if (!k) return;
   s->Keys.Delete(s->Keys.IndexOf(k));
+  ReindexKeys(s);
   CommitChange();
 }
 

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/AList.h"
@@ -95,9 +96,26 @@ class TKestCustomIniFile {
   void ParseLines(std::vector<std::string> lines);
   std::string Unquoted(const std::string& value) const;
 
+  // After a change other than an added section or key, lookups build the index anew.
+  void Reindex() { FIndexed = false; }
+  // Called after an added section or key (its name found nowhere before), and after a key was deleted.
+  void IndexAdded(TKestIniFileSection* section, TKestIniFileKey* key) const;
+  void ReindexKeys(TKestIniFileSection* section);
+
   std::string FFileName;
   bool FJoinContinuedLines;
   TKestIniFileSectionList FSections;
+
+ private:
+  using TKeyIndex = std::unordered_map<std::string, TKestIniFileKey*>;
+  // Each name to its first section and, per section, to its first key, so that a lookup costs the same in
+  // a file of 20,000 sections as in one of 20; made under the case rule of its time.
+  std::string IndexName(const std::string& name) const;
+  void BuildIndex() const;
+  mutable std::unordered_map<std::string, TKestIniFileSection*> FSectionIndex;
+  mutable std::unordered_map<const TKestIniFileSection*, TKeyIndex> FKeyIndex;
+  mutable bool FIndexed = false;
+  mutable bool FIndexCaseSensitive = false;
 };
 
 // The store over a file (or a stream): every change is written through at once unless DeferWrites is on.

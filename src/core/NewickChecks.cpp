@@ -5,8 +5,6 @@
 #include <sstream>
 #include <system_error>
 
-#include "core/UIServices.h"
-
 namespace kest {
 
 namespace {
@@ -113,10 +111,10 @@ bool NewickStructureCheck(const std::string& newick) {
   return closed == opened;
 }
 
-std::string AddTaxonToNewick(const std::string& tree, const std::string& taxonName) {
+std::string AddTaxonToNewick(const std::string& tree, const std::string& taxonName, std::string& warning) {
   const std::string t = TrimBlanks(tree);
   const size_t semi = t.find(';');
-  if (semi == std::string::npos) UI().ShowWarning("Invalid Newick tree; no semi-colon found.");
+  warning = semi == std::string::npos ? "Invalid Newick tree; no semi-colon found." : "";
   // Without a ";" the whole tree text is used, so that the result still holds the tree.
   const std::string body = semi == std::string::npos ? t : t.substr(0, semi);
   return "(" + body + "," + taxonName + ");";

@@ -21,7 +21,8 @@ std::optional<TReadQuestion> CheckNewickSemicolonWith(const std::string& fileNam
 // checks belong to the tree reader.
 bool NewickStructureCheck(const std::string& newick);
 
-// "(" + the tree up to its first ";" + "," + the name + ");".
-std::string AddTaxonToNewick(const std::string& tree, const std::string& taxonName);
+// "(" + the tree up to its first ";" + "," + the name + ");". A tree without ";" is taken whole and the
+// warning for the caller to show says so; otherwise the warning is empty.
+std::string AddTaxonToNewick(const std::string& tree, const std::string& taxonName, std::string& warning);
 
 }  // namespace kest

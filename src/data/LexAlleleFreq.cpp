@@ -1,11 +1,11 @@
 #include "data/LexAlleleFreq.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/TextRoutines.h"
-#include "core/UIServices.h"
 
 namespace kest {
 
@@ -114,6 +114,8 @@ void TLexAlleleFreq::ApplyAssignment(TSnTokenCode key, TSnTokenCode value) {
 
 bool TLexAlleleFreq::ReadData() {
   Names = std::make_unique<TStringList>();
+  FNameKeys.clear();
+  FLocusNames.clear();
   PopulationFrequencies = std::make_unique<TPopulationFrequencies>();
   Loci.clear();
   while (true) {
@@ -147,13 +149,14 @@ void TLexAlleleFreq::ReadCommand() {
   if (CurrentLocus->Name.empty()) RaiseParseError("Locus name missing from the Command statment.");
   if (NoOfLoci > 0 && static_cast<int32_t>(Loci.size()) > NoOfLoci)
     RaiseParseError("No. of loci found exceed the number expected.  Change the format statment.");
-  for (std::size_t i = 0; i + 1 < Loci.size(); ++i)
-    if (Loci[i]->Name == CurrentLocus->Name) RaiseParseError("Duplicate locus names are not allowed.");
+  if (!FLocusNames.insert(CurrentLocus->Name).second)
+    RaiseParseError("Duplicate locus names are not allowed.");
   PopulationFrequencies->emplace_back();
   CurrentFrequencies = &PopulationFrequencies->back();
 }
 
 void TLexAlleleFreq::ReadAlleleNames() {
+  std::unordered_set<std::string> seen;
   for (int32_t i = 0; i < NoOfAlleles; ++i) {
     NextToken();
     if (TokenSymbolIs("#")) RaiseParseError("Not enough allele names found.");
@@ -161,7 +164,7 @@ void TLexAlleleFreq::ReadAlleleNames() {
       RaiseParseError("Allele name should be a number or a name.");
     std::string name = TokenString();
     CleanTaxonName(name);
-    if (CurrentLocus->HasAllele(name))
+    if (!seen.insert(LowerCase(name)).second)
       RaiseParseError("Duplicate allele names are not allowed for a given locus");
     CurrentLocus->AddAllele(name);
   }
@@ -178,10 +181,14 @@ bool TLexAlleleFreq::TakePopulationName(int32_t& counter) {
   if (TokenSymbolIs("Command")) return false;
   std::string name = TokenString();
   CleanTaxonName(name);
+  // The first locus's names are distinct (letter case aside), so a later locus keeps their order exactly
+  // when its counter-th name is the counter-th of the first.
   if (PopulationCount > 0) {
-    if (Names->IndexOf(name) != counter) RaiseParseError("Populations are not written in the same order.");
+    if (counter >= Names->Count() || !SameText((*Names)[counter], name))
+      RaiseParseError("Populations are not written in the same order.");
   } else {
-    if (Names->IndexOf(name) >= 0) RaiseParseError("Duplicate population names are not allowed");
+    if (!FNameKeys.insert(LowerCase(name)).second)
+      RaiseParseError("Duplicate population names are not allowed");
     Names->Add(name);
   }
   ++counter;
@@ -198,10 +205,13 @@ double TLexAlleleFreq::TakeValue() {
 }
 
 void TLexAlleleFreq::ConfirmSum(const char* what, const std::string& population, double sum) {
-  const std::string msg = std::string(what) + CurrentLocus->Name + " for population " + population +
-                          " do not sum to 1. The sum is " + FloatToStrF(sum, ffGeneral, 15, 0) +
-                          ". Is it OK to proceed further?";
-  if (!AskYesNo("Confirm", msg)) RaiseParseError("User aborted operation");
+  const TReadQuestion question{"Confirm", std::string(what) + CurrentLocus->Name + " for population " +
+                                              population + " do not sum to 1. The sum is " +
+                                              FloatToStrF(sum, ffGeneral, 15, 0) +
+                                              ". Is it OK to proceed further?"};
+  const auto answer = Answers.find(question.Text);
+  if (answer == Answers.end()) throw EReadQuestion{question};
+  if (!answer->second) RaiseParseError("User aborted operation");
 }
 
 void TLexAlleleFreq::ReadPopulationLines(bool genotypes) {
@@ -282,6 +292,23 @@ std::vector<std::unique_ptr<TLocusInfo>> TLexAlleleFreq::TakeLoci() {
 std::unique_ptr<TPopulationFrequencies> TLexAlleleFreq::TakePopulationFrequencies() {
   CurrentFrequencies = nullptr;
   return std::move(PopulationFrequencies);
+}
+
+std::unique_ptr<TLexAlleleFreq> ReadAlleleFreqAsking(const std::function<void(TLexAlleleFreq&)>& read) {
+  std::unique_ptr<TLexAlleleFreq> done;
+  ReadAsking([&](const TReadAnswers& answers) -> std::optional<TReadQuestion> {
+    auto reader = std::make_unique<TLexAlleleFreq>();
+    reader->Answers = answers;
+    try {
+      read(*reader);
+    } catch (const EReadQuestion& stop) {
+      return stop.Question;
+    }
+    done = std::move(reader);
+    return std::nullopt;
+  });
+  if (!done) throw EKestError("The allele frequency file asked the same question twice.");
+  return done;
 }
 
 }  // namespace kest

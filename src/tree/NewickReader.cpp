@@ -20,7 +20,9 @@ namespace kest {
 namespace {
 
 constexpr char kTab = '\t';
-constexpr int kMaxNewickDepth = 20000;
+// Past this many, removed characters are counted in one warning: a file of a million redundant pairs would
+// otherwise hold two million lines of warnings, a hundred times the file's size.
+constexpr int kMaxRemovedCharacterWarnings = 100;
 // Internal marks standing for "[GeneDuplication]" and "[Speciation]" once comments are gone.
 constexpr char kGeneDupMark = '\x01';
 constexpr char kSpeciationMark = '\x02';
@@ -194,18 +196,8 @@ class TNewickParser {
   int32_t FNextTaxon = 0;
   int32_t FNextNode = 0;
   int32_t FRoot = -1;
-  int FDepth = 0;
 
   static bool IsBranchEnd(char c) { return c == ')' || c == ','; }
-
-  int32_t ParseChild() {
-    if (FPos >= FText.size() || FText[FPos] == ';') throw EParseFailure("the text ends inside a group");
-    if (FText[FPos] == '(') {
-      const int32_t node = ParseGroup();
-      return node;
-    }
-    return ParseLeaf();
-  }
 
   int32_t MakeNode(int32_t des1, int32_t des2) {
     if (FNextNode > FN - 2) throw EParseFailure("the tree has more internal nodes than its taxa allow");
@@ -213,29 +205,47 @@ class TNewickParser {
     return FN + FNextNode++;
   }
 
+  // The group at "(" with all groups inside it; returns its node. The open groups are kept on a stack of
+  // their own, so that any nesting that fits in memory is read (a caterpillar of 50,000 taxa nests 50,000
+  // deep).
   int32_t ParseGroup() {
-    // Groups are parsed recursively: a bound on the nesting keeps a hostile text from exhausting the stack.
-    if (++FDepth > kMaxNewickDepth) throw EParseFailure("the tree nests its groups too deeply");
+    struct TOpenGroup {
+      int32_t Node = -1;  // the first child, then the node made of the children so far
+      int32_t Children = 0;
+    };
+    std::vector<TOpenGroup> open(1);
     ++FPos;  // "("
-    const int32_t c1 = ParseChild();
-    ParseBranchInfo(c1);
-    if (FPos >= FText.size() || FText[FPos] != ',') throw EParseFailure("a group needs two members");
-    ++FPos;
-    const int32_t c2 = ParseChild();
-    ParseBranchInfo(c2);
-    int32_t node = MakeNode(c1, c2);
-    FList.isRooted = true;
-    while (FPos < FText.size() && FText[FPos] == ',') {
-      ++FPos;
-      const int32_t c = ParseChild();
-      ParseBranchInfo(c);
-      node = MakeNode(node, c);
-      FList.isRooted = false;
+    for (;;) {
+      if (FPos >= FText.size() || FText[FPos] == ';') throw EParseFailure("the text ends inside a group");
+      if (FText[FPos] == '(') {
+        ++FPos;
+        open.emplace_back();
+        continue;
+      }
+      int32_t child = ParseLeaf();
+      // The child is whole: it joins its group, and each group that ends here is a whole child in turn.
+      for (;;) {
+        ParseBranchInfo(child);
+        TOpenGroup& group = open.back();
+        if (group.Children == 0) {
+          group.Node = child;
+        } else {
+          group.Node = MakeNode(group.Node, child);
+          FList.isRooted = group.Children == 1;
+        }
+        ++group.Children;
+        if (FPos < FText.size() && FText[FPos] == ',') {
+          ++FPos;
+          break;
+        }
+        if (group.Children < 2) throw EParseFailure("a group needs two members");
+        if (FPos >= FText.size() || FText[FPos] != ')') throw EParseFailure("a group is not closed");
+        ++FPos;
+        child = group.Node;
+        open.pop_back();
+        if (open.empty()) return child;
+      }
     }
-    if (FPos >= FText.size() || FText[FPos] != ')') throw EParseFailure("a group is not closed");
-    ++FPos;
-    --FDepth;
-    return node;
   }
 
   int32_t ParseLeaf() {
@@ -425,17 +435,20 @@ void TTreeList::RepairParenthesesInPlace(std::string& text) {
         }
       }
     }
-    size_t w = 0, column = 0;
+    size_t w = 0, column = 0, removed = 0;
     for (size_t i = 0; i < m; ++i) {
       if (mark[i] & kDropped) continue;
       ++column;
-      if (mark[i] & kRemoved)
+      if (!(mark[i] & kRemoved))
+        text[w++] = at(i);
+      else if (++removed <= kMaxRemovedCharacterWarnings)
         Warnings.Add(
             Format("When removing extra parentheses, Kest removed the character \"%s\" at column %.0n",
                    std::string(1, at(i)), static_cast<double>(column)));
-      else
-        text[w++] = at(i);
     }
+    if (removed > kMaxRemovedCharacterWarnings)
+      Warnings.Add(Format("When removing extra parentheses, Kest removed %.0n more characters",
+                          static_cast<double>(removed - kMaxRemovedCharacterWarnings)));
     text.resize(w);
   } catch (const std::exception&) {
   }

@@ -172,6 +172,32 @@ TEST(CustomIniFile, CaseSensitiveStoreComparesNamesExactly) {
   EXPECT_EQ(ini.ReadString("Settings", "Key", "none"), "v");
 }
 
+// Names are found through an index: after every kind of change the first of equal names still wins.
+TEST(CustomIniFile, LookupsFollowAddsDeletesAndTheCaseRule) {
+  TKestMemIniFile ini(TempIni("[A]\r\nk=1\r\nK=2\r\n[a]\r\nk=3\r\nz=4\r\n"));
+  EXPECT_EQ(ini.ReadString("a", "K", "-"), "1");
+  EXPECT_EQ(ini.ReadString("a", "z", "-"), "-") << "only the first section is reached";
+  ini.DeleteKey("a", "k");
+  EXPECT_EQ(ini.ReadString("a", "k", "-"), "2") << "the next key of the name comes forward";
+  ini.CaseSensitive = true;
+  EXPECT_EQ(ini.ReadString("a", "k", "-"), "3");
+  EXPECT_EQ(ini.ReadString("A", "k", "-"), "-");
+  EXPECT_EQ(ini.ReadString("A", "K", "-"), "2");
+  ini.WriteString("A", "k", "5");
+  ini.WriteString("new", "x", "6");
+  EXPECT_EQ(ini.ReadString("A", "k", "-"), "5");
+  EXPECT_EQ(ini.ReadString("new", "x", "-"), "6");
+  ini.CaseSensitive = false;
+  EXPECT_EQ(ini.ReadString("NEW", "X", "-"), "6");
+  EXPECT_EQ(ini.ReadString("a", "k", "-"), "2") << "K and k of section A: the first";
+  ini.EraseSection("a");
+  EXPECT_EQ(ini.ReadString("A", "k", "-"), "3") << "the next section of the name comes forward";
+  EXPECT_EQ(ini.ReadString("a", "z", "-"), "4");
+  ini.UpdateFile();
+  EXPECT_EQ(ini.ReadString("a", "z", "-"), "4");
+  EXPECT_EQ(ini.ReadString("new", "x", "-"), "6");
+}
+
 TEST(CustomIniFile, DeferredStoreWritesOnlyOnUpdateOrDestruction) {
   const std::string path = TempIni("[s]\r\nk=1\r\n");
   {

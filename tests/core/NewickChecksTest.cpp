@@ -94,15 +94,18 @@ TEST(NewickChecks, MissingSemicolonIsReturnedByTheCheckAndAskedByItsRoad) {
   EXPECT_EQ(ui.Log().size(), 4u);
 }
 
+// The warning of a missing ";" comes back to the caller; nothing is shown.
 TEST(NewickChecks, AddTaxonMakesANewRoot) {
   auto& ui = test::RecordingUI();
   ui.Clear();
-  EXPECT_EQ(AddTaxonToNewick("  (A,(B,C));  ", "D"), "((A,(B,C)),D);");
-  EXPECT_EQ(AddTaxonToNewick("(A,B);(C,D);", "E"), "((A,B),E);");
+  std::string warning = "stale";
+  EXPECT_EQ(AddTaxonToNewick("  (A,(B,C));  ", "D", warning), "((A,(B,C)),D);");
+  EXPECT_EQ(warning, "");
+  EXPECT_EQ(AddTaxonToNewick("(A,B);(C,D);", "E", warning), "((A,B),E);");
+  EXPECT_EQ(warning, "");
+  EXPECT_EQ(AddTaxonToNewick("(A,B)", "C", warning), "((A,B),C);");
+  EXPECT_EQ(warning, "Invalid Newick tree; no semi-colon found.");
   EXPECT_TRUE(ui.Log().empty());
-  EXPECT_EQ(AddTaxonToNewick("(A,B)", "C"), "((A,B),C);");
-  ASSERT_EQ(ui.Log().size(), 1u);
-  EXPECT_EQ(ui.Log()[0].Text, "Invalid Newick tree; no semi-colon found.");
 }
 
 }  // namespace kest

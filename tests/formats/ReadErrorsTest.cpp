@@ -113,10 +113,11 @@ std::string ReadSequences(const std::string& file) {
 
 std::string ReadAlleleFrequencies(const std::string& file) {
   return MessageOf([&] {
-    TLexAlleleFreq r;
-    r.OpenFile(file);
-    r.ReadHeader();
-    r.ReadData();
+    ReadAlleleFreqAsking([&](TLexAlleleFreq& r) {
+      r.OpenFile(file);
+      r.ReadHeader();
+      r.ReadData();
+    });
   });
 }
 

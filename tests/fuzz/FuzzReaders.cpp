@@ -218,13 +218,18 @@ std::string TreeListRecord(const uint8_t* data, size_t size) {
 }
 
 std::string AlleleFrequencies(const uint8_t* data, size_t size) {
-  TLexAlleleFreq lex;
   try {
-    lex.OpenFile(ScratchFile(data, size, ".txt"));
-    if (!lex.ReadHeader()) return "refused: no header";
-    if (!lex.ReadData()) return "refused: no data";
-    const size_t loci = lex.TakeLoci().size();
-    lex.TakePopulationFrequencies();
+    const std::string file = ScratchFile(data, size, ".txt");
+    std::string refused;
+    // The questions of the reading take their default answer, Yes.
+    const auto lex = ReadAlleleFreqAsking([&](TLexAlleleFreq& lex) {
+      lex.OpenFile(file);
+      if (!lex.ReadHeader()) refused = "refused: no header";
+      if (refused.empty() && !lex.ReadData()) refused = "refused: no data";
+    });
+    if (!refused.empty()) return refused;
+    const size_t loci = lex->TakeLoci().size();
+    lex->TakePopulationFrequencies();
     return "read: " + std::to_string(loci) + " loci";
   } catch (const EKestError& e) {
     return Refused(e.what());

@@ -19,12 +19,15 @@ std::string WriteText(const std::string& text) {
   return p.string();
 }
 
-// Reads the file; the parse error's own message, or "" when it reads.
-std::string ReadFile(TLexAlleleFreq& lex, const std::string& path) {
+// Reads the file, asking the questions the reading stops at; the parse error's own message, or "" when it
+// reads.
+std::string ReadFile(std::unique_ptr<TLexAlleleFreq>& lex, const std::string& path) {
   try {
-    lex.OpenFile(path);
-    lex.ReadHeader();
-    lex.ReadData();
+    lex = ReadAlleleFreqAsking([&](TLexAlleleFreq& r) {
+      r.OpenFile(path);
+      r.ReadHeader();
+      r.ReadData();
+    });
   } catch (const ELexParseError& e) {
     return e.Detail();
   }
@@ -39,8 +42,9 @@ const std::string kL2 = "#Command LocusName=L2 NAlleles=2;\nA B #\n";
 }  // namespace
 
 TEST(LexAlleleFreq, ReadsTheExampleFile) {
-  TLexAlleleFreq lex;
-  ASSERT_EQ(ReadFile(lex, test::DataPath("reports/allele_freq_example.txt").string()), "");
+  std::unique_ptr<TLexAlleleFreq> read;
+  ASSERT_EQ(ReadFile(read, test::DataPath("reports/allele_freq_example.txt").string()), "");
+  TLexAlleleFreq& lex = *read;
   EXPECT_EQ(lex.Title, "Two loci in three populations");
   EXPECT_EQ(lex.Description, "Counts for L1, frequencies for L2\r\nwith a missing value");
   EXPECT_TRUE(lex.HasFormat);
@@ -189,9 +193,9 @@ TEST(LexAlleleFreq, ExamplesAndErrors) {
   for (const auto& c : cases) {
     test::RecordingUI().Clear();
     for (int a : c.Answers) test::RecordingUI().QueueAnswer(a);
-    TLexAlleleFreq lex;
+    std::unique_ptr<TLexAlleleFreq> lex;
     EXPECT_EQ(ReadFile(lex, WriteText(c.Text)), c.Error) << c.Name;
-    if (c.Error.empty() && c.Check) c.Check(lex);
+    if (c.Error.empty() && c.Check) c.Check(*lex);
     const auto log = test::RecordingUI().Log();
     if (c.Answers.empty()) {
       EXPECT_TRUE(log.empty()) << c.Name;
@@ -203,6 +207,46 @@ TEST(LexAlleleFreq, ExamplesAndErrors) {
           "proceed further?");
     }
   }
+}
+
+// The reader asks nobody: it stops with the question, and the asking road puts each question once.
+TEST(LexAlleleFreq, SumsNotOneStopWithTheQuestion) {
+  const std::string path = WriteText(kHead + kL1 + "P NChr=10 0.4 0.5 # Q NChr=10 0.5 0.5 #\n" + kL2 +
+                                     "P NChr=10 0.5 0.5 # Q NChr=10 0.7 0.7");
+  const std::string first =
+      "Allele frequencies for Locus L1 for population P do not sum to 1. The sum is 0.9. Is it OK to proceed "
+      "further?";
+  const std::string second =
+      "Allele frequencies for Locus L2 for population Q do not sum to 1. The sum is 1.4. Is it OK to proceed "
+      "further?";
+  test::RecordingUI().Clear();
+  for (const TReadAnswers& answers : {TReadAnswers{}, TReadAnswers{{first, true}}}) {
+    TLexAlleleFreq lex;
+    lex.Answers = answers;
+    lex.OpenFile(path);
+    lex.ReadHeader();
+    try {
+      lex.ReadData();
+      FAIL();
+    } catch (const EReadQuestion& stop) {
+      EXPECT_EQ(stop.Question.Text, answers.empty() ? first : second);
+      EXPECT_EQ(stop.Question.Caption, "Confirm");
+    }
+  }
+  EXPECT_TRUE(test::RecordingUI().Log().empty());
+  std::unique_ptr<TLexAlleleFreq> lex;
+  test::RecordingUI().QueueAnswer(mrYes);
+  test::RecordingUI().QueueAnswer(mrYes);
+  EXPECT_EQ(ReadFile(lex, path), "");
+  ASSERT_EQ(test::RecordingUI().Log().size(), 2u);
+  EXPECT_EQ(test::RecordingUI().Log()[0].Text, first);
+  EXPECT_EQ(test::RecordingUI().Log()[1].Text, second);
+  EXPECT_EQ((*lex->PopulationFrequencies)[1][1]->Freqs, (std::vector<double>{0.7, 0.7}));
+  test::RecordingUI().Clear();
+  test::RecordingUI().QueueAnswer(mrYes);
+  test::RecordingUI().QueueAnswer(mrNo);
+  EXPECT_EQ(ReadFile(lex, path), "User aborted operation");
+  test::RecordingUI().Clear();
 }
 
 TEST(LexAlleleFreq, ErrorsNameTheLine) {

@@ -269,14 +269,38 @@ TEST(NewickReader, DuplicateNamesAreWarned) {
   EXPECT_FALSE(ReadNewick("((A,B),(A,C));((A,B),(A,C));"));
 }
 
-TEST(NewickReader, DeepNestingFailsInsteadOfExhaustingTheStack) {
+// Any nesting that fits in memory reads: the open groups are not kept on the call stack.
+TEST(NewickReader, DeepNestingReadsWithoutExhaustingTheStack) {
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "(";
   deep += "A,B";
   for (int i = 0; i < 100000; ++i) deep += ",T" + std::to_string(i) + ")";
   TTreeList list;
-  EXPECT_FALSE(list.ImportFromNewick(deep + ";", nullptr));
-  EXPECT_EQ(list.GetCount(), 0);
+  ASSERT_TRUE(list.ImportFromNewick(deep + ";", nullptr)) << list.LastNewickError;
+  ASSERT_EQ(list.GetNoOfOTUs(), 100002);
+  EXPECT_EQ(list.OTUNames[100001], "T99999");
+  const TTreeData& tree = list[0];
+  // The innermost group (A,B,T0) is the cascade of the first two nodes; each further group joins one taxon.
+  EXPECT_EQ(tree.GetNode(0).des1, 0);
+  EXPECT_EQ(tree.GetNode(0).des2, 1);
+  EXPECT_EQ(tree.GetNode(1).des2, 2);
+  EXPECT_EQ(tree.GetNode(100000).des1, 100002 + 99999);
+  EXPECT_EQ(tree.GetNode(100000).des2, 100001);
+  EXPECT_TRUE(list.isRooted);
+}
+
+// Each removed character is named up to a hundred, the rest counted in one line.
+TEST(NewickReader, RedundantParenthesesWarnAHundredCharactersAndCountTheRest) {
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick("((" + std::string(1000, '(') + "A" + std::string(1000, ')') + ",B),C);",
+                                    nullptr));
+  EXPECT_EQ(list.GetNoOfOTUs(), 3);
+  ASSERT_EQ(list.Warnings.Count(), 101);
+  EXPECT_EQ(list.Warnings[0],
+            "When removing extra parentheses, Kest removed the character \"(\" at column 3");
+  EXPECT_EQ(list.Warnings[99],
+            "When removing extra parentheses, Kest removed the character \"(\" at column 102");
+  EXPECT_EQ(list.Warnings[100], "When removing extra parentheses, Kest removed 1,900 more characters");
 }
 
 TEST(NewickReader, RootedTest) {

@@ -21,10 +21,12 @@ struct TLoaded {
 };
 
 std::unique_ptr<TLoaded> Load(const std::string& name) {
-  TLexAlleleFreq lex;
-  lex.OpenFile(test::DataPath("tumour/allele/" + name).string());
-  lex.ReadHeader();
-  lex.ReadData();
+  const auto read = ReadAlleleFreqAsking([&](TLexAlleleFreq& r) {
+    r.OpenFile(test::DataPath("tumour/allele/" + name).string());
+    r.ReadHeader();
+    r.ReadData();
+  });
+  TLexAlleleFreq& lex = *read;
   auto out = std::make_unique<TLoaded>();
   for (int i = 0; i < lex.PopulationCount; ++i) {
     out->Pops.push_back(std::make_unique<TOtuInfo>());

@@ -254,6 +254,34 @@ TEST(TumourParsers, TableOfLayoutsAndTheirFailures) {
        "cancer cell fraction value not found at line 2"},
       {"ecm bad value", Kind::Ecm, "ECM1 ECM2 ECPT\n0.5 z 1\n", false,
        "Invalid cancer cell fraction value at row 2, col 5 (z)"},
+      // Values no sample or tumour can have, refused with the file, the line and the value.
+      {"negative alt count", Kind::Plain, "S1:ref S1:alt\n5 -5\n", false,
+       "in.txt, line 2: Negative alternative count (-5) for sample S1: read counts cannot be negative"},
+      {"negative annotated ref", Kind::Annotated,
+       "chr posi wild mut S1:ref S1:alt\n1 5 C T 2 1\n1 6 C T -5 1\n", false,
+       "in.txt, line 3: Negative reference count (-5) for sample S1"},
+      {"no reads", Kind::Plain, "S1:ref S1:alt S2:ref S2:alt\n3 1 0 0\n", false,
+       "in.txt, line 2: No reads (0/0) for sample S2"},
+      {"no reads by snvid", Kind::SnvId, "snvid wild mut A:ref A:alt\nrs1 C T 0 0\n", false,
+       "in.txt, line 2: No reads (0/0) for sample A"},
+      {"no reference reads", Kind::Plain, "S1:ref S1:alt\n0 4\n", true, "S1: 0/4;"},
+      {"cut inside the last count", Kind::Plain, "S1:ref S1:alt\n10 2\n3 4", false,
+       "in.txt, line 3: The file may be cut short: it ends inside or right after its last value, 4, with no "
+       "line end"},
+      {"cut inside the last annotated count", Kind::Annotated, "chr posi wild mut S1:ref S1:alt\n1 5 C T 2 1",
+       false, "in.txt, line 2: The file may be cut short: it ends inside or right after its last value, 1,"},
+      {"cut inside the last fraction", Kind::Ccf, "T1 T2\n0.6 0.2", false,
+       "in.txt, line 2: The file may be cut short: it ends inside or right after its last value, 0.2,"},
+      {"blank after the last count", Kind::Plain, "S1:ref S1:alt\n3 4 ", true, "S1: 3/4;"},
+      {"negative clone frequency", Kind::CloneFreq, "Tumor C1 C2\nT1 -0.5 0.5\n", false,
+       "in.txt, line 2: Negative clone frequency (-0.5) for clone C1 of tumour T1: frequencies lie between 0 "
+       "and 1"},
+      {"frequencies over 1", Kind::CloneFreq, "Tumor C1 C2\nT1 0.25 0.75\nT2 0.9 0.9\n", false,
+       "in.txt, line 3: The clone frequencies of tumour T2 sum to 1.8: a tumour's clone frequencies sum to 1 "
+       "at "
+       "most"},
+      {"frequencies over 1 by rounding", Kind::CloneFreq, "Tumor C1 C2\nT1 0.50001 0.50001\n", true,
+       "TumorName\tC1\tC2|T1\t0.50001\t0.50001"},
   };
   const auto dir = MakeTempDir("tumourparse");
   for (const ParseCase& c : cases) {
@@ -293,9 +321,10 @@ TEST(TumourParsers, PlainRowsFromTheBytesMatchTheTokens) {
   const std::string head = "S1:ref S1:alt S2:ref S2:alt";
   const std::pair<const char*, std::string> cases[] = {
       {"CR LF lines", head + "\r\n10 2 7 0\r\n3 4 5 6\r\n"},
-      {"CR lines", head + "\r10 2 7 0\r3 4 5 6"},
+      {"CR lines", head + "\r10 2 7 0\r3 4 5 6\r"},
       {"blank lines and tabs", "\n \n" + head + "\n\n10\t2  7 0\n \t\n3 4 5 6\n\n"},
       {"no final line end", head + "\n10 2 7 0\n3 4 5 6"},
+      {"no reads", head + "\n10 2 0 0\n"},
       {"header alone", head},
       {"header and blanks", head + "\n  \n"},
       {"leading zeros and the largest count", head + "\n007 2147483647 0 00\n"},

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <typeinfo>
@@ -11,6 +12,7 @@
 #include "core/FileBytes.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/ReadErrors.h"
 
 namespace kest {
 
@@ -21,16 +23,18 @@ const TDelimiterSet& Blanks() {
   return set;
 }
 
-// The common run: header, then rows while tokens remain; a failure's message is the collected lines.
+// The common run: header, then rows while tokens remain, then the end's check when there is one; a
+// failure's message is the collected lines.
 bool RunParse(TTumourTableTokens& tokens, const std::string& fileName, TStringList& messages,
-              const std::function<bool()>& readHeader, const std::function<bool()>& readRow,
-              std::string& msg) {
+              const std::function<bool()>& readHeader, const std::function<bool()>& readRow, std::string& msg,
+              const std::function<bool()>& readEnd = {}) {
   bool ok = false;
   try {
     tokens.Open(fileName);
     if (!readHeader()) throw EKestError(messages.Text());
     while (tokens.HasToken())
       if (!readRow()) throw EKestError(messages.Text());
+    if (readEnd && !readEnd()) throw EKestError(messages.Text());
     ok = true;
   } catch (const std::exception& e) {
     msg = e.what();
@@ -55,6 +59,14 @@ std::vector<std::string> SplitColumnName(const std::string& name) {
     start = colon + 1;
   }
   return parts;
+}
+
+// Every writer ends its table with a line end: a file whose last byte is part of a number may have lost
+// digits or a decimal point there ("35" cut to "3"), and would pass for a whole file.
+bool EndsInsideToken(std::string_view bytes) {
+  if (bytes.empty()) return false;
+  const char c = bytes.back();
+  return c != ' ' && c != '\t' && c != '\r' && c != '\n';
 }
 
 bool ReadDecimal(const std::string& text, double& value) {
@@ -119,6 +131,7 @@ bool TDefaultCloneDataParser::Parse(std::string& msg) {
   if (ec) FFileSize = 0;
   FBytesRead = 0;
   FRowsRead = 0;
+  FLastValue.reset();
   // Large files are rows of plain counts: those are read from the bytes at once, the header and every
   // irregular file (whose messages the tokens give) through the tokens.
   if (!TokenRowsOnly && typeid(*this) == typeid(TDefaultCloneDataParser) && FFileSize > 0) {
@@ -138,7 +151,24 @@ bool TDefaultCloneDataParser::Parse(std::string& msg) {
     while (Messages.Count() > messagesBefore) Messages.Delete(Messages.Count() - 1);
   }
   return RunParse(
-      Tokens, FileName, Messages, [this] { return ReadHeader(); }, [this] { return ReadDataRow(); }, msg);
+      Tokens, FileName, Messages, [this] { return ReadHeader(); }, [this] { return ReadDataRow(); }, msg,
+      [this] { return ReadEnd(); });
+}
+
+bool TDefaultCloneDataParser::ReadEnd() {
+  if (!FLastValue) return true;
+  std::string last;
+  if (FFileSize > 0) {
+    std::ifstream in(FileName, std::ios::binary);
+    in.seekg(-1, std::ios::end);
+    last.resize(1);
+    if (!in.read(last.data(), 1)) last.clear();
+  }
+  if (!EndsInsideToken(last)) return true;
+  Messages.Add(ReadErrorText(FileName, FLastValue->Row,
+                             "The file may be cut short: it ends inside or right after its last value, " +
+                                 FLastValue->Pattern + ", with no line end"));
+  return false;
 }
 
 bool TDefaultCloneDataParser::ReadPlainRows(std::string_view text, int32_t headerLine) {
@@ -172,11 +202,14 @@ bool TDefaultCloneDataParser::ReadPlainRows(std::string_view text, int32_t heade
       if (p < end && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') return false;
       if (++found > perRow) return false;
       counts.push_back(static_cast<int32_t>(v));
+      // A pair without reads is refused by the tokens' road, which names it.
+      if (found % 2 == 0 && v == 0 && counts[counts.size() - 2] == 0) return false;
     }
     if (found != 0 && found != perRow) return false;
     if (p < end && *p++ == '\r' && p < end && *p == '\n') ++p;
   }
   const size_t rows = counts.size() / (perRow ? perRow : 1);
+  if (rows > 0 && EndsInsideToken(text)) return false;
   // Each sample's records are apart from the others': large tables are spread over a few threads, as
   // writing the records (80-odd bytes each, fresh memory) is most of the time.
   auto fill = [&](int32_t from, int32_t step) {
@@ -278,7 +311,22 @@ bool TDefaultCloneDataParser::ReadCountPairs(int32_t line, int32_t readBefore,
                             token.Row, token.Column, token.Pattern));
         return false;
       }
+      if (counts[k] < 0) {
+        Messages.Add(ReadErrorText(
+            FileName, line,
+            Format("Negative %s count (%s) for sample %s: read counts cannot be negative",
+                   k == 0 ? "reference" : "alternative", token.Pattern, Profiles.GetProfile(i).Name)));
+        return false;
+      }
+      FLastValue = token;
       ++found;
+    }
+    if (counts[0] == 0 && counts[1] == 0) {
+      Messages.Add(ReadErrorText(
+          FileName, line,
+          Format("No reads (0/0) for sample %s: every SNV needs at least one read in each sample",
+                 Profiles.GetProfile(i).Name)));
+      return false;
     }
     TReadCount rc;
     rc.RefCount = counts[0];
@@ -429,6 +477,7 @@ bool TCancerCellFractionsParser::ReadDataRow() {
           Format("Invalid count string at row %d, col %d (%s)", token.Row, token.Column, token.Pattern));
       return false;
     }
+    FLastValue = token;
     auto rc = std::make_unique<TReadCount>();
     rc->AltCount = static_cast<int32_t>(Round(value * 100));
     rc->RefCount = 0;
@@ -529,6 +578,7 @@ bool TCloneFrequencyParser::ReadDataRow() {
   item->Name = Tokens.Next().Pattern;
   item->SetNumClones(CloneNames.Count());
   const int32_t expected = CloneNames.Count() + 1;
+  double sum = 0;
   for (int32_t j = 0; j < CloneNames.Count(); ++j) {
     if (!OnLine(Tokens, line)) {
       Messages.Add(TumourRowLengthMessage(line, j + 1, expected));
@@ -541,11 +591,28 @@ bool TCloneFrequencyParser::ReadDataRow() {
                           token.Pattern));
       return false;
     }
+    if (f.Frequency < 0) {
+      Messages.Add(
+          ReadErrorText(FileName, line,
+                        Format("Negative clone frequency (%s) for clone %s of tumour %s: frequencies "
+                               "lie between 0 and 1",
+                               token.Pattern, CloneNames[j], item->Name)));
+      return false;
+    }
+    sum += f.Frequency;
     f.Name = CloneNames[j];
     item->SetItem(j, f);
   }
   if (OnLine(Tokens, line)) {
     Messages.Add(TumourRowLengthMessage(line, expected + 1, expected));
+    return false;
+  }
+  // Written with five decimals each, a whole tumour's frequencies may pass 1 by their rounding only.
+  if (sum > 1.001) {
+    Messages.Add(ReadErrorText(
+        FileName, line,
+        Format("The clone frequencies of tumour %s sum to %s: a tumour's clone frequencies sum to 1 at most",
+               item->Name, FloatToStrF(sum, ffGeneral, 15, 0))));
     return false;
   }
   Frequencies.Add(std::move(item));

@@ -62,6 +62,8 @@ class TDefaultCloneDataParser : public TAbstractCloneDataParser {
   bool ReadCountPairs(int32_t line, int32_t readBefore, std::vector<TReadCount*>& added);
   // False, with the message, when tokens of the row's line remain after a whole row.
   bool EndOfRow(int32_t line, int32_t found);
+  // False, with the message, when the file ends inside the last value of its rows.
+  bool ReadEnd();
   // After a few rows the profiles are sized for the rows the file's length promises.
   void ReserveRows();
   // The rows after the header line when each is blank or holds 2 counts per sample, all plain decimals
@@ -71,6 +73,7 @@ class TDefaultCloneDataParser : public TAbstractCloneDataParser {
   uintmax_t FFileSize = 0;
   uintmax_t FBytesRead = 0;
   int32_t FRowsRead = 0;
+  std::optional<TTokenBase> FLastValue;
 };
 
 // Chr, posi, wild and mut columns before the count pairs.

@@ -593,11 +593,13 @@ bool TOstrivaneMainForm::LoadReadCountsFile(const std::string& fileName, std::st
 bool TOstrivaneMainForm::LoadAlleleFreqFile(const std::string& fileName, std::string& msg,
                                             bool formatRequired) {
   try {
-    TLexAlleleFreq reader;
-    reader.OpenFile(fileName);
-    reader.ReadHeader();
-    if (!reader.HasFormat && formatRequired) throw EKestError("missing format specifier");
-    reader.ReadData();
+    const auto read = ReadAlleleFreqAsking([&](TLexAlleleFreq& r) {
+      r.OpenFile(fileName);
+      r.ReadHeader();
+      if (!r.HasFormat && formatRequired) throw EKestError("missing format specifier");
+      r.ReadData();
+    });
+    TLexAlleleFreq& reader = *read;
     delete AlleleFreqViewer;
     AlleleFreqViewer = nullptr;
     AlleleDataKind = reader.DataType;
