@@ -30,8 +30,8 @@ void AddKaoDataType(TStringList& lines, int width, TSnTokenCode kind, bool codin
 }
 
 std::string CodeTableOfName(const std::string& name) {
-  for (int i = 0; i < CodeTableCount(); ++i)
-    if (CodeTableNameAt(i) == name) return CodeTableAt(i);
+  const int index = FindCodeTable(name);
+  if (index >= 0) return CodeTableAt(index);
   throw EKestError("Unknown genetic code: " + name);
 }
 

@@ -13,11 +13,13 @@
 #include "analysis/ProcessPack.h"
 #include "analysis/TreePack.h"
 #include "core/AtomicFile.h"
+#include "core/GeneticCodeTables.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/SequenceCharCodes.h"
 #include "core/UIServices.h"
+#include "shell/ActiveData.h"
 #include "shell/GlobalLocks.h"
 #include "shell/MainFormFacts.h"
 
@@ -153,9 +155,20 @@ bool TAnalysisPrefDlgCore::OkBtnClick() {
         "selected settings to continue the anlaysis");
     return false;
   }
+  ApplyChosenGeneticCode();
   FModel.RememberAllSettings();
   FModel.TreeFileEditText.clear();
   return true;
+}
+
+void TAnalysisPrefDlgCore::ApplyChosenGeneticCode() const {
+  const TAnalysisSetting* row = FModel.FindRow(GeneticCodeTableCaption);
+  if (!ActiveData().HasActiveSequenceData() || !row || !row->IsApplicable()) return;
+  const std::string name = row->GetStringValue();
+  // The codon-omega list names groups of codes that the code list does not hold.
+  const int index = FindCodeTable(name);
+  if (index < 0 || SameCodeTableName(name, ActiveData().CodeTableName())) return;
+  ActiveData().ChangeGeneticCode(CodeTableNameAt(index), CodeTableAt(index));
 }
 
 TSaveSettingsAction TAnalysisPrefDlgCore::SaveSettingsBtnClick() {

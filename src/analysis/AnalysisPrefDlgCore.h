@@ -96,6 +96,8 @@ class TAnalysisPrefDlgCore : public IAnalysisOptionsSource {
     return l;
   }
   std::string GetGeneticCodeString() const;
+  // The analyses read the data's genetic code: another code chosen in the options becomes the data's code.
+  void ApplyChosenGeneticCode() const;
   // The proposed name, the file dialog (ChooseKaoFileName), the ".kao" suffix and the overwrite question.
   bool PromptAnalysisOptionsFileName(std::string& fileName) const;
   // The save flow: the file is written, the edits are forgotten as by Cancel, then the rows are remembered.

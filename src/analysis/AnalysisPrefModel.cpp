@@ -7,9 +7,11 @@
 #include "analysis/OptionCaptions.h"
 #include "core/AnalysisCodes.h"
 #include "core/AppFlags.h"
+#include "core/GeneticCodeTables.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
+#include "shell/MainFormFacts.h"
 #include "shell/MultithreadedCalc.h"
 
 namespace kest {
@@ -1663,10 +1665,15 @@ void TAnalysisPrefModel::AddSubstitutionsTypeRow() {
 
 void TAnalysisPrefModel::AddGeneticCodeRow() {
   if (!(IsNucData && IsCodingData)) return;
-  if (Operation == dtdoMLCodonOmega)
+  if (Operation == dtdoMLCodonOmega) {
     AddPickListRow(GeneticCodeTableCaption, kGeneticCodesOmega, "GeneticCodeTableCodonOmegaList");
-  else
+  } else {
     AddPickListRow(GeneticCodeTableCaption, kGeneticCodes, "GeneticCodeTablePickList");
+    // The row opens on the data's own code, not on a choice made for other data.
+    const std::string current = MainFormFacts().GeneticCodeTableName();
+    for (const std::string& name : kGeneticCodes)
+      if (SameCodeTableName(name, current)) SetRowValue(GeneticCodeTableCaption, name);
+  }
   if (RowValueIs(SubstitutionsTypeCaption, "Nucleotide")) SetRowOff(GeneticCodeTableCaption);
 }
 

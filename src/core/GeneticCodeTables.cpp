@@ -3,8 +3,10 @@
 #include <iterator>
 
 #include "core/KestErrors.h"
+#include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/StringList.h"
+#include "core/TextRoutines.h"
 
 namespace kest {
 
@@ -100,6 +102,18 @@ std::string CodeTableAt(int index) {
   } catch (const std::exception&) {
     return BuiltInCodeTableAt(index);
   }
+}
+
+bool SameCodeTableName(const std::string& a, const std::string& b) {
+  return SameText(SpacesToUnderscores(Trim(a)), SpacesToUnderscores(Trim(b)));
+}
+
+int FindCodeTable(const std::string& name) {
+  if (Trim(name).empty()) return -1;
+  const int n = CodeTableCount();
+  for (int i = 0; i < n; ++i)
+    if (SameCodeTableName(CodeTableNameAt(i), name)) return i;
+  return -1;
 }
 
 }  // namespace kest

@@ -16,6 +16,12 @@ std::string CodeTableNameAt(int index);
 // The table of the first line that carries the name of the line at index; the built-in table on failure.
 std::string CodeTableAt(int index);
 
+// Code names written with blanks or with underscores (as data files write them), in any letter case and with
+// blanks around them, name the same code.
+bool SameCodeTableName(const std::string& a, const std::string& b);
+// The index of the code of that name in the list; -1 for none.
+int FindCodeTable(const std::string& name);
+
 // The built-in codes, in the order of the shipped file.
 int BuiltInCodeTableCount();
 std::string BuiltInCodeTableNameAt(int index);

@@ -331,6 +331,15 @@ void TD_InputSeqData::SetCodeTable(const std::string& table) {
   CodonInfo->SetCodeTable(table);
 }
 
+void TD_InputSeqData::ChangeCodeTable(const std::string& name, const std::string& table) {
+  CodeTableName = name;
+  SetCodeTable(table);
+  ClearCountedAttrs();
+  SetPending(puCodonDegeneracy);
+  SetPending(puTranslate);
+  SetPending(puAminoSiteAttrs);
+}
+
 TDomainInfo* TD_InputSeqData::GetDomainMark(int32_t site) const {
   if (!DomainMarks) return nullptr;
   if (site >= 0 && IsNuc && IsTranslatedDisplay()) {

@@ -94,6 +94,8 @@ class TD_InputSeqData {
   std::unique_ptr<TSequenceList> GetSequenceList() const;
   std::string GetCodeTable() const { return CodeTable; }
   void SetCodeTable(const std::string& table);
+  // Another genetic code for the data: the attributes and the translation that depend on it are redone.
+  void ChangeCodeTable(const std::string& name, const std::string& table);
   TDomainInfo* GetDomainMark(int32_t site) const;
   char GetSiteLabel(int32_t site) const;
   char GetSiteLabelSymbol(int32_t index) const;

@@ -9,6 +9,7 @@
 #include "core/AtomicFile.h"
 #include "core/BinaryStream.h"
 #include "core/ErrorReporting.h"
+#include "core/GeneticCodeTables.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/ReadErrors.h"
@@ -577,8 +578,15 @@ void RestoreSequenceSession(TBinaryReader& in, int32_t version, TDataSessionCont
   data->DomainMarks->IsDirty = false;
 
   data->CodeTableName = in.ReadString();
-  const std::string table = in.ReadString();
+  std::string table = in.ReadString();
   if (!table.empty() && table.size() != 64) Damaged("a genetic code without 64 codons");
+  // A code of the list, its name written either way, reads as the list names it; a name without its table
+  // takes the list's table instead of the standard code.
+  const int known = FindCodeTable(data->CodeTableName);
+  if (known >= 0 && (table.empty() || table == CodeTableAt(known))) {
+    data->CodeTableName = CodeTableNameAt(known);
+    table = CodeTableAt(known);
+  }
   data->CodeTable = table;
   const int32_t currentSite = in.ReadInt32();
 

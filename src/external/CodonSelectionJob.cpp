@@ -45,9 +45,7 @@ std::string ReadFileToString(const std::string& fileName) {
 }
 
 int GeneticCodeIndex(const TD_InputSeqData& data) {
-  for (int i = 0; i < CodeTableCount(); ++i)
-    if (CodeTableNameAt(i) == data.CodeTableName) return i;
-  return 0;
+  return std::max(FindCodeTable(data.CodeTableName), 0);
 }
 
 // The post, on a worker; the ending runs on the GUI thread.

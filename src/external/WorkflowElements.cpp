@@ -12,6 +12,7 @@
 #include "analysis/OptionCaptions.h"
 #include "analysis/TreePack.h"
 #include "analysis/WorkflowOwner.h"
+#include "core/GeneticCodeTables.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
@@ -216,25 +217,24 @@ TAlignmentInputDataElement::TAlignmentInputDataElement(std::string name, const T
 
 void TAlignmentInputDataElement::ApplyGeneticCode() {
   TD_InputSeqData* data = D_InputSeqData();
+  if (!data) return;
   const TStringList& s = ProcessPack->Settings;
-  const std::string code = s.Values("Genetic Code");
-  const std::string table = s.Values(GeneticCodeTableCaption);
-  if (Applicable(code) && Applicable(table)) {
-    if (data) {
-      data->CodeTableName = table;
-      data->SetCodeTable(code);
-    }
-    return;
+  std::string name = s.Values(GeneticCodeTableCaption);
+  std::string table = s.Values("Genetic Code");
+  if (!Applicable(table) || !Applicable(name)) {
+    name = s.Values("Genetic Code (when using cDNA)");
+    if (!Applicable(name)) name = s.Values("GeneticCodeTable");
+    if (!Applicable(name)) return;
+    const int index = FindCodeTable(name);
+    if (index < 0) throw EKestError("Unknown genetic code: " + name);
+    name = CodeTableNameAt(index);
+    table = CodeTableAt(index);
   }
-  std::string name = s.Values("Genetic Code (when using cDNA)");
-  if (!Applicable(name)) name = s.Values("GeneticCodeTable");
-  if (Applicable(name) && data) {
-    const std::string letters = CodeTableOfName(name);
-    if (Applicable(letters)) {
-      data->CodeTableName = name;
-      data->SetCodeTable(letters);
-    }
-  }
+  data->CodeTableName = name;
+  data->SetCodeTable(table);
+  // Analyses and captions read the code through the active data as well.
+  ActiveData().SetCodeTableName(name);
+  ActiveData().SetCodeTable(data->CodeTable);
 }
 
 bool TAlignmentInputDataElement::Execute() {
@@ -462,7 +462,9 @@ TWorkflowTreeSearchElement::~TWorkflowTreeSearchElement() {
   RemoveQuietly(TreeFileName);
 }
 
-void TWorkflowTreeSearchElement::SetInputData(TAnalysisInfo* info, TWorkflowElement*) {
+void TWorkflowTreeSearchElement::SetInputData(TAnalysisInfo* info, TWorkflowElement* from) {
+  FDistanceSource =
+      dynamic_cast<TWorkflowDistEstimationElement*>(from) && info && info->MyDistPack ? info : nullptr;
   const bool usesFileTree = ProcessPack->Settings.Values(TreeToUseCaption) == "Use tree from file" ||
                             ProcessPack->Settings.Values(InitialTreeForMLCaption) == "Use tree from file";
   if ((ProcessPack->HasProcessType(ppAnalyzeUserTree) || ProcessPack->HasProcessType(ppAncSeq) ||
@@ -471,6 +473,17 @@ void TWorkflowTreeSearchElement::SetInputData(TAnalysisInfo* info, TWorkflowElem
     TempTreeFile = WriteTreeFile(*info, false, false);
     ProcessPack->SetSetting(UserTreeFileCaption, TempTreeFile);
   }
+}
+
+void TWorkflowTreeSearchElement::AfterResult() {
+  // The tree read the matrix the distance step computed: its legend tells how that step computed it.
+  if (!AnalysisInfo || !FDistanceSource || AnalysisInfo->NoOfSites > 0) return;
+  const TAnalysisInfo& source = *FDistanceSource;
+  if (!AnalysisInfo->MyDistPack) AnalysisInfo->MyDistPack = std::make_unique<TDistPack>();
+  AnalysisInfo->MyDistPack->Assign(*source.MyDistPack);
+  AnalysisInfo->NoOfSites = source.NoOfSites;
+  AnalysisInfo->MySubsetOpt = source.MySubsetOpt;
+  AnalysisInfo->SiteCoverage = source.SiteCoverage;
 }
 
 void TWorkflowDistEstimationElement::AfterResult() {

@@ -146,7 +146,12 @@ class TWorkflowTreeSearchElement : public TNativeCalculation {
   ~TWorkflowTreeSearchElement() override;
   std::string ClassName() const override { return "TWorkflowTreeSearchElement"; }
   void SetInputData(TAnalysisInfo* info, TWorkflowElement* from) override;
+  void AfterResult() override;
   std::string TempTreeFile;
+
+ private:
+  // The analysis of the workflow's distance step whose matrix this tree is built from.
+  const TAnalysisInfo* FDistanceSource = nullptr;
 };
 
 class TWorkflowDistEstimationElement : public TNativeCalculation {

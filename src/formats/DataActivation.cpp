@@ -99,7 +99,7 @@ void MakeSingleDataDomain(TSequenceSource& source) {
 // The genetic code of data with coding sites; false when none was chosen.
 bool ChooseGeneticCode(const std::string& fileCodeName, TGeneticCodeChoice& chosen) {
   if (!Trim(fileCodeName).empty()) {
-    const int index = FindGeneticCode(fileCodeName);
+    const int index = FindCodeTable(fileCodeName);
     if (index >= 0) {
       chosen.Name = CodeTableNameAt(index);
       chosen.Table = CodeTableAt(index);
@@ -282,6 +282,10 @@ void ActivateNewSequenceData(TNewSequenceData d) {
   active.Hooks.SelectedTaxonNames = [data] { return SelectedNames(data->OtuInfos.get()); };
   active.Hooks.HasCodingRegions = [data] { return data->DomainMarks && data->DomainMarks->HasCodingSites(); };
   active.Hooks.DataCodeTable = [data] { return std::make_pair(data->CodeTableName, data->CodeTable); };
+  active.Hooks.ChangeCodeTable = [data, view](const std::string& name, const std::string& table) {
+    data->ChangeCodeTable(name, table);
+    if (view->IsTranslated) data->Translate();
+  };
   active.Hooks.ToggleTranslation = [data] { data->Translate(); };
   active.Hooks.SaveSession = [data](bool throughExplorer, const std::string& fileName) {
     CheckDirectSessionSave(throughExplorer, fileName);

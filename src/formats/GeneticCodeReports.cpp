@@ -2,6 +2,7 @@
 
 #include "core/AnalysisCodes.h"
 #include "core/ExcelWrite.h"
+#include "core/GeneticCodeTables.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/SequenceCharCodes.h"
@@ -91,9 +92,8 @@ void DeliverReport(TExportType kind, const std::string& fileName, const TStringL
 }
 
 int FindCodeTableName(const std::vector<std::string>& names, const std::string& wanted) {
-  const std::string key = SpacesToUnderscores(Trim(wanted));
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (SameText(SpacesToUnderscores(Trim(names[i])), key)) return static_cast<int>(i);
+    if (SameCodeTableName(names[i], wanted)) return static_cast<int>(i);
   return -1;
 }
 

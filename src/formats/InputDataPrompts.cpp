@@ -42,7 +42,7 @@ bool DefaultDataTypePrompt(TInputDataChoice& choice) {
 }
 
 bool DefaultGeneticCodePrompt(TGeneticCodeChoice& choice) {
-  int index = FindGeneticCode(choice.Name);
+  int index = FindCodeTable(choice.Name);
   if (index < 0) index = 0;
   const std::string name = CodeTableNameAt(index);
   const int answer = UI().QuestionDlg(
@@ -99,15 +99,6 @@ TSnTokenCode GuessDataTypeOfFile(const std::string& fileName) {
   }
   if (sample.empty()) return snNoToken;
   return TSequenceFactory().GuessSeqDataType(sample);
-}
-
-int FindGeneticCode(const std::string& name) {
-  const std::string wanted = Trim(name);
-  if (wanted.empty()) return -1;
-  const int n = CodeTableCount();
-  for (int i = 0; i < n; ++i)
-    if (SameText(Trim(CodeTableNameAt(i)), wanted)) return i;
-  return -1;
 }
 
 bool IsValidInputSymbol(char c) {

@@ -43,9 +43,6 @@ bool AskInputDataOptions(TInputDataChoice& choice);
 TSnTokenCode GuessDataTypeOfFile(const std::string& fileName);
 bool AskGeneticCode(TGeneticCodeChoice& choice);
 
-// The index of a code of that name (case ignored) in the list of genetic codes; -1 when unknown.
-int FindGeneticCode(const std::string& name);
-
 // The input-data window's rules for one symbol: "-", "." and "?", and letters that are not nucleotide
 // codes.
 bool IsValidInputSymbol(char c);

@@ -36,6 +36,9 @@ std::string TDataSubsetCaption::GenerateCaption() const {
   if (amino && coding && a.MyDistPack)
     b.Add(Format(" having coding data translated using a %s genetic code table",
                  HtmlEscape(a.MyDistPack->GeneticCode())));
+  else if (coding && a.MyDistPack && a.MyDistPack->DoesContain(gdSynNonSyn))
+    b.Add(Format(" whose codons were read with a %s genetic code table",
+                 HtmlEscape(a.MyDistPack->GeneticCode())));
   if (coding && !a.CodonPositions().empty()) b.Add(" using " + a.CodonPositions() + " positions");
   const bool deletion = a.HasGapTreatment();
   if (deletion || a.IsDorirOzodu()) {

@@ -99,7 +99,12 @@ std::string TMpTreeCaption::GenerateCaption() const {
       else
         b.Add(Format(" The most parsimonious tree with length = %.0n is shown.", l));
       b.Add(IndexSentences());
-      if (!p.empty())
+      if (!p.empty() && a.MyBootReps > 0)
+        b.Add(Format(
+            " The percentage of replicate trees in which the associated taxa clustered together in the "
+            "bootstrap test (%.0n replicates) are shown %s [{%s:BootstrapTestCitation}].",
+            static_cast<double>(a.MyBootReps), p, kPPC));
+      else if (!p.empty())
         b.Add(
             Format(" The percentage of replicate trees in which the associated taxa clustered together are "
                    "shown %s.",

@@ -105,6 +105,12 @@ std::string TActiveData::CodeTable() {
   return FCodeTable;
 }
 
+void TActiveData::ChangeGeneticCode(const std::string& name, const std::string& table) {
+  FCodeTableName = name;
+  FCodeTable = table;
+  if (Hooks.ChangeCodeTable) Hooks.ChangeCodeTable(name, table);
+}
+
 void TActiveData::ShowFileName(const std::string& fileName) {
   if (FHost) FHost->ShowInStatusBar(fileName.empty() ? std::string() : ExtractFileName(fileName) + "     ");
 }

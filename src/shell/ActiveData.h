@@ -62,6 +62,7 @@ struct TActiveDataHooks {
   // The data hold coding regions, and the genetic code they carry (name, 64 letters).
   std::function<bool()> HasCodingRegions;
   std::function<std::pair<std::string, std::string>()> DataCodeTable;
+  std::function<void(const std::string& name, const std::string& table)> ChangeCodeTable;
   std::function<void()> ToggleTranslation;
 };
 
@@ -113,6 +114,8 @@ class TActiveData {
   std::string CodeTable();
   void SetCodeTableName(const std::string& name) { FCodeTableName = name; }
   void SetCodeTable(const std::string& table) { FCodeTable = table; }
+  // Another genetic code for the active data, which every later analysis reads.
+  void ChangeGeneticCode(const std::string& name, const std::string& table);
   const std::string& DataFileName() const { return FDataFileName; }
   // Stores the name and shows it in the status bar; the process's current folder is left alone.
   void SetDataFileName(const std::string& name);

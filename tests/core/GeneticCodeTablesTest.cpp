@@ -108,4 +108,24 @@ TEST(GeneticCodeTables, DeletedFileIsExtractedAgain) {
   EXPECT_TRUE(fs::exists(GetPrivateFilePath(kCodeTablesFile)));
 }
 
+TEST(GeneticCodeTables, ANameWrittenWithUnderscoresOrBlanksFindsItsCode) {
+  // Data files and the alignment editor write "Vertebrate_Mitochondrial"; the list says
+  // "Vertebrate Mitochondrial".
+  const struct {
+    const char* Name;
+    int Index;
+  } cases[] = {{"Vertebrate_Mitochondrial", 1},
+               {"Vertebrate Mitochondrial", 1},
+               {" vertebrate mitochondrial ", 1},
+               {"VERTEBRATE_MITOCHONDRIAL", 1},
+               {"Scenedesmus_obliquus_Mitochondrial", 22},
+               {"Standard", 0},
+               {"Vertebrate", -1},
+               {"VertebrateMitochondrial", -1},
+               {"", -1}};
+  for (const auto& c : cases) EXPECT_EQ(FindCodeTable(c.Name), c.Index) << c.Name;
+  EXPECT_TRUE(SameCodeTableName("Yeast_Mitochondrial", "yeast mitochondrial"));
+  EXPECT_FALSE(SameCodeTableName("Yeast Mitochondrial", "Yeast Mitochondria"));
+}
+
 }  // namespace kest

@@ -14,10 +14,13 @@
 #include "analysis/AnalysisLaunchers.h"
 #include "analysis/ProcessPack.h"
 #include "core/ErrorReporting.h"
+#include "core/GeneticCodeTables.h"
 #include "core/KestErrorHandler.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/StringList.h"
 #include "core/UIServices.h"
+#include "data/D_InputSeqData.h"
 #include "external/Workflow.h"
 #include "external/WorkflowElements.h"
 #include "external/WorkflowGenerator.h"
@@ -212,6 +215,28 @@ TEST(WorkflowEngine, DescriptionsAndResultWindows) {
   EXPECT_LT(e.UnregisterForm(&b), 0);
   // Without a window layer no window is known: pruning drops them.
   EXPECT_FALSE(e.HasResultForms());
+}
+
+TEST(WorkflowInput, TheGeneticCodeOfTheOptionsBecomesTheDataCodeHoweverItIsWritten) {
+  InstallDataFileOpener();
+  const fs::path file = test::MakeTempDir("workflow_code") / "coding.kst";
+  std::ofstream(file) << "#kest\n!Format DataType=DNA indel=-;\n!Domain=Data property=Coding CodonStart=1;\n"
+                         "#a\nATGTGAAGA\n#b\nATGTGGAGG\n";
+  for (const char* written : {"Vertebrate_Mitochondrial", "vertebrate mitochondrial"}) {
+    SCOPED_TRACE(written);
+    TStringList settings;
+    settings.Add(std::string("GeneticCodeTable=") + written);
+    TAlignmentInputDataElement element("alignment", &settings, nullptr);
+    element.SetFileName(file.string());
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(mrOk);  // the file names no code: the proposed one first
+    ASSERT_TRUE(element.Execute());
+    ASSERT_NE(D_InputSeqData(), nullptr);
+    EXPECT_EQ(D_InputSeqData()->CodeTableName, "Vertebrate Mitochondrial");
+    EXPECT_EQ(D_InputSeqData()->CodeTable, CodeTableAt(1));
+    EXPECT_EQ(ActiveData().CodeTableName(), "Vertebrate Mitochondrial");
+  }
+  ActiveData().CloseActiveData();
 }
 
 TEST(WorkflowReader, TextsAndTheirRequests) {

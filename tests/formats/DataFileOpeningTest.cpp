@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 
+#include "core/GeneticCodeTables.h"
+#include "core/PrivateFolder.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "data/D_InputDistData.h"
@@ -87,6 +90,38 @@ TEST_F(DataFileOpening, NativeExampleBecomesActiveWithItsKindTitleTaxaSitesAndDo
   for (int s = 0; s < 12; ++s) EXPECT_EQ(data->GetDomainMark(s), domain);
   EXPECT_EQ(data->CodeTable.size(), 64u);
   EXPECT_FALSE(DataExplorerDisabled());
+}
+
+TEST_F(DataFileOpening, TheGeneticCodeNamedByTheFileIsTheDataCodeWithoutAQuestion) {
+  // The shipped mitochondrial example names "Vertebrate_Mitochondrial", as the alignment editor writes it.
+  ASSERT_TRUE(DoOpenDataFile(GetPrivateFile("Private/Examples/mtCDNA.kst", true), true));
+  EXPECT_TRUE(RecordingUI().Log().empty()) << RecordingUI().Log().front().Text;
+  EXPECT_EQ(ActiveData().CodeTableName(), "Vertebrate Mitochondrial");
+  EXPECT_EQ(ActiveData().CodeTable(), CodeTableAt(1));
+  EXPECT_EQ(D_InputSeqData()->CodeTable, CodeTableAt(1));
+
+  const struct {
+    const char* Written;
+    int Code;  // -1: not known, asked for
+  } cases[] = {{"Vertebrate_Mitochondrial", 1},
+               {"vertebrate_mitochondrial", 1},
+               {"Yeast_Mitochondrial", 3},
+               {"Standard", 0},
+               {"Vertebrate", -1}};
+  const auto dir = test::MakeTempDir("named_codes");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Written);
+    const std::string file = (dir / "coded.kst").string();
+    std::ofstream(file) << "#kest\n!Format DataType=DNA indel=- CodeTable=" << c.Written
+                        << ";\n!Domain=Data property=Coding CodonStart=1;\n#a\nATGTGAAGA\n#b\nATGTGGAGG\n";
+    RecordingUI().Clear();
+    if (c.Code < 0) RecordingUI().QueueAnswer(mrOk);  // the proposed (standard) code
+    ASSERT_TRUE(DoOpenDataFile(file, true));
+    const int expected = c.Code < 0 ? 0 : c.Code;
+    EXPECT_EQ(ActiveData().CodeTableName(), CodeTableNameAt(expected));
+    EXPECT_EQ(D_InputSeqData()->CodeTable, CodeTableAt(expected));
+    EXPECT_EQ(CountShown("error"), c.Code < 0 ? 1 : 0);
+  }
 }
 
 TEST_F(DataFileOpening, FileWithoutFormatAsksDataTypeThenCodingThenGeneticCode) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GeneticCodeTables.h"
 #include "core/UIServices.h"
 #include "data/D_InputDistData.h"
 #include "data/D_InputSeqData.h"
@@ -132,6 +133,35 @@ TEST_F(DataSessionOpening, SequenceSessionWrittenAndOpenedHoldsTheSameData) {
   // Saved back over itself through the active data.
   EXPECT_TRUE(ActiveData().SaveDataSession(false));
   EXPECT_THROW(ActiveData().SaveDataSession(true), EKestError);
+}
+
+TEST_F(DataSessionOpening, SessionsKeepTheirGeneticCodeWhicheverWayTheNameIsWritten) {
+  // Sessions written with the list's name and table, with a data file's spelling of the name, or with the
+  // name alone all open under the vertebrate mitochondrial code.
+  const struct {
+    const char* Name;
+    bool WithTable;
+  } cases[] = {{"Vertebrate Mitochondrial", true},
+               {"Vertebrate_Mitochondrial", true},
+               {"vertebrate_mitochondrial", false}};
+  const auto dir = test::MakeTempDir("session_code");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OpenExample();
+    D_InputSeqData()->CodeTableName = c.Name;
+    D_InputSeqData()->CodeTable = c.WithTable ? CodeTableAt(1) : std::string();
+    const std::string file = (dir / "coded.kdsx").string();
+    ASSERT_TRUE(D_InputSeqData()->SaveSession(file));
+    OpenDistances();
+    RecordingUI().Clear();
+    ASSERT_TRUE(DoOpenDataFile(file, true));
+    EXPECT_EQ(D_InputSeqData()->CodeTableName, "Vertebrate Mitochondrial");
+    EXPECT_EQ(D_InputSeqData()->CodeTable, CodeTableAt(1));
+    EXPECT_EQ(ActiveData().CodeTableName(), "Vertebrate Mitochondrial");
+    EXPECT_EQ(ActiveData().CodeTable(), CodeTableAt(1));
+    // TGA is tryptophan here, a stop in the standard code.
+    EXPECT_EQ(D_InputSeqData()->CodonToAminoAcid('T', 'G', 'A'), 'W');
+  }
 }
 
 TEST_F(DataSessionOpening, DistanceSessionWrittenAndOpenedHoldsTheSameDistances) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/GeneticCodeTables.h"
 #include "core/UIServices.h"
 #include "formats/DataFileInfo.h"
 #include "formats/DataFileOpening.h"
@@ -61,10 +62,8 @@ TEST(InputDataPrompts, InstalledPromptsAnswerAndTheDefaultsAsk) {
   TGeneticCodeChoice code;
   code.Name = "vertebrate mitochondrial";
   ASSERT_TRUE(AskGeneticCode(code));
-  EXPECT_EQ(FindGeneticCode(code.Name), FindGeneticCode("Vertebrate Mitochondrial"));
-  EXPECT_GT(FindGeneticCode("Vertebrate Mitochondrial"), 0);
-  EXPECT_EQ(code.Table.size(), 64u);
-  EXPECT_EQ(FindGeneticCode("no such code"), -1);
+  EXPECT_EQ(code.Name, "Vertebrate Mitochondrial");
+  EXPECT_EQ(code.Table, CodeTableAt(1));
 }
 
 // The residues decide the preselected answer; symbols of gaps, missing data and identity do not count.

@@ -5,13 +5,17 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
+#include "analysis/AnalysisInfo.h"
 #include "core/EmbeddedResources.h"
 #include "data/DistExportOptions.h"
 #include "formats/LexDist.h"
 #include "results/D_DisplayMatrix.h"
+#include "results/DistMatrixCaption.h"
+#include "support/FakeMainFormFacts.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -427,6 +431,107 @@ TEST(DisplayMatrix, CaptionTemplatesAreWellFormed) {
             << tag;
     }
     EXPECT_EQ(depth, 0);
+  }
+}
+
+// Every option that changes the numbers of a distance matrix is named in its caption.
+TEST(DisplayMatrix, CaptionNamesEveryOptionThatChangedTheValues) {
+  struct TCase {
+    const char* Name;
+    std::vector<TDistType> Codes;
+    std::function<void(TAnalysisInfo&)> Set;
+    std::vector<std::string> Present;
+    std::vector<std::string> Absent;
+    const char* Template = "Distance_Matrix.htm";
+  };
+  const auto none = [](TAnalysisInfo&) {};
+  const TCase cases[] = {
+      {"K2P with gamma 0.5",
+       {gdOneNuc, gdKimura2para, gdAll, gdPairwise, gdGamma},
+       [](TAnalysisInfo& a) { a.MyDistPack->GammaParameter = 0.5; },
+       {"The number of base substitutions per site between sequences", "Kimura 2-parameter method [1]",
+        "modeled with a gamma distribution (shape parameter = 0.50)", "Kimura M. (1980)"},
+       {"Standard errors"}},
+      {"K2P, no gamma",
+       {gdOneNuc, gdKimura2para, gdAll, gdPairwise},
+       none,
+       {"Kimura 2-parameter method [1]"},
+       {"gamma"}},
+      {"transitions only",
+       {gdOneNuc, gdKimura2para, gdNucTsOnly, gdPairwise},
+       none,
+       {"The number of transitional substitutions per site between sequences"},
+       {"number of base substitutions per site"}},
+      {"heterogeneous pattern",
+       {gdOneNuc, gdTamuraNei, gdAll, gdPairwise, gdHetero},
+       none,
+       {"Tamura-Nei", "composition bias among sequences were considered in evolutionary comparisons [2]"},
+       {}},
+      {"bootstrap standard errors",
+       {gdOneNuc, gdKimura2para, gdAll, gdPairwise, gdBootstrapVar},
+       [](TAnalysisInfo& a) { a.MyDistPack->BootReps = 500; },
+       {"Standard errors were obtained by a bootstrap procedure (500 replicates) [2]."},
+       {}},
+      {"analytical standard errors",
+       {gdOneNuc, gdKimura2para, gdAll, gdPairwise, gdAnalyticalVar},
+       none,
+       {"Standard errors were obtained analytically."},
+       {"bootstrap"}},
+      {"p-distance with pairwise deletion",
+       {gdOneNuc, gdPropDist, gdAll, gdPairwise},
+       [](TAnalysisInfo& a) { a.MySubsetOpt = dsoPairwiseDeletion; },
+       {"The number of base differences per site between sequences", "p-distance method",
+        "The pairwise deletion option was applied"},
+       {}},
+      {"assumed transition/transversion bias",
+       {gdSynNonSyn, gdThreeNuc, gdLWL, gdSynOnly, gdPairwise, gdIna},
+       [](TAnalysisInfo& a) { a.MyDistPack->InaRValue = 2; },
+       {"(assumed transition/transversion bias = 2)"},
+       {}},
+      {"codons under a genetic code",
+       {gdSynNonSyn, gdThreeNuc, gdNeiGojobori, gdJukesCantor, gdSynOnly, gdPairwise},
+       [](TAnalysisInfo& a) { a.MyDistPack->GeneticCodeName = "Vertebrate Mitochondrial"; },
+       {"The number of synonymous substitutions per synonymous site between sequences", "Nei-Gojobori",
+        "[1, 2]", "whose codons were read with a Vertebrate Mitochondrial genetic code table"},
+       {}},
+      {"codon-based Z test with bootstrap variances",
+       {gdSynNonSyn, gdThreeNuc, gdNeiGojobori, gdJukesCantor, gdDiffNonsynSyn, gdPairwise, gdZSelectionTest,
+        gdBootstrapVar},
+       [](TAnalysisInfo& a) { a.MyDistPack->BootReps = 1000; },
+       {"Nei-Gojobori", "Standard errors were obtained by a bootstrap procedure (1,000 replicates)"},
+       {},
+       "Codon_based_Z_test.htm"},
+      {"Fisher's exact test under a genetic code",
+       {gdSynNonSyn, gdThreeNuc, gdNeiGojobori, gdPropDist, gdPairwise, gdExactTest},
+       [](TAnalysisInfo& a) { a.MyDistPack->GeneticCodeName = "Yeast Mitochondrial"; },
+       {"Nei-Gojobori", "whose codons were read with a Yeast Mitochondrial genetic code table"},
+       {},
+       "Fishers_Exact_Test.htm"},
+      {"Monte Carlo test of homogeneity",
+       {gdOneNuc, gdPairwise, gdDisparityIndexTest, gdMonteCarloTest},
+       [](TAnalysisInfo& a) { a.MyDistPack->BootReps = 500; },
+       {"The Monte Carlo test used 500 replicates."},
+       {},
+       "Homogeneity_Test.htm"},
+  };
+  test::TFakeMainFormFacts facts(test::fdCodingNucleotide);
+  auto matrix = Pairwise({"A", "B", "C"}, {{}, {0.1}, {0.2, 0.3}});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TAnalysisInfo info;
+    info.InitialUsrOperation = dtdoPairwiseDist;
+    info.NoOfSeqs = 3;
+    info.NoOfSites = 900;
+    info.MyDistPack = std::make_unique<TDistPack>();
+    for (TDistType t : c.Codes) info.MyDistPack->AddType(t);
+    c.Set(info);
+    auto caption =
+        TemplateMatrixCaption(c.Template, "Data", &info, matrix.get(), DistanceMatrixCaptionFlags(info));
+    caption->SetFlag("HasStdErr", "False");
+    std::string text;
+    for (const std::string& line : caption->PlainTextLines()) text += line + " ";
+    for (const std::string& p : c.Present) EXPECT_NE(text.find(p), std::string::npos) << p << "\n" << text;
+    for (const std::string& a : c.Absent) EXPECT_EQ(text.find(a), std::string::npos) << a << "\n" << text;
   }
 }
 

@@ -406,6 +406,19 @@ TEST(TreeCaptions, WorkedLegends) {
         "|", "Tree #2 out of 3",
         "(in parentheses). The percentage of parsimonious trees in which the associated taxa clustered "
         "together are shown next to the branches."}},
+      {"parsimony: bootstrap supports on the most parsimonious tree",
+       [] {
+         auto a = Info(dtdoMPTree, {}, {ttMP, ttBootstrap});
+         a->MyBootReps = 500;
+         TCaptionTreeWindow w;
+         w.StatPosCaption = "next to the branches";
+         w.ActiveTabName = "Original Tree";
+         w.ParsimonyTreeLength = 1028;
+         return TMpTreeCaption(*a, w, TCaptionTreeBox{}).GenerateCaption();
+       },
+       {"The most parsimonious tree with length = 1,028 is shown.",
+        "The percentage of replicate trees in which the associated taxa clustered together in the bootstrap "
+        "test (500 replicates) are shown next to the branches [1]."}},
       {"parsimony: CNI after Min-Mini, parsimony legend",
        [] {
          auto a = Info(dtdoMPTree, {}, {ttMP, ttDtSearch, ttMPMinMini});

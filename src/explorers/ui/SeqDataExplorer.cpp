@@ -1005,14 +1005,9 @@ void TV_SeqDataExplorer::ActionSelectCodeTableExecute() {
   TSelectGeneticCodeDlg dlg(this);
   if (!D->CodeTableName.empty()) dlg.SetCodeTableName(D->CodeTableName);
   if (dlg.exec() != QDialog::Accepted) return;
-  D->CodeTableName = dlg.GetCodeTableName();
-  D->SetCodeTable(dlg.GetCodeTable());
+  D->ChangeCodeTable(dlg.GetCodeTableName(), dlg.GetCodeTable());
   ActiveData().SetCodeTableName(D->CodeTableName);
   ActiveData().SetCodeTable(D->CodeTable);
-  D->ClearCountedAttrs();
-  D->SetPending(puCodonDegeneracy);
-  D->SetPending(puTranslate);
-  D->SetPending(puAminoSiteAttrs);
   VS->CurAttrIndex = 0;
   if (VS->IsTranslated) D->Translate();
   HighlightSitesClick(hsNone);

@@ -13,6 +13,7 @@
 #include "data/DistExportOptions.h"
 #include "data/OtuInfo.h"
 #include "results/D_DisplayMatrix.h"
+#include "results/DistMatrixCaption.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "shell/ActiveData.h"
 
@@ -280,6 +281,7 @@ bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages) {
       info.Caption = OperationCaption(thread.Operation);
     }
     info.Caption += " (" + ExtractFileName(analysis->DataFilename) + ")";
+    info.CaptionFlags = DistanceMatrixCaptionFlags(*analysis);
     analysis->AnalysisSummary->ReadAnalysisInfo(analysis);
     info.AnalysisSummary = std::make_unique<TStringList>();
     for (const std::string& line : analysis->AnalysisSummary->GetSummaryStrings())

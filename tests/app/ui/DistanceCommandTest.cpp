@@ -20,6 +20,8 @@
 #include <random>
 #include <sstream>
 
+#include "alignment/ui/AlignEditMainForm.h"
+#include "alignment/ui/AlignGrid.h"
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisOptionsSource.h"
 #include "analysis/AnalysisPrefDlgCore.h"
@@ -28,7 +30,9 @@
 #include "analysis/ProcessPack.h"
 #include "app/KestMainForm.h"
 #include "core/ExcelWrite.h"
+#include "core/GeneticCodeTables.h"
 #include "core/KestErrors.h"
+#include "core/PrivateFolder.h"
 #include "core/SpecialFunctions.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
@@ -40,12 +44,14 @@
 #include "distance/NucDist.h"
 #include "distance/SeqDistBase.h"
 #include "formats/DataFileOpening.h"
+#include "formats/ui/SelectGeneticCodeDlg.h"
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "results/D_DisplayMatrix.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "results/ui/DistResultWindow.h"
 #include "results/ui/OutputMatrixDlg.h"
 #include "shell/ActiveData.h"
+#include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedAnalysisOptions.h"
 
@@ -232,6 +238,123 @@ TEST_F(DistanceCommand, PairwiseK2PFromTheMenuOpensTheMatrixWindowWithApesValues
   EXPECT_TRUE(text.contains("Kimura 2-parameter")) << text.toStdString();
   EXPECT_TRUE(text.contains("The analytical procedure encompassed 12 nucleotide sequences"))
       << text.toStdString();
+}
+
+// yn00's Li-Wu-Luo distances at zerofold and fourfold degenerate sites of the mitochondrial example under
+// the vertebrate mitochondrial code (tests/data/codes/make_mtcdna_yn00.py), by pair (i > j).
+std::map<std::pair<int, int>, std::pair<double, double>> Yn00MitochondrialLwl() {
+  std::map<std::pair<int, int>, std::pair<double, double>> d;
+  std::ifstream in(test::DataPath("codes/mtcdna_yn00_icode1.txt"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    int i = 0, j = 0;
+    double zero = 0, four = 0;
+    row >> i >> j >> zero >> four;
+    d[{i, j}] = {zero, four};
+  }
+  return d;
+}
+
+class DistanceCommandCodes : public DistanceCommand {
+ protected:
+  // The Li-Wu-Luo distances of every pair at the degenerate sites named, from the menu's matrix window.
+  std::vector<std::vector<std::string>> LwlMatrix(const char* sites, const char* code = nullptr) {
+    Options.Choices = {{"Substitutions Type", "Syn-Nonsynonymous"},
+                       {"Model/Method", "Li-Wu-Luo method (Kimura 2-para)"},
+                       {"Substitutions to Include", sites},
+                       {"Variance Estimation Method", "None"}};
+    if (code) Options.Choices.emplace_back("Genetic Code Table", code);
+    Form.Action("PairwiseDistanceAction")->trigger();
+    if (!test::ProcessEventsUntil([] { return ResultWindow() != nullptr; }, 20000)) {
+      ADD_FAILURE() << ::testing::PrintToString(Texts());
+      return {};
+    }
+    TDisplayMatrixDlg* w = ResultWindow();
+    auto rows = ExportedCsv(*w);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return rows;
+  }
+  // How many pairs are within yn00's printed precision of its values (zerofold or fourfold).
+  static int PairsAsYn00(const std::vector<std::vector<std::string>>& rows, bool fourfold) {
+    int same = 0;
+    for (const auto& [ij, peer] : Yn00MitochondrialLwl()) {
+      const auto [i, j] = ij;
+      if (static_cast<std::size_t>(i + 1) >= rows.size() ||
+          static_cast<std::size_t>(j + 1) >= rows[i + 1].size())
+        continue;
+      const double expected = fourfold ? peer.second : peer.first;
+      if (std::fabs(std::stod(rows[i + 1][j + 1]) - expected) <= 1.1e-4) ++same;
+    }
+    return same;
+  }
+};
+
+TEST_F(DistanceCommandCodes, TheMitochondrialExampleIsAnalysedUnderItsOwnCode) {
+  // The example names its code "Vertebrate_Mitochondrial": it opens under that code without a word.
+  ASSERT_TRUE(DoOpenDataFile(GetPrivateFile("Private/Examples/mtCDNA.kst", true), false));
+  EXPECT_EQ(Texts(), std::vector<std::string>{});
+  EXPECT_EQ(ActiveData().CodeTableName(), "Vertebrate Mitochondrial");
+  const std::size_t pairs = Yn00MitochondrialLwl().size();
+  ASSERT_EQ(pairs, 66u);
+  // The options open on the data's code, so their OK keeps it; the distances equal yn00's under that code.
+  EXPECT_EQ(PairsAsYn00(LwlMatrix("At 0-fold degenerate sites only"), false), 66);
+  EXPECT_EQ(PairsAsYn00(LwlMatrix("At 4-fold degenerate sites only"), true), 66);
+  EXPECT_EQ(ActiveData().CodeTableName(), "Vertebrate Mitochondrial");
+
+  // Another code chosen in the options is the code the analysis runs under, and stays the data's code.
+  const auto standard = LwlMatrix("At 4-fold degenerate sites only", "Standard");
+  EXPECT_EQ(ActiveData().CodeTableName(), "Standard");
+  EXPECT_EQ(D_InputSeqData()->CodeTable, StandardCodeTable());
+  EXPECT_LT(PairsAsYn00(standard, true), 33);
+}
+
+TEST_F(DistanceCommandCodes, TheAlignmentEditorsCodeReachesTheAnalysis) {
+  RegisterAlignEditMainForm();
+  // The example's sequences without their code: the code comes from the editor.
+  std::ifstream example(GetPrivateFile("Private/Examples/mtCDNA.kst", true));
+  std::stringstream text;
+  text << example.rdbuf();
+  std::string content = text.str();
+  const std::string named = " CodeTable=Vertebrate_Mitochondrial";
+  ASSERT_NE(content.find(named), std::string::npos);
+  content.erase(content.find(named), named.size());
+  const fs::path file = test::MakeTempDir("editor_code") / "primates.kst";
+  std::ofstream(file) << content;
+  RecordingUI().QueueAnswer(mrYes);  // protein-coding
+  TAlignEditMainForm* editor = OpenAlignmentFile(file.string());
+  ASSERT_NE(editor, nullptr);
+  editor->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+
+  test::WhenModal<TSelectGeneticCodeDlg>([](TSelectGeneticCodeDlg* dlg) {
+    const auto found = dlg->NamesLBx->findItems("Vertebrate Mitochondrial", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    dlg->NamesLBx->setCurrentItem(found[0]);
+    found[0]->setCheckState(Qt::Checked);
+    QTest::mouseClick(dlg->OkBtn, Qt::LeftButton);
+  });
+  editor->Action("ActionGeneticCode")->trigger();
+  EXPECT_EQ(editor->DnaGrid()->CodeTableName, "Vertebrate Mitochondrial");
+
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrYes);  // protein-coding
+  test::ClickThrough(editor->menuBar(), "Data", {"Phylogenetic Analysis"});
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [] {
+        RecordingUI().ProcessQueuedCalls();
+        return ActiveData().HasActiveSequenceData();
+      },
+      10000))
+      << ::testing::PrintToString(Texts());
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Protein-coding nucleotide sequence data?"});
+  EXPECT_EQ(ActiveData().CodeTableName(), "Vertebrate Mitochondrial");
+  EXPECT_EQ(D_InputSeqData()->CodeTable, CodeTableAt(1));
+  EXPECT_EQ(PairsAsYn00(LwlMatrix("At 4-fold degenerate sites only"), true), 66);
+  editor->DnaGrid()->Modified = false;
+  editor->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(DistanceCommand, StopOnTheProgressWindowEndsTheRunWithoutAWindow) {

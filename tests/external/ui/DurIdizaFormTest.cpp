@@ -926,15 +926,17 @@ TEST_F(DurIdizaDesigner, NJAfterPairwiseDistancesWorksOnTheLoadedDistances) {
   ASSERT_EQ(ours.size(), ape.size());
   EXPECT_EQ(test::RobinsonFoulds(ours, ape), 0);
   EXPECT_LT(test::MaxLengthDifference(ours, ape), 1e-6);
-  // The NJ step read a matrix: its legend has taxa, not sequences and positions, and the NJ node's own
-  // (unused) distance model is not named.
+  // The NJ step read the matrix the distance step computed: its legend says how that step computed it,
+  // and the NJ node's own (unused) distance model is not named.
   explorers[0]->UpdateCaption();
   const std::string caption = explorers[0]->CaptionHtml();
-  EXPECT_NE(caption.find(" The evolutionary distances were provided by the user. The analytical procedure "
-                         "encompassed 12 taxa. Evolutionary analyses were conducted in Kest"),
-            std::string::npos)
-      << caption;
-  for (const char* absent : {"positions", "nucleotide sequences", "Composite Likelihood"})
+  for (const char* present :
+       {"The evolutionary distances were computed using the Kimura 2-parameter method [",
+        "are in the units of the number of base substitutions per site.",
+        "The analytical procedure encompassed 12 nucleotide sequences.",
+        "The pairwise deletion option was applied to all ambiguous positions for each sequence pair"})
+    EXPECT_NE(caption.find(present), std::string::npos) << present << "\n" << caption;
+  for (const char* absent : {"provided by the user", "Composite Likelihood"})
     EXPECT_EQ(caption.find(absent), std::string::npos) << absent << "\n" << caption;
 }
 
