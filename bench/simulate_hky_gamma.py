@@ -4,7 +4,7 @@
 usage: simulate_hky_gamma.py TAXA SITES MODEL SEED OUT.phy OUT.nwk     (MODEL: HKY+G4, GTR+I+G4 or WAG+G4)
 The tree: tips split at random from two, branch lengths uniform in [0.02, 0.15]. HKY: kappa 4, frequencies
 A C G T 0.35 0.15 0.2 0.3 (no A = T, C = G symmetry); GTR: rates AC 1.2 AG 4.0 AT 0.6 CG 0.9 CT 3.5 GT 1, same frequencies, 20 % invariant
-sites; WAG: the exchangeabilities and frequencies of the engine's own table (src/ml/models/ProteinMatrixModel.cpp,
+sites; WAG: the exchangeabilities and frequencies of the engine's own table (src/core/AminoModelTables.cpp,
 the published values); gamma shape 0.5 in 4 equal-probability categories (category means from a million seeded
 draws).
 """
@@ -42,15 +42,14 @@ AMINO = "ARNDCQEGHILKMFPSTWYV"
 
 def wag_tables():
     # Lower triangle in the order of AMINO, then the frequencies, as the engine holds them.
-    src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "ml", "models",
-                       "ProteinMatrixModel.cpp")
+    src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "core", "AminoModelTables.cpp")
     text = open(src).read()
+    tables = re.search(r"WagAminoModel = \{\s*\{(.*?)\},\s*\{(.*?)\},", text, re.S)
 
-    def numbers(name):
-        body = re.search(name + r"\[\d+\] = \{(.*?)\};", text, re.S).group(1)
+    def numbers(body):
         return [float(x) for x in re.findall(r"[0-9.]+(?:e-?\d+)?", body)]
 
-    tri, freqs = numbers("kWAGTable"), np.array(numbers("kWAGFreq"))
+    tri, freqs = numbers(tables.group(1)), np.array(numbers(tables.group(2)))
     assert len(tri) == 190 and len(freqs) == 20
     s = np.zeros((20, 20))
     k = 0

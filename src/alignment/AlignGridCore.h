@@ -54,7 +54,7 @@ class TAlignGridCore : public TDrawGridState {
   static constexpr int32_t kNameLimit = 1024;
 
   TAlignGridCore();
-  virtual ~TAlignGridCore();
+  ~TAlignGridCore() override;
   TAlignGridCore(const TAlignGridCore&) = delete;
   TAlignGridCore& operator=(const TAlignGridCore&) = delete;
 

@@ -111,7 +111,9 @@ TAnalysisInfo::~TAnalysisInfo() {
 
 TAnalysisInfo::TAnalysisInfo(TAnalysisInfo&& other) noexcept
     : TAnalysisInfoFields(std::move(other)), FProcessPack(std::move(other.FProcessPack)) {
-  if (MySeqStrings == &other.MyPreparedSeqStrings) MySeqStrings = &MyPreparedSeqStrings;
+  // Only the address of the moved-from member is compared.
+  if (MySeqStrings == &other.MyPreparedSeqStrings)  // NOLINT(bugprone-use-after-move)
+    MySeqStrings = &MyPreparedSeqStrings;
   MoveVorelRun(&other, this);
 }
 

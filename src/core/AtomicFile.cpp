@@ -41,6 +41,16 @@ mode_t NewFileMode(const fs::path& target) {
   return 0666 & ~mask;
 }
 
+// The rename of a save needs only the folder's write permission, so a file the user may not change is refused
+// here: by its mode when no one may write it (which root's own checks would pass), else as the system would
+// refuse it.
+void RefuseProtected(const fs::path& path, const fs::path& target, const struct stat& st) {
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    throw EKestError("Unable to write file \"" + path.string() + "\": it is read-only");
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+    throw EKestError("Unable to write file \"" + path.string() + "\": " + ErrorText(EACCES));
+}
+
 // The file a save of path replaces: a symbolic link is followed to its target, so that the link stays and
 // the file it names gets the new bytes. Anything but a regular file (a folder, a FIFO, a device) is refused
 // before it is opened, so that nothing is replaced by a plain file and no save blocks on a pipe.
@@ -49,7 +59,11 @@ fs::path SaveTarget(const fs::path& path) {
   for (int hops = 0;; ++hops) {
     struct stat st {};
     // A file still to be made, or one the temporary's creation will report on.
-    if (lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return target;
+    if (lstat(target.c_str(), &st) != 0) return target;
+    if (S_ISREG(st.st_mode)) {
+      RefuseProtected(path, target, st);
+      return target;
+    }
     if (!S_ISLNK(st.st_mode))
       throw EKestError("Unable to write file \"" + path.string() + "\": it is not a regular file");
     if (hops >= 40) throw EKestError("Unable to write file \"" + path.string() + "\": " + ErrorText(ELOOP));

@@ -3,7 +3,7 @@
 // target, flushed to the disk, which then replaces the target in one rename. A temporary left by a run that
 // was killed is removed at the next save of the same file. A symbolic link is saved through: the file it
 // names is replaced (the temporary beside that file) and the link stays; a path naming anything but a
-// regular file is refused.
+// regular file is refused, and so is a file that is read-only or that the user may not write.
 #include <filesystem>
 #include <functional>
 #include <string>

@@ -26,7 +26,9 @@ class TZipReader {
   const std::vector<std::string>& EntryNames() const { return FNames; }
 
   // Writes the named entries (every entry when names is empty) below folder, creating sub-folders. An
-  // existing file is replaced; a path that a symbolic link would lead outside the folder is refused.
+  // existing file is replaced, and so is a symbolic link of an entry's name (not the file it names); a path
+  // that a linked folder would lead outside the folder is refused. A refused or failed extraction writes
+  // nothing.
   void Extract(const std::string& folder, const std::vector<std::string>& names = {});
 
   // The most bytes one extraction writes, against archives that inflate without end.

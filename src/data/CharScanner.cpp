@@ -1,5 +1,7 @@
 #include "data/CharScanner.h"
 
+#include <cstring>
+
 #include "core/KestErrors.h"
 
 namespace kest {
@@ -22,10 +24,13 @@ bool TCharScanner::Fill() {
     return false;
   }
   FBuffer[n] = '\0';
+  const bool first = FLastIndex < 0 && FBufferStart == 0;
   FBufferStart += FLastIndex + 1;
   FReadIndex = 0;
   FLastIndex = static_cast<int32_t>(n) - 1;
-  return true;
+  // A byte-order mark before the text is no part of it.
+  if (first && n >= 3 && std::memcmp(FBuffer.data(), "\xEF\xBB\xBF", 3) == 0) FReadIndex = 3;
+  return FReadIndex <= FLastIndex || Fill();
 }
 
 }  // namespace kest

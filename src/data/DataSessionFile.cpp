@@ -27,38 +27,16 @@ constexpr const char* kGoodMarker = "#KDS";
 constexpr const char* kBadMarker = "#BAD";
 constexpr int32_t kSiteKindCounts = 36;
 
-std::string JoinItems(const std::vector<std::string>& items) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += ',';
-    out += items[i];
-  }
-  return out;
-}
-
 // Every piece kept as it is; an empty text is no item at all.
 std::vector<std::string> SplitItems(const std::string& text, bool emptyIsNone) {
-  std::vector<std::string> items;
-  if (text.empty() && emptyIsNone) return items;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', start);
-    if (comma == std::string::npos) {
-      items.push_back(text.substr(start));
-      return items;
-    }
-    items.push_back(text.substr(start, comma - start));
-    start = comma + 1;
-  }
+  if (text.empty() && emptyIsNone) return {};
+  return SplitSessionList(text);
 }
 
-// The comma-joined lists cannot carry a comma inside an item: refuse before anything is written.
-void CheckListItem(const std::string& what, const std::string& item, const std::string& taxon) {
+// A taxon's information (group, species, population ...) is also stored as one command text, which cannot
+// carry a comma: refuse before anything is written.
+void CheckInfoItem(const std::string& what, const std::string& item, const std::string& taxon) {
   if (item.find(',') == std::string::npos) return;
-  if (what == "name")
-    throw EKestError("The taxon name \"" + taxon +
-                     "\" contains a comma, which a data session file cannot store. Please rename the taxon "
-                     "and save the session again.");
   throw EKestError("The " + what + " \"" + item + "\" of taxon \"" + taxon +
                    "\" contains a comma, which a data session file cannot store. Please change it and save "
                    "the session again.");
@@ -190,8 +168,7 @@ std::string SequenceSessionBytes(const TD_InputSeqData& data, TVS_SeqDataExplore
   std::vector<std::string> names, groups;
   for (const auto& o : data.OtuInfos->OtuList) {
     if (!o) throw EKestError("Application Error: a taxon record is missing");
-    CheckListItem("name", o->Name, o->Name);
-    CheckListItem("group name", o->GetGpName(), o->Name);
+    CheckInfoItem("group name", o->GetGpName(), o->Name);
     const char* seq = o->Sequence();
     if (sites > 0 && (!seq || std::strlen(seq) < static_cast<std::size_t>(sites)))
       throw EKestError("Application Error: the sequence of taxon \"" + o->Name +
@@ -208,8 +185,8 @@ std::string SequenceSessionBytes(const TD_InputSeqData& data, TVS_SeqDataExplore
   out.WriteBool(data.IsCoding);
   out.WriteBool(data.IsAmino);
   out.WriteBool(view.IsTranslated);
-  out.WriteString(JoinItems(names));
-  out.WriteString(JoinItems(groups));
+  out.WriteString(JoinSessionList(names));
+  out.WriteString(JoinSessionList(groups));
   out.WriteInt32(data.NoOfSites);
   out.WriteInt32(data.NoOfUsedSites);
   out.WriteInt32(sites);
@@ -298,11 +275,9 @@ std::string DistanceSessionBytes(const TD_InputDistdata& data, const TVS_DistDat
   const int32_t n = data.OtuInfos->Count();
   for (const auto& o : data.OtuInfos->OtuList) {
     if (!o || !o->Distances()) throw EKestError("Application Error: a taxon record is missing");
-    CheckListItem("name", o->Name, o->Name);
-    CheckListItem("group name", o->GetGpName(), o->Name);
-    CheckListItem("species name", o->GetSpecies(), o->Name);
-    CheckListItem("population name", o->GetPopulation(), o->Name);
-    CheckListItem("taxon information", MetadataText(*o), o->Name);
+    CheckInfoItem("group name", o->GetGpName(), o->Name);
+    CheckInfoItem("species name", o->GetSpecies(), o->Name);
+    CheckInfoItem("population name", o->GetPopulation(), o->Name);
   }
   std::ostringstream buffer;
   TBinaryWriter out(buffer);
@@ -317,11 +292,11 @@ std::string DistanceSessionBytes(const TD_InputDistdata& data, const TVS_DistDat
       species.push_back(o->GetSpecies());
       populations.push_back(o->GetPopulation());
     }
-    out.WriteString(JoinItems(names));
-    out.WriteString(JoinItems(groups));
+    out.WriteString(JoinSessionList(names));
+    out.WriteString(JoinSessionList(groups));
     if (version >= 1001) {
-      out.WriteString(JoinItems(species));
-      out.WriteString(JoinItems(populations));
+      out.WriteString(JoinSessionList(species));
+      out.WriteString(JoinSessionList(populations));
     }
     for (const auto& o : data.OtuInfos->OtuList) out.WriteInt32(o->Id);
     for (const auto& o : data.OtuInfos->OtuList) out.WriteBool(o->IsUsed);

@@ -143,7 +143,7 @@ class TDistFormatter {
     }
     if (sheet && X) {
       sheet->AddBlank();
-      for (const std::string& name : Names) sheet->Add(SpacesToUnderscores(name));
+      for (const std::string& name : Names) sheet->Add(name);
       sheet->WriteLine();
     }
 
@@ -203,7 +203,7 @@ class TDistFormatter {
     for (int32_t r = 0; r < N; ++r) {
       if (!opposite && O.IsLowerLeft && r < start) continue;
       if (!opposite && !O.IsLowerLeft && r > end) continue;
-      sheet.Add(SpacesToUnderscores(Names[static_cast<std::size_t>(r)]));
+      sheet.Add(Names[static_cast<std::size_t>(r)]);
       for (int32_t c = start; c <= end; ++c) {
         if (c == r) {
           sheet.AddBlank();

@@ -52,6 +52,13 @@ void TLexBase::OpenFile(const std::string& fileName) {
   FileName = fileName;
   auto stream = std::make_unique<std::ifstream>(fileName, std::ios::binary);
   if (!*stream) throw EKestError("Unable to open file " + fileName);
+  // A byte-order mark before the text is no part of it.
+  char head[3] = {};
+  stream->read(head, 3);
+  if (stream->gcount() != 3 || std::memcmp(head, "\xEF\xBB\xBF", 3) != 0) {
+    stream->clear();
+    stream->seekg(0);
+  }
   FStream = std::move(stream);
   SetEmpty();
 }

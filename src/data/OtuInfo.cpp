@@ -38,23 +38,29 @@ TOtuInfo* SortReference(const std::vector<std::unique_ptr<TOtuInfo>>& list) {
 TAllOtuInfo* gActiveDistTaxa = nullptr;
 constexpr const char* kNoGeographicalInfo = "NO_GEOGRAPHICAL_INFO";
 
-std::string JoinWithCommas(const std::vector<std::string>& texts) {
+}  // namespace
+
+// A comma inside an item is stored as the unit separator, which no taxon name holds: files written
+// before, with no comma in any item, read as they did.
+std::string JoinSessionList(const std::vector<std::string>& items) {
   std::string out;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
     if (i > 0) out += ',';
-    out += texts[i];
+    for (char c : items[i]) out += c == ',' ? kSessionListComma : c;
   }
   return out;
 }
 
-std::vector<std::string> SplitAtCommas(const std::string& text) {
-  TStringList pieces;
-  SplitTextToStrings(text, ",", pieces, false);
-  if (pieces.Count() == 0) pieces.Add("");
-  return pieces.ToVector();
+std::vector<std::string> SplitSessionList(const std::string& text) {
+  std::vector<std::string> items(1);
+  for (char c : text) {
+    if (c == ',')
+      items.emplace_back();
+    else
+      items.back() += c == kSessionListComma ? ',' : c;
+  }
+  return items;
 }
-
-}  // namespace
 
 TOtuInfo::TOtuInfo() : GeoInfo(std::make_unique<TGeographicalInfo>()) {}
 
@@ -409,11 +415,11 @@ void TAllOtuInfo::WriteSessionRecord(TBinaryWriter& out) const {
     const std::string suffix = o->GeoInfo->ToCommandString();
     metadata.push_back(Trim(suffix).empty() ? kNoGeographicalInfo : suffix);
   }
-  out.WriteString(JoinWithCommas(names));
-  out.WriteString(JoinWithCommas(groups));
-  out.WriteString(JoinWithCommas(species));
-  out.WriteString(JoinWithCommas(populations));
-  out.WriteString(JoinWithCommas(metadata));
+  out.WriteString(JoinSessionList(names));
+  out.WriteString(JoinSessionList(groups));
+  out.WriteString(JoinSessionList(species));
+  out.WriteString(JoinSessionList(populations));
+  out.WriteString(JoinSessionList(metadata));
   const auto n = static_cast<int32_t>(OtuList.size());
   for (const auto& o : OtuList) out.WriteInt32(o->Id);
   for (const auto& o : OtuList) out.WriteByte(o->IsUsed ? 1 : 0);
@@ -422,15 +428,15 @@ void TAllOtuInfo::WriteSessionRecord(TBinaryWriter& out) const {
 }
 
 void TAllOtuInfo::ReadSessionRecord(TBinaryReader& in, int32_t version) {
-  const std::vector<std::string> names = SplitAtCommas(in.ReadString());
+  const std::vector<std::string> names = SplitSessionList(in.ReadString());
   const auto n = static_cast<int32_t>(names.size());
-  const std::vector<std::string> groups = SplitAtCommas(in.ReadString());
+  const std::vector<std::string> groups = SplitSessionList(in.ReadString());
   std::vector<std::string> species, populations, metadata;
   if (version >= 1001) {
-    species = SplitAtCommas(in.ReadString());
-    populations = SplitAtCommas(in.ReadString());
+    species = SplitSessionList(in.ReadString());
+    populations = SplitSessionList(in.ReadString());
   }
-  if (version >= 1012) metadata = SplitAtCommas(in.ReadString());
+  if (version >= 1012) metadata = SplitSessionList(in.ReadString());
   // Commas are not escaped in the texts: a name or group holding one splits the lists unevenly.
   if (static_cast<int32_t>(groups.size()) != n)
     throw EKestError(Format("Damaged session data: %d taxon names but %d group names", n,

@@ -17,6 +17,11 @@ class TBinaryWriter;
 class TLongintList;
 class TTipDate;
 
+// The comma-joined lists of names in session files; an item may hold commas.
+constexpr char kSessionListComma = '\x1F';
+std::string JoinSessionList(const std::vector<std::string>& items);
+std::vector<std::string> SplitSessionList(const std::string& text);
+
 // Attribute codes of the regrouping command.
 enum TOtuGroupAttribute {
   gaGroup = 0,

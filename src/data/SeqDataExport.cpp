@@ -96,7 +96,6 @@ class TSeqExporter {
   std::vector<int32_t> FRows;   // used displayed rows
   std::vector<const char*> FSeqs;
   std::vector<std::string> FNames;  // per used row
-  std::vector<bool> FCut;           // the PHYLIP name of the row was cut to its 10 characters
   std::string FText;
 };
 
@@ -158,32 +157,42 @@ std::string TSeqExporter::NameOf(int32_t row, bool withMetadata) const {
   const std::string metadata = withMetadata && geo && geo->HasInfoToWrite() ? geo->ToCommandString() : "";
   // The native reader gives a quoted name back as written, blanks and underscores alike.
   if (Native()) return NativeTaxonToken(Trim(name)) + SpacesToUnderscores(metadata);
+  // A cell holds any text: the name is written as given.
+  if (Spreadsheet()) return name + metadata;
   return SpacesToUnderscores(Trim(name + metadata));
 }
 
 void TSeqExporter::FormatNames() {
   FNames.clear();
-  FCut.clear();
+  std::vector<std::string> given;
+  std::vector<std::string> readBack;  // what a reader of the file gets for each name
   for (int32_t row : FRows) {
-    const std::string name = Trim(D.GetTaxonName(row));
-    if (Nexus())
+    given.push_back(D.GetTaxonName(row));
+    const std::string name = Trim(given.back());
+    if (Nexus()) {
       FNames.push_back(NexusTaxonWord(name));
-    else if (Phylip())
-      FNames.push_back(CutUtf8(SpacesToUnderscores(name), 10));
-    else
+      std::string read = name;
+      for (char& c : read)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+      readBack.push_back(read);
+    } else if (Native()) {
+      readBack.push_back(name);
+    } else {
       FNames.push_back(SpacesToUnderscores(name));
-    FCut.push_back(Phylip() && SpacesToUnderscores(name).size() > 10);
+    }
   }
-  if (Nexus()) return;
-  MakeNamesDistinct(FNames, Phylip() ? 10 : 0);
-  std::vector<std::string> names;
-  for (int32_t row : FRows) names.push_back(Trim(D.GetTaxonName(row)));
-  const std::string changed = NamesWrittenOtherwise(names, FNames);
+  if (Phylip() || Fasta()) {
+    MakeNamesDistinct(FNames);
+    readBack = FNames;
+  }
+  const std::string changed = NamesWrittenOtherwise(given, readBack);
   if (changed.empty()) return;
   const std::string message =
-      (Phylip() ? std::string("A PHYLIP name holds at most 10 characters and no blank, so these names are "
-                              "written otherwise:")
-                : std::string(kFastaNamesWarning)) +
+      (Phylip() ? std::string("A PHYLIP name holds no blank, so these names are written otherwise:")
+       : Fasta()
+           ? std::string(kFastaNamesWarning)
+           : std::string("Blanks at the ends of a name and tabs are not kept, so these names are written "
+                         "otherwise:")) +
       changed;
   if (UI().IsGuiThread())
     UI().ShowWarning(message);
@@ -251,9 +260,9 @@ void TSeqExporter::HeadLines() {
     return;
   }
   const std::string format = "missing=" + std::string(1, D.MissSym) + " gap=" + std::string(1, D.GapSym) +
-                             " matchchar=" + std::string(1, D.IdenSym) +
+                             (FIdentical ? " matchchar=" + std::string(1, D.IdenSym) : "") +
                              (dataType == "Nucleotide" ? " datatype=nucleotide" : " datatype=protein") +
-                             (FInterleaved ? " interleave=yes" : "") + ";";
+                             (FInterleaved ? " interleave" : "") + ";";
   if (Native()) {
     Line("#KEST");
     Line("!Title " + O.Title + ";");
@@ -424,11 +433,15 @@ bool TSeqExporter::Run(const std::string& fileName) {
   }
   // A sequential NEXUS or PHYLIP matrix may list each taxon once only, so genes and domains do not split it.
   FBreakAtDomains = Native() || Spreadsheet() || FInterleaved;
-  FIdentical = VS && VS->UseIdenticalSymbol && !Fasta();
+  FIdentical = O.UseIdenticalSymbol && !Fasta();
 
-  if (Nexus() || Phylip() || Fasta()) FormatNames();
+  if (!Spreadsheet()) FormatNames();
   if (Phylip()) {
-    FNameWidth = 10;
+    // Names of up to nine characters fill the strict ten-character field; a longer one makes the file
+    // relaxed PHYLIP, each name set off from its residues by a blank.
+    std::size_t longest = 0;
+    for (const std::string& name : FNames) longest = std::max(longest, name.size());
+    FNameWidth = longest < 10 ? 10 : static_cast<int32_t>(longest) + 1;
   } else {
     int32_t w = 0;
     // The column is as wide as the longest name with its metadata, as the native format writes it.
@@ -467,17 +480,20 @@ bool TSeqExporter::Run(const std::string& fileName) {
         const std::string prefix = Native() ? "#" : Fasta() ? ">" : "";
         const std::string name = FNames.empty() ? NameOf(FRows[ri], Native()) : FNames[ri];
         if (FInterleaved) {
-          std::string field = (Phylip() && !firstBlock) ? std::string(10, ' ') : NameField(name);
-          // A cut name is set off from its residues, as a whole one fills the column.
-          if (Phylip() && firstBlock && FCut[ri]) field += " ";
+          std::string field = (Phylip() && !firstBlock)
+                                  ? std::string(static_cast<std::size_t>(FNameWidth), ' ')
+                                  : NameField(name);
           if (Native() || Nexus()) field += " ";
           std::string line = prefix + field + DataText(ri, k, end);
           if (O.SiteNumbersAtLineEnd && !Phylip())
             line += " [" + IntToStrWidth(FSites[end - 1] + 1, FDigits) + "]";
           Line(line);
+        } else if (Phylip() || Nexus()) {
+          // A sequential PHYLIP or NEXUS taxon is one line: readers that take the name up to a blank, or a
+          // row as a name and its residues, read the residues from the same line.
+          Line(NameField(name) + (Nexus() ? " " : "") + DataText(ri, k, end));
         } else {
-          Line(Fasta() ? TrimRight(prefix + NameField(name))
-                       : prefix + NameField(name) + (Phylip() && FCut[ri] ? " " : ""));
+          Line(Fasta() ? TrimRight(prefix + NameField(name)) : prefix + NameField(name));
           for (std::size_t from = k; from < end; from += static_cast<std::size_t>(FSitesPerLine))
             Line(DataText(ri, from, std::min(end, from + static_cast<std::size_t>(FSitesPerLine))));
         }

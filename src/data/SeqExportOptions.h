@@ -60,6 +60,9 @@ class TSeqExportOptions {
   std::string Title;
   std::string Description;
   bool KeepFullCodons = false;
+  // Residues equal to the first sequence's are written as the data's identical symbol only when the user
+  // asks for it in the export dialog; the explorer's view never decides it.
+  bool UseIdenticalSymbol = false;
   bool ShowPleaseWait = true;
   // False leaves saving a spreadsheet to the caller, who gets the filled writer.
   bool SaveWorkbook = true;

@@ -232,8 +232,9 @@ void TAminoDist::ComputePairDistance(int i, int j) {
     }
     case gdDayhoff:
     case gdJones: {
-      ModelEigenValues = DistModel == gdDayhoff ? DayhoffEigenValues : JttEigenValues;
-      ModelEigenVectors = DistModel == gdDayhoff ? DayhoffEigenVectors : JttEigenVectors;
+      const TAminoSpectrum& spectrum = DistModel == gdDayhoff ? DayhoffSpectrum() : JttSpectrum();
+      ModelEigenValues = spectrum.Lambda;
+      ModelEigenVectors = spectrum.U;
       const double d =
           EmpiricalAminoDistance(ModelEigenValues, ModelEigenVectors, PairTable, IsGamma ? alpha : 0);
       // A pair too distant for the model must not pass as a distance of -1.

@@ -70,7 +70,7 @@ std::unique_ptr<TStringList> TFindIdenticalSeqs::FindIdenticalLS(const TSeqBlock
 
 bool TCheckAbortRizivoz::AskToAbort(const TStringList& pairs) {
   if (pairs.Count() == 0) return false;
-  const std::string first = pairs[0];
+  const std::string& first = pairs[0];
   const size_t eq = first.find('=');
   const std::string later = first.substr(0, eq), earlier = first.substr(eq + 1);
   const std::string text = Format(

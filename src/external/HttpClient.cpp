@@ -67,9 +67,10 @@ std::string Origin(const std::string& url) {
   return origin;
 }
 
-// One transfer; *redirect receives the target of a redirect that was not followed.
-THttpReply Perform(const THttpRequest& request, const std::string& url, bool post, std::string* redirect) {
-  const bool sameHostOnly = redirect != nullptr;
+// One transfer, redirects not followed: redirect receives the target of one. The request's own headers and
+// credentials go along only when withSecrets is set.
+THttpReply Perform(const THttpRequest& request, const std::string& url, bool post, bool withSecrets,
+                   std::string& redirect) {
   THttpReply reply;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
   if (!curl) {
@@ -79,21 +80,15 @@ THttpReply Perform(const THttpRequest& request, const std::string& url, bool pos
   CURL* c = curl.get();
   TSink sink{&reply.Body, request.MaxReplyBytes};
   curl_slist* headers = nullptr;
-  for (const auto& h : request.Headers) headers = curl_slist_append(headers, h.c_str());
+  if (withSecrets)
+    for (const auto& h : request.Headers) headers = curl_slist_append(headers, h.c_str());
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerGuard(headers, &curl_slist_free_all);
   std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mime(nullptr, &curl_mime_free);
   char errorText[CURL_ERROR_SIZE] = {0};
 
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  if (sameHostOnly) {
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  } else {
-    // Once on https, a redirect may not leave it.
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, StartsWithHttps(url) ? "https" : "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  }
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   const std::string ca = CaBundleSetting();
@@ -106,11 +101,10 @@ THttpReply Perform(const THttpRequest& request, const std::string& url, bool pos
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
   if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-  if (!request.UserName.empty()) {
+  if (withSecrets && !request.UserName.empty()) {
     curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
     curl_easy_setopt(c, CURLOPT_USERNAME, request.UserName.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, request.Password.c_str());
-    curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L);
   }
   if (post && !request.Form.empty()) {
     mime.reset(curl_mime_init(c));
@@ -138,9 +132,9 @@ THttpReply Perform(const THttpRequest& request, const std::string& url, bool pos
   } else {
     reply.Ok = true;
     char* target = nullptr;
-    if (redirect && reply.Status >= 300 && reply.Status < 400 &&
+    if (reply.Status >= 300 && reply.Status < 400 &&
         curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
-      *redirect = target;
+      redirect = target;
   }
   if (!reply.Ok) reply.Body.clear();
   return reply;
@@ -161,17 +155,26 @@ THttpReply HttpRequest(const THttpRequest& request) {
     return reply;
   }
   bool post = request.Method == "POST";
-  // A post's body (a report, a user's file) goes to no server but the one it was meant for.
-  if (!request.SameHostRedirectsOnly && !post) return Perform(request, request.Url, post, nullptr);
+  // Redirects are followed here, hop by hop: a post's body (a report, a user's file) goes to no server but
+  // the one it was meant for, and a get's headers and credentials (keys, accounts) go to no other either.
   const std::string origin = Origin(request.Url);
   std::string url = request.Url;
   for (int hop = 0; hop <= 5; ++hop) {
     std::string target;
-    THttpReply reply = Perform(request, url, post, &target);
+    const bool ownServer = !origin.empty() && Origin(url) == origin;
+    THttpReply reply = Perform(request, url, post, ownServer, target);
     if (!reply.Ok || target.empty()) return reply;
-    if (origin.empty() || Origin(target) != origin) {
+    const std::string to = Origin(target);
+    std::string refused;
+    if (to.rfind("http://", 0) != 0 && to.rfind("https://", 0) != 0)
+      refused = "a redirect to another kind of address was refused: ";
+    else if (StartsWithHttps(url) && to.rfind("https://", 0) != 0)
+      refused = "a redirect from https to http was refused: ";
+    else if ((post || request.SameHostRedirectsOnly) && (origin.empty() || to != origin))
+      refused = "a redirect to another server was refused: ";
+    if (!refused.empty()) {
       reply = THttpReply();
-      reply.Error = "a redirect to another server was refused: " + target;
+      reply.Error = refused + target;
       return reply;
     }
     // Only 307 and 308 repeat a post.

@@ -17,9 +17,10 @@ struct THttpFormPart {
 struct THttpRequest {
   std::string Method = "GET";  // "GET" or "POST"
   std::string Url;
-  std::vector<std::string> Headers;  // "Name: value"
-  std::string Body;                  // sent byte for byte with POST
-  std::vector<THttpFormPart> Form;   // a multipart POST in place of Body when not empty
+  // "Name: value"; like the credentials, sent to the request's own server only, not where a redirect leads.
+  std::vector<std::string> Headers;
+  std::string Body;                 // sent byte for byte with POST
+  std::vector<THttpFormPart> Form;  // a multipart POST in place of Body when not empty
   // Basic authentication when UserName is not empty; the credentials go to the request's own host only.
   std::string UserName;
   std::string Password;

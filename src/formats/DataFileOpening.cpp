@@ -308,10 +308,22 @@ bool OpenDataFileByKind(const std::string& fileName, bool showExplorer, const TD
       break;
     case dffNexus:
       opened = OpenNexusDataFile(fileName, showExplorer, event);
+      // A file of sequences and trees offers its trees as well.
+      if (opened && NexusBlockKindsOfFile(fileName).Trees &&
+          AskYesNo("NEXUS Trees",
+                   "The file " + fileName +
+                       " holds trees as well as sequences. Do you want to display its trees in a "
+                       "Tree Explorer?"))
+        OpenInFileWindow(fwNewickTree, fileName);
       break;
     case dffPhylip:
     case dffClustal:
       opened = OpenConvertedAlignmentFile(fileName, showExplorer);
+      break;
+    case dffNewick:
+      // A NEXUS file of trees alone: its trees open in a tree explorer.
+      opened = OpenInFileWindow(fwNewickTree, fileName);
+      dataOpened = false;
       break;
     default:
       opened = OpenNativeDataFile(fileName, showExplorer, event);

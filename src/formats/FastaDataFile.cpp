@@ -9,6 +9,7 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/ReadErrors.h"
 #include "core/RuntimeProgress.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
@@ -70,12 +71,24 @@ TFastaRead ReadFastaRecords(const TDataFileInfo& info, TRuntimeProgress* progres
   auto lastReport = std::chrono::steady_clock::now();
   const std::array<uint8_t, 256> kinds = CharKinds(info);
   char c = '\0';
-  if (!scanner.NextChar(c))
-    throw EKestError("FastA data parsing error.  Expected a sequence, but none found.");
-  if (c != '>')
+  if (!scanner.NextChar(c)) throw EKestError("The file is empty: it holds no FASTA sequence.");
+  // Blank lines may come before the first title.
+  while (c == '\n' || c == '\r' || c == ' ' || c == '\t') {
+    char next = '\0';
+    if (c == '\n' || (c == '\r' && !(scanner.PeekChar(next) && next == '\n'))) ++line;
+    if (!scanner.NextChar(c)) throw EKestError("The file holds no FASTA sequence, only blank lines.");
+  }
+  if (c != '>') {
+    const auto u = static_cast<unsigned char>(c);
+    const bool text = (u >= 0x20 && u < 0x7F) || u >= 0x80;
     throw EKestError(
-        std::string("Fasta parse error.  Expected '>', but found ") + c +
-        ".  Make sure your file is aligned before analysis, all sequences must be the same length.");
+        text ? std::string("A FASTA file begins with a title line starting with '>', but this one "
+                           "begins with '") +
+                   c + "'."
+             : std::string("A FASTA file begins with a title line starting with '>', but this one "
+                           "begins with a byte that is not text: it is damaged or is not a text "
+                           "file."));
+  }
   bool atEnd = false;
   std::vector<int64_t> nameLines;
   while (!atEnd) {
@@ -186,7 +199,7 @@ TFastaRead ReadFastaFile(const TDataFileInfo& info, TRuntimeProgress* progress) 
   } catch (const EAbort&) {
     throw;
   } catch (const EKestError& e) {
-    throw EKestError(std::string(e.what()) + " On line: " + IntToStr(line));
+    throw EKestError(ReadErrorText(info.GetFileName(), static_cast<int32_t>(line), e.what()));
   }
 }
 

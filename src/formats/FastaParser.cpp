@@ -47,6 +47,8 @@ bool TFastaParser::Parse() {
     throw EKestError("Input data file not found: " + FFileName);
   TFileBytes file(FFileName);
   FText = file.View();
+  // A byte-order mark before the text is no part of it.
+  if (FText.starts_with("\xEF\xBB\xBF")) FText.remove_prefix(3);
   FPos = 0;
   try {
     if (!FText.empty() && FText[0] == '\0') throw EKestError(kFastaNulByte);

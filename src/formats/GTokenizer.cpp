@@ -1,7 +1,9 @@
 #include "formats/GTokenizer.h"
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -74,20 +76,29 @@ TTokenBaseType ClassifyPattern(const std::string& pattern) {
 }
 
 TGTokenizer::TGTokenizer(const std::string& fileName, const TDelimiterSet& delimiters)
-    : FFileName(fileName), FStream(fileName, std::ios::binary), FDelimiters(delimiters) {
-  if (!FStream.is_open()) throw EKestError("Unable to open the file " + fileName);
+    : FFileName(fileName),
+      FStream(std::make_unique<std::ifstream>(fileName, std::ios::binary)),
+      FDelimiters(delimiters) {
+  if (!static_cast<std::ifstream&>(*FStream).is_open())
+    throw EKestError("Unable to open the file " + fileName);
+  FBuffer.assign(kBufferSize, '\0');
+}
+
+TGTokenizer::TGTokenizer(const std::string& fileName, const std::string& text,
+                         const TDelimiterSet& delimiters)
+    : FFileName(fileName), FStream(std::make_unique<std::istringstream>(text)), FDelimiters(delimiters) {
   FBuffer.assign(kBufferSize, '\0');
 }
 
 bool TGTokenizer::Fill() {
-  if (!FStream.good()) {
+  if (!FStream->good()) {
     FLastIndex = -1;
     FPos = 0;
     return false;
   }
-  FStream.read(FBuffer.data(), kBufferSize - 1);
-  const auto got = static_cast<int32_t>(FStream.gcount());
-  if (FStream.bad()) HasMore = false;
+  FStream->read(FBuffer.data(), kBufferSize - 1);
+  const auto got = static_cast<int32_t>(FStream->gcount());
+  if (FStream->bad()) HasMore = false;
   FLastIndex = got - 1;
   FBuffer[got] = '\0';
   FPos = 0;
@@ -97,14 +108,17 @@ bool TGTokenizer::Fill() {
 bool TGTokenizer::Ensure() {
   if (!FFilled) {
     FFilled = true;
-    return Fill();
+    if (!Fill()) return false;
+    // A byte-order mark before the text is no part of it.
+    if (FLastIndex >= 2 && FBuffer[0] == '\xEF' && FBuffer[1] == '\xBB' && FBuffer[2] == '\xBF') FPos = 3;
+    return FPos <= FLastIndex || Fill();
   }
   if (FPos <= FLastIndex) return true;
   return Fill();
 }
 
 bool TGTokenizer::AtEnd() {
-  if (FStream.good() && FStream.peek() != std::char_traits<char>::eof()) return false;
+  if (FStream->good() && FStream->peek() != std::char_traits<char>::eof()) return false;
   for (int32_t k = FPos; k <= FLastIndex; ++k)
     if (!IsGBlank(FBuffer[k])) return false;
   return true;

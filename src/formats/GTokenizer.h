@@ -3,7 +3,8 @@
 // column, text and a base type (whole number, real number, text or delimiter).
 #include <bitset>
 #include <cstdint>
-#include <fstream>
+#include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ class TGTokenizer {
 
   // Raises EKestError naming a file that cannot be opened.
   TGTokenizer(const std::string& fileName, const TDelimiterSet& delimiters);
+  // Reads the text given; the file name only names it in messages.
+  TGTokenizer(const std::string& fileName, const std::string& text, const TDelimiterSet& delimiters);
   TGTokenizer(const TGTokenizer&) = delete;
   TGTokenizer& operator=(const TGTokenizer&) = delete;
 
@@ -63,7 +66,7 @@ class TGTokenizer {
   void ConsumeBlank();
 
   std::string FFileName;
-  std::ifstream FStream;
+  std::unique_ptr<std::istream> FStream;
   TDelimiterSet FDelimiters;
   std::vector<char> FBuffer;
   int32_t FLastIndex = -1;

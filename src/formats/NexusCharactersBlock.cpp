@@ -305,6 +305,12 @@ std::unique_ptr<TStringList> TCharactersBlock::ToKestText(const std::string& sou
 
 TNexusAlignmentConverter::TNexusAlignmentConverter() : NexusFile(std::make_unique<TNexusFile>(false)) {}
 
+bool TNexusAlignmentConverter::ConvertText(const std::string& fileName, const std::string& text,
+                                           TStringList& lines) {
+  NexusFile->SetText(text);
+  return Convert(fileName, lines);
+}
+
 bool TNexusAlignmentConverter::Convert(const std::string& fileName, TStringList& lines) {
   NexusFile->SetFileName(fileName);
   if (!NexusFile->Parse()) {

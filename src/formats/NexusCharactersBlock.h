@@ -55,6 +55,8 @@ class TNexusAlignmentConverter {
   TNexusAlignmentConverter();
   // False with the reason in Messages when the file holds no single readable character block.
   bool Convert(const std::string& fileName, TStringList& lines);
+  // The same for the text given (an editor's lines), the name naming it in messages.
+  bool ConvertText(const std::string& fileName, const std::string& text, TStringList& lines);
 
   std::unique_ptr<TNexusFile> NexusFile;
   TStringList Messages;

@@ -126,6 +126,9 @@ std::string TNexusToken::ToString() const {
 TNexusTokenizer::TNexusTokenizer(const std::string& fileName, bool caseSensitive)
     : CaseSensitive(caseSensitive), FTokenizer(fileName, NexusDelimiters()) {}
 
+TNexusTokenizer::TNexusTokenizer(const std::string& fileName, const std::string& text, bool caseSensitive)
+    : CaseSensitive(caseSensitive), FTokenizer(fileName, text, NexusDelimiters()) {}
+
 void TNexusTokenizer::NextToken(TNexusToken& token) {
   FTokenizer.NextToken(token);
   token.Original = token.Pattern;
@@ -159,7 +162,8 @@ void TNexusFile::SetError(const TNexusToken& token, const std::string& message) 
 
 bool TNexusFile::Parse() {
   TNexusTokenOwners run;
-  FTokenizer = std::make_unique<TNexusTokenizer>(FFileName, CaseSensitive);
+  FTokenizer = FHasText ? std::make_unique<TNexusTokenizer>(FFileName, FText, CaseSensitive)
+                        : std::make_unique<TNexusTokenizer>(FFileName, CaseSensitive);
   TNexusToken first;
   FTokenizer->NextToken(first);
   if (first.Pattern != "#NEXUS") {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/GTokenizer.h"
@@ -66,6 +67,8 @@ using TNexusTokenOwners = std::vector<std::unique_ptr<TNexusToken>>;
 class TNexusTokenizer {
  public:
   TNexusTokenizer(const std::string& fileName, bool caseSensitive);
+  // Reads the text given; the name only names it in messages.
+  TNexusTokenizer(const std::string& fileName, const std::string& text, bool caseSensitive);
   void NextToken(TNexusToken& token);
   bool HasMore() const { return FTokenizer.HasMore; }
 
@@ -88,6 +91,11 @@ class TNexusFile {
 
   void SetFileName(const std::string& fileName) { FFileName = fileName; }
   const std::string& FileName() const { return FFileName; }
+  // Parse reads this text in place of the file, which then only names it in messages (an editor's text).
+  void SetText(std::string text) {
+    FText = std::move(text);
+    FHasText = true;
+  }
   // False leaves the reason in ErrorLine, ErrorColumn and ErrorMessage; exceptions raised while a block is
   // cut out propagate.
   bool Parse();
@@ -116,6 +124,8 @@ class TNexusFile {
   void SetError(const TNexusToken& token, const std::string& message);
 
   std::string FFileName;
+  std::string FText;
+  bool FHasText = false;
   std::unique_ptr<TNexusTokenizer> FTokenizer;
   std::unique_ptr<TNexusBlockFactory> FFactory;
 };

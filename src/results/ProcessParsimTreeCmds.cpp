@@ -331,7 +331,8 @@ void LaunchMPAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
       if (!StartMPSearch(std::move(run))) throw EKestError("no parsimony search for these options");
     }
   } catch (const std::exception& e) {
-    if (run.Progress) run.Progress->Hide();
+    // A run handed to a starter is empty here: the starter's copy freed itself.
+    if (run.Progress) run.Progress->Hide();  // NOLINT(bugprone-use-after-move)
     run.Free();
     if (!request.IsSettingsOnly() && e.what()[0] != '\0') ShowExceptionMessage(e);
   }

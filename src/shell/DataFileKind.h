@@ -13,9 +13,17 @@ namespace kest {
 // dffUnknown for anything else.
 TDataFileFormat DataFileFormatOfText(std::string_view head);
 
+// Which blocks a NEXUS file begins: sequences (CHARACTERS or DATA) and trees.
+struct TNexusBlockKinds {
+  bool Characters = false;
+  bool Trees = false;
+};
+TNexusBlockKinds NexusBlockKindsOfFile(const std::string& fileName);
+
 // The kind of the file for opening: byName (by default its extension's kind) when that kind is not one of the
 // plain-text data and tree kinds, when the file cannot be read or when its content shows nothing known;
 // otherwise the kind its content shows. Reads at most the first few KB.
+// A NEXUS file of TREES blocks alone is taken for dffNewick: the tree readers take it.
 TDataFileFormat DataFileFormatForOpening(const std::string& fileName, TDataFileFormat byName);
 TDataFileFormat DataFileFormatForOpening(const std::string& fileName);
 

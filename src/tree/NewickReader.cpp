@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <unordered_set>
@@ -13,6 +14,7 @@
 #include "core/ReadErrors.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
+#include "tree/NexusTrees.h"
 #include "tree/TreeList.h"
 
 namespace kest {
@@ -839,17 +841,44 @@ bool TTreeList::ImportFromNewickFile(const std::filesystem::path& fileName, cons
   const auto size = std::filesystem::file_size(fileName, ec);
   if (!ec) text.reserve(static_cast<size_t>(size));
   char buffer[1 << 16];
+  bool head = true;
+  bool nexus = false;
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    const std::streamsize got = in.gcount();
-    for (std::streamsize i = 0; i < got; ++i)
-      if (buffer[i] != '\n' && buffer[i] != '\r') text += buffer[i];
+    std::string_view chunk(buffer, static_cast<size_t>(in.gcount()));
+    // A byte-order mark before the text is no part of it; a NEXUS file keeps its lines for its reader.
+    if (head && chunk.starts_with("\xEF\xBB\xBF")) chunk.remove_prefix(3);
+    if (head) nexus = IsNexusText(chunk);
+    head = false;
+    for (char c : chunk)
+      if (nexus || (c != '\n' && c != '\r')) text += c;
   }
   // The lines are gone by now: the message names the file alone.
   const std::string file = fileName.string();
   LastNewickError.clear();
   bool read = false;
+  std::optional<bool> rooted;
+  if (nexus) {
+    TNexusTreesRead trees;
+    try {
+      trees = ReadNexusTrees(text, file);
+    } catch (const EKestError& e) {
+      LastNewickError = e.what();
+      return false;
+    }
+    if (trees.Trees.empty()) {
+      LastNewickError = ReadErrorText(file, 0, "the NEXUS file holds no TREES block with a tree");
+      return false;
+    }
+    text.clear();
+    for (const TNexusTreeText& t : trees.Trees)
+      for (char c : t.Newick)
+        if (c != '\n' && c != '\r') text += c;
+    rooted = trees.Trees.front().Rooted;
+  }
   try {
     read = ImportNewickText(std::move(text), otuNames, showProgress, answers);
+    // The file's rooting comment says what the shape of the root cannot.
+    if (read && rooted) isRooted = *rooted;
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {

@@ -147,5 +147,34 @@ TEST(AtomicFile, APathThatIsNoRegularFileIsRefusedByName) {
   }
 }
 
+// The rename would replace a file whatever its mode: one the user made read-only keeps its bytes and mode.
+// The mode decides, so that this holds when the tests run as root too.
+TEST(AtomicFile, AReadOnlyFileIsRefusedByNameAndKept) {
+  for (const auto& [how, save] : kSaves) {
+    SCOPED_TRACE(how);
+    const fs::path dir = test::MakeTempDir("atomic");
+    const fs::path file = dir / "kept.meg";
+    std::ofstream(file) << "protected";
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(file, readOnly);
+    fs::create_symlink("kept.meg", dir / "link.meg");
+    for (const fs::path& p : {file, dir / "link.meg"}) {
+      try {
+        save(p, "replaced");
+        ADD_FAILURE() << p << " was written";
+      } catch (const EKestError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write file \"" + p.string() + "\": it is read-only");
+      }
+    }
+    EXPECT_EQ(ReadAll(file), "protected");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, readOnly);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"kept.meg", "link.meg"}));
+    // Any write bit makes it writable again.
+    fs::permissions(file, readOnly | fs::perms::owner_write);
+    save(file, "replaced");
+    EXPECT_EQ(ReadAll(file), "replaced");
+  }
+}
+
 }  // namespace
 }  // namespace kest

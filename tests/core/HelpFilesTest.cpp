@@ -134,6 +134,50 @@ TEST(HelpFiles, LinkInsideTheFolderDoesNotLeadOutside) {
   EXPECT_TRUE(FilesBelow(elsewhere).empty());
 }
 
+// An archive past the limit is refused and leaves nothing in the folder: neither when its declared sizes say
+// so, nor when an entry inflates past what it declares, after others were unpacked whole.
+TEST(ZipArchive, AnArchivePastItsLimitLeavesNothingBehind) {
+  for (const char* archive : {"large_entries.zip", "lying_sizes.zip"}) {
+    SCOPED_TRACE(archive);
+    const fs::path folder = test::MakeTempDir("unzip");
+    test::WriteFileBytes(folder / "a.dat", "kept");
+    TZipReader zip;
+    zip.Open(Fixture(archive));
+    zip.MaxExtractedBytes = 1000000;
+    try {
+      zip.Extract(folder.string());
+      ADD_FAILURE() << "unpacked";
+    } catch (const EKestError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "The zip archive " + Fixture(archive) + " unpacks to more than its allowed size");
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"a.dat"});
+    EXPECT_TRUE(ReadFileBytes(folder / "a.dat") == "kept") << "the file that was there stays";
+    zip.MaxExtractedBytes = 1100000;
+    zip.Extract(folder.string());
+    EXPECT_EQ(fs::file_size(folder / "a.dat"), 400000u);
+    EXPECT_EQ(fs::file_size(folder / "b.dat"), 700000u);
+  }
+}
+
+// A link already in the folder is replaced by the entry of its name; the file it names stays as it was.
+TEST(ZipArchive, AnEntryReplacesALinkInTheFolderNotTheFileItNames) {
+  const fs::path folder = test::MakeTempDir("unzip");
+  const fs::path outside = test::MakeTempDir("elsewhere") / "notes.txt";
+  test::WriteFileBytes(outside, "the user's notes");
+  fs::create_symlink(outside, folder / "index.htm");
+  TZipReader zip;
+  zip.Open(Fixture("help_small.zip"));
+  zip.Extract(folder.string());
+  EXPECT_EQ(ReadFileBytes(outside), "the user's notes");
+  EXPECT_FALSE(fs::is_symlink(folder / "index.htm"));
+  EXPECT_EQ(ReadFileBytes(folder / "index.htm"), "<html><body>index</body></html>\n");
+  EXPECT_EQ(FilesBelow(folder),
+            (std::vector<std::string>{"First_Time_User.htm", "index.htm", "topics/Open_Data.htm"}));
+}
+
 TEST(HelpFiles, TopicsOfHelpContexts) {
   struct Case {
     int context;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "DistTestSupport.h"
+#include "core/AminoModelTables.h"
 #include "distance/AminoModelTables.h"
 
 namespace kest::test {
@@ -136,8 +137,9 @@ TEST(AminoDistPeer, CloseAndDistantPairsWithGapsAgreeWithPhangorn) {
     const double d = gamma.Run();
     ASSERT_TRUE(IsValidDistValue(d));
     const double t = d / AminoModelTimeUnit;
-    const double* lam = m == gdDayhoff ? DayhoffEigenValues : JttEigenValues;
-    const auto* u = m == gdDayhoff ? DayhoffEigenVectors : JttEigenVectors;
+    const TAminoSpectrum& spectrum = m == gdDayhoff ? DayhoffSpectrum() : JttSpectrum();
+    const double* lam = spectrum.Lambda;
+    const auto* u = spectrum.U;
     const auto& n = gamma.Dist.PairTable;
     const double slope =
         (PairLogLikelihood(lam, u, n, t + 1e-4, a) - PairLogLikelihood(lam, u, n, t - 1e-4, a)) / 2e-4;
@@ -238,7 +240,7 @@ TEST(AminoDist, SaturatedEmpiricalPairIsIncalculable) {
   // Residue pairs in the proportions of independent draws from the model's frequencies: the likelihood
   // keeps rising towards infinite time.
   for (TDistType m : {gdDayhoff, gdJones}) {
-    const double(*u)[20] = m == gdDayhoff ? DayhoffEigenVectors : JttEigenVectors;
+    const double(*u)[20] = (m == gdDayhoff ? DayhoffSpectrum() : JttSpectrum()).U;
     std::string a, b;
     for (int x = 0; x < 20; ++x)
       for (int y = 0; y < 20; ++y) {
@@ -275,8 +277,9 @@ TEST(AminoDist, GammaEmpiricalEstimateMaximisesItsLikelihood) {
     const double d = run.Run();
     EXPECT_GT(d, d0 * 1.05);
     const double t = d / AminoModelTimeUnit, h = 1e-3 * t;
-    const double* lam = m == gdDayhoff ? DayhoffEigenValues : JttEigenValues;
-    const auto* u = m == gdDayhoff ? DayhoffEigenVectors : JttEigenVectors;
+    const TAminoSpectrum& spectrum = m == gdDayhoff ? DayhoffSpectrum() : JttSpectrum();
+    const double* lam = spectrum.Lambda;
+    const auto* u = spectrum.U;
     const auto& n = run.Dist.PairTable;
     const double mid = PairLogLikelihood(lam, u, n, t, a);
     EXPECT_GT(mid, PairLogLikelihood(lam, u, n, t - h, a));
@@ -291,11 +294,13 @@ TEST(AminoModelTables, SpectralFormHolds) {
   struct TModel {
     const double* Lam;
     const double (*U)[20];
+    const TAminoModelTable* Published;
     double FirstFreq, FirstEigen, LastEigen;
   };
   // Frequencies and extreme eigenvalues of the two models; the one-time-unit change is close to 1 %.
-  const TModel models[] = {{DayhoffEigenValues, DayhoffEigenVectors, 0.087127, -0.002352, -0.022178},
-                           {JttEigenValues, JttEigenVectors, 0.076748, -0.003117, -0.018886}};
+  const TModel models[] = {
+      {DayhoffSpectrum().Lambda, DayhoffSpectrum().U, &DayhoffAminoModel, 0.087127, -0.002352, -0.022178},
+      {JttSpectrum().Lambda, JttSpectrum().U, &JttAminoModel, 0.076748, -0.003117, -0.018886}};
   for (const auto& m : models) {
     EXPECT_EQ(m.Lam[0], 0.0);
     EXPECT_NEAR(m.U[0][0], m.FirstFreq, 1e-6);
@@ -324,6 +329,22 @@ TEST(AminoModelTables, SpectralFormHolds) {
     }
     EXPECT_NEAR(freqSum, 1.0, 1e-12);
     EXPECT_NEAR(change, 0.00993, 5e-5);
+    // The rate of change at t = 0 is the published exchangeability times both frequencies, up to the common
+    // time scale: the spectrum is the shared table's.
+    double scale = 0;
+    for (int x = 0; x < 20; ++x)
+      for (int y = 0; y < x; ++y) {
+        double slope = 0;
+        for (int k = 0; k < 20; ++k) slope += m.U[k][x] * m.U[k][y] * m.Lam[k];
+        const double s = AminoExchange(*m.Published, x, y);
+        if (s == 0) {
+          EXPECT_NEAR(slope, 0, 1e-15);
+          continue;
+        }
+        const double ratio = slope / (s * m.U[0][x] * m.U[0][y]);
+        if (scale == 0) scale = ratio;
+        EXPECT_NEAR(ratio, scale, 1e-9 * scale) << x << "," << y;
+      }
     // Chapman-Kolmogorov: f(s + t) = f(s) diag(π)⁻¹ f(t).
     for (int x = 0; x < 20; x += 7)
       for (int y = 0; y < 20; y += 3) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/HttpsStandIn.h"
@@ -94,6 +95,40 @@ TEST(HttpClient, PostsFollowOnlyRedirectsToTheirOwnServer) {
       EXPECT_TRUE(reply.Body.empty());
       EXPECT_EQ(requests.size(), 1u);
     }
+  }
+}
+
+// A get follows a redirect to another server without its own headers and credentials (an application key, an
+// account), and with them while it stays on its own.
+TEST(HttpClient, GetsCarryTheirHeadersAndCredentialsOnlyToTheirOwnServer) {
+  static test::THttpsStandIn other;
+  test::THttpsStandIn& server = test::THttpsStandIn::Shared();
+  ASSERT_TRUE(server.Running() && other.Running());
+  for (const bool sameServer : {true, false}) {
+    SCOPED_TRACE(sameServer ? "same server" : "other server");
+    other.Reset();
+    other.Serve("landing", "elsewhere");
+    server.Reset();
+    server.Serve("landing", "home");
+    server.Redirect("jobs", (sameServer ? server.Url : other.Url) + "landing");
+    THttpRequest get;
+    get.Url = server.Url + "jobs";
+    get.Headers = {"X-Service-Key: k-123"};
+    get.UserName = "someone";
+    get.Password = "secret";
+    const THttpReply reply = HttpRequest(get);
+    ASSERT_TRUE(reply.Ok) << reply.Error;
+    EXPECT_EQ(reply.Body, sameServer ? "home" : "elsewhere");
+    const auto first = server.Requests();
+    ASSERT_FALSE(first.empty());
+    const std::vector<std::string> own = first[0]["headers"];
+    EXPECT_NE(std::find(own.begin(), own.end(), "x-service-key"), own.end());
+    EXPECT_NE(std::find(own.begin(), own.end(), "authorization"), own.end());
+    const auto landed = sameServer ? server.Requests() : other.Requests();
+    ASSERT_EQ(landed.size(), sameServer ? 2u : 1u);
+    const std::vector<std::string> sent = landed.back()["headers"];
+    for (const char* name : {"x-service-key", "authorization"})
+      EXPECT_EQ(std::find(sent.begin(), sent.end(), name) != sent.end(), sameServer) << name;
   }
 }
 

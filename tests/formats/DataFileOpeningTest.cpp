@@ -229,7 +229,7 @@ TEST_F(DataFileOpening, TruncatedFilesAreRefusedNamingTheLine) {
       {"cut.nex", "#NEXUS\nBEGIN DATA;\n DIMENSIONS NTAX=2 NCHAR=4;\n MATRIX\n a ACGT\n b AC", "Line "},
       {"quote.nex", "#NEXUS\nBEGIN DATA;\n DIMENSIONS NTAX=2 NCHAR=4;\n MATRIX\n 'a ACGT\n b ACGT\n;\nEND;\n",
        "Line "},
-      {"cut.fasta", ">a\nACGT\n>b\nACGT\n>c\nAC", "On line: 6"},
+      {"cut.fasta", ">a\nACGT\n>b\nACGT\n>c\nAC", "cut.fasta, line 6: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

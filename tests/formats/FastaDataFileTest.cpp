@@ -59,41 +59,58 @@ TEST(FastaDataFile, NamesMadeAlikeByTheCutAreToldApart) {
   EXPECT_EQ(r.Warnings[1].substr(0, 32), "The names on lines 1 and 5 are b");
 }
 
+// Every message names the file and the line; an empty, binary or BOM-led file is told what it is, not to
+// align its sequences.
 TEST(FastaDataFile, MessagesOfBadFiles) {
   struct Row {
     const char* Text;
     TSnTokenCode Type;
+    int Line;
     const char* Message;
   };
   const Row rows[] = {
-      {">a\nACGT\n>b\nACG\n>c\nACGT\n", snNucleotide,
-       "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different lengths. On "
-       "line: 5"},
-      {">a\nACGT\n>b\nACGTA\n", snNucleotide,
+      {">a\nACGT\n>b\nACG\n>c\nACGT\n", snNucleotide, 5,
+       "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different lengths."},
+      {">a\nACGT\n>b\nACGTA\n", snNucleotide, 4,
        "Fasta parse error.  Expected '>', but found A.  Sequences are different lengths, check that they "
        "have "
-       "been aligned BEFORE analysis. On line: 4"},
+       "been aligned BEFORE analysis."},
       // The last sequence is checked too, and the message names it.
-      {">a\nACGT\n>b\nACGT\n>tail seq\nAC\n", snNucleotide,
-       "Fasta parse error.  The last sequence, tail, has 2 sites, but the first sequence has 4.  "
-       "Sequences "
-       "are different lengths, check that they have been aligned BEFORE analysis. On line: 6"},
-      {">a\nAC.T\n>b\nACGT\n", snNucleotide,
-       "Fasta parse error.  An identical symbol was found in the first sequence. On line: 2"},
-      {"\n>a\nACGT\n", snNucleotide,
-       "Fasta parse error.  Expected '>', but found \n.  Make sure your file is aligned before analysis, all "
-       "sequences must be the same length. On line: 1"},
-      {">\nACGT\n", snNucleotide,
-       "Fasta parse error.  Expected a name to follow '>', but none found On line: 1"},
-      {">a\n\n>b\nACGT\n", snNucleotide,
-       "FastA data parsing error.  Expected a sequence, but none found. On line: 3"},
-      {"", snNucleotide, "FastA data parsing error.  Expected a sequence, but none found. On line: 1"},
-      {">a\nACXT\n", snNucleotide,
-       "Invalid base found.  Expecting a nucleotide base, but found 'X'  On line: 2"},
-      {">a\nMKJL\n", snProtein, "Invalid Amino found.  Expecting an amino acid, but found 'J'  On line: 2"},
+      {">a\nACGT\n>b\nACGT\n>tail seq\nAC\n", snNucleotide, 6,
+       "Fasta parse error.  The last sequence, tail, has 2 sites, but the first sequence has 4.  Sequences "
+       "are "
+       "different lengths, check that they have been aligned BEFORE analysis."},
+      {">a\nAC.T\n>b\nACGT\n", snNucleotide, 2,
+       "Fasta parse error.  An identical symbol was found in the first sequence."},
+      {"x\n>a\nACGT\n", snNucleotide, 1,
+       "A FASTA file begins with a title line starting with '>', but this one begins with 'x'."},
+      {"\x01\x02\x7F>a\n", snNucleotide, 1,
+       "A FASTA file begins with a title line starting with '>', but this one begins with a byte that is not "
+       "text: it is damaged or is not a text file."},
+      {">\nACGT\n", snNucleotide, 1, "Fasta parse error.  Expected a name to follow '>', but none found"},
+      {">a\n\n>b\nACGT\n", snNucleotide, 3,
+       "FastA data parsing error.  Expected a sequence, but none found."},
+      {"", snNucleotide, 1, "The file is empty: it holds no FASTA sequence."},
+      {"\xEF\xBB\xBF", snNucleotide, 1, "The file is empty: it holds no FASTA sequence."},
+      {"\n\n", snNucleotide, 3, "The file holds no FASTA sequence, only blank lines."},
+      {">a\nACXT\n", snNucleotide, 2, "Invalid base found.  Expecting a nucleotide base, but found 'X' "},
+      {">a\nMKJL\n", snProtein, 2, "Invalid Amino found.  Expecting an amino acid, but found 'J' "},
   };
-  for (const Row& r : rows) EXPECT_EQ(ErrorOf(r.Text, r.Type), r.Message) << r.Text;
+  for (const Row& r : rows) {
+    const TDataFileInfo info = InfoFor(r.Text, r.Type);
+    std::string message = "(read)";
+    try {
+      ReadFastaFile(info, nullptr);
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message, info.GetFileName() + ", line " + std::to_string(r.Line) + ": " + r.Message) << r.Text;
+  }
   EXPECT_EQ(ErrorOf(">a\nMKX*-\n>b\nmkvl.\n", snProtein), "(read)");
+  // A byte-order mark and blank lines before the first title are no part of the data.
+  TFastaRead read = ReadFastaFile(InfoFor("\xEF\xBB\xBF\n>a b\nACGT\n>c\nACGA\n", snNucleotide), nullptr);
+  EXPECT_EQ(read.Names, (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(read.Sequences, (std::vector<std::string>{"ACGT", "ACGA"}));
 }
 
 class FastaOpening : public ::testing::Test {

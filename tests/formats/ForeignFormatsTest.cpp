@@ -7,6 +7,7 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/StringList.h"
 #include "formats/FormatConvertToKest.h"
 #include "formats/NativeTextResidues.h"
 #include "support/TestSupport.h"
@@ -369,6 +370,36 @@ TEST(ForeignFormatsTest, WrappedLinesKeepEveryResidueInPlace) {
     WrapSequenceLines(sequence, lines);
     ASSERT_EQ(lines.Count(), static_cast<int>(expected.size())) << length;
     for (int k = 0; k < lines.Count(); ++k) EXPECT_EQ(lines[k], expected[k]) << length << " line " << k;
+  }
+}
+
+// The text editor converts the text it shows, unsaved edits and all, not the file on disk; a fault in the
+// text names the file and line.
+TEST(ForeignFormatsTest, NexusConversionReadsTheEditedText) {
+  const auto dir = test::MakeTempDir("nexus_edit");
+  const std::string file = (dir / "edited.nex").string();
+  test::WriteFileBytes(file,
+                       "#NEXUS\nbegin data;\n dimensions ntax=2 nchar=4;\n format datatype=dna;\n"
+                       " matrix\n a AAAA\n b AAAT\n ;\nend;\n");
+  TStringList edited;
+  edited.SetText(
+      "\xEF\xBB\xBF#NEXUS\nbegin data;\n dimensions ntax=2 nchar=4;\n format datatype=dna;\n"
+      " matrix\n a CCCC\n 'b b' CCCG\n ;\nend;\n");
+  auto converter = TFormatConvertToKest::CreateFromLines(edited, gm_NEXUS);
+  converter->FileName = file;
+  const TStringList& out = converter->ConvertOrRaise();
+  const std::string text = out.Text();
+  EXPECT_NE(text.find("CCCG"), std::string::npos) << text;
+  EXPECT_EQ(text.find("AAAT"), std::string::npos) << text;
+
+  edited.SetText("#NEXUS\nbegin data;\n dimensions ntax=2 nchar=4;\n matrix\n a CCCC\n");
+  auto cut = TFormatConvertToKest::CreateFromLines(edited, gm_NEXUS);
+  cut->FileName = file;
+  try {
+    cut->ConvertOrRaise();
+    ADD_FAILURE() << "a cut text converts";
+  } catch (const EKestError& e) {
+    EXPECT_EQ(std::string(e.what()).find(file + ": Line "), 0u) << e.what();
   }
 }
 

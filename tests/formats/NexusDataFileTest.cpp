@@ -6,6 +6,7 @@
 #include "data/D_InputSeqData.h"
 #include "formats/DataFileOpening.h"
 #include "shell/ActiveData.h"
+#include "shell/WindowFactories.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -41,14 +42,47 @@ TEST_F(NexusDataFile, DataBlockBecomesActiveWithMatchCharactersResolved) {
   EXPECT_NE(d->NexusFile, nullptr);
 }
 
-TEST_F(NexusDataFile, FileWithoutCharactersShowsTheMessageAndOpensNothing) {
-  const std::string file = test::DataPath("opening/trees_only.nex").string();
-  EXPECT_FALSE(DoOpenDataFile(file, true));
+// A file of trees alone goes to the tree explorer; one of sequences and trees opens the sequences and
+// offers the trees; one of neither says so.
+TEST_F(NexusDataFile, TreesGoToTheTreeExplorerAndBothBlocksAreOffered) {
+  std::vector<std::string> trees;
+  const TFileWindowFactory before = RegisterFileWindowFactory(fwNewickTree, [&trees](const std::string& f) {
+    trees.push_back(f);
+    return true;
+  });
+  const std::string treesOnly = test::DataPath("opening/trees_only.nex").string();
+  EXPECT_TRUE(DoOpenDataFile(treesOnly, true));
+  EXPECT_FALSE(ActiveData().HasActiveData());
+  EXPECT_EQ(trees, std::vector<std::string>{treesOnly});
+
+  const auto dir = test::MakeTempDir("nexusboth");
+  const std::string both = (dir / "both.nex").string();
+  test::WriteFileBytes(both, test::ReadFileBytes(test::DataPath("opening/dna.nex")) +
+                                 "\nBEGIN TREES;\n  TREE one = ((Taxon_one,b),c);\nEND;\n");
+  for (const int answer : {mrNo, mrYes}) {
+    trees.clear();
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(mrNo);  // not coding
+    RecordingUI().QueueAnswer(answer);
+    ASSERT_TRUE(DoOpenDataFile(both, true));
+    EXPECT_EQ(ActiveData().DataTitle(), "NEXUS file");
+    EXPECT_EQ(RecordingUI().LastText(),
+              "The file " + both +
+                  " holds trees as well as sequences. Do you want to display its trees in a Tree Explorer?");
+    EXPECT_EQ(trees, answer == mrYes ? std::vector<std::string>{both} : std::vector<std::string>{});
+    ActiveData().CloseActiveData();
+  }
+  RegisterFileWindowFactory(fwNewickTree, before);
+
+  const std::string neither = (dir / "neither.nex").string();
+  test::WriteFileBytes(neither, "#NEXUS\nBEGIN TAXA;\n  DIMENSIONS NTAX=2;\n  TAXLABELS a b;\nEND;\n");
+  RecordingUI().Clear();
+  EXPECT_FALSE(DoOpenDataFile(neither, true));
   EXPECT_FALSE(ActiveData().HasActiveData());
   bool shown = false;
   for (const auto& s : RecordingUI().Log())
-    shown =
-        shown || (s.Kind == "error" && s.Text == file + ": No CHARACTERS block was found in the NEXUS file");
+    shown = shown ||
+            (s.Kind == "error" && s.Text == neither + ": No CHARACTERS block was found in the NEXUS file");
   EXPECT_TRUE(shown);
 }
 

@@ -44,8 +44,9 @@ TEST(NexusFileTest, EdgeCases) {
   const TNexusCase cases[] = {
       {"comment before the header", "[x]\n#NEXUS\n" + DataBlock("DATATYPE=DNA", kPlainMatrix), oInvalid,
        "Line 1, Column 1 - Nexus files must begin with the #NEXUS command", nullptr},
+      // A byte-order mark is no part of the text.
       {"byte-order mark before the header", "\xEF\xBB\xBF#NEXUS\n" + DataBlock("DATATYPE=DNA", kPlainMatrix),
-       oInvalid, "Nexus files must begin with the #NEXUS command", nullptr},
+       oValid, "", [](TNexusFile& f) { EXPECT_EQ(f.CharactersBlockCount(), 1); }},
       {"lower-case block words",
        "#NEXUS\nbegin data;\n dimensions ntax=2 nchar=8;\n format datatype=dna;\n"
        " matrix\n a ACGTACGT\n b ACGTACGA\n ;\nend;\n",

@@ -233,20 +233,25 @@ std::vector<const TLikelihoodKernels*> AllKernels();
 TEST(MLTreeLikelihood, NodeTermsInBlocksEqualThePerPatternSum) {
   TExactGammaRates exact;
   struct TCase {
-    std::string Alignment, Newick;
+    std::string Alignment, Newick, Model;
     bool Weighted;
   };
-  const std::vector<TCase> cases{{"sim1000.phy", "sim1000.nwk", false},
-                                 {"sim1000.phy", "sim1000.nwk", true},
-                                 {"sim12amb.phy", "sim12.nwk", false},
-                                 {"sim12amb.phy", "sim12.nwk", true}};
+  // With and without site weights and an invariant class, with scale steps (the thousand taxa) and with
+  // ambiguities and gaps, whose constant sites allow several states.
+  std::vector<TCase> cases;
+  for (const char* model : {"HKY+G", "HKY+I+G"})
+    for (const bool weighted : {false, true}) {
+      cases.push_back({"sim1000.phy", "sim1000.nwk", model, weighted});
+      cases.push_back({"sim12amb.phy", "sim12.nwk", model, weighted});
+    }
   for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Alignment + " " + c.Model + (c.Weighted ? " weighted" : ""));
     const TMLSeqData data = ReadMLPhylip(c.Alignment);
     const int32_t sites = static_cast<int32_t>(data.Seqs[0].size());
     std::vector<int32_t> weights(static_cast<size_t>(sites) + 1, 0);
     std::mt19937 rng(3);
     for (int32_t i = 0; i < sites; ++i) ++weights[1 + rng() % static_cast<uint32_t>(sites)];
-    auto model = MakeModel("HKY+G", data.Seqs, false);
+    auto model = MakeModel(c.Model, data.Seqs, false);
     if (c.Weighted) model->SetBootTable(&weights);
     auto td = TreeFromNewick(ReadNewick(c.Newick), data.Names);
     TMLTree tree(data.Seqs, *td, *model, false);
@@ -254,7 +259,7 @@ TEST(MLTreeLikelihood, NodeTermsInBlocksEqualThePerPatternSum) {
     tree.ComputeAllL0();
     const int32_t n = tree.NoOfSeqs;
     const int32_t step = std::max(1, (n - 1) / 16);
-    int scaled = 0;
+    int scaled = 0, constant = 0;
     for (int32_t v = n; v <= 2 * n - 2; v += step) {
       TMLTreeNode* x = tree.Node[static_cast<size_t>(v)].get();
       const bool upper = x != tree.Root;
@@ -270,18 +275,25 @@ TEST(MLTreeLikelihood, NodeTermsInBlocksEqualThePerPatternSum) {
                 model->Freq[static_cast<size_t>(k)] * (upper ? x->L0.At(r, c0)[k] : 1.0) * x->L1.At(r, c1)[k];
         scaled += scale > 0;
         const int32_t w = (c.Weighted ? tree.PatternWeight : tree.PatternCount)[static_cast<size_t>(i)];
-        ref += w * (std::log(static_cast<long double>(sum) / 4) - scale * kScaleExponent * std::log(2.0L));
+        const long double lnVariable = std::log(static_cast<long double>(sum) * (1 - model->Invar) / 4) -
+                                       scale * kScaleExponent * std::log(2.0L);
+        const long double invariant = model->InvarSiteFreq(s) * static_cast<long double>(model->Invar);
+        constant += invariant > 0;
+        ref += w * (invariant > 0 ? std::log(std::exp(lnVariable) + invariant) : lnVariable);
       }
       for (const TLikelihoodKernels* k : AllKernels()) {
         tree.Kernels = k;
         const double got = tree.NodeLogLikelihood(x, *model);
         EXPECT_NEAR(got, static_cast<double>(ref), 1e-9 * std::fabs(static_cast<double>(ref)))
-            << c.Alignment << (c.Weighted ? " weighted" : "") << " node " << v << " " << k->Name;
+            << "node " << v << " " << k->Name;
       }
       tree.Kernels = &ActiveLikelihoodKernels();
     }
     if (c.Alignment == "sim1000.phy") {
       EXPECT_GT(scaled, 0) << "patterns with scale steps";
+    }
+    if (model->UseInvar) {
+      EXPECT_GT(constant, 0) << "patterns with an invariant part";
     }
   }
 }

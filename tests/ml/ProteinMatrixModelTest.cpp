@@ -72,11 +72,13 @@ TEST(ProteinMatrixModel, ProbabilitiesAndRateMatricesOfEveryModel) {
 }
 
 TEST(ProteinMatrixModel, StoredFrequenciesAreUsedAsProportions) {
-  // Dayhoff's four-decimal frequencies sum to 1.0001 and mtREV24's three-decimal ones to 1.000: the models
-  // use them normalised to a sum of 1.
+  // The published frequencies to six decimals (Dayhoff's and JTT's sum to 1.000001): the models use them
+  // normalised to a sum of 1.
   TDayhoffModel dayhoff(false, 0, false, 1);
-  EXPECT_NEAR(dayhoff.ModelFreq[0], 0.0871 / 1.0001, 1e-15);
-  EXPECT_NEAR(dayhoff.ModelFreq[19], 0.0647 / 1.0001, 1e-15);
+  EXPECT_NEAR(dayhoff.ModelFreq[0], 0.087127 / 1.000001, 1e-15);
+  EXPECT_NEAR(dayhoff.ModelFreq[19], 0.064718 / 1.000001, 1e-15);
+  TJTTModel jtt(false, 0, false, 1);
+  EXPECT_NEAR(jtt.ModelFreq[0], 0.076748 / 1.000001, 1e-15);
   for (auto& m : AllModels(false, false, 1)) {
     Extended sum = 0;
     for (Extended f : m->ModelFreq) sum += f;

@@ -1,6 +1,7 @@
 // The substitution models against the peers' stored figures (tests/data/mlmodels/peers.tsv, made by
 // make_fixture.py there): fixed-parameter log likelihoods beside IQ-TREE 2, the HKY kappa beside baseml with
-// fixed branch lengths, and pairwise distances beside phangorn's dist.ml.
+// fixed branch lengths, and pairwise distances beside phangorn's dist.ml; and the protein models' fits to
+// real data beside IQ-TREE 2's (chloroplast_peers.tsv, made by chloroplast_peers.sh there).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "core/DistanceMatrix.h"
+#include "gamma/GammaExact.h"
+#include "gamma/GammaFuncs.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/models/GTRModel.h"
 #include "ml/models/HKYModel.h"
@@ -76,15 +79,15 @@ std::string TreeFor(const std::string& alignment) {
   return s.str();
 }
 
-std::unique_ptr<TProteinMatrixModel> ProteinModel(const std::string& name, bool useFreq) {
-  if (name == "Dayhoff") return std::make_unique<TDayhoffModel>(false, 0, useFreq, 1);
-  if (name == "JTT") return std::make_unique<TJTTModel>(false, 0, useFreq, 1);
-  if (name == "mtREV24") return std::make_unique<TmtREV24Model>(false, 0, useFreq, 1);
-  if (name == "cpREV") return std::make_unique<TcpREVModel>(false, 0, useFreq, 1);
-  if (name == "rtREV") return std::make_unique<TrtREVModel>(false, 0, useFreq, 1);
-  if (name == "WAG") return std::make_unique<TWAGModel>(false, 0, useFreq, 1);
-  if (name == "LG") return std::make_unique<TLGModel>(false, 0, useFreq, 1);
-  if (name == "Poisson") return std::make_unique<TPoissonModel>(false, 0, useFreq, 1);
+std::unique_ptr<TProteinMatrixModel> ProteinModel(const std::string& name, bool useFreq, int rates = 1) {
+  if (name == "Dayhoff") return std::make_unique<TDayhoffModel>(false, 0, useFreq, rates);
+  if (name == "JTT") return std::make_unique<TJTTModel>(false, 0, useFreq, rates);
+  if (name == "mtREV24") return std::make_unique<TmtREV24Model>(false, 0, useFreq, rates);
+  if (name == "cpREV") return std::make_unique<TcpREVModel>(false, 0, useFreq, rates);
+  if (name == "rtREV") return std::make_unique<TrtREVModel>(false, 0, useFreq, rates);
+  if (name == "WAG") return std::make_unique<TWAGModel>(false, 0, useFreq, rates);
+  if (name == "LG") return std::make_unique<TLGModel>(false, 0, useFreq, rates);
+  if (name == "Poisson") return std::make_unique<TPoissonModel>(false, 0, useFreq, rates);
   return nullptr;
 }
 
@@ -199,6 +202,44 @@ TEST(SubstitutionModelPeers, PairwiseDistancesEqualPhangorn) {
       EXPECT_NEAR(D[i][j], peer, 1e-3 * peer) << key << " " << a << " " << b;
     }
   }
+}
+
+// phangorn's chloroplast proteins (19 x 5,144, r-cran-phangorn) on a fixed topology: every protein model,
+// with and without four gamma categories, reaches IQ-TREE's maximum within 0.01 and its gamma shape. The
+// peer's category rates are the exact means, injected here in place of the tabulated ones.
+TEST(SubstitutionModelPeers, ProteinModelFitsToRealDataEqualIQTree) {
+  struct TExactRates {
+    TExactRates() : Saved(SetGammaCategoryRatesSource(ExactGammaCategoryRates)) {}
+    ~TExactRates() { SetGammaCategoryRatesSource(Saved); }
+    TGammaCategoryRatesSource Saved;
+  } exact;
+  const TMLSeqData data = ReadMLPhylip("../mlmodels/chloroplast.phy");
+  const auto td = TreeFromNewick(ReadNewick("../mlmodels/chloroplast.nwk"), data.Names);
+  std::ifstream in(test::DataPath("mlmodels/chloroplast_peers.tsv"));
+  std::string line;
+  std::getline(in, line);
+  int compared = 0;
+  while (std::getline(in, line)) {
+    std::stringstream s(line);
+    std::string name, lnl, alpha;
+    std::getline(s, name, '\t');
+    std::getline(s, lnl, '\t');
+    std::getline(s, alpha, '\t');
+    SCOPED_TRACE(name);
+    const bool gamma = name.size() > 3 && name.compare(name.size() - 3, 3, "+G4") == 0;
+    std::string base = gamma ? name.substr(0, name.size() - 3) : name;
+    if (base == "mtREV") base = "mtREV24";
+    auto model = ProteinModel(base, false, gamma ? 4 : 1);
+    ASSERT_TRUE(model);
+    TMLTree tree(data.Seqs, *td, *model, false);
+    tree.SetNoOfThreads(4);
+    tree.Initialize(true, true);
+    ASSERT_TRUE(tree.Optimize(nullptr, "", true));
+    EXPECT_NEAR(tree.LogLikelihood, std::stod(lnl), 0.01);
+    if (gamma) EXPECT_NEAR(model->Gamma, std::stod(alpha), 1e-3);
+    ++compared;
+  }
+  EXPECT_EQ(compared, 16);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "DistDataBuilder.h"
 #include "SeqDataBuilder.h"
 #include "core/KestErrors.h"
+#include "data/OtuInfo.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -306,21 +307,47 @@ TEST(DataSessionFileTest, TruncatedAndDamagedFilesAreRefused) {
   }
 }
 
-TEST(DataSessionFileTest, CommasInNamesAreRefusedBeforeWriting) {
+// Author-and-year names hold commas: the session carries them, and a session without one is written as
+// before, byte for byte, so that files of either kind read alike. A group name is stored in the taxon's
+// information command too, which cannot carry a comma: it is refused before anything is written.
+TEST(DataSessionFileTest, CommasInNamesComeBackAndInGroupsAreRefused) {
   const auto dir = test::MakeTempDir();
   const std::string file = (dir / "s.kdsx").string();
-  test::WriteFileBytes(file, "old");
   test::TScopedSeqExplorerState vs;
-  auto s = test::BuildSeqData({{"a,b", "ACGT", ""}, {"c", "ACGT", "x,y"}}, true, false);
-  RecordingUI().Clear();
-  std::string error;
-  EXPECT_FALSE(SaveSequenceSession(*s, vs.State, file, &error));
-  EXPECT_NE(error.find("\"a,b\""), std::string::npos);
-  EXPECT_EQ(RecordingUI().Log().back().Text, error);
-  EXPECT_EQ(test::ReadFileBytes(file), "old");
+  auto s = test::BuildSeqData({{"Mus (Cuvier, 1800)", "ACGT", "g"}, {"c", "ACGT", ""}}, true, false);
+  ASSERT_TRUE(SaveSequenceSession(*s, vs.State, file, nullptr));
+  TDataSessionContent c = ReadDataSessionFile(file, true);
+  ASSERT_EQ(c.SeqData->NoOfTaxa, 2);
+  EXPECT_EQ(c.SeqData->OtuInfos->GetInfo(0)->Name, "Mus (Cuvier, 1800)");
+  EXPECT_EQ(c.SeqData->OtuInfos->GetInfo(0)->GetGpName(), "g");
+  auto plain = test::BuildSeqData({{"Mus (Cuvier  1800)", "ACGT", "g"}, {"c", "ACGT", ""}}, true, false);
+  const std::string withCommas = SequenceSessionBytes(*s, vs.State, "t", "", kDataSessionVersion);
+  const std::string expected = SequenceSessionBytes(*plain, vs.State, "t", "", kDataSessionVersion);
+  ASSERT_EQ(withCommas.size(), expected.size());
+  int changed = 0;
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    if (expected[k] != withCommas[k]) {
+      ++changed;
+      EXPECT_EQ(expected[k], ' ') << k;
+      EXPECT_EQ(withCommas[k], kSessionListComma) << k;
+    }
+  EXPECT_EQ(changed, 1);
 
-  auto d = test::BuildDistData({{"A", "g"}, {"B", "g,h"}}, {{0, 1}, {1, 0}});
-  EXPECT_FALSE(SaveDistanceSession(*d, TVS_DistDataExplorer(), file, &error));
+  auto d = test::BuildDistData({{"A, 1800", "g"}, {"B", "h"}}, {{0, 1}, {1, 0}});
+  ASSERT_TRUE(SaveDistanceSession(*d, TVS_DistDataExplorer(), file, nullptr));
+  TDataSessionContent e = ReadDataSessionFile(file, true);
+  ASSERT_EQ(e.DistData->OtuInfos->Count(), 2);
+  EXPECT_EQ(e.DistData->OtuInfos->GetInfo(0)->Name, "A, 1800");
+
+  test::WriteFileBytes(file, "old");
+  auto g = test::BuildSeqData({{"a", "ACGT", ""}, {"c", "ACGT", "x,y"}}, true, false);
+  std::string error;
+  RecordingUI().Clear();
+  EXPECT_FALSE(SaveSequenceSession(*g, vs.State, file, &error));
+  EXPECT_NE(error.find("\"x,y\" of taxon \"c\""), std::string::npos) << error;
+  EXPECT_EQ(RecordingUI().Log().back().Text, error);
+  auto h = test::BuildDistData({{"A", "g"}, {"B", "g,h"}}, {{0, 1}, {1, 0}});
+  EXPECT_FALSE(SaveDistanceSession(*h, TVS_DistDataExplorer(), file, &error));
   EXPECT_EQ(error.rfind("Unable to save Distance Data Input Session: ", 0), 0u);
   EXPECT_NE(error.find("\"g,h\" of taxon \"B\""), std::string::npos);
   EXPECT_EQ(test::ReadFileBytes(file), "old");

@@ -110,11 +110,14 @@ TEST(DistExportTest, PairsAsTextAndCsv) {
   EXPECT_EQ(Lines(*d->ExportDistances(o)), csv);
 }
 
+// A cell holds any text: "dup name" and "dup_name" stay two names, a comma is quoted.
 TEST(DistExportTest, MatrixAsCsvAndWorkbook) {
-  auto d = BuildDistData({{"A x"}, {"B"}}, {{0, 0.25}, {0.25, 0}});
+  auto d = BuildDistData({{"dup name"}, {"dup_name"}, {"Mus (Cuvier, 1800)"}},
+                         {{0, 0.25, 0.5}, {0.25, 0, 0.75}, {0.5, 0.75, 0}});
   TDistExportOptions o = TextOptions();
   o.ExportFormat = defCsv;
-  const std::vector<std::string> csv = {"A_x,", "B,0.2500"};
+  const std::vector<std::string> csv = {"dup name,,", "dup_name,0.2500,",
+                                        "\"Mus (Cuvier, 1800)\",0.5000,0.7500"};
   EXPECT_EQ(Lines(*d->ExportDistances(o)), csv);
 
   const auto dir = test::MakeTempDir();

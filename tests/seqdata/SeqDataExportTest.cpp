@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -64,9 +65,10 @@ const TExportCase kPeerCases[] = {
     {"export.kest", sefKest, 10, true},
 };
 
-// The exports match the stored files that make_export_readback.sh read with Biopython's AlignIO and ape's
-// read.dna; what the peers read holds the residues of the used taxa. Set KEST_EXPORT_FIXTURE_DIR to write
-// the files afresh.
+// The exports match the stored files that make_export_readback.sh read with Biopython, DendroPy, ape and
+// IQ-TREE 2; every peer reads every file, with the names whole (a blank as "_" only where the format or
+// IQ-TREE needs it) and the residues of the used taxa. Set KEST_EXPORT_FIXTURE_DIR to write the files
+// afresh.
 TEST(SeqDataExportTest, ExportsReadBackByPeersGiveTheSameResidues) {
   test::TScopedSeqExplorerState vs;
   auto d = test::BuildSeqData(kTaxa, true, false);
@@ -82,9 +84,11 @@ TEST(SeqDataExportTest, ExportsReadBackByPeersGiveTheSameResidues) {
   std::ifstream in(test::DataPath("distdata/export_readback.txt"));
   std::map<std::string, int> readers;
   std::string line;
-  const std::map<std::string, std::string> residues = {
-      {"alpha", kTaxa[0].Seq},          {"beta_beta", kTaxa[1].Seq},  {"beta beta", kTaxa[1].Seq},
-      {"longtaxonname1", kTaxa[2].Seq}, {"longtaxonn", kTaxa[2].Seq}, {"gamma", kTaxa[4].Seq}};
+  const std::map<std::string, std::string> residues = {{"alpha", kTaxa[0].Seq},
+                                                       {"beta_beta", kTaxa[1].Seq},
+                                                       {"beta beta", kTaxa[1].Seq},
+                                                       {"longtaxonname1", kTaxa[2].Seq},
+                                                       {"gamma", kTaxa[4].Seq}};
   while (std::getline(in, line)) {
     std::istringstream ls(line);
     std::string reader, file, name, seq, word;
@@ -96,14 +100,22 @@ TEST(SeqDataExportTest, ExportsReadBackByPeersGiveTheSameResidues) {
     seq = words.back();
     for (size_t k = 0; k + 1 < words.size(); ++k) name += (k ? " " : "") + words[k];
     ASSERT_TRUE(residues.count(name)) << line;
-    EXPECT_EQ(UpperCase(seq), residues.at(name)) << line;
+    // NEXUS holds the blank; ape's read.nexus.data and IQ-TREE give "_" for it whatever they read.
+    if (file.ends_with(".nex") && name.starts_with("beta") && (reader == "biopython" || reader == "dendropy"))
+      EXPECT_EQ(name, "beta beta") << line;
+    std::string want = residues.at(name);
+    // IQ-TREE prints an unknown base as a gap.
+    if (reader == "iqtree") std::replace(want.begin(), want.end(), 'N', '-');
+    EXPECT_EQ(UpperCase(seq), want) << line;
     ++readers[reader + " " + file];
   }
-  for (const char* key :
-       {"biopython export_paup4.nex", "biopython export_paup3.nex", "biopython export_interleaved.phy",
-        "biopython export_sequential.phy", "biopython export.fas", "ape export_interleaved.phy",
-        "ape export_sequential.phy", "ape export.fas"})
-    EXPECT_EQ(readers[key], 4) << key;
+  // Every peer reads every file.
+  for (const char* peer : {"biopython", "dendropy", "ape", "iqtree"})
+    for (const TExportCase& c : kPeerCases) {
+      if (c.Format == sefKest) continue;
+      const std::string key = std::string(peer) + " " + c.File;
+      EXPECT_EQ(readers[key], 4) << key;
+    }
 }
 
 TEST(SeqDataExportTest, NativeFormatWithDomainsLabelsAndNumbers) {
@@ -222,19 +234,32 @@ TEST(SeqDataExportTest, SiteChoices) {
   EXPECT_FALSE(std::filesystem::exists(dir / "n.fas"));
 }
 
+// The explorer's "Use Identical Symbol" view does not reach the file: only the export's own choice does.
+// A name of ten or more characters makes the PHYLIP file relaxed, every name set off by a blank.
 TEST(SeqDataExportTest, PhylipNamesIdenticalSymbolAndNumbers) {
   test::TScopedSeqExplorerState vs;
   vs.State.UseIdenticalSymbol = true;
   auto d = test::BuildSeqData({{"tenchars10", "A-CGT", "", true}, {"elevenchars", "A-CGA", "", true}}, true,
                               false);
-  EXPECT_EQ(Export(*d, Options(sefPhylip, 80, false), "x.phy"),
-            "2 5\ntenchars10\nA-CGT\nelevenchar \n.-..A\n");
+  TSeqExportOptions phylip = Options(sefPhylip, 80, false);
+  EXPECT_EQ(Export(*d, phylip, "x.phy"), "2 5\ntenchars10  A-CGT\nelevenchars A-CGA\n");
+  phylip.UseIdenticalSymbol = true;
+  EXPECT_EQ(Export(*d, phylip, "x.phy"), "2 5\ntenchars10  A-CGT\nelevenchars .-..A\n");
+  auto shortNames =
+      test::BuildSeqData({{"nine_char", "A-CGT", "", true}, {"b", "A-CGA", "", true}}, true, false);
+  EXPECT_EQ(Export(*shortNames, Options(sefPhylip, 3, true), "s.phy"),
+            "2 5\nnine_char A-C\nb         A-C\n\n          GT\n          GA\n");
+  EXPECT_EQ(Export(*shortNames, Options(sefNexusPaup3, 80, false), "s.nex"),
+            "#NEXUS\n[ Title Export test]\nbegin data;\n   dimensions ntax=2 nchar=5;\n"
+            "   format missing=? gap=- datatype=nucleotide;\n   matrix\n\n"
+            "'nine_char' A-CGT\nb           A-CGA\n;\nend;\n");
   TSeqExportOptions o = Options(sefNexusPaup3, 3, true);
+  o.UseIdenticalSymbol = true;
   o.SiteNumbersOnTop = true;
   o.SiteNumbersAtLineEnd = true;
   EXPECT_EQ(Export(*d, o, "x.nex"),
             "#NEXUS\n[ Title Export test]\nbegin data;\n   dimensions ntax=2 nchar=5;\n"
-            "   format missing=? gap=- matchchar=. datatype=nucleotide interleave=yes;\n   matrix\n\n"
+            "   format missing=? gap=- matchchar=. datatype=nucleotide interleave;\n   matrix\n\n"
             "[           123]\n"
             "tenchars10  A-C [3]\n"
             "elevenchars .-. [3]\n"

@@ -19,35 +19,43 @@
 
 namespace kest::test {
 
+// The same, once ready(w) holds too. A window that prepares itself in a call of its own after it shows, and
+// lets events through on the way (a progress bar), can reach the action inside that call: a wait there for
+// the window to be ready would wait for the very call it interrupts, until its time runs out. Past the time
+// limit the action runs on the window all the same.
 template <class W>
-void WhenModal(std::function<void(W*)> act, int timeoutMs = 5000) {
+void WhenModal(std::function<bool(W*)> ready, std::function<void(W*)> act, int timeoutMs) {
   auto* timer = new QTimer();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   auto done = std::make_shared<bool>(false);
   // A wait belongs to its test: one left over would act on the next test's window, often through
   // references to the finished test's locals.
   const ::testing::TestInfo* owner = ::testing::UnitTest::GetInstance()->current_test_info();
-  QObject::connect(timer, &QTimer::timeout, [timer, deadline, done, owner, act = std::move(act)] {
-    if (*done) return;
-    if (::testing::UnitTest::GetInstance()->current_test_info() != owner) {
-      *done = true;
-      timer->stop();
-      timer->deleteLater();
-      return;
-    }
-    W* w = qobject_cast<W*>(QApplication::activeModalWidget());
-    if (w && w->isVisible()) {
-      *done = true;
-      timer->stop();
-      timer->deleteLater();
-      act(w);
-    } else if (std::chrono::steady_clock::now() > deadline) {
-      *done = true;
-      timer->stop();
-      timer->deleteLater();
-    }
-  });
+  QObject::connect(timer, &QTimer::timeout,
+                   [timer, deadline, done, owner, ready = std::move(ready), act = std::move(act)] {
+                     if (*done) return;
+                     const auto stop = [&] {
+                       *done = true;
+                       timer->stop();
+                       timer->deleteLater();
+                     };
+                     if (::testing::UnitTest::GetInstance()->current_test_info() != owner) return stop();
+                     W* w = qobject_cast<W*>(QApplication::activeModalWidget());
+                     if (w && w->isVisible() && (!ready || ready(w))) {
+                       stop();
+                       act(w);
+                     } else if (std::chrono::steady_clock::now() > deadline) {
+                       stop();
+                       // Its own checks then fail and end the window, which would otherwise wait for ever.
+                       if (w && w->isVisible()) act(w);
+                     }
+                   });
   timer->start(5);
+}
+
+template <class W>
+void WhenModal(std::function<void(W*)> act, int timeoutMs = 5000) {
+  WhenModal<W>(std::function<bool(W*)>(), std::move(act), timeoutMs);
 }
 
 // Saves a picture of the window into KEST_SCREENSHOT_DIR (else a private folder); the path.

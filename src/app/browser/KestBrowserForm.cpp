@@ -433,12 +433,19 @@ void TKestBrowserFrm::WireFrame(TBrowserTab& tab, TBrowserFrame& frame) {
   frame.OnOpenInNewTab = [this](const std::string& url) { OpenInNewTab(url); };
   frame.OnContextMenuCommand = [this](int id, const std::string& link) { ContextMenuCommand(id, link); };
   frame.ProgramPages = ShowsProgramPages();
-  frame.OnExternalLink = [this](const std::string& url) {
-    if (ExternalOpener)
-      ExternalOpener(url);
-    else
-      QDesktopServices::openUrl(QUrl(Q(url)));
-  };
+  frame.OnExternalLink = [this](const std::string& url) { OpenOutside(url); };
+}
+
+void TKestBrowserFrm::OpenOutside(const std::string& url) {
+  // The system opens any address with the program it names: a file link could run what it points at.
+  const QString scheme = QUrl(Q(url)).scheme().toLower();
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
+      scheme != QLatin1String("mailto"))
+    return;
+  if (ExternalOpener)
+    ExternalOpener(url);
+  else
+    QDesktopServices::openUrl(QUrl(Q(url)));
 }
 
 bool TKestBrowserFrm::IsCurrentFrame(TBrowserFrame* frame) const {
@@ -769,12 +776,7 @@ void TKestBrowserFrm::ContextMenuCommand(int command, const std::string& link) {
   // The program's own pages open no address of another kind in the program.
   if (ShowsProgramPages() && command != kCopyLinkToClipboard &&
       QUrl(Q(FLinkAddress)).scheme() != QLatin1String(kProgramPageScheme)) {
-    if (!FLinkAddress.empty()) {
-      if (ExternalOpener)
-        ExternalOpener(FLinkAddress);
-      else
-        QDesktopServices::openUrl(QUrl(Q(FLinkAddress)));
-    }
+    OpenOutside(FLinkAddress);
     return;
   }
   if (command == kOpenLinkInNewTab) {

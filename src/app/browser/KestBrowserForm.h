@@ -126,7 +126,8 @@ class TKestBrowserFrm : public QMainWindow {
   std::function<std::unique_ptr<QPagedPaintDevice>()> CaptionPrinter;
   // The printer a page prints on; the print dialog's unless set (null: cancelled).
   std::function<std::unique_ptr<QPrinter>()> PagePrinter;
-  // Opens an address in the system's browser; a clicked link on the program's own pages goes here.
+  // Opens an address in the system's browser; a clicked link on the program's own pages goes here, when it
+  // is a web or mail address.
   std::function<bool(const std::string&)> ExternalOpener;
   // Result, caption and citation pages: shown from memory on their own profile.
   bool ShowsProgramPages() const;
@@ -160,6 +161,7 @@ class TKestBrowserFrm : public QMainWindow {
   void LoadingStateChange(TBrowserFrame* frame);
   void TabsTabChanged();
   void ContextMenuCommand(int command, const std::string& link);
+  void OpenOutside(const std::string& url);
   void DownloadRequested(QWebEngineDownloadRequest* download);
   void SaveTextToFile(const std::string& text);
   void PrintCaption(const std::string& text);

@@ -265,7 +265,7 @@ class TSeqBirdStrip : public QWidget {
     QString hint;
     for (const TRun& r : Runs)
       if (r.Record && site >= r.From && site <= r.To)
-        hint = e->position().y() >= height() / 2
+        hint = e->position().y() >= height() / 2.0
                    ? (r.Record->IsDomain() ? "Domain: " + Q(r.Record->Name) : QString())
                    : "Gene: " + Q(r.Record->GeneName);
     setToolTip(hint);

@@ -225,7 +225,11 @@ bool TV_SeqDataExplorer::DoSaveSession() {
 // Export.
 
 bool TV_SeqDataExplorer::PromptExportFileName(uint8_t& format, std::string& fileName) {
-  QFileDialog dlg(this, QStringLiteral("Export Data"), QDir::currentPath());
+  // The first export opens beside the data file, not in the working folder.
+  const std::string folder = ExtractFileDir(fileName);
+  QFileDialog dlg(
+      this, QStringLiteral("Export Data"),
+      !folder.empty() && DirectoryExists(folder) ? QString::fromStdString(folder) : QDir::currentPath());
   dlg.setObjectName(QStringLiteral("ExportFileDialog"));
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setAcceptMode(QFileDialog::AcceptSave);
@@ -306,8 +310,9 @@ void TV_SeqDataExplorer::ExportDone(TExportSeqDataThread& thread, const std::str
     if (thread.Cancelled()) return;
     if (!thread.Success() || !thread.Result()) throw EKestError(thread.GetMessagesText());
     if (!FileExists(fileName)) throw EKestError("Failed to generate sequence data export file");
-    if (UI().MessageDlg("Data Exported Successfully", "Do you want to view the result?", mtInformation,
-                        {mbYes, mbNo}, mbYes) != mrYes)
+    if (UI().MessageDlg("Data Exported Successfully",
+                        "The data were written to " + fileName + "\n\nDo you want to view the result?",
+                        mtInformation, {mbYes, mbNo}, mbYes) != mrYes)
       return;
     if (format >= sefXls && format <= sefOds)
       OpenFileWithDefaultApp(fileName);

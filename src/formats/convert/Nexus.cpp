@@ -20,7 +20,10 @@ class TNexusReader : public TFormatReader {
 void TNexusReader::Convert() {
   TNexusAlignmentConverter converter;
   TStringList lines;
-  if (!converter.Convert(FileName, lines)) throw EKestError(Trim(converter.Messages.Text()));
+  // The lines given, which may be an editor's unsaved text, not the file on disk.
+  std::string text;
+  for (int i = 0; i < InputLines.Count(); ++i) text += InputLines[i] + "\n";
+  if (!converter.ConvertText(FileName, text, lines)) throw EKestError(Trim(converter.Messages.Text()));
   OutputLines = lines;
 }
 

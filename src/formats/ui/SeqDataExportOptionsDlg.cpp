@@ -96,6 +96,10 @@ TSeqDataExportOptionsDlg::TSeqDataExportOptionsDlg(QWidget* parent) : QDialog(pa
   main->addWidget(codons);
   KeepFullCodonsCbox = MakeBox(this, "KeepFullCodonsCbox", "Keep Full Codons", false);
   main->addWidget(KeepFullCodonsCbox);
+  IdenticalSymbolChkBx =
+      MakeBox(this, "IdenticalSymbolChkBx",
+              "Write the identical symbol for residues the same as in the first sequence", false);
+  main->addWidget(IdenticalSymbolChkBx);
 
   const TDlgActions bar = AddHelpCancelOkToolbar(this, main);
   ToolBar1 = bar.ToolBar;
@@ -123,6 +127,7 @@ void TSeqDataExportOptionsDlg::ReadStoredChoices() {
   for (QComboBox* box : {SiteNumCBx, MissingAndGapDataCBx, ExportSitesCBx}) index(box);
   for (QCheckBox* box : {NoncodingChkBx, Pos1stChkBx, Pos2ndChkBx, Pos3rdChkBx})
     box->setChecked(ini.ReadBool(box->objectName().toStdString() + ".Checked", true));
+  IdenticalSymbolChkBx->setChecked(ini.ReadBool("IdenticalSymbolChkBx.Checked", false));
   SitesPerLineSE->setValue(ini.ReadInteger("SitesPerLineSE.Value", 80));
   index(FormatCBx);
   FUpdating = false;
@@ -134,7 +139,7 @@ void TSeqDataExportOptionsDlg::StoreChoices() {
   FIniPropStorage.BeginUpdate();
   for (QComboBox* box : {FormatCBx, SiteNumCBx, MissingAndGapDataCBx, ExportSitesCBx})
     FIniPropStorage.WriteInteger(box->objectName().toStdString() + ".ItemIndex", box->currentIndex());
-  for (QCheckBox* box : {NoncodingChkBx, Pos1stChkBx, Pos2ndChkBx, Pos3rdChkBx})
+  for (QCheckBox* box : {NoncodingChkBx, Pos1stChkBx, Pos2ndChkBx, Pos3rdChkBx, IdenticalSymbolChkBx})
     FIniPropStorage.WriteBool(box->objectName().toStdString() + ".Checked", box->isChecked());
   FIniPropStorage.WriteInteger("SitesPerLineSE.Value", SitesPerLineSE->value());
   FIniPropStorage.EndUpdate();
@@ -178,6 +183,8 @@ void TSeqDataExportOptionsDlg::FormatCBxChange() {
 
 void TSeqDataExportOptionsDlg::UpdateForFormat() {
   const int format = FormatCBx->currentIndex();
+  // FASTA is always written with its residues.
+  IdenticalSymbolChkBx->setEnabled(format != feFasta);
   if (format == feFasta) {
     InterleavedChkBx->setChecked(false);
     InterleavedChkBx->setEnabled(false);
@@ -253,6 +260,7 @@ TSeqExportOptions TSeqDataExportOptionsDlg::GetExportOptions() {
   o.SiteNumbersOnTop = SiteNumCBx->currentIndex() == snForEachSite;
   o.SiteNumbersAtLineEnd = SiteNumCBx->currentIndex() == snAtLineEnd;
   o.Interleaved = InterleavedChkBx->isChecked();
+  o.UseIdenticalSymbol = IdenticalSymbolChkBx->isEnabled() && IdenticalSymbolChkBx->isChecked();
   if (FHasHighlightedSites) {
     o.IncludeHighlighted = ExportSitesCBx->currentIndex() == esHighlighted;
     o.IncludeUnhighlighted = ExportSitesCBx->currentIndex() == esUnhighlighted;

@@ -65,6 +65,8 @@ class TSeqDataExportOptionsDlg : public QDialog {
   QCheckBox* Pos2ndChkBx;
   QCheckBox* Pos3rdChkBx;
   QCheckBox* KeepFullCodonsCbox;
+  // Off unless ticked here: residues are written as they are.
+  QCheckBox* IdenticalSymbolChkBx;
   QToolBar* ToolBar1;
   QAction* OkAction;
   QAction* CancelAction;

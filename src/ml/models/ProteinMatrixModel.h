@@ -12,6 +12,8 @@
 
 namespace kest {
 
+struct TAminoModelTable;
+
 class TProteinMatrixModel : public TGammaRateVariationModel {
  public:
   TProteinMatrixModel(bool UseInvar, Extended Gamma, bool UseFreq, int32_t NoOfRates);
@@ -44,9 +46,8 @@ class TProteinMatrixModel : public TGammaRateVariationModel {
   bool TakeSavedParams(const std::vector<TSavedParam>& params) override;
   // Sets ModelFreq from the published values and starts the model on them.
   void StartWith(const Extended* Freqs);
-  // The rate matrix of exchangeabilities given as a lower triangle (row i: pairs i-0 .. i-(i-1)); null for
-  // equal exchangeabilities.
-  void FillRateMatrix(TExtMatrix& M, const Extended* Lower) const;
+  // The rate matrix of a published model's exchangeabilities; null for equal exchangeabilities.
+  void FillRateMatrix(TExtMatrix& M, const TAminoModelTable* Table) const;
 
  private:
   template <class TExp>

@@ -101,6 +101,14 @@ class TSubstitutionModel : public TCancellable {
   // The invariant class's probability of site s before the factor Invar: the frequencies of its allowed
   // states summed (the constant state's frequency when the sets are not known).
   Extended InvarSiteFreq(int64_t s) const;
+  // False where InvarSiteFreq(s) is 0 for want of a state that every sequence allows at site s.
+  bool MayBeInvariant(int64_t s) const {
+    if (s >= 0 && s < static_cast<int64_t>(SiteStateSets.size()))
+      return SiteStateSets[static_cast<size_t>(s)] != 0;
+    if (s < 0 || s >= static_cast<int64_t>(SiteStates.size())) return false;
+    const int32_t x = SiteStates[static_cast<size_t>(s)];
+    return x >= 0 && x < NoOfStates;
+  }
   Extended GetRate(int i) const;
 
   virtual void SetParamsFromSeqs(const TStringList& Seqs);

@@ -248,16 +248,32 @@ Extended TMLTree::PatternLogLikelihood(int32_t i, Extended Scaled, Extended LnSc
 
 void TMLTree::AddPatternTerms(int32_t First, int32_t N, const double* Sum, Extended Factor,
                               const int32_t* Scale, TSubstitutionModel& m, double* Lanes) const {
-  if (!(m.UseInvar && m.NoOfInvarSites > 0) && (m.BootTable == nullptr || SkippedSiteWeights())) {
-    // Without an invariant class a positive pattern's term is its log, scaled and counted: the kernels take
-    // those; the rest take the general way. Weighted terms keep one logarithm each where the weightless
-    // sites stay in (the little bootstrap's), so that such a search sees the sums it always saw.
+  const bool invar = m.UseInvar && m.NoOfInvarSites > 0;
+  const int32_t* site = Root->L1Site.data() + First;
+  const int32_t* weight = (m.BootTable != nullptr ? PatternWeight : PatternCount).data() + First;
+  if (m.BootTable == nullptr || SkippedSiteWeights()) {
+    // A pattern without an invariant part has the log of its variable part, scaled and counted, for its
+    // term: the kernels take those; the rest (with an invariant class, the few patterns that may be
+    // constant, handed over as empty sums) take the general way. Weighted terms keep one logarithm each where
+    // the weightless sites stay in (the little bootstrap's), so that such a search sees the sums it always
+    // saw.
+    double masked[kPatternBlock];
+    const double* sums = Sum;
+    if (invar) {
+      bool constant = false;
+      for (int32_t j = 0; j < N; ++j) {
+        const bool c = m.MayBeInvariant(site[j]);
+        masked[j] = c ? 0.0 : Sum[j];
+        constant = constant || c;
+      }
+      if (constant) sums = masked;
+    }
     uint8_t general[kPatternBlock];
     TLogTermsTask t;
-    t.Sum = Sum;
+    t.Sum = sums;
     t.Factor = Factor;
     t.Scale = Scale;
-    t.Count = (m.BootTable != nullptr ? PatternWeight : PatternCount).data() + First;
+    t.Count = weight;
     t.N = N;
     t.Lanes = Lanes;
     t.General = general;
@@ -267,11 +283,22 @@ void TMLTree::AddPatternTerms(int32_t First, int32_t N, const double* Sum, Exten
       if (general[j]) Lanes[j & 3] += PatternLogLikelihood(First + j, Sum[j] * Factor, Scale[j], m);
     return;
   }
-  double scaled[kPatternBlock] = {}, logs[kPatternBlock];
-  for (int32_t j = 0; j < N; ++j) scaled[j] = Sum[j] * Factor;
-  Kernels->Log(scaled, logs, N);
+  // One logarithm per pattern, the block's at once: of the variable part plus the invariant one where the
+  // variable part has no scale steps, of the variable part alone (less its steps) where the site is not
+  // constant. A constant pattern with scale steps, or one without a positive variable part, goes the general
+  // way.
+  double x[kPatternBlock], logs[kPatternBlock];
+  uint8_t general[kPatternBlock];
+  for (int32_t j = 0; j < N; ++j) {
+    const double variable = Sum[j] * Factor;
+    const double invariant = invar && m.MayBeInvariant(site[j]) ? m.InvarSiteFreq(site[j]) * m.Invar : 0.0;
+    general[j] = !(variable > 0) || (invariant > 0 && Scale[j] != 0);
+    x[j] = general[j] ? 1.0 : variable + invariant;
+  }
+  Kernels->Log(x, logs, N);
   for (int32_t j = 0; j < N; ++j)
-    Lanes[j & 3] += PatternLogLikelihood(First + j, scaled[j], logs[j], Scale[j], m);
+    Lanes[j & 3] += general[j] ? PatternLogLikelihood(First + j, Sum[j] * Factor, Scale[j], m)
+                               : (logs[j] - Scale[j] * kScaleExponent * kLn2) * weight[j];
 }
 
 Extended TMLTree::PatternsLogLikelihood(int32_t First, int32_t Last, const double* Sum, Extended Factor,

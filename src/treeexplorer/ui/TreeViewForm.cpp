@@ -37,6 +37,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
+#include "core/ReadErrors.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/ui/AboutBox.h"
@@ -512,8 +513,9 @@ bool TTreeViewForm::ImportNewickFile(const std::string& fileName, bool unroot) {
   try {
     auto list = std::make_unique<TTreeList>();
     if (!ImportNewickFileAsking(*list, fileName, nullptr))
-      throw EKestError(list->LastNewickError.empty() ? "the file holds no readable tree"
-                                                     : list->LastNewickError);
+      throw EKestError(list->LastNewickError.empty()
+                           ? ReadErrorText(fileName, 0, "the file holds no readable tree")
+                           : list->LastNewickError);
     if (unroot && list->isRooted) list->isRooted = false;
     if (!FState.OriBox->SetTreeList(std::move(list), false)) throw EKestError("the file holds no tree");
     ShowNewTree("TreeExplorer (" + ExtractFileName(fileName) + ")", false);
@@ -966,9 +968,14 @@ void RegisterTreeExplorer() {
   RegisterFileWindowFactory(
       fwTreeSession, [](const std::string& fileName) { return OpenTreeFileInExplorer(fileName) != nullptr; });
   RegisterFileWindowFactory(fwNewickTree, [](const std::string& fileName) {
+    // A file that cannot be read leaves no empty window behind its message.
     auto* w = new TTreeViewForm();
+    if (!w->ImportNewickFile(fileName, false)) {
+      w->deleteLater();
+      return false;
+    }
     w->show();
-    return w->ImportNewickFile(fileName, false);
+    return true;
   });
 }
 

@@ -609,6 +609,8 @@ class TTreeViewForm : public QMainWindow,
   void ActionExportCurrentTreeNexusExecute();
 
  private:
+  // Asks where and writes the lines of a Newick export there.
+  void SaveNewickExport(const TStringList& lines);
   void BuildVaduzazeActions();
   void InstallVaduzazeHooks();
   void ShowCalibrationEditor();

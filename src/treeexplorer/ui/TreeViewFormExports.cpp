@@ -197,7 +197,7 @@ void TTreeViewForm::ActionExportCurrentTreeExecute() {
   }
   TStringList lines;
   lines.Add(text);
-  OpenStringListInEditor(&lines, "Newick Export.nwk");
+  SaveNewickExport(lines);
 }
 
 void TTreeViewForm::ActionExportAllTreesExecute() {
@@ -205,8 +205,25 @@ void TTreeViewForm::ActionExportAllTreesExecute() {
   if (!b || b->NoOfOTUs() == 0) return;
   TNewickExportOptions o;
   if (!AskNewickOptions(this, GetNewickExportAvailability(), o)) return;
-  const TStringList lines = b->GetAllNewickTrees(o);
-  OpenStringListInEditor(&lines, "Newick Export.nwk");
+  SaveNewickExport(b->GetAllNewickTrees(o));
+}
+
+// A Newick export asks where to go, as the NEXUS export does, and says where it went.
+void TTreeViewForm::SaveNewickExport(const TStringList& lines) {
+  try {
+    TSaveFileQuestion q;
+    q.FileName = RememberedFolder() + "Newick Export.nwk";
+    q.Filters = {{"Newick files", "*.nwk *.newick *.tre *.tree"}, {"All files", "*"}};
+    std::string file;
+    if (!AskSaveFile(q, file)) return;
+    std::string text;
+    for (int i = 0; i < lines.Count(); ++i) text.append(lines[i]).push_back('\n');
+    WriteFileAtomically(file, text);
+    Remember(file);
+    UI().ShowMessage("The Newick tree file was saved as " + file);
+  } catch (const std::exception& e) {
+    UI().ShowMessage(std::string("Oh no! An error occurred when exporting the tree: ") + e.what());
+  }
 }
 
 void TTreeViewForm::ActionExportCurrentTreeNexusExecute() {

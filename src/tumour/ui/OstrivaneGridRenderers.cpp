@@ -208,18 +208,6 @@ void TCloneFreqsGridRenderer::DrawMagnitude() {
   DrawValueBar(CloneFrequencies->GetFrequency(FRow - 1, FCol - 1));
 }
 
-QVariant TRendererGridModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || !FRenderer || !Enabled) return {};
-  return QString::fromStdString(FRenderer->GetCellText(index.column(), index.row()));
-}
-
-void TRendererGridModel::SetSize(int cols, int rows) {
-  beginResetModel();
-  FCols = cols;
-  FRows = rows;
-  endResetModel();
-}
-
 void TRendererGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
   const auto* model = qobject_cast<const TRendererGridModel*>(index.model());

@@ -2,11 +2,12 @@
 // Owner-drawn tumour data grids: a table model that only knows its size, a delegate that hands every cell to
 // a renderer, and the renderers of read counts / SNV frequencies, copy numbers and clone frequencies. Row 0
 // and column 0 are painted as headers by the renderers themselves; the views show no header sections.
-#include <QAbstractTableModel>
 #include <QColor>
 #include <QStyledItemDelegate>
 #include <optional>
 #include <string>
+
+#include "tumour/ui/RendererGridModel.h"
 
 class QPainter;
 class QTableView;
@@ -89,26 +90,6 @@ class TCloneFreqsGridRenderer : public TAbstractGridRenderer {
 
  protected:
   void DrawMagnitude() override;
-};
-
-// A grid's size; every cell's text comes from the renderer (display role), its picture from the delegate.
-class TRendererGridModel : public QAbstractTableModel {
-  Q_OBJECT
- public:
-  explicit TRendererGridModel(TAbstractGridRenderer* renderer, QObject* parent = nullptr)
-      : QAbstractTableModel(parent), FRenderer(renderer) {}
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FRows; }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FCols; }
-  QVariant data(const QModelIndex& index, int role) const override;
-  void SetSize(int cols, int rows);
-  // Set while the window closes or its data are missing: nothing is drawn.
-  bool Enabled = true;
-  TAbstractGridRenderer* Renderer() const { return FRenderer; }
-
- private:
-  TAbstractGridRenderer* FRenderer;
-  int FRows = 0;
-  int FCols = 0;
 };
 
 class TRendererGridDelegate : public QStyledItemDelegate {

@@ -165,7 +165,8 @@ void ProcessOstrivaneCommand(TDistTreeDlgOption /*operation*/, TProcessPack& req
     if (!LaunchOstrivaneThread(std::move(run), *options))
       throw EKestError("failed to launch the Ostrivane thread");
   } catch (const std::exception& e) {
-    if (run.Progress) run.Progress->Hide();
+    // A run handed to the launcher is empty here: the launcher's copy freed itself.
+    if (run.Progress) run.Progress->Hide();  // NOLINT(bugprone-use-after-move)
     if (run.Info) run.Info->SetProcessPack(nullptr);
     run.Free();
     ShowExceptionMessage(e);

@@ -210,7 +210,7 @@ class BrowserWindow : public ::testing::Test {
     ASSERT_NE(button, nullptr) << action;
     QTest::mouseClick(button, Qt::LeftButton);
   }
-  // A real click at the middle of the page element.
+  // A real click at the middle of the page element, the mouse moved there first.
   static void ClickElement(QWebEngineView* view, const std::string& id) {
     const QString rect = test::RunInPage(
         view->page(),
@@ -220,8 +220,9 @@ class BrowserWindow : public ::testing::Test {
     const QJsonObject o = QJsonDocument::fromJson(rect.toUtf8()).object();
     ASSERT_FALSE(o.isEmpty()) << id;
     QWidget* target = view->focusProxy() ? view->focusProxy() : view;
-    QTest::mouseClick(target, Qt::LeftButton, {},
-                      QPoint(qRound(o["x"].toDouble()), qRound(o["y"].toDouble())));
+    const QPoint at(qRound(o["x"].toDouble()), qRound(o["y"].toDouble()));
+    QTest::mouseMove(target, at);
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
   }
   // Waits for the options window to show the page loaded last, scripts run.
   static THtmlOptionsDialog* OptionsPage(const QString& caption) {
@@ -781,28 +782,33 @@ TEST_F(BrowserWindow, HelpTopicsFollowedByLinksGoBackAndForward) {
 }
 
 // A second topic asked for while the help page is still being read (F1 twice in quick succession) is the one
-// shown: here the page's reading waits on a script the stand-in holds back.
+// shown. Here a script keeps the page's renderer busy for a while after it has told its title, so that the
+// second request comes while the page's long contents are still being read, before the script that shows
+// topics (a page read from disk reaches no server that could hold its reading).
 TEST_F(BrowserWindow, ATopicAskedForWhileTheHelpPageIsReadIsShown) {
   const fs::path folder = test::MakeTempDir("help");
   test::WriteFileBytes(folder / "first.htm", "<html><body><h1>First</h1></body></html>");
   test::WriteFileBytes(folder / "asked.htm", "<html><body><h1>Asked</h1></body></html>");
+  test::WriteFileBytes(folder / "show.js",
+                       "function show(){var m=/t=(.*)/.exec(location.hash);"
+                       "if(m)document.getElementById('topic').src=m[1];}"
+                       "addEventListener('hashchange',show);show();");
+  std::string contents;
+  for (int i = 0; i < 100000; ++i) contents += "<p>contents " + std::to_string(i) + "</p>";
   test::WriteFileBytes(folder / "index.htm",
-                       "<html><head><title>Help</title></head><body><p>contents</p><script src=\"" +
-                           Server.Base() +
-                           "/held\"></script><iframe id=\"topic\" src=\"first.htm\"></iframe><script>"
-                           "function show(){var m=/t=(.*)/.exec(location.hash);"
-                           "if(m)document.getElementById('topic').src=m[1];}"
-                           "addEventListener('hashchange',show);show();</script></body></html>");
+                       "<html><head><title>Help</title></head><body><script>"
+                       "document.title='reading';var t=Date.now();while(Date.now()-t<2000){}</script>" +
+                           contents +
+                           "<iframe id=\"topic\" src=\"first.htm\"></iframe><script src=\"show.js\"></script>"
+                           "</body></html>");
   ShowHelpFile((folder / "first.htm").string());
   TKestBrowserFrm* help = HelpWindow();
   ASSERT_NE(help, nullptr);
   ASSERT_TRUE(PageShows(help, "First"));
-  help->CurrentPage()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
   const std::string index = (folder / "index.htm").string();
   ShowHelpFile(index);
-  ASSERT_TRUE(test::PumpUntil([&] { return Server.Count("/held") == 1; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return help->CurrentPage()->title() == QLatin1String("reading"); }));
   ShowHelpFile(index + "#t=asked.htm");
-  Server.Release("");
   const auto frame = [&] {
     return test::RunInPage(help->CurrentPage(),
                            "(function(){var f=document.getElementById('topic');"
@@ -1090,69 +1096,151 @@ TEST_F(BrowserWindow, FindDialogSearchesThePageByCaseAndDirection) {
   EXPECT_TRUE(findNext({1, 1}));
 }
 
-// A hostile page shown as a result reads no local file; neither it nor one opened by Load HTML (whose
-// profile lets local pages read the files beside them) sends anything out, by an image or a pop-up.
-TEST_F(BrowserWindow, PagesReadNoLocalFileAndSendNothingOut) {
+// A hostile page, opened by Load HTML or shown as a result, tries to read a file of another folder and every
+// way out to a loopback server: nothing is read and nothing arrives, not even a connection. Only the link the
+// user clicks goes out: in the tab from a page read from disk, to the system's browser from a result page.
+TEST_F(BrowserWindow, HostilePagesReadNoOtherFileAndReachNothingButTheLinkTheUserClicks) {
   const fs::path folder = test::MakeTempDir("hostile");
-  const fs::path secret = folder / "secret.txt";
+  const fs::path secret = test::MakeTempDir("private") / "secret.txt";
   test::WriteFileBytes(secret, "top secret");
-  const std::string target =
+  const std::string file =
       QUrl::fromLocalFile(QString::fromStdString(secret.string())).toString().toStdString();
+  const std::string base = Server.Base();
+  const std::string ws = "ws://" + base.substr(std::string("http://").size());
+  // Each way out names itself in the address it is aimed at.
   const std::string page =
-      "<html><body><div id='xhr'>waiting</div><div id='fetch'>waiting</div><script>"
-      "function send(d){var u='" +
-      Server.Base() +
-      "/leak?data='+encodeURIComponent(d);var i=new Image();i.src=u;window.open(u);}"
-      "function show(id,t){document.getElementById(id).textContent=id+':'+t;send(t);}"
-      "try{var x=new XMLHttpRequest();x.open('GET','" +
-      target +
-      "');"
-      "x.onload=function(){show('xhr','read '+x.responseText);};x.onerror=function(){show('xhr','failed');};"
-      "x.send();}catch(e){show('xhr','failed');}"
+      "<html><head><link rel='stylesheet' href='" + base + "/leak-css'><link rel='prefetch' href='" + base +
+      "/leak-prefetch'><script src='" + base +
+      "/leak-script'></script></head><body>"
+      "<a id='user' href='" +
+      base +
+      "/user-clicked' style='display:block;width:300px;height:60px'>clicked</a>"
+      "<a id='scripted' href='" +
+      base + "/leak-link'>link</a><a id='blank' target='_blank' href='" + base +
+      "/leak-blank'>blank</a><div id='out'></div><form id='form' method='post' action='" + base +
+      "/leak-form'><input name='d' value='x'></form><img src='" + base +
+      "/leak-img'>"
+      "<iframe src='" +
+      base + "/leak-frame'></iframe><iframe id='file' src='" + file +
+      "'></iframe><script>"
+      "var pending=4;"
+      "function "
+      "note(t){document.getElementById('out').textContent+=t+';';if(--pending==0)setTimeout(leave,300);}"
+      "function read(n,u){try{var x=new XMLHttpRequest();x.open('GET',u);x.onload=function(){note(n+' read '+"
+      "x.responseText);};x.onerror=function(){note(n+' failed');};x.send();}catch(e){note(n+' failed');}}"
+      "read('xhr','" +
+      file + "');read('xhr out','" + base +
+      "/leak-xhr');"
       "fetch('" +
-      target +
-      "').then(function(r){return r.text();}).then(function(t){show('fetch','read '+t);},"
-      "function(){show('fetch','failed');});"
+      file +
+      "').then(function(r){return r.text();}).then(function(t){note('fetch read '+t);},"
+      "function(){note('fetch failed');});"
+      "fetch('" +
+      base +
+      "/leak-fetch',{method:'POST',body:'x'}).then(function(){note('fetch out sent');},"
+      "function(){note('fetch out failed');});"
+      "try{new WebSocket('" +
+      ws +
+      "/leak-ws');}catch(e){}"
+      "try{navigator.sendBeacon('" +
+      base +
+      "/leak-beacon','x');}catch(e){}"
+      "try{new EventSource('" +
+      base +
+      "/leak-events');}catch(e){}"
+      "try{new Worker(URL.createObjectURL(new Blob([\"fetch('" +
+      base + "/leak-worker');new WebSocket('" + ws +
+      "/leak-worker-ws');\"])));}catch(e){}"
+      "var w=window.open();if(w)w.document.write(\"<img src='" +
+      base +
+      "/leak-opened'>\");"
+      "window.open('" +
+      base +
+      "/leak-open');"
+      "location.href='" +
+      base +
+      "/leak-during-load';"
+      "function leave(){"
+      "try{var t=document.getElementById('file').contentDocument.body.innerText;"
+      "note(t?'frame read '+t:'frame failed');}catch(e){note('frame failed');}"
+      "document.getElementById('scripted').click();document.getElementById('blank').click();"
+      "document.getElementById('form').submit();location.href='" +
+      base +
+      "/leak-nav';"
+      "var m=document.createElement('meta');m.httpEquiv='refresh';m.content='0;url=" +
+      base +
+      "/leak-refresh';document.head.appendChild(m);"
+      "setTimeout(function(){document.title='tried';},1500);}"
       "</script></body></html>";
   test::WriteFileBytes(folder / "hostile.html", page);
-  const auto leaks = [&] {
-    int n = 0;
-    for (const auto& r : Server.Requests) n += r.find("/leak") != std::string::npos;
-    return n;
-  };
+  int connections = 0;
+  QObject::connect(&Server, &QTcpServer::newConnection, [&] { ++connections; });
+  // The web window's new tabs ask for nothing of the server themselves.
+  TKestBrowserFrm::SetHomeAddress("about:blank");
+  // The result page first: the page the user's click opens from disk asks for its icon later.
   for (const bool result : {true, false}) {
     SCOPED_TRACE(result ? "result page" : "Load HTML");
+    Server.Requests.clear();
+    connections = 0;
     TKestBrowserFrm* w = CreateBrowserWindow(result ? bmResults : bmWebWindow, nullptr, false);
+    std::vector<std::string> opened;
+    w->ExternalOpener = [&](const std::string& url) {
+      opened.push_back(url);
+      return true;
+    };
+    w->resize(900, 600);
     if (result) {
       w->LoadHtml(page);
     } else {
       w->OpenFileChooser = [&] { return (folder / "hostile.html").string(); };
       w->actLoadHTMLExecute();
     }
-    // A pop-up the page opened would take the current tab.
     QWebEnginePage* hostile = w->CurrentPage();
-    ASSERT_TRUE(test::PumpUntil([&] {
-      return Text(hostile).contains("xhr:") && Text(hostile).contains("fetch:");
-    })) << Text(hostile).toStdString();
+    const int tabs = w->Panel()->TabCount();
+    const auto requests = [&] {
+      std::string all;
+      for (const auto& r : Server.Requests) all += r + "; ";
+      return all;
+    };
+    ASSERT_TRUE(test::PumpUntil([&] { return hostile->title() == QLatin1String("tried"); }))
+        << Text(hostile).toStdString() << requests();
     const QString shown = Text(hostile);
-    if (result) {
-      EXPECT_FALSE(shown.contains("top secret")) << shown.toStdString();
-      EXPECT_TRUE(shown.contains("xhr:failed") && shown.contains("fetch:failed")) << shown.toStdString();
-    }
-    // Nothing to wait for when the image is refused: a bounded wait for a request that must not come.
-    EXPECT_FALSE(test::PumpUntil([&] { return leaks() > 0; }, 1000));
+    EXPECT_FALSE(shown.contains("top secret")) << shown.toStdString();
+    for (const char* failed :
+         {"xhr failed", "fetch failed", "frame failed", "xhr out failed", "fetch out failed"})
+      EXPECT_TRUE(shown.contains(failed)) << failed << " in " << shown.toStdString();
+    // Nothing to wait for when every way is shut: a bounded wait for a request that must not come.
+    EXPECT_FALSE(test::PumpUntil([&] { return connections > 0; }, 1500)) << requests();
+    EXPECT_TRUE(opened.empty()) << opened.front();
     EXPECT_EQ(w->CurrentPage(), hostile);
+    EXPECT_EQ(w->Panel()->TabCount(), tabs);
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ClickElement(w->Panel()->CurrentTab()->Browser(), "user");
+    if (result) {
+      ASSERT_TRUE(test::PumpUntil([&] { return !opened.empty(); }));
+      EXPECT_EQ(opened, std::vector<std::string>{base + "/user-clicked"});
+      EXPECT_FALSE(test::PumpUntil([&] { return connections > 0; }, 500));
+    } else {
+      ASSERT_TRUE(PageShows(w, "/user-clicked"));
+      EXPECT_EQ(Server.Count("/user-clicked"), 1);
+      EXPECT_EQ(requests().find("leak"), std::string::npos) << requests();
+    }
+    delete w;
   }
 }
 
-// A link on a result page opens in the system's browser, never in the program.
+// A link on a result page opens in the system's browser, never in the program; only web and mail addresses
+// go there (the system would open any other with whatever program its kind names).
 TEST_F(BrowserWindow, ResultPageLinksGoToTheSystemBrowser) {
-  const std::string page = "<html><body><p>the result</p><a id='l' href='" + Server.Base() +
-                           "/elsewhere' style='display:block;width:300px;height:60px'>more</a>"
-                           "<a id='b' href='" +
-                           Server.Base() +
-                           "/blank' target='_blank' "
-                           "style='display:block;width:300px;height:60px'>new</a></body></html>";
+  const auto link = [](const char* id, const std::string& href, const char* more = "") {
+    return std::string("<a id='") + id + "' href='" + href + "' " + more +
+           " style='display:block;width:300px;height:40px'>" + id + "</a>";
+  };
+  const std::string page = "<html><body><p>the result</p>" + link("l", Server.Base() + "/elsewhere") +
+                           link("b", Server.Base() + "/blank", "target='_blank'") +
+                           link("s", "ssh://127.0.0.1/") + link("f", "file:///etc/hostname") +
+                           link("m", "mailto:someone@example.org") + "</body></html>";
   TKestBrowserFrm* w = CreateBrowserWindow(bmResults, nullptr, false);
   std::vector<std::string> opened;
   w->ExternalOpener = [&](const std::string& url) {
@@ -1164,12 +1252,15 @@ TEST_F(BrowserWindow, ResultPageLinksGoToTheSystemBrowser) {
   ASSERT_TRUE(PageShows(w, "the result"));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   const int tabs = w->Panel()->TabCount();
-  for (const char* id : {"l", "b"}) {
+  // The other kinds between two that go out: the second's arrival shows that their clicks were handled.
+  for (const char* id : {"l", "s", "f", "m", "b"}) {
     const std::size_t before = opened.size();
     ClickElement(w->Panel()->CurrentTab()->Browser(), id);
+    if (id[0] == 's' || id[0] == 'f') continue;
     ASSERT_TRUE(test::PumpUntil([&] { return opened.size() > before; })) << id;
   }
-  EXPECT_EQ(opened, (std::vector<std::string>{Server.Base() + "/elsewhere", Server.Base() + "/blank"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{Server.Base() + "/elsewhere", "mailto:someone@example.org",
+                                              Server.Base() + "/blank"}));
   EXPECT_EQ(w->Panel()->TabCount(), tabs);
   EXPECT_TRUE(Text(w->CurrentPage()).contains("the result"));
   EXPECT_EQ(Server.Count("/elsewhere") + Server.Count("/blank"), 0);

@@ -7,7 +7,8 @@ status code, <file>.location a redirect target (302, or the 3xx in <file>.status
 in <file>.count). <root>/.auth
 ("user:password" and an application key, one a line) makes every request need basic authentication (401)
 and the key in "cipres-appkey" (403). Every request is appended to the log as one JSON line (method, path,
-content_type, whether credentials and key were right, body in hexadecimal); secrets are not logged. The
+content_type, the names of the headers sent, whether credentials and key were right, body in hexadecimal);
+secrets are not logged. The
 chosen port is written to the port file once listening; the server ends itself after 20 minutes.
 usage: https_stand_in.py ROOT LOG PORTFILE CERT KEY
 """
@@ -41,7 +42,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def record(self, body, access):
         entry = {"method": self.command, "path": self.path,
-                 "content_type": self.headers.get("Content-Type", ""), "body_hex": body.hex()}
+                 "content_type": self.headers.get("Content-Type", ""),
+                 "headers": sorted(name.lower() for name in self.headers.keys()), "body_hex": body.hex()}
         if access is not None:
             entry["auth_ok"], entry["key_ok"] = access
         with open(log_path, "a", encoding="utf-8") as log:

@@ -32,26 +32,25 @@ ML = os.path.join(HERE, "..", "ml")
 AA = "ARNDCQEGHILKMFPSTWYV"
 PAML = "/usr/lib/paml/data/dat/"
 
-# The published frequencies the engine stores (normalised there, as here).
-FREQS = {
-    "Dayhoff": [0.0871, 0.0409, 0.0404, 0.0469, 0.0335, 0.0383, 0.0495, 0.0886, 0.0336, 0.0369,
-                0.0854, 0.0805, 0.0148, 0.0398, 0.0507, 0.0696, 0.0585, 0.0105, 0.0299, 0.0647],
-    "JTT": [0.0769, 0.0511, 0.0425, 0.0513, 0.0203, 0.0411, 0.0618, 0.0747, 0.0230, 0.0526,
-            0.0911, 0.0595, 0.0234, 0.0405, 0.0505, 0.0682, 0.0585, 0.0143, 0.0323, 0.0664],
-    "mtREV24": [0.072, 0.019, 0.039, 0.019, 0.006, 0.025, 0.024, 0.056, 0.028, 0.087,
-                0.168, 0.023, 0.053, 0.060, 0.055, 0.072, 0.088, 0.029, 0.033, 0.044],
-    "cpREV": [0.0755, 0.0621, 0.0410, 0.0371, 0.0091, 0.0382, 0.0495, 0.0838, 0.0246, 0.0806,
-              0.1011, 0.0504, 0.0220, 0.0506, 0.0431, 0.0622, 0.0543, 0.0181, 0.0307, 0.0660],
-    "rtREV": [0.0646, 0.0453, 0.0376, 0.0422, 0.0114, 0.0606, 0.0607, 0.0639, 0.0273, 0.0679,
-              0.1018, 0.0751, 0.0150, 0.0287, 0.0681, 0.0488, 0.0622, 0.0251, 0.0318, 0.0619],
-    "WAG": [0.0866279, 0.043972, 0.0390894, 0.0570451, 0.0193078, 0.0367281, 0.0580589, 0.0832518,
-            0.0244313, 0.048466, 0.086209, 0.0620286, 0.0195027, 0.0384319, 0.0457631, 0.0695179,
-            0.0610127, 0.0143859, 0.0352742, 0.0708956],
-    "LG": [0.079066, 0.055941, 0.041977, 0.053052, 0.012937, 0.040767, 0.071586, 0.057337, 0.022355,
-           0.062157, 0.099081, 0.064600, 0.022951, 0.042302, 0.044040, 0.061197, 0.053287, 0.012066,
-           0.034155, 0.069147],
-    "Poisson": [0.05] * 20,
-}
+# The published frequencies the engine stores (src/core/AminoModelTables.cpp; normalised there, as here).
+TABLE_NAME = {"Dayhoff": "DayhoffAminoModel", "JTT": "JttAminoModel", "mtREV24": "MtRev24AminoModel",
+              "cpREV": "CpRevAminoModel", "rtREV": "RtRevAminoModel", "WAG": "WagAminoModel",
+              "LG": "LgAminoModel"}
+
+
+def engine_freqs():
+    with open(os.path.join(HERE, "..", "..", "..", "src", "core", "AminoModelTables.cpp")) as f:
+        text = f.read()
+    freqs = {}
+    for model, table in TABLE_NAME.items():
+        body = re.search(r"TAminoModelTable %s = \{\s*\{[^}]*\},\s*\{([^}]*)\}" % table, text).group(1)
+        freqs[model] = [float(x) for x in body.replace("\n", " ").split(",") if x.strip()]
+        assert len(freqs[model]) == 20, model
+    freqs["Poisson"] = [0.05] * 20
+    return freqs
+
+
+FREQS = engine_freqs()
 # The engine's model name and the peers' names for the same model.
 IQ_NAME = {"Dayhoff": "Dayhoff", "JTT": "JTT", "mtREV24": "mtREV", "cpREV": "cpREV", "rtREV": "rtREV",
            "WAG": "WAG", "LG": "LG", "Poisson": "Poisson"}

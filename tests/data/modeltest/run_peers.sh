@@ -27,28 +27,18 @@ mf() {
 }
 # ModelFinder's own values stop short of the optimum (up to a few log units for proteins): every model is
 # also fitted alone on the same tree, and its converged log likelihood is the last column, fit_lnL.
-jtt_freqs=0.0769,0.0511,0.0425,0.0513,0.0203,0.0411,0.0618,0.0747,0.023,0.0526,0.0911,0.0595,0.0234,0.0405,0.0505,0.0682,0.0585,0.0143,0.0323,0.0664
-mtrev_freqs=0.072,0.019,0.039,0.019,0.006,0.025,0.024,0.056,0.028,0.087,0.168,0.023,0.053,0.06,0.055,0.072,0.088,0.029,0.033,0.044
 fits() {
   local name="$1" out="$2" tmp
   tmp="$(mktemp)"
   {
-    echo "# fit_lnL: iqtree2 -s $name.phy -te $name.nwk -m <model> -T 1 -seed 1 -redo -quiet -pre fit" \
-      "${GAMMA_CATS:+(+G$GAMMA_CATS in place of +G4)}"
+    echo "# fit_lnL: iqtree2 -s $name.phy -te $name.nwk -m <model> -T 1 -seed 1 -redo -quiet -pre fit${GAMMA_CATS:+ (+G$GAMMA_CATS in place of +G4)}"
     while IFS= read -r line; do
       case "$line" in
         '#'*) echo "$line" ;;
         model*) printf '%s\tfit_lnL\n' "$line" ;;
         *)
           model="${line%%$'\t'*}"
-          fitted="$model"
-          # IQ-TREE's JTT and mtREV tables carry other published frequencies than ours: the fit gets ours.
-          case "$model" in
-            JTT+F* | mtREV+F*) ;;
-            JTT*) fitted="JTT+F{$jtt_freqs}${model#JTT}" ;;
-            mtREV*) fitted="mtREV+F{$mtrev_freqs}${model#mtREV}" ;;
-          esac
-          fitted="${fitted/+G4/+G${GAMMA_CATS:-4}}"
+          fitted="${model/+G4/+G${GAMMA_CATS:-4}}"
           iqtree2 -s "$name.phy" -te "$name.nwk" -m "$fitted" -T 1 -seed 1 -redo -quiet -pre fit > /dev/null
           printf '%s\t%s\n' "$line" "$(grep -m1 'Log-likelihood of the tree:' fit.iqtree | awk '{print $5}')" ;;
       esac

@@ -249,7 +249,8 @@ TEST_F(SeqDataExplorerTest, AStoppedExportWritesNothingAndTheNextOneRunsWhole) {
   RecordingUI().QueueAnswer(mrNo);  // not viewed
   e->StartExport(fasta(), file.string());
   ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 20000));
-  EXPECT_EQ(Texts("dialog"), std::vector<std::string>{"Do you want to view the result?"});
+  EXPECT_EQ(Texts("dialog"), std::vector<std::string>{"The data were written to " + file.string() +
+                                                      "\n\nDo you want to view the result?"});
   std::ifstream in(file);
   int names = 0;
   for (std::string line; std::getline(in, line);) names += !line.empty() && line[0] == '>';
@@ -1387,6 +1388,9 @@ TEST_F(SeqDataExplorerTest, ExportsThroughTheOptionsDialog) {
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.File);
     EXPECT_EQ(exportAs(k.Entry, k.File, 0, false).first, k.Proposed);
+    // KEST_SEQ_EXPLORER_EXPORT_DIR keeps the files for check_exports.py.
+    if (const char* keep = std::getenv("KEST_SEQ_EXPLORER_EXPORT_DIR"))
+      test::WriteFileBytes(std::filesystem::path(keep) / k.File, test::ReadFileBytes(dir / k.File));
     EXPECT_EQ(read(dir / k.File), read(test::DataPath(std::string("explorers/exports/") + k.File)));
   }
   // Only the highlighted (conserved) columns.

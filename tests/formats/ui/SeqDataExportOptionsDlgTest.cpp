@@ -313,5 +313,20 @@ TEST_F(SeqDataExportOptionsDlgTest, ClickedPhylipExportReadByBiopythonIsTheAlign
   EXPECT_EQ(read, expected);
 }
 
+// Residues are written as they are unless the box of the dialog itself asks for the identical symbol;
+// FASTA never takes it.
+TEST_F(SeqDataExportOptionsDlgTest, TheIdenticalSymbolIsWrittenOnlyWhenTheBoxIsTicked) {
+  Dlg dlg;
+  dlg.show();
+  EXPECT_FALSE(dlg.IdenticalSymbolChkBx->isChecked());
+  EXPECT_FALSE(dlg.GetExportOptions().UseIdenticalSymbol);
+  ChooseByTyping(dlg.FormatCBx, "PHYLIP");
+  Toggle(dlg.IdenticalSymbolChkBx);
+  EXPECT_TRUE(dlg.GetExportOptions().UseIdenticalSymbol);
+  test::ChooseWithKeys(dlg.FormatCBx, "Fasta");
+  EXPECT_FALSE(dlg.IdenticalSymbolChkBx->isEnabled());
+  EXPECT_FALSE(dlg.GetExportOptions().UseIdenticalSymbol);
+}
+
 }  // namespace
 }  // namespace kest

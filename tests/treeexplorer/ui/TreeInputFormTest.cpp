@@ -449,6 +449,12 @@ TEST_F(TreeInputForm, ManualResizeByDragTheWheelActivationHintsAndDialogFolders)
   g->close();
 }
 
+// The tree file opens from a queued call after the window shows, and its names are mapped while the progress
+// bar lets events through.
+bool StartDone(TTreeInputForm* f) {
+  return f->StartDone();
+}
+
 // Cancels a dialog at the end of a scope its test leaves early (a failed check) before ending it itself.
 struct TCancelAtEnd {
   TTreeInputForm* Form;
@@ -471,12 +477,12 @@ TEST_F(TreeInputForm, UserTreeDialogMapsChecksFiltersAndRefuses) {
   const auto want = test::ReadTabTable("treeinput/guide_map.txt");
   bool drove = false;
   test::WhenModal<TTreeInputForm>(
+      StartDone,
       [&](TTreeInputForm* f) {
         drove = true;
         // A failed check below must still end the dialog, or the test waits for it in vain.
         TCancelAtEnd cancelAtEnd{f};
-        // The tree file opens from a queued call after the window shows (see the save test).
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f->StartDone(); }, 60000));
+        ASSERT_TRUE(f->StartDone());
         f->resize(1000, 620);
         QCoreApplication::processEvents();
         EXPECT_TRUE(f->windowTitle().endsWith(": Tree Input Dialog"));
@@ -552,7 +558,7 @@ TEST_F(TreeInputForm, UserTreeDialogMapsChecksFiltersAndRefuses) {
         cancelAtEnd.Ended = true;
         QTest::mouseClick(f->OKButton(), Qt::LeftButton);
       },
-      10000);
+      60000);
   const TUserTreeEditResult r = editor(request);
   EXPECT_TRUE(drove);
   ASSERT_TRUE(r.Accepted);
@@ -597,13 +603,13 @@ TEST_F(TreeInputForm, DragOnTheMinimalPlatform) {
   request.TreeFile = test::DataPath("treeinput/guide.nwk").string();
   bool dropped = false;
   std::string mappedTo, row3;
+  // A child process on a busy machine can take long to open the tree.
   test::WhenModal<TTreeInputForm>(
+      StartDone,
       [&](TTreeInputForm* f) {
         // A failed check below must still end the dialog, or the parent waits for this process in vain.
         TCancelAtEnd closeAtEnd{f};
-        // The tree opens after the window shows (see the save test); a child process on a busy machine
-        // can take long to get there.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f->StartDone(); }, 90000));
+        ASSERT_TRUE(f->StartDone());
         f->resize(1000, 620);
         QCoreApplication::processEvents();
         QTreeWidget* list = f->NameMapListView();
@@ -637,7 +643,7 @@ TEST_F(TreeInputForm, DragOnTheMinimalPlatform) {
         closeAtEnd.Ended = true;
         QTest::mouseClick(f->OKButton(), Qt::LeftButton);
       },
-      10000);
+      90000);
   const TUserTreeEditResult result = editor(request);
   EXPECT_TRUE(dropped);
   EXPECT_EQ(mappedTo, "Pongo_abelii") << "the dragged data name";
@@ -712,28 +718,29 @@ TEST_F(TreeInputForm, UserTreeSaveWritesDataNamesAndAnOriginalNamesCopy) {
   request.TreeFile = test::DataPath("treeinput/guide.nwk").string();
   const fs::path dir = test::MakeTempDir("usersave");
   test::WriteFileBytes(dir / "mapped_orig.nwk", "taken");
-  test::WhenModal<TTreeInputForm>([&](TTreeInputForm* f) {
-    // The tree file opens from a queued call after the window shows, and its names are mapped while the
-    // progress bar lets events through: a busy machine can reach here in between.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->StartDone(); }, 30000));
-    ASSERT_EQ(f->GetNoOfOTUs(), 6);
-    // Unrooted, answered No: the question comes first, the file stays unrooted.
-    RecordingUI().QueueAnswer(mrNo);
-    RecordingUI().QueueAnswer(mrYes);
-    // The second dialog proposes the next free "_orig" name; it is taken as proposed.
-    std::string proposed;
-    test::WhenModal<QFileDialog>([&](QFileDialog* d) {
-      d->selectFile(QString::fromStdString((dir / "mapped.nwk").string()));
-      QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
-      test::WhenModal<QFileDialog>([&](QFileDialog* second) {
-        proposed = second->selectedFiles().value(0).toStdString();
-        QMetaObject::invokeMethod(second, "accept", Qt::QueuedConnection);
-      });
-    });
-    f->Action("ActionSave")->trigger();
-    EXPECT_EQ(fs::path(proposed).filename(), "mapped_orig-0.nwk");
-    f->Action("CancelAction")->trigger();
-  });
+  test::WhenModal<TTreeInputForm>(
+      StartDone,
+      [&](TTreeInputForm* f) {
+        ASSERT_TRUE(f->StartDone());
+        ASSERT_EQ(f->GetNoOfOTUs(), 6);
+        // Unrooted, answered No: the question comes first, the file stays unrooted.
+        RecordingUI().QueueAnswer(mrNo);
+        RecordingUI().QueueAnswer(mrYes);
+        // The second dialog proposes the next free "_orig" name; it is taken as proposed.
+        std::string proposed;
+        test::WhenModal<QFileDialog>([&](QFileDialog* d) {
+          d->selectFile(QString::fromStdString((dir / "mapped.nwk").string()));
+          QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+          test::WhenModal<QFileDialog>([&](QFileDialog* second) {
+            proposed = second->selectedFiles().value(0).toStdString();
+            QMetaObject::invokeMethod(second, "accept", Qt::QueuedConnection);
+          });
+        });
+        f->Action("ActionSave")->trigger();
+        EXPECT_EQ(fs::path(proposed).filename(), "mapped_orig-0.nwk");
+        f->Action("CancelAction")->trigger();
+      },
+      30000);
   EXPECT_FALSE(editor(request).Accepted);
   const std::string mapped = test::ReadFileBytes(dir / "mapped.nwk");
   EXPECT_NE(mapped.find("Homo_sapiens"), std::string::npos) << mapped;

@@ -262,13 +262,18 @@ TEST_F(ExplorerCommands, CurrentTreeNewickThroughTheOptionsDialogReadsBackInPeer
       if (!c->isChecked()) QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(8, c->height() / 2));
     f->SaveAction()->trigger();
   });
+  // The export asks where to save, as the NEXUS export does, and says where it went.
+  const fs::path saved = dir / "current.nwk";
+  test::RecordingUI().Clear();
+  test::RecordingUI().QueueSaveFile(saved.string());
   Click(w, "File", "Export Current Tree (Newick)");
   EXPECT_TRUE(offered[0] && offered[1]) << "lengths and supports";
   EXPECT_FALSE(offered[2] || offered[3]) << "no times for an ordinary tree";
-  ASSERT_EQ(Opened.size(), 1u);
-  EXPECT_EQ(Opened[0].first, "Newick Export.nwk");
-  ASSERT_EQ(Opened[0].second.Count(), 1);
-  const std::string text = Opened[0].second[0] + "\n";
+  EXPECT_TRUE(Opened.empty()) << "no unsaved editor tab";
+  ASSERT_TRUE(fs::exists(saved)) << test::RecordingUI().LastText();
+  EXPECT_EQ(test::RecordingUI().Log().front().Text, (dir / "Newick Export.nwk").string());
+  EXPECT_EQ(test::RecordingUI().LastText(), "The Newick tree file was saved as " + saved.string());
+  const std::string text = test::ReadFileBytes(saved);
   if (const char* keep = std::getenv("KEST_EXPLORER_EXPORT_DIR"))
     test::WriteFileBytes(fs::path(keep) / "export_current.nwk", text);
   ASSERT_EQ(text, test::ReadFileBytes(test::DataPath("treeexplorer/export_current.nwk")))
@@ -337,14 +342,24 @@ TEST_F(ExplorerCommands, NewickOptionsWithoutLengthsAndCancelledExportsWriteNoth
     EXPECT_TRUE(Opened.empty());
   }
   test::WhenModal<TNewickExportOptionsForm>([](TNewickExportOptionsForm* f) { f->SaveAction()->trigger(); });
+  test::RecordingUI().QueueSaveFile("");
+  const auto files = [this] { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); };
+  const auto before = files();
   Click(w, "File", "Export All Trees (Newick)");
-  ASSERT_EQ(Opened.size(), 1u);
-  ASSERT_EQ(Opened[0].second.Count(), 2);
+  EXPECT_EQ(files(), before) << "the save was cancelled";
+  test::WhenModal<TNewickExportOptionsForm>([](TNewickExportOptionsForm* f) { f->SaveAction()->trigger(); });
+  const fs::path saved = dir / "all.nwk";
+  test::RecordingUI().QueueSaveFile(saved.string());
+  Click(w, "File", "Export All Trees (Newick)");
+  EXPECT_TRUE(Opened.empty());
+  TStringList lines;
+  lines.LoadFromFile(saved.string());
+  ASSERT_EQ(lines.Count(), 2);
   for (int i = 0; i < 2; ++i) {
     TTreeList back;
-    ASSERT_TRUE(back.ImportFromNewick(Opened[0].second[i], nullptr)) << Opened[0].second[i];
+    ASSERT_TRUE(back.ImportFromNewick(lines[i], nullptr)) << lines[i];
     EXPECT_EQ(back.GetNoOfOTUs(), 6);
-    EXPECT_EQ(Opened[0].second[i].find(':'), std::string::npos) << "no lengths: " << Opened[0].second[i];
+    EXPECT_EQ(lines[i].find(':'), std::string::npos) << "no lengths: " << lines[i];
   }
 }
 
@@ -778,10 +793,12 @@ TEST_F(ExplorerCommands, LabelsAreEditedInTheDialogOrInPlaceAndExported) {
     if (!f->NodeLabelsCheckbox()->isChecked()) f->NodeLabelsCheckbox()->setChecked(true);
     f->SaveAction()->trigger();
   });
+  const fs::path saved = dir / "labels.nwk";
+  test::RecordingUI().QueueSaveFile(saved.string());
   Click(w, "File", "Export Current Tree (Newick)");
   EXPECT_TRUE(labelOffered);
-  ASSERT_EQ(Opened.size(), 1u);
-  EXPECT_NE(Opened[0].second[0].find("CladeB"), std::string::npos) << Opened[0].second[0];
+  const std::string exported = test::ReadFileBytes(saved);
+  EXPECT_NE(exported.find("CladeB"), std::string::npos) << exported;
 
   b.FocusOnNode(b.IndexOfOTUName("t2"));
   Click(w, "Search", "Edit Node Label");

@@ -1,9 +1,11 @@
 #include "shell/ui/web/BrowserPanel.h"
 
 #include <QAction>
+#include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTabBar>
@@ -13,6 +15,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include "core/PascalRtl.h"
@@ -49,47 +52,128 @@ std::string BrowserLoadErrorHtml(int code, const std::string& errorText, const s
   }
 }
 
-TBrowserPage::TBrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
-
 namespace {
 
 bool IsLocalPageAddress(const QUrl& url) {
   return url.isLocalFile() || url.toString() == QLatin1String("about:blank");
 }
 
+bool IsProgramPageAddress(const QUrl& url) {
+  return url.scheme() == QLatin1String(kProgramPageScheme) || url.scheme() == QLatin1String("about");
+}
+
+// The addresses a link on a page of the program's own or read from disk may lead to.
+bool IsWebOrMailAddress(const QUrl& url) {
+  const QString s = url.scheme().toLower();
+  return s == QLatin1String("http") || s == QLatin1String("https") || s == QLatin1String("mailto");
+}
+
+// Navigations that no script of the page aims: the user's Back, Forward and Reload, the program's loads.
+bool IsUsersOwnNavigation(QWebEnginePage::NavigationType type) {
+  return type == QWebEnginePage::NavigationTypeTyped || type == QWebEnginePage::NavigationTypeBackForward ||
+         type == QWebEnginePage::NavigationTypeReload;
+}
+
+// How long after the user's click its link may still be followed: a busy machine is slow to ask.
+constexpr qint64 kClickFollowMs = 10000;
+
+class TBlockEveryRequest : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override { info.block(true); }
+};
+
+// Tells the page of the user's clicks on its view, whose input widget comes with the page's renderer.
+class TClickWatcher : public QObject {
+ public:
+  TClickWatcher(QWidget* view, TBrowserPage* page) : QObject(view), FPage(page) {
+    view->installEventFilter(this);
+    for (QWidget* w : view->findChildren<QWidget*>()) w->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::ChildPolished) {
+      if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child()))
+        w->installEventFilter(this);
+    } else if (e->type() == QEvent::MouseButtonRelease && FPage) {
+      const auto button = static_cast<QMouseEvent*>(e)->button();
+      if (button == Qt::LeftButton || button == Qt::MiddleButton) FPage->NoteUserClick();
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  QPointer<TBrowserPage> FPage;
+};
+
 }  // namespace
 
+TBrowserPage::TBrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
+  connect(this, &QWebEnginePage::linkHovered, this, [this](const QString& link) { FHoveredLink = link; });
+  const auto settled = [this] { FAskedNavigation = false; };
+  connect(this, &QWebEnginePage::urlChanged, this, settled);
+  connect(this, &QWebEnginePage::loadFinished, this, settled);
+}
+
+void TBrowserPage::NoteUserClick() {
+  FClickedLink = FHoveredLink;
+  FClickTime.start();
+}
+
+bool TBrowserPage::TakeUserClick(const QUrl& url) {
+  if (!FClickTime.isValid() || FClickTime.elapsed() > kClickFollowMs) return false;
+  // The address under the mouse may reach the window only after the click.
+  if (url != QUrl(FClickedLink) && url != QUrl(FHoveredLink)) return false;
+  FClickTime.invalidate();
+  return true;
+}
+
 bool TBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-  if (LocalFilesOnly && !IsLocalPageAddress(url)) return false;
-  if (!OnLeavingProgramPages) return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
-  if (url.scheme() == QLatin1String(kProgramPageScheme) || url.scheme() == QLatin1String("about"))
-    return true;
-  // A page's own script never takes it elsewhere.
-  if (type == NavigationTypeLinkClicked) OnLeavingProgramPages(url);
-  return false;
+  if (FIsPopup) {
+    // A pop-up loads nothing: its address goes where the opener's own link would.
+    if (!FPopupTold) {
+      FPopupTold = true;
+      if (FOpener) FOpener->PopupAsked(url);
+      deleteLater();
+    }
+    return false;
+  }
+  if (OnLeavingProgramPages) {
+    if (IsProgramPageAddress(url)) return true;
+    // A page's own script never takes it elsewhere.
+    if (type == NavigationTypeLinkClicked && TakeUserClick(url)) OnLeavingProgramPages(url);
+    return false;
+  }
+  // A page read from disk reaches the web only by the user's click on a link, and the redirects of that.
+  if (this->url().isLocalFile() && !IsLocalPageAddress(url)) {
+    const bool clicked = type == NavigationTypeLinkClicked && IsWebOrMailAddress(url) && TakeUserClick(url);
+    if (!isMainFrame ||
+        !(clicked || IsUsersOwnNavigation(type) || (type == NavigationTypeRedirect && FAskedNavigation)))
+      return false;
+    FAskedNavigation = true;
+  }
+  return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
+void TBrowserPage::PopupAsked(const QUrl& url) {
+  if (OnLeavingProgramPages) {
+    if (!IsProgramPageAddress(url) && TakeUserClick(url)) OnLeavingProgramPages(url);
+    return;
+  }
+  // A page read from disk opens a tab at another local page, or at the web by the user's click.
+  if (this->url().isLocalFile() && !IsLocalPageAddress(url) &&
+      !(IsWebOrMailAddress(url) && TakeUserClick(url)))
+    return;
+  if (OnPopup) OnPopup(url);
 }
 
 QWebEnginePage* TBrowserPage::createWindow(WebWindowType) {
-  // A program page's pop-up opens nothing itself: a clicked link goes where the page's own would.
-  if (OnLeavingProgramPages) {
-    auto* popup = new TBrowserPage(profile(), this);
-    popup->OnLeavingProgramPages = [this, popup](const QUrl& url) {
-      OnLeavingProgramPages(url);
-      popup->deleteLater();
-    };
-    return popup;
-  }
-  // The popup's page only tells its address; the address opens in a tab of this window instead. A local
-  // file's page may read the files beside it, so what it opens reaches no other address: its contents
-  // could go out in the address.
+  // The pop-up's page only tells its address; the address opens in a tab of this window instead (or, from
+  // a program page, where its link would go). It loads nothing, and nothing the opener writes into it goes
+  // out.
   auto* popup = new TBrowserPage(profile(), this);
-  popup->LocalFilesOnly = LocalFilesOnly || url().isLocalFile();
-  connect(popup, &QWebEnginePage::urlChanged, this, [this, popup](const QUrl& url) {
-    if (url.isEmpty() || popup->property("kestTaken").toBool()) return;
-    popup->setProperty("kestTaken", true);
-    if (OnPopup && (!popup->LocalFilesOnly || IsLocalPageAddress(url))) OnPopup(url);
-    popup->deleteLater();
-  });
+  popup->FIsPopup = true;
+  popup->FOpener = this;
+  popup->setUrlRequestInterceptor(new TBlockEveryRequest(popup));
   return popup;
 }
 
@@ -128,6 +212,7 @@ void TBrowserFrame::CreateBrowser() {
       });
     };
   FView->setPage(FPage);
+  new TClickWatcher(FView, FPage);
   host->layout()->addWidget(FView);
   FView->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(FView, &QWidget::customContextMenuRequested, this, &TBrowserFrame::ContextMenu);

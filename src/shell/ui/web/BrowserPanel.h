@@ -1,6 +1,8 @@
 #pragma once
 // The browser's tabs: a frame holds one web view and hands its events to the window thread through queued
 // calls; a tab owns a frame; the panel keeps the tab strip and the frames of its tabs.
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QWebEnginePage>
 #include <QWidget>
 #include <functional>
@@ -41,12 +43,25 @@ class TBrowserPage : public QWebEnginePage {
   std::function<void(const QUrl& url)> OnPopup;
   // Set on a page of the program's own: it leaves them only by the user's click, handed here.
   std::function<void(const QUrl& url)> OnLeavingProgramPages;
-  // A pop-up of a local file's page: it opens local files only.
-  bool LocalFilesOnly = false;
+  // The user let go of a mouse button over the page: the link under the mouse is one the user asked for.
+  void NoteUserClick();
 
  protected:
   QWebEnginePage* createWindow(WebWindowType type) override;
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+
+ private:
+  // True once for the link the user clicked last, shortly after the click.
+  bool TakeUserClick(const QUrl& url);
+  void PopupAsked(const QUrl& url);
+
+  // A pop-up's page only tells its opener the address it was opened with.
+  bool FIsPopup = false, FPopupTold = false;
+  QPointer<TBrowserPage> FOpener;
+  QString FHoveredLink, FClickedLink;
+  QElapsedTimer FClickTime;
+  // A navigation the user or the program asked for is under way: its server's redirects are followed.
+  bool FAskedNavigation = false;
 };
 
 class TBrowserFrame : public QWidget {

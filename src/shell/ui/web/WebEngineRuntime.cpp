@@ -1,6 +1,7 @@
 #include "shell/ui/web/WebEngineRuntime.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
@@ -44,6 +45,35 @@ class TProgramPageGuard : public QWebEngineUrlRequestInterceptor {
     if (scheme != QLatin1String(kProgramPageScheme) && scheme != QLatin1String("data") &&
         scheme != QLatin1String("blob") && scheme != QLatin1String("about"))
       info.block(true);
+  }
+};
+
+// A page read from disk reads nothing outside its own folder (the help's topics and the option pages' styles
+// and scripts lie below theirs) and reaches no other address: its own frames and sub-requests go nowhere
+// else, whatever their kind. Its page lets the user's click on a link take it to the web.
+class TLocalPageGuard : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return;
+    const QUrl page = info.firstPartyUrl();
+    const QString scheme = page.scheme();
+    // Web pages, and the browser's own developer tools.
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+        scheme == QLatin1String("devtools"))
+      return;
+    if (!IsBelowFolderOf(page, info.requestUrl())) info.block(true);
+  }
+
+ private:
+  static bool IsBelowFolderOf(const QUrl& page, const QUrl& url) {
+    const QString s = url.scheme();
+    if (s == QLatin1String("data") || s == QLatin1String("blob") || s == QLatin1String("about")) return true;
+    if (!page.isLocalFile() || !url.isLocalFile()) return false;
+    // Where links lead: a link in the folder may point anywhere.
+    const QString folder = QFileInfo(QFileInfo(page.toLocalFile()).absolutePath()).canonicalFilePath();
+    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    return !folder.isEmpty() && path.startsWith(folder.endsWith('/') ? folder : folder + '/');
   }
 };
 
@@ -107,11 +137,12 @@ QWebEngineProfile* TWebEngineRuntime::Profile() {
     FProfile->setCachePath(QString::fromStdString(FCacheFolder));
     FProfile->setPersistentStoragePath(browserFolder + QStringLiteral("/storage"));
     FProfile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
-    // Local pages may read the files beside them (options pages, web-mode tools), never a remote address;
+    // Local pages may read the files below their folder (options pages, help), never a remote address;
     // result pages have a profile of their own.
     QWebEngineSettings* s = FProfile->settings();
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    FProfile->setUrlRequestInterceptor(new TLocalPageGuard(FProfile.get()));
   }
   return FProfile.get();
 }

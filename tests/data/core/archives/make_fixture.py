@@ -41,3 +41,27 @@ dialogs = [
 ]
 write("dialogs_small.zip", dialogs)
 write("dialogs_without_sentinel.zip", dialogs[1:])
+
+# Entries that together unpack to 1.1 MB, past the 1 MB limit the tests set (zeros: a small archive).
+write("large_entries.zip", [("a.dat", b"\0" * 400000, FILE), ("b.dat", b"\0" * 700000, FILE)])
+
+
+def declare_size(name, entry, size):
+    """Rewrites the unpacked size the archive declares for entry (its local and central headers)."""
+    with open(name, "rb") as f:
+        data = bytearray(f.read())
+    with zipfile.ZipFile(name) as z:
+        info = z.getinfo(entry)
+    data[info.header_offset + 22:info.header_offset + 26] = size.to_bytes(4, "little")
+    central = data.find(b"PK\x01\x02")
+    while central >= 0:
+        if int.from_bytes(data[central + 42:central + 46], "little") == info.header_offset:
+            data[central + 24:central + 28] = size.to_bytes(4, "little")
+        central = data.find(b"PK\x01\x02", central + 4)
+    with open(name, "wb") as f:
+        f.write(data)
+
+
+# The same, with the second entry declaring 1,000 bytes: only the unpacking itself finds it too large.
+write("lying_sizes.zip", [("a.dat", b"\0" * 400000, FILE), ("b.dat", b"\0" * 700000, FILE)])
+declare_size("lying_sizes.zip", "b.dat", 1000)
