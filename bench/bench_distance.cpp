@@ -8,7 +8,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "analysis/DistPack.h"
@@ -73,12 +72,11 @@ void WriteFasta(const std::string& path, const std::vector<std::string>& texts) 
   for (std::size_t k = 0; k < texts.size(); ++k) out << ">t" << k << "\n" << texts[k] << "\n";
 }
 
-// range(0): taxa, range(1): sites, range(2): threads (0: every core), range(3): 1 = gamma and variance,
-// 2 = variance only.
+// range(0): taxa, range(1): sites, range(2): threads (the tables' 1 and 8, whatever the machine's cores),
+// range(3): 1 = gamma and variance, 2 = variance only.
 void BM_Kimura2Para(benchmark::State& state) {
   const int taxa = static_cast<int>(state.range(0)), sites = static_cast<int>(state.range(1));
-  const int threads = state.range(2) ? static_cast<int>(state.range(2))
-                                     : static_cast<int>(std::thread::hardware_concurrency());
+  const int threads = static_cast<int>(state.range(2));
   const bool gamma = state.range(3) == 1, variance = state.range(3) != 0;
   const TData& data = Data(taxa, sites);
   kest::TDistPack pack;
@@ -106,26 +104,25 @@ void BM_Kimura2Para(benchmark::State& state) {
 BENCHMARK(BM_Kimura2Para)
     ->ArgNames({"taxa", "sites", "threads", "gamma_var"})
     ->Args({1000, 10000, 1, 1})
-    ->Args({1000, 10000, 0, 1})
+    ->Args({1000, 10000, 8, 1})
     ->Args({5000, 1000, 1, 1})
-    ->Args({5000, 1000, 0, 1})
+    ->Args({5000, 1000, 8, 1})
     ->Args({1000, 10000, 1, 0})
-    ->Args({1000, 10000, 0, 0})
+    ->Args({1000, 10000, 8, 0})
     ->Args({5000, 1000, 1, 0})
-    ->Args({5000, 1000, 0, 0})
+    ->Args({5000, 1000, 8, 0})
     ->Args({1000, 10000, 1, 2})
-    ->Args({1000, 10000, 0, 2})
+    ->Args({1000, 10000, 8, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
     ->ComputeStatistics("min", Min);
 
 // Jukes-Cantor distances with pairwise deletion and a neighbour-joining tree from them, the job of FastTree's
-// fastest distance tree (-noml -nome); range(0): threads for the distances (0: every core).
+// fastest distance tree (-noml -nome); range(0): threads for the distances.
 void BM_JukesCantorNJ(benchmark::State& state) {
   const int taxa = 1000, sites = 10000;
-  const int threads = state.range(0) ? static_cast<int>(state.range(0))
-                                     : static_cast<int>(std::thread::hardware_concurrency());
+  const int threads = static_cast<int>(state.range(0));
   const TData& data = Data(taxa, sites);
   kest::TDistPack pack;
   pack.Clear();
@@ -150,7 +147,7 @@ void BM_JukesCantorNJ(benchmark::State& state) {
 BENCHMARK(BM_JukesCantorNJ)
     ->ArgNames({"threads"})
     ->Arg(1)
-    ->Arg(0)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

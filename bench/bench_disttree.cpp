@@ -1,9 +1,13 @@
 // Neighbour joining on random matrices (the full row scan beside the bounded search) and a 500-replicate
 // NJ bootstrap on 1, 2 and 4 workers; see bench/README.md. "bench_disttree phylip N FILE" writes the
-// seeded N-taxon matrix for the peer runs; "bench_disttree nj N scan|bounded|lower" joins it once in a
-// process of its own (for whole-process timings and peak memory; "lower" keeps only the lower triangle).
+// seeded N-taxon matrix as PHYLIP text for the peer, "bench_disttree native N FILE" the same values as the
+// program's own distance file; "bench_disttree nj N scan|bounded|lower [FILE]" joins it once in a process of
+// its own (for whole-process timings and peak memory; "lower" keeps only the lower triangle). With FILE the
+// matrix is the native file read as the program reads it (header, matrix, distance data set), with the
+// reading's seconds on standard error; without it, it is made in memory.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,8 +16,12 @@
 
 #include "analysis/DistPack.h"
 #include "core/DistanceMatrix.h"
+#include "core/KestErrors.h"
+#include "data/D_InputDistData.h"
+#include "data/OtuInfo.h"
 #include "distance/DistSequences.h"
 #include "distance/NucDist.h"
+#include "formats/LexDist.h"
 #include "tree/TreeData.h"
 #include "treebuild/DistBootstrapThreads.h"
 #include "treebuild/JoinKernels.h"
@@ -99,35 +107,70 @@ BENCHMARK(BM_NJBootstrap500)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The program's road from a native distance file: the reader, then the distance data set the opened data
+// holds, whose rows fill the matrix the joining takes.
+void ReadNativeMatrix(const char* file, PDistanceMatrix m, int n, bool full) {
+  const auto start = std::chrono::steady_clock::now();
+  TLexDist reader;
+  reader.OpenFile(file);
+  reader.ReadHeader();
+  reader.Read();
+  const auto data = reader.BuildDistData();
+  if (data->NoOfTaxa != n) throw EKestError("the file holds another number of taxa");
+  for (int i = 0; i < n; ++i) {
+    const double* row = data->OtuInfos->GetInfo(i)->Distances();
+    for (int j = 0; j < (full ? n : i + 1); ++j) m[i][j] = row[j];
+  }
+  std::fprintf(stderr, "read %s: %.3f s\n", file,
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "phylip") == 0) {
+  const bool phylip = argc == 4 && std::strcmp(argv[1], "phylip") == 0;
+  if (phylip || (argc == 4 && std::strcmp(argv[1], "native") == 0)) {
     const int n = std::stoi(argv[2]);
     TDistMatrixGuard m(n, true);
     FillRandom(m.Get(), n);
     std::FILE* f = std::fopen(argv[3], "w");
     if (!f) return 1;
-    std::fprintf(f, "%d\n", n);
-    for (int i = 0; i < n; ++i) {
-      std::fprintf(f, "t%d", i);
-      for (int j = 0; j < n; ++j) std::fprintf(f, " %.10f", m[i][j]);
-      std::fprintf(f, "\n");
+    if (phylip) {
+      std::fprintf(f, "%d\n", n);
+      for (int i = 0; i < n; ++i) {
+        std::fprintf(f, "t%d", i);
+        for (int j = 0; j < n; ++j) std::fprintf(f, " %.10f", m[i][j]);
+        std::fprintf(f, "\n");
+      }
+    } else {
+      std::fprintf(f, "#kest\n!Title random;\n!Format DataType=Distance DataFormat=LowerLeft NTaxa=%d;\n", n);
+      for (int i = 0; i < n; ++i) std::fprintf(f, "#t%d\n", i);
+      for (int i = 1; i < n; ++i) {
+        for (int j = 0; j < i; ++j) std::fprintf(f, j ? " %.10f" : "%.10f", m[i][j]);
+        std::fprintf(f, "\n");
+      }
     }
     std::fclose(f);
     return 0;
   }
-  if (argc == 4 && std::strcmp(argv[1], "nj") == 0) {
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "nj") == 0) {
     const int n = std::stoi(argv[2]);
+    const char* file = argc == 5 ? argv[4] : nullptr;
     TTreeData tree(n, true, false, false);
     if (std::strcmp(argv[3], "lower") == 0) {
       // The same values in a lower triangle alone (half the memory), joined by the bounded search.
       TDistMatrixGuard m(n, false);
-      FillRandom(m.Get(), n, false);
+      if (file)
+        ReadNativeMatrix(file, m.Get(), n, false);
+      else
+        FillRandom(m.Get(), n, false);
       JoinClusters(jcNJ, m.Get(), n, tree, nullptr, nullptr, jkBounded);
     } else {
       TDistMatrixGuard m(n, true);
-      FillRandom(m.Get(), n);
+      if (file)
+        ReadNativeMatrix(file, m.Get(), n, true);
+      else
+        FillRandom(m.Get(), n);
       TNJTreeComputer nj(&tree, m.Get());
       nj.Kernel = std::strcmp(argv[3], "scan") == 0 ? jkAvx2 : jkBounded;
       nj.Compute();

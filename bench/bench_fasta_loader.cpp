@@ -22,24 +22,25 @@ struct TBigFile {
   std::filesystem::path Path;
   int64_t Bytes = 0;
 
-  TBigFile() {
+  // records x length residues in lines of 60, each record a few sites off the first.
+  explicit TBigFile(int records = kRecords, int length = kLength) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kest-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     Dir = pattern;
     Path = Dir / "big.fas";
     std::FILE* f = std::fopen(Path.c_str(), "wb");
     std::mt19937_64 rng(20240607);
-    std::string seq(kLength, 'A');
+    std::string seq(static_cast<std::size_t>(length), 'A');
     const char bases[] = "ACGT";
     for (char& c : seq) c = bases[rng() % 4];
     std::string line;
-    for (int r = 0; r < kRecords; ++r) {
+    for (int r = 0; r < records; ++r) {
       // Each record differs from the first at a few sites, as in an alignment.
-      for (int k = 0; k < 50; ++k) seq[rng() % kLength] = bases[rng() % 4];
+      for (int k = 0; k < 50; ++k) seq[rng() % static_cast<unsigned>(length)] = bases[rng() % 4];
       line = ">taxon_" + std::to_string(r) + " sample " + std::to_string(r % 97) + "\n";
       std::fwrite(line.data(), 1, line.size(), f);
-      for (int p = 0; p < kLength; p += 60) {
-        std::fwrite(seq.data() + p, 1, static_cast<std::size_t>(std::min(60, kLength - p)), f);
+      for (int p = 0; p < length; p += 60) {
+        std::fwrite(seq.data() + p, 1, static_cast<std::size_t>(std::min(60, length - p)), f);
         std::fputc('\n', f);
       }
     }
@@ -80,6 +81,39 @@ void BM_RawFastaLoadAndCheckNames(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * BigFile().Bytes);
 }
 
+// A million short records: the names weigh as much as the residues. The filter over every name is what
+// the name check did before it first asked whether any name needs it.
+const TBigFile& ShortRecords() {
+  static TBigFile file(1000000, 120);
+  return file;
+}
+
+void BM_ShortRecordsCat(benchmark::State& state) {
+  const std::string command = "cat '" + ShortRecords().Path.string() + "' > /dev/null";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
+  state.SetBytesProcessed(state.iterations() * ShortRecords().Bytes);
+}
+
+// range(0): 1 the loader's name check, 0 the filter over every name.
+void BM_ShortRecordsLoadAndCheckNames(benchmark::State& state) {
+  for (auto _ : state) {
+    kest::TRawFastaLoader loader(ShortRecords().Path.string(), '-', '.', '?');
+    if (!loader.Load()) state.SkipWithError("load failed");
+    if (state.range(0)) {
+      loader.CheckNames();
+    } else {
+      kest::TSequenceList& list = *loader.Sequences();
+      kest::TSequenceNameFilter filter(list, 1024);
+      for (int32_t i = 0; i + 1 < list.Count(); ++i) filter.FilterName(*list.GetItems(i), i);
+    }
+    benchmark::DoNotOptimize(loader.Count());
+  }
+  state.SetBytesProcessed(state.iterations() * ShortRecords().Bytes);
+}
+
+BENCHMARK(BM_ShortRecordsCat)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShortRecordsLoadAndCheckNames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CatToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawFastaLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawFastaLoadAndCheckNames)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Neighbour joining on bench_disttree's seeded random matrices beside quicktree (Debian's quicktree) on the same
-# matrix written as PHYLIP text: per size and repetition, quicktree, then our bounded search, then (with
-# SCAN=1) our full row scan, each a process of its own under /usr/bin/time (wall seconds, peak KiB).
-# quicktree's time includes reading the text; ours makes the matrix in memory.
+# Neighbour joining on bench_disttree's seeded random matrices beside quicktree (Debian's quicktree, run as its
+# users run it: `quicktree -in m -out t FILE`) on the same matrix: per size and repetition, quicktree reading
+# the PHYLIP text, then ours reading the same values from the program's own distance file as the program
+# does (reader, distance data set, then the bounded search), then (with SCAN=1) our full row scan, each a
+# process of its own under /usr/bin/time (wall seconds, peak KiB); ours also prints its reading's seconds.
+# `cat` of both files is timed beside them, the floor of any reading. No setting of the peer is changed.
 # Usage: bench/nj_vs_quicktree.sh "1000 3000 5000 10000" [repetitions] [build dir]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,13 +16,18 @@ trap 'rm -rf "$work"' EXIT
 echo "nproc $(nproc); $(uptime)"
 for n in $sizes; do
   "$build/bin/bench_disttree" phylip "$n" "$work/m$n.phy"
+  "$build/bin/bench_disttree" native "$n" "$work/m$n.kst"
+  echo "n=$n PHYLIP $(stat -c %s "$work/m$n.phy") bytes, native $(stat -c %s "$work/m$n.kst") bytes"
   for rep in $(seq "$reps"); do
+    /usr/bin/time -f "n=$n rep=$rep cat native %e s" cat "$work/m$n.kst" > /dev/null
     /usr/bin/time -f "n=$n rep=$rep quicktree %e s %M KiB" quicktree -in m -out t "$work/m$n.phy" > "$work/t$n.nwk"
-    /usr/bin/time -f "n=$n rep=$rep bounded %e s %M KiB" "$build/bin/bench_disttree" nj "$n" bounded > /dev/null
+    /usr/bin/time -f "n=$n rep=$rep bounded %e s %M KiB" "$build/bin/bench_disttree" nj "$n" bounded "$work/m$n.kst" \
+      2>&1 > /dev/null | sed "s/^read .*:/n=$n rep=$rep bounded read/"
     if [[ "${SCAN:-0}" == 1 ]]; then
-      /usr/bin/time -f "n=$n rep=$rep scan %e s %M KiB" "$build/bin/bench_disttree" nj "$n" scan > /dev/null
+      /usr/bin/time -f "n=$n rep=$rep scan %e s %M KiB" "$build/bin/bench_disttree" nj "$n" scan "$work/m$n.kst" \
+        2>&1 > /dev/null | sed "s/^read .*:/n=$n rep=$rep scan read/"
     fi
   done
-  rm -f "$work/m$n.phy"
+  rm -f "$work/m$n.phy" "$work/m$n.kst"
 done
 echo "$(uptime)"

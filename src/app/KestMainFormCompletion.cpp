@@ -274,7 +274,9 @@ void TKestForm::RunModelTestHandler(TKESTThread& thread, TModelTestKind kind) {
         break;
     }
     const auto showResults = [&] {
-      if (kind != mtkLikelihood) OpenStringListInEditor(&t->Log, "Model Test Log");
+      // The adaptive test's log is for developers; no run opens an empty one.
+      if (kind != mtkLikelihood && (kind == mtkDorirOzodu || IsDeveloper()) && t->Log.Count() > 0)
+        OpenStringListInEditor(&t->Log, "Model Test Log");
       // As the little-bootstrap runs show theirs: what set the subsample size.
       if (auto* dorir = dynamic_cast<TDorirOzoduThread*>(t);
           dorir && DisplayLogs() && !dorir->CoverageReport.empty()) {

@@ -67,6 +67,7 @@ TOtuInfo::TOtuInfo() : GeoInfo(std::make_unique<TGeographicalInfo>()) {}
 void TOtuInfo::Assign(const TOtuInfo& source) {
   Id = source.Id;
   Name = source.Name;
+  Title = source.Title;
   InitialGroup = source.InitialGroup;
   IsUsed = source.IsUsed;
   IsHidden = source.IsHidden;

@@ -81,6 +81,8 @@ class TOtuInfo {
 
   int32_t Id = -1;
   std::string Name;
+  // The whole title of a FASTA record, whose first word is the name; empty for other files.
+  std::string Title;
   Extended SortKey = 0;
   std::string InitialGroup;
   bool IsUsed = false;

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <unordered_set>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -98,6 +100,18 @@ bool IsValidLaterNameChar(char c) {
       return IsDigit(c) || IsLetter(c);
   }
 }
+
+namespace {
+
+int32_t NameFaultPosition(const std::string& name, int32_t maxLength) {
+  if (name.empty()) return 0;
+  if (!IsValidFirstNameChar(name[0])) return 1;
+  for (std::size_t i = 1; i < name.size(); ++i)
+    if (!IsValidLaterNameChar(name[i])) return static_cast<int32_t>(i) + 1;
+  return static_cast<int32_t>(name.size()) > maxLength ? maxLength : 0;
+}
+
+}  // namespace
 
 TRawFastaLoader::TRawFastaLoader(const std::string& fileName, char gapSymbol, char identicalSymbol,
                                  char missingSymbol)
@@ -293,10 +307,30 @@ void TRawFastaLoader::TakeSequences(TSequenceList& destination) {
   for (auto& s : FSequences->ReleaseAll()) destination.Add(std::move(s));
 }
 
+namespace {
+
+// Whether filtering would change a name: one is refused, or two are the same. Nearly every file has fine
+// names, and one set of views of them costs far less than the filter's map of every name to its places.
+bool NamesNeedFiltering(const TSequenceList& sequences, int32_t maxLength) {
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(static_cast<std::size_t>(sequences.Count()));
+  for (int32_t i = 0; i < sequences.Count(); ++i) {
+    const std::string& name = sequences.GetItems(i)->SeqName;
+    // The filter leaves the last name as it is, unless it repeats an earlier one.
+    if (i + 1 < sequences.Count() && NameFaultPosition(name, maxLength) > 0) return true;
+    if (!seen.insert(name).second) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TRawFastaLoader::CheckNames() {
   if (!FSequences) return;
+  constexpr int32_t kMaxNameLength = 1024;
+  if (!NamesNeedFiltering(*FSequences, kMaxNameLength)) return;
   try {
-    TSequenceNameFilter filter(*FSequences, 1024);
+    TSequenceNameFilter filter(*FSequences, kMaxNameLength);
     TClock::time_point last = TClock::now();
     for (int32_t i = 0; i + 1 < FSequences->Count(); ++i) {
       if (StatusUpdate && ElapsedMoreThan(last, 500)) {
@@ -324,11 +358,7 @@ int32_t TSequenceNameFilter::FindName(const std::string& name, int32_t start) co
 }
 
 int32_t TSequenceNameFilter::InvalidCharPosition(const std::string& name) const {
-  if (name.empty()) return 0;
-  if (!IsValidFirstNameChar(name[0])) return 1;
-  for (std::size_t i = 1; i < name.size(); ++i)
-    if (!IsValidLaterNameChar(name[i])) return static_cast<int32_t>(i) + 1;
-  return static_cast<int32_t>(name.size()) > FMaxLength ? FMaxLength : 0;
+  return NameFaultPosition(name, FMaxLength);
 }
 
 void TSequenceNameFilter::Rename(TSequence& sequence, int32_t index, const std::string& name) {

@@ -184,6 +184,7 @@ TNewSequenceData BuildSequenceData(TSequenceSource& source, TRuntimeProgress* pr
     auto o = std::make_unique<TOtuInfo>();
     o->Id = i;
     o->Name = t.Name;
+    o->Title = t.Title;
     if (t.GeoInfo) o->AssignGeographicalInfo(*t.GeoInfo);
     o->GeoInfo->Group = t.Group;
     o->GeoInfo->Species = t.Species;

@@ -24,6 +24,7 @@ class TRuntimeProgress;
 // One taxon as a reader found it.
 struct TSequenceTaxon {
   std::string Name;
+  std::string Title;  // the whole FASTA title the name is the first word of
   std::string Group;
   std::string Species;
   std::string Population;

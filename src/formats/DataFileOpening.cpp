@@ -348,9 +348,9 @@ bool OpenConvertedAlignmentFile(const std::string& fileName, bool showExplorer) 
     ShowOpeningError(e);
     return false;
   }
-  // PHYLIP rows are the converter's entries already: they are taken as they stand, not read back.
-  return lines && ReadDataFromLines(*lines, showExplorer, fileName,
-                                    converter.ImportFormat == gm_PHYLIP ? &converter : nullptr);
+  // PHYLIP and CLUSTAL rows are the converter's entries already: they are taken as they stand, not read back.
+  const bool rowsTaken = converter.ImportFormat == gm_PHYLIP || converter.ImportFormat == gm_ALN;
+  return lines && ReadDataFromLines(*lines, showExplorer, fileName, rowsTaken ? &converter : nullptr);
 }
 
 bool OpenNativeDataFile(const std::string& fileName, bool showExplorer, const TDataFileInfoEvent& event) {

@@ -99,7 +99,8 @@ TFastaRead ReadFastaRecords(const TDataFileInfo& info, TRuntimeProgress* progres
       char next;
       if (scanner.PeekChar(next) && next == '\n') scanner.NextChar(next);
     }
-    // The name is the title's first word as written; the rest describes the sequence.
+    // The name is the title's first word as written; the rest describes the sequence and is kept to show.
+    result.Titles.push_back(Trim(name));
     name = FirstTitleWord(name);
     if (name.empty()) throw EKestError("Fasta parse error.  Expected a name to follow '>', but none found");
     ++line;
@@ -242,6 +243,7 @@ bool ActivateFastaData(TFastaRead& read, const TDataFileInfo& info, TRuntimeProg
     source.Taxa.resize(read.Names.size());
     for (std::size_t i = 0; i < read.Names.size(); ++i) {
       source.Taxa[i].Name = std::move(read.Names[i]);
+      if (i < read.Titles.size()) source.Taxa[i].Title = std::move(read.Titles[i]);
       source.Taxa[i].Sequence = std::move(read.Sequences[i]);
     }
     read = TFastaRead();

@@ -16,6 +16,8 @@ class TRuntimeProgress;
 struct TFastaRead {
   std::vector<std::string> Names;
   std::vector<std::string> Sequences;
+  // The whole title line of each record (after ">"), which the name is the first word of.
+  std::vector<std::string> Titles;
   int32_t NoOfSites = 0;
   // One line per name that repeats an earlier one and was told apart by "(2)", "(3)" ...
   std::vector<std::string> Warnings;

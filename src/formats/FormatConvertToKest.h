@@ -69,8 +69,8 @@ class TFormatConvertToKest {
   std::optional<TReadQuestion> Read();
 
   TImportFormatType ImportFormat = gm_NONE;
-  // Set before converting: a conversion that gives every taxon as an entry of Sequences (PHYLIP) leaves
-  // the taxa's lines out of OutputLines, which then hold the header alone, for a caller that takes the
+  // Set before converting: a conversion that gives every taxon as an entry of Sequences (PHYLIP, CLUSTAL)
+  // leaves the taxa's lines out of OutputLines, which then hold the header alone, for a caller that takes the
   // rows from the entries; WriteTaxonLines puts the lines in when the text is wanted after all. Other
   // formats write their whole text as ever.
   bool EntriesOnly = false;

@@ -103,6 +103,8 @@ void TLexDist::ReadData() {
     c = upper ? r + 1 : 0;
   };
   // The token that ended the taxon list is the first value.
+  double number = 0;
+  bool parsed = false;
   for (int64_t k = 0; k < cells; ++k) {
     const bool last = k + 1 == cells;
     double value = MissingDistance;
@@ -110,7 +112,8 @@ void TLexDist::ReadData() {
       const std::string& w = TokenText();
       if (w == "?") {
         value = MissingDistance;
-      } else if (IsNumericText(w) && TryStrToFloat(w, value)) {
+      } else if (parsed || (IsNumericText(w) && TryStrToFloat(w, value))) {
+        if (parsed) value = number;
         if (value < 0) value = MissingDistance;
         // Every writer ends the matrix with a line end: a last number that touches the end of the file
         // may have lost its decimal point or digits ("0.35" cut to "0"), and would pass for a distance.
@@ -126,10 +129,10 @@ void TLexDist::ReadData() {
     else
       FDistMat[row][col] = value;
     if (last) break;
-    uint8_t next = NextToken();
+    uint8_t next = NextNumberToken(number, parsed);
     while (next == '[' || next == '"') {
       ReadUntil(next == '[' ? ']' : '"');
-      next = NextToken();
+      next = NextNumberToken(number, parsed);
     }
     if (next == tkEnd) {
       int32_t nextRow = row, nextCol = col;

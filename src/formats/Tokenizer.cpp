@@ -1,6 +1,7 @@
 #include "formats/Tokenizer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -361,6 +362,52 @@ uint8_t TTokenizer::NextToken() {
   }
   FTokenText.assign(FBuffer.data() + start, FPos - start);
   return FTokenKind = kind;
+}
+
+uint8_t TTokenizer::NextNumberToken(double& value, bool& parsed) {
+  parsed = false;
+  if (PushedBack || FBuffer.empty() || TokenMode != tmGeneral || (SingleCharLimit && LimitLength == 1))
+    return NextToken();
+  // A matrix has a number or two of blanks per value: a step per character through Consume cost more
+  // than the parse.
+  const char* const base = FBuffer.data();
+  const char* p = base + FPos;
+  int32_t line = FLine;
+  const char* lineStart = base + FLineStart;
+  bool afterCR = FAfterCR;
+  while (PassBlank(p, line, lineStart, afterCR)) ++p;
+  const char* const start = p;
+  while (IsGeneralWordChar(*p)) ++p;
+  // A token that is not a word, or reaches the buffer's end (where a refill may go on with it), goes the
+  // ordinary way from its first character on.
+  if (p == start || *p == '\0') {
+    FStepCount += start - (base + FPos);
+    FPos = static_cast<int32_t>(start - base);
+    FLine = line;
+    FLineStart = static_cast<int32_t>(lineStart - base);
+    FAfterCR = afterCR;
+    return NextToken();
+  }
+  const auto from = FPos;
+  FPos = static_cast<int32_t>(p - base);
+  FLine = line;
+  FLineStart = static_cast<int32_t>(lineStart - base);
+  FAfterCR = false;
+  FTokenText.assign(start, static_cast<size_t>(p - start));
+  FTokenKind = tkWord;
+  if (FProgress && (FStepCount += FPos - from) > FCharsPerStep) {
+    FStepCount = 0;
+    Progress();
+  }
+  if (std::all_of(start, p, [](char c) { return c == '-' || c == '.' || IsDigit(c); })) {
+    double v = 0;
+    const auto r = std::from_chars(start, p, v, std::chars_format::fixed);
+    if (r.ec == std::errc() && r.ptr == p) {
+      value = v;
+      parsed = true;
+    }
+  }
+  return tkWord;
 }
 
 char TTokenizer::ReadCharacterRun(const TCharacterSet& accept, std::string& out, int32_t& lastLine) {

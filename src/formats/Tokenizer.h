@@ -72,6 +72,10 @@ class TTokenizer {
 
   void Reset();
   uint8_t NextToken();
+  // NextToken, and when the token is a general-mode word of an optional minus, digits and at most one
+  // point, parsed answers true with its value as strtod gives it (both round exactly). Otherwise parsed is
+  // false and the token is as NextToken reads it: the caller checks it the long way.
+  uint8_t NextNumberToken(double& value, bool& parsed);
   const std::string& TokenText() const { return FTokenText; }
   uint8_t TokenKind() const { return FTokenKind; }
   bool IsToken(const std::string& text) const;

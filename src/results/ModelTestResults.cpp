@@ -149,9 +149,10 @@ void TModelTestResults::BuildCaption() {
   legend->SetFlag("MatrixTable", MatrixTable());
   legend->SetFlag("OmissionSentence",
                   a && !a->ModelSelectionCaption.empty() ? a->ModelSelectionCaption + ". " : std::string());
-  // The subsampling sentences continue a clause on the patterns they drew from.
+  // The subsampling sentences continue a clause on the patterns they drew from; a subsampling run's
+  // data-subset sentences carry them already.
   legend->SetFlag("SubsamplingCaption",
-                  a && !a->DorirOzoduCaption.empty()
+                  a && !a->DorirOzoduCaption.empty() && !a->IsDorirOzodu()
                       ? "Models were ranked on subsamples of the alignment's distinct site patterns," +
                             a->DorirOzoduCaption + " "
                       : std::string());

@@ -144,6 +144,18 @@ TEST_F(FastaOpening, FastaFileBecomesActiveWithOneDataDomain) {
   EXPECT_EQ(d->GetDomainMark(9), d->AllDomainInfo->GetItem(0));
 }
 
+// The name is the title's first word, as other readers take it; the whole title stays with the taxon for the
+// explorer to show.
+TEST_F(FastaOpening, TheWholeTitleStaysWithTheTaxon) {
+  RecordingUI().QueueAnswer(mrYes);  // nucleotide
+  RecordingUI().QueueAnswer(mrNo);   // not coding
+  ASSERT_TRUE(DoOpenDataFile(test::DataPath("opening/aligned.fas").string(), true));
+  TD_InputSeqData* d = D_InputSeqData();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->OtuInfos->GetInfo(0)->Name, "first");
+  EXPECT_EQ(d->OtuInfos->GetInfo(0)->Title, "first one");
+}
+
 TEST_F(FastaOpening, UpperCaseExtensionIsFastaByTheOneTable) {
   const auto dir = test::MakeTempDir("upper");
   test::WriteFileBytes(dir / "x.FAS", ">a\nMKV\n>b\nMKL\n");

@@ -234,7 +234,7 @@ TEST(ForeignFormatsTest, PhylipQuestionIsReturnedToTheCaller) {
 
 // A caller that takes the entries gets the header alone; the taxa's lines written later are the text the
 // other callers get, byte for byte, and theirs is the native text it always was.
-TEST(ForeignFormatsTest, PhylipTaxonLinesLeftOutAndWrittenLater) {
+TEST(ForeignFormatsTest, PhylipAndClustalTaxonLinesLeftOutAndWrittenLater) {
   const TStringList small =
       Lines({"2 25", "a ACGTACGTACGTACGTACGTACGTA", "'b c' TTTTTTTTTT CCCCCCCCCC GGGGG"});
   const TStringList expected = Lines({"#Kest", "!Title ;", "", "#a", "ACGTACGTAC GTACGTACGT ACGTA", "",
@@ -243,23 +243,32 @@ TEST(ForeignFormatsTest, PhylipTaxonLinesLeftOutAndWrittenLater) {
   RecordingUI().Clear();
   EXPECT_EQ(whole->ConvertOrRaise().Text(), expected.Text());
   EXPECT_FALSE(whole->WriteTaxonLines());
-  const std::pair<std::string, TStringList> inputs[] = {
-      {"small", small},
-      {"awkward names", Loaded("names/names.phy")},
-      {"clock8", Loaded("mlclock/clock8.phy")},
-      {"interleaved", Lines({"2 24", "one  ACGTACGTAC GT", "two  TTTTACGTAC GT", "", "     AAAAACCCCC",
-                             "     CCCCCAAAAA", "", "     GG", "     -?"})},
-      {"names alike", Lines({"2 90", "Ab " + std::string(90, 'A'), "aB " + std::string(90, 'C')})},
+  const struct {
+    std::string what;
+    TImportFormatType format;
+    TStringList input;
+  } inputs[] = {
+      {"small", gm_PHYLIP, small},
+      {"awkward names", gm_PHYLIP, Loaded("names/names.phy")},
+      {"clock8", gm_PHYLIP, Loaded("mlclock/clock8.phy")},
+      {"interleaved", gm_PHYLIP,
+       Lines({"2 24", "one  ACGTACGTAC GT", "two  TTTTACGTAC GT", "", "     AAAAACCCCC", "     CCCCCAAAAA",
+              "", "     GG", "     -?"})},
+      {"names alike", gm_PHYLIP, Lines({"2 90", "Ab " + std::string(90, 'A'), "aB " + std::string(90, 'C')})},
+      {"clustalw", gm_ALN, Loaded("foreign/clustalw.aln")},
+      {"mafft", gm_ALN, Loaded("foreign/mafft.aln")},
+      {"CLUSTAL names alike, rows of unequal length", gm_ALN,
+       Lines({"CLUSTAL W", "", "Ab  ACGTACGTAC 10", "aB  ACGT-CGT 8", "", "Ab  TTTT", "aB  CC", ""})},
   };
-  for (const auto& [what, input] : inputs) {
+  for (const auto& [what, format, input] : inputs) {
     SCOPED_TRACE(what);
     RecordingUI().Clear();
     RecordingUI().QueueAnswer(mrYes);
-    auto text = TFormatConvertToKest::CreateFromLines(input, gm_PHYLIP);
+    auto text = TFormatConvertToKest::CreateFromLines(input, format);
     const TStringList full = text->ConvertOrRaise();
     RecordingUI().Clear();
     RecordingUI().QueueAnswer(mrYes);
-    auto entries = TFormatConvertToKest::CreateFromLines(input, gm_PHYLIP);
+    auto entries = TFormatConvertToKest::CreateFromLines(input, format);
     entries->EntriesOnly = true;
     const TStringList header = entries->ConvertOrRaise();
     ASSERT_EQ(header.Count(), 3);

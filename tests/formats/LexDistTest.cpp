@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -160,6 +163,80 @@ TEST(LexDist, AFileOfAMillionCellsHoldsNothingBesideItsMatrixInProportionToIt) {
   EXPECT_EQ(r.NoOfTaxa, n);
   const double size = static_cast<double>(std::filesystem::file_size(file));
   EXPECT_LT(static_cast<double>(peak), size / 4) << "file " << size;
+}
+
+// Every value, in whatever decimal form and on whichever refill of the read buffer, is the double strtod
+// makes of its text, bit for bit; a bad value past many good ones is refused at its own line.
+TEST(LexDist, EveryValueIsTheDoubleStrtodMakesOfItsText) {
+  const int n = 300;
+  std::mt19937_64 g(146);
+  const char* fixedForms[] = {"5.",
+                              ".5",
+                              "-0",
+                              "0",
+                              "-.25",
+                              "00012.5000",
+                              "0.1000000000000000055511151231257827",
+                              "?",
+                              "9007199254740993",
+                              "0.30000000000000004441",
+                              "1.7976931348623157"};
+  std::vector<std::string> texts;
+  std::string body;
+  for (int row = 1; row < n; ++row) {
+    for (int col = 0; col < row; ++col) {
+      std::string t;
+      const auto pick = g() % 8;
+      if (pick == 0) {
+        t = fixedForms[g() % std::size(fixedForms)];
+      } else {
+        // Magnitudes from 1e-12 to 1e6 at 0 to 25 decimals, many of them past a double's precision.
+        const double v = std::ldexp(static_cast<double>(g() >> 11) / 9007199254740992.0, int(g() % 60) - 40);
+        char cell[96];
+        std::snprintf(cell, sizeof cell, "%.*f", static_cast<int>(g() % 26), v);
+        t = cell;
+      }
+      texts.push_back(t);
+      body += t;
+      body += g() % 5 == 0 ? " [note] " : " ";
+    }
+    body += row % 3 == 0 ? "\r\n" : row % 3 == 1 ? "\n" : "\r";
+  }
+  std::string head = "#kest\n!Format DataType=Distance;\n";
+  for (int i = 0; i < n; ++i) head += "#t" + std::to_string(i) + "\n";
+  const auto r = ReadText(head + body);
+  std::size_t k = 0;
+  for (int row = 1; row < n; ++row)
+    for (int col = 0; col < row; ++col, ++k) {
+      const std::string& t = texts[k];
+      const double want = t == "?" ? MissingDistance : std::strtod(t.c_str(), nullptr);
+      const double got = r->GetDistance(row, col);
+      if (want < 0) {
+        EXPECT_EQ(got, MissingDistance) << t;
+      } else {
+        uint64_t a = 0, b = 0;
+        std::memcpy(&a, &want, sizeof a);
+        std::memcpy(&b, &got, sizeof b);
+        ASSERT_EQ(a, b) << t << " at " << row << "," << col;
+      }
+    }
+  // The body's lines: one per row, a CR LF counted once.
+  const int firstRowLine = 3 + n;
+  for (const char* bad : {"1.2.3", "0.5x", "-", "1-2"}) {
+    std::string text = head;
+    for (int row = 1; row < n; ++row) {
+      for (int col = 0; col < row; ++col) text += row == n - 2 && col == row - 1 ? bad : "0.25 ";
+      text += row % 2 ? "\r\n" : "\n";
+    }
+    try {
+      ReadText(text);
+      ADD_FAILURE() << bad;
+    } catch (const EKestError& e) {
+      EXPECT_STREQ(e.what(), ("Expecting a distance value, but found :" + std::string(bad) + " (in line " +
+                              std::to_string(firstRowLine + n - 3) + ")")
+                                 .c_str());
+    }
+  }
 }
 
 TEST(LexDist, OldTitleHeaderAndColumnLayout) {

@@ -205,8 +205,8 @@ TEST(SubstitutionModelPeers, PairwiseDistancesEqualPhangorn) {
 }
 
 // phangorn's chloroplast proteins (19 x 5,144, r-cran-phangorn) on a fixed topology: every protein model,
-// with and without four gamma categories, reaches IQ-TREE's maximum within 0.01 and its gamma shape. The
-// peer's category rates are the exact means, injected here in place of the tabulated ones.
+// with and without four gamma categories, reaches IQ-TREE's maximum (at most 0.001 below it) and its gamma
+// shape. The peer's category rates are the exact means, injected here in place of the tabulated ones.
 TEST(SubstitutionModelPeers, ProteinModelFitsToRealDataEqualIQTree) {
   struct TExactRates {
     TExactRates() : Saved(SetGammaCategoryRatesSource(ExactGammaCategoryRates)) {}
@@ -235,7 +235,11 @@ TEST(SubstitutionModelPeers, ProteinModelFitsToRealDataEqualIQTree) {
     tree.SetNoOfThreads(4);
     tree.Initialize(true, true);
     ASSERT_TRUE(tree.Optimize(nullptr, "", true));
-    EXPECT_NEAR(tree.LogLikelihood, std::stod(lnl), 0.01);
+    const double peer = std::stod(lnl);
+    EXPECT_NEAR(tree.LogLikelihood, peer, 0.01);
+    // The fit climbs the ridge of the gamma shape and the tree's scale to the top, not to a few thousandths
+    // below it.
+    EXPECT_GT(tree.LogLikelihood, peer - 0.001);
     if (gamma) EXPECT_NEAR(model->Gamma, std::stod(alpha), 1e-3);
     ++compared;
   }

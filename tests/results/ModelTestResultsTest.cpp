@@ -182,6 +182,27 @@ TEST(ModelTestResults, CaptionEndsWithTheDataSubsetSentences) {
   EXPECT_EQ(Count(html, "Evolutionary analyses were conducted in"), 1);
 }
 
+// The subsampling sentences appear once, in the data-subset sentences of a subsampling run and after the
+// table's description for an adaptive model test.
+TEST(ModelTestResults, CaptionSaysHowSitesWereSubsampledOnce) {
+  for (TDistTreeDlgOption op : {dtdoMLDorirOzodu, dtdoMLModelTest}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    auto info = InfoWith({Record("HKY", 800, true)}, true);
+    info->InitialUsrOperation = op;
+    info->NoOfSites = 400;
+    info->NumSitesPerSubSample = 120;
+    info->DorirOzoduCaption =
+        " from which 120/300 distinct site patterns (40.00%) were selected randomly for the subsample used "
+        "by "
+        "DorirOzodu. The determination of optimal numbers of site patterns and subsamples were adaptively "
+        "determined.";
+    TModelTestResults results(info.get());
+    const std::string html = results.GetCaptionGenerator()->GenerateLegendAndReferences();
+    EXPECT_EQ(Count(html, "were selected randomly for the subsample"), 1) << html;
+    EXPECT_EQ(Count(html, "The determination of optimal numbers"), 1) << html;
+  }
+}
+
 // The workbook read back with openpyxl: "Info", "Caption" and one sheet per model in ascending BIC.
 TEST(ModelTestResults, WorkbookReadsBackWithInfoCaptionAndOneSheetPerModel) {
   const auto dir = test::MakeTempDir("model_test");

@@ -337,6 +337,37 @@ TEST(SequenceNameFilter, SuffixesFitTheMaximumLength) {
   EXPECT_EQ(f.FindName("x(3)", 0), 3);
 }
 
+// The loader's names are those of the filter run over every sequence but the last, whether the names
+// need it or not: fine and distinct, repeated (also only at the end), refused characters, an over-long name.
+TEST(SequenceNameFilter, TheLoaderNamesAsTheFilterDoes) {
+  const std::string longName(1030, 'q');
+  const std::vector<std::vector<std::string>> cases = {
+      {"a", "b", "c", "A"},    {"a", "b", "a"},
+      {"x", "y", "y"},         {"a", "b#", "c"},
+      {"a", "b", "c#"},        {"a", longName, "b"},
+      {"s(2)", "s", "s", "t"}, {"O'Brien", "M\xc3\xbcller", "a b"},
+  };
+  for (const auto& names : cases) {
+    std::string text;
+    for (const auto& n : names) text += ">" + n + "\nACGT\n";
+    const TLoaded loaded = LoadText(text);
+    ASSERT_TRUE(loaded.ok) << loaded.messages;
+    // The reference: the names as read, then the filter over them.
+    TSequenceList reference;
+    for (const auto& n : LoadText(text, false).names) {
+      TSequence s;
+      s.SeqName = n;
+      reference.AddSequence(s, '-', 0);
+    }
+    TSequenceNameFilter filter(reference, 1024);
+    for (int i = 0; i + 1 < reference.Count(); ++i) filter.FilterName(*reference.GetItems(i), i);
+    ASSERT_EQ(loaded.names.size(), names.size());
+    for (int i = 0; i < reference.Count(); ++i)
+      EXPECT_EQ(loaded.names[static_cast<std::size_t>(i)], reference.GetItems(i)->SeqName)
+          << names[0] << " " << i;
+  }
+}
+
 TEST(RawFastaLoaderThread, LoadsNamesAndHeaderInTheBackground) {
   TRuntimeProgress progress;
   TRawFastaLoaderThread t(WriteFasta(">a\nACGTAC\n>a\nAC\n"), &progress, true, '-', '.', '?');

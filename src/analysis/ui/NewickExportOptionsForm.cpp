@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/HelpFiles.h"
 #include "core/UIServices.h"
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/TitleRoom.h"
@@ -16,6 +17,8 @@
 namespace kest {
 
 namespace {
+
+constexpr int kNewickExportHelpContext = 5502;
 const QColor kHeaderColour(0x16, 0xA2, 0xB1);
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 constexpr const char* kColourProperty = "headerColour";
@@ -108,6 +111,13 @@ TNewickExportOptionsForm::TNewickExportOptionsForm(QWidget* owner) : QDialog(own
           &TNewickExportOptionsForm::NodeLabelsCheckboxChange);
   connect(FSaveAction, &QAction::triggered, this, &TNewickExportOptionsForm::SaveActionExecute);
   connect(FCancelAction, &QAction::triggered, this, &TNewickExportOptionsForm::CancelActionExecute);
+  // The tree explorer's File menu page says what each choice writes.
+  auto* help = new QAction(this);
+  help->setObjectName(QStringLiteral("HelpAction"));
+  help->setShortcut(QKeySequence(Qt::Key_F1));
+  addAction(help);
+  connect(help, &QAction::triggered, this,
+          [] { ShowHelpPage(HelpTopicForContext(kNewickExportHelpContext)); });
   KeepTitleWhole(this);
 }
 

@@ -168,6 +168,12 @@ const TSearchResult* TV_SeqDataExplorer::SearchResultAt(int32_t row, int32_t sit
 }
 
 QString TV_SeqDataExplorer::CellHint(int32_t col, int32_t row) const {
+  // A FASTA name is the first word of its title: the name cell shows the whole title.
+  if (col < LeadCount() && FColumns.GetVisibleItem(col) == FColumns.GetItems(0) && row > 0 &&
+      D->DispTaxaList && row <= D->DispTaxaList->Count()) {
+    const TOtuInfo* o = D->OtuInfos->GetInfo(D->DispTaxaList->GetValue(row - 1));
+    return o && !o->Title.empty() && o->Title != o->Name ? Q(o->Title) : QString();
+  }
   const int32_t site = col - LeadCount();
   if (!(D->IsNuc && D->IsCoding) || VS->IsTranslated || site < 0 || site >= D->NoOfSites) return {};
   if (row < 1 && !VS->UseIdenticalSymbol) return {};

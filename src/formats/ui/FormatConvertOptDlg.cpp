@@ -1,5 +1,6 @@
 #include "formats/ui/FormatConvertOptDlg.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -45,6 +46,11 @@ TFormatConvertOptDlg::TFormatConvertOptDlg(QWidget* parent) : QDialog(parent) {
   connect(FileNameEdit, &QLineEdit::textChanged, this, [this] { FileNameEditChange(); });
   connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
   connect(ToolButton1, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
+  auto* help = new QAction(this);
+  help->setObjectName("HelpAction");
+  help->setShortcut(QKeySequence(Qt::Key_F1));
+  addAction(help);
+  connect(help, &QAction::triggered, this, [this] { HelpBtnClick(); });
   connect(ToolButton2, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
   connect(ToolButton3, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
 }

@@ -88,6 +88,9 @@ bool TMLTree::Optimize(const TMLTreeProgressEvent& CheckCancel, const std::strin
     }
     DoProgress(0, "Optimizing parameters");
     OptimizeModelParams();
+    // The rate parameters and the common scale of the branches form a ridge of the likelihood that the
+    // branches, one at a time, climb only in small zigzags: the fit would stop short of the top.
+    OptimizeTreeLength();
     if (CheckCancel && stopped((k + 1) * 100.0 / limit)) {
       result = false;
       break;

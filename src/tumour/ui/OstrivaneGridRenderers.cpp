@@ -1,10 +1,6 @@
 #include "tumour/ui/OstrivaneGridRenderers.h"
 
-#include "tumour/ui/GridColumnSizing.h"
-
 #include <QApplication>
-#include <QFontDatabase>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QPalette>
@@ -206,36 +202,6 @@ std::string TCloneFreqsGridRenderer::GetCellText(int col, int row) const {
 void TCloneFreqsGridRenderer::DrawMagnitude() {
   if (FRow < 1 || FCol < 1 || !CloneFrequencies) return;
   DrawValueBar(CloneFrequencies->GetFrequency(FRow - 1, FCol - 1));
-}
-
-void TRendererGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const {
-  const auto* model = qobject_cast<const TRendererGridModel*>(index.model());
-  if (!model || !model->Enabled || !model->Renderer()) return;
-  const auto* grid = qobject_cast<const QTableView*>(parent());
-  const QRect r = option.rect;
-  const TCellRect cell{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-  model->Renderer()->Draw(*painter, grid, index.column(), index.row(), cell,
-                          option.state.testFlag(QStyle::State_Selected));
-}
-
-QTableView* NewRendererGrid(TRendererGridModel* model, QWidget* parent) {
-  auto* grid = new QTableView(parent);
-  grid->setModel(model);
-  model->setParent(grid);
-  grid->setItemDelegate(new TRendererGridDelegate(grid));
-  grid->horizontalHeader()->hide();
-  grid->verticalHeader()->hide();
-  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  grid->setShowGrid(true);
-  grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
-  grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  grid->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  new TGridColumnSizer(grid, false);
-  return grid;
 }
 
 }  // namespace kest

@@ -1,13 +1,10 @@
 #pragma once
-// Owner-drawn tumour data grids: a table model that only knows its size, a delegate that hands every cell to
-// a renderer, and the renderers of read counts / SNV frequencies, copy numbers and clone frequencies. Row 0
-// and column 0 are painted as headers by the renderers themselves; the views show no header sections.
+// The renderers of the owner-drawn tumour data grids (tumour/ui/RendererGridModel.h): read counts / SNV
+// frequencies, copy numbers and clone frequencies. Row 0 and column 0 are painted as headers by the
+// renderers themselves; the views show no header sections.
 #include <QColor>
-#include <QStyledItemDelegate>
 #include <optional>
 #include <string>
-
-#include "tumour/ui/RendererGridModel.h"
 
 class QPainter;
 class QTableView;
@@ -91,17 +88,5 @@ class TCloneFreqsGridRenderer : public TAbstractGridRenderer {
  protected:
   void DrawMagnitude() override;
 };
-
-class TRendererGridDelegate : public QStyledItemDelegate {
-  Q_OBJECT
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-};
-
-// A table view set up as the module's draw grids: no header sections (row 0 is drawn as the header, its
-// column borders are dragged to size the columns), grid lines, range selection, the platform's monospace
-// font.
-QTableView* NewRendererGrid(TRendererGridModel* model, QWidget* parent);
 
 }  // namespace kest

@@ -1,5 +1,7 @@
 #include "tumour/ui/OstrivaneMainForm.h"
 
+#include "tumour/ui/RendererGridModel.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>

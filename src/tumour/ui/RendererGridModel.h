@@ -1,5 +1,10 @@
 #pragma once
+// Owner-drawn tumour data grids: a table model that only knows its size, a delegate that hands every cell to
+// its renderer (tumour/ui/OstrivaneGridRenderers.h), and the view set up for them.
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+
+class QTableView;
 
 namespace kest {
 
@@ -24,5 +29,17 @@ class TRendererGridModel : public QAbstractTableModel {
   int FRows = 0;
   int FCols = 0;
 };
+
+class TRendererGridDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// A table view set up as the module's draw grids: no header sections (row 0 is drawn as the header, its
+// column borders are dragged to size the columns), grid lines, range selection, the platform's monospace
+// font.
+QTableView* NewRendererGrid(TRendererGridModel* model, QWidget* parent);
 
 }  // namespace kest

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 
 #include "analysis/ui/ImageExportForm.h"
 #include "analysis/ui/NewickExportOptionsForm.h"
+#include "core/HelpBrowser.h"
 #include "core/KestErrors.h"
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/QtTestUI.h"
@@ -227,6 +229,20 @@ TEST(NewickExportOptionsForm, WhatAppliesIsOfferedAndHeadersGreyWithout) {
       form.hide();
     }
   }
+}
+
+TEST(NewickExportOptionsForm, F1OpensThePageOfTheTreeExplorersFileMenu) {
+  std::vector<std::string> opened;
+  const THelpBrowserOpener previous =
+      SetHelpBrowserOpener([&](const std::string& p) { opened.push_back(p); });
+  TNewickExportOptionsForm form;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QTest::keyClick(form.NodeLabelsCheckbox(), Qt::Key_F1);
+  SetHelpBrowserOpener(previous);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(opened[0].find("File_Menu_in_Tree_Explorer.htm"), std::string::npos) << opened[0];
 }
 
 TEST(NewickExportOptionsForm, ChoicesComeBackAndTheButtonsEndIt) {

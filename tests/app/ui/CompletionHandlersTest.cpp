@@ -453,6 +453,7 @@ TEST_F(CompletionHandlers, ModelSelectionsAskForPartialResultsAndKeepTheLikeliho
     std::vector<std::string> Opened;
     std::vector<std::string> Summary;
     int CoverageLines = 0;  // of a Dorir Ozodu run whose sample size came from the data
+    bool Developer = false;
   };
   const auto ml = &EndedModelTest<TModelTestThread>;
   const auto adaptive = &EndedModelTest<TAdaptiveModelTestThread>;
@@ -476,14 +477,25 @@ TEST_F(CompletionHandlers, ModelSelectionsAskForPartialResultsAndKeepTheLikeliho
        {"Error preparing model selection results: no fit"},
        {},
        {}},
+      // The adaptive test's log is for developers.
       {"adaptive succeeded",
        &TKestForm::AdaptiveModelTestDone,
        adaptive,
        7,
        0,
        {},
-       {"editor Model Test Log 2", "model results"},
+       {"model results"},
        {"No. of Models Evaluated=7"}},
+      {"adaptive succeeded in developer mode",
+       &TKestForm::AdaptiveModelTestDone,
+       adaptive,
+       7,
+       0,
+       {},
+       {"editor Model Test Log 2", "model results"},
+       {"No. of Models Evaluated=7"},
+       0,
+       true},
       {"adaptive stopped early",
        &TKestForm::AdaptiveModelTestDone,
        adaptive,
@@ -572,7 +584,10 @@ TEST_F(CompletionHandlers, ModelSelectionsAskForPartialResultsAndKeepTheLikeliho
           for (int i = 0; i < c.CoverageLines; ++i)
             d->CoverageReport.push_back("coverage " + std::to_string(i));
       }
+      const bool developer = IsDeveloper();
+      SetIsDeveloper(c.Developer);
       (Form.*c.Handler)(thread ? static_cast<TKESTThread&>(*thread) : stranger);
+      SetIsDeveloper(developer);
       EXPECT_EQ(Shown(), c.Shown);
       EXPECT_EQ(Opened, c.Opened);
       EXPECT_EQ(summary.Lines, c.Summary);

@@ -4,8 +4,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QMainWindow>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -31,6 +35,7 @@
 #include "app/KestMainForm.h"
 #include "core/ExcelWrite.h"
 #include "core/GeneticCodeTables.h"
+#include "core/HelpBrowser.h"
 #include "core/KestErrors.h"
 #include "core/PrivateFolder.h"
 #include "core/SpecialFunctions.h"
@@ -47,6 +52,7 @@
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "results/D_DisplayMatrix.h"
+#include "results/ui/CaptionWindow.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "results/ui/DistResultWindow.h"
 #include "results/ui/OutputMatrixDlg.h"
@@ -355,6 +361,67 @@ TEST_F(DistanceCommandCodes, TheAlignmentEditorsCodeReachesTheAnalysis) {
   editor->DnaGrid()->Modified = false;
   editor->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(DistanceCommand, TheCaptionWindowNamesTheGammaAndCopiesSavesPrintsAndHelps) {
+  Open(test::DataPath("distance/fixture_alignment.fasta").string());
+  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
+                     {"Rates among Sites", "Gamma Distributed (G)"},
+                     {"Gamma Parameter", "0.50"},
+                     {"Gaps/Missing Data", "Pairwise deletion"}};
+  Form.Action("PairwiseDistanceAction")->trigger();
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return ResultWindow() != nullptr; }, 20000))
+      << ::testing::PrintToString(Texts());
+  TDisplayMatrixDlg* matrix = ResultWindow();
+  QTest::mouseClick(matrix->ToolBar->widgetForAction(matrix->ShowCaptionAction), Qt::LeftButton);
+  TCaptionWindow* w = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* c = dynamic_cast<TCaptionWindow*>(top); c && c->isVisible()) w = c;
+  ASSERT_NE(w, nullptr);
+  w->resize(1000, 420);
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  const QString text = w->Viewer()->toPlainText();
+  for (const char* said : {"Kimura 2-parameter method [1]", "gamma distribution (shape parameter = 0.50)",
+                           "The pairwise deletion option", "1. Kimura M. (1980)"})
+    EXPECT_TRUE(text.contains(QString::fromLatin1(said))) << said << "\n" << text.toStdString();
+  test::Screenshot(*w, "caption_window.png");
+  auto* bar = w->findChild<QToolBar*>("CaptionToolBar");
+  ASSERT_NE(bar, nullptr);
+  const auto click = [bar](QAction* a) { QTest::mouseClick(bar->widgetForAction(a), Qt::LeftButton); };
+
+  QApplication::clipboard()->clear();
+  click(w->CopyAction);
+  EXPECT_TRUE(QApplication::clipboard()->text().contains("shape parameter = 0.50"));
+  EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasHtml());
+
+  const fs::path dir = test::MakeTempDir("caption_window");
+  for (const char* name : {"caption.htm", "caption.txt"}) {
+    SCOPED_TRACE(name);
+    RecordingUI().QueueSaveFile((dir / name).string());
+    click(w->SaveAction);
+    const std::string saved = test::ReadFileBytes(dir / name);
+    EXPECT_NE(saved.find("Kimura 2-parameter method [1]"), std::string::npos);
+    EXPECT_EQ(saved.find("<html") != std::string::npos, std::string(name) == "caption.htm");
+  }
+
+  w->Printer().setOutputFormat(QPrinter::PdfFormat);
+  w->Printer().setOutputFileName(QString::fromStdString((dir / "caption.pdf").string()));
+  test::WhenModal<QPrintDialog>([](QPrintDialog* d) { d->accept(); });
+  click(w->PrintAction);
+  ASSERT_TRUE(fs::exists(dir / "caption.pdf"));
+  EXPECT_EQ(test::ReadFileBytes(dir / "caption.pdf").rfind("%PDF", 0), 0u);
+
+  std::vector<std::string> help;
+  const THelpBrowserOpener previous = SetHelpBrowserOpener([&](const std::string& p) { help.push_back(p); });
+  QApplication::setActiveWindow(w);
+  QTest::keyClick(w->Viewer(), Qt::Key_F1);
+  click(w->HelpAction);
+  SetHelpBrowserOpener(previous);
+  ASSERT_EQ(help.size(), 2u);
+  for (const std::string& page : help)
+    EXPECT_NE(page.find("Distance_Matrix_Explorer.htm"), std::string::npos);
+  w->close();
 }
 
 TEST_F(DistanceCommand, StopOnTheProgressWindowEndsTheRunWithoutAWindow) {

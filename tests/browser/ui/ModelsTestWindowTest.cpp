@@ -210,7 +210,8 @@ TEST_F(ModelsTestWindow, FilteredTestFromTheMenuOpensTheRankedModelsAndExportsTh
   ASSERT_TRUE(WaitForThreads());
   // The child fits report per worker thread in the same window.
   EXPECT_EQ(seen.size(), 4u) << ::testing::PrintToString(seen);
-  EXPECT_TRUE(StringListIsOpen("Model Test Log"));
+  // The adaptive test opens its log in developer mode only.
+  EXPECT_FALSE(StringListIsOpen("Model Test Log"));
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return PageText(w).contains("ML calculations were omitted"); },
                                        test::kWebWaitMs));
   const auto rows = PageRows(w);
@@ -582,7 +583,8 @@ TEST_F(ModelsTestWindow, FilteredMediumWithSubsamplingOnOpensTheFilteredModels) 
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return (w = ModelsWindow()) != nullptr; }, 120000))
       << ::testing::PrintToString(Texts());
   ASSERT_TRUE(WaitForThreads());
-  EXPECT_TRUE(StringListIsOpen("Model Test Log"));
+  // The adaptive test opens its log in developer mode only.
+  EXPECT_FALSE(StringListIsOpen("Model Test Log"));
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return PageText(w).contains("ML calculations were omitted"); },
                                        test::kWebWaitMs));
   const auto rows = PageRows(w);

@@ -1592,6 +1592,10 @@ TEST_F(SeqDataExplorerTest, CodonCellsHintTheirAminoAcid) {
   EXPECT_EQ(e->CellHint(lead + 1, 2), first);
   EXPECT_EQ(e->CellHint(lead + 2, 2), first);
   EXPECT_TRUE(e->CellHint(0, 2).isEmpty());
+  // A name that is the first word of a FASTA title hints the whole title.
+  e->Data()->OtuInfos->GetInfo(e->Data()->DispTaxaList->GetValue(1))->Title =
+      e->Data()->GetTaxonName(1) + " from a longer title";
+  EXPECT_EQ(e->CellHint(0, 2).toStdString(), e->Data()->GetTaxonName(1) + " from a longer title");
   // The reference row only with the identical symbol.
   const bool identical = e->View()->UseIdenticalSymbol;
   EXPECT_EQ(e->CellHint(lead, 0).isEmpty(), !identical);

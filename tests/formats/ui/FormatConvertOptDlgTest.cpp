@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include "core/HelpBrowser.h"
 #include "core/KestErrors.h"
 #include "core/StringList.h"
 #include "core/VersionInfo.h"
@@ -35,6 +37,20 @@ TEST(FormatConvertOptDlg, TypedExtensionsPreselectTheFormat) {
     EXPECT_EQ(dlg.FormatCbx->currentText().toStdString(),
               ImportFormatCaptions[static_cast<std::size_t>(c.Format)]);
   }
+}
+
+TEST(FormatConvertOptDlg, F1OpensTheConversionPage) {
+  std::vector<std::string> opened;
+  const THelpBrowserOpener previous =
+      SetHelpBrowserOpener([&](const std::string& p) { opened.push_back(p); });
+  TFormatConvertOptDlg dlg;
+  dlg.show();
+  QApplication::setActiveWindow(&dlg);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  QTest::keyClick(dlg.FileNameEdit, Qt::Key_F1);
+  SetHelpBrowserOpener(previous);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(opened[0].find("Convert_to_Kest_Format.htm"), std::string::npos) << opened[0];
 }
 
 TEST(FormatConvertOptDlg, OkOnNoneIsAcceptedAndTheConversionNamesTheUnknownFormat) {
