@@ -98,7 +98,7 @@ TMuscleMerge MergeMuscleResult(const std::string& resultText, const std::vector<
   if (records.size() != names.size()) {
     out.Warning =
         "Warning: The number of taxa which MUSCLE returned differs from the number of selected taxa in "
-        "Kest.\n\rThis can be happen if for example one sequence was completely empty, or MUSCLE eliminated "
+        "Kest.\nThis can happen if for example one sequence was completely empty, or MUSCLE eliminated "
         "it for some reason.";
     for (std::size_t i = 0; i < names.size(); ++i) {
       const bool present =

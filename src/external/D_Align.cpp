@@ -399,8 +399,8 @@ void TD_Align::ReadMuscleResults(TMuscleLink& link) {
     if (!phyloQ)
       link.AddMessage(
           "Warning: The number of taxa which MUSCLE returned differs from the number of selected taxa in "
-          "KEST.\n\r"
-          "This can be happen if for example one sequence was completely empty, or MUSCLE eliminated it for "
+          "KEST.\n"
+          "This can happen if for example one sequence was completely empty, or MUSCLE eliminated it for "
           "some "
           "reason.");
     for (int32_t i = 0; i < count; ++i) {
