@@ -378,7 +378,7 @@ void TD_Align::ReadMuscleResults(TMuscleLink& link) {
     rows.push_back(Sequences->GetItems(i)->GetSeqData());
   }
   const bool phyloQ = Pack && Pack->ContainsProcessType(ppPhyloQ);
-  // A profile alignment returns its target after the selected taxa.
+  // A profile alignment also returns its target.
   TMuscleMerge merged;
   try {
     merged = MergeMuscleResult(text, names, rows, link.ReplacedCharacters, link.IsDNA, phyloQ ? 1 : 0);
