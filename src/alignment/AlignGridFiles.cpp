@@ -326,15 +326,14 @@ bool TAlignGridCore::ImportFastaFile(const std::string& fileName) {
   return true;
 }
 
-std::optional<std::string> PlainSequenceResidues(const std::vector<std::string>& lines, bool isDNA,
-                                                 const TReadAnswers& answers) {
+std::optional<std::string> PlainSequenceResidues(const std::vector<std::string>& lines,
+                                                 const std::string& allowed, const TReadAnswers& answers) {
   std::string residues;
   for (const std::string& line : lines) {
     std::string t = Trim(line);
     t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
     residues += t;
   }
-  const std::string& allowed = isDNA ? DNAChars : ProteinChars;
   std::string invalid;
   for (char c : residues)
     if (c != '-' && allowed.find(UpCase(c)) == std::string::npos && invalid.find(c) == std::string::npos)
@@ -361,7 +360,7 @@ bool TAlignGridCore::ImportTextFile(const std::string& fileName) {
     std::optional<std::string> residues;
     ReadAsking([&](const TReadAnswers& answers) -> std::optional<TReadQuestion> {
       try {
-        residues = PlainSequenceResidues(lines.ToVector(), IsDNA(), answers);
+        residues = PlainSequenceResidues(lines.ToVector(), IsDNA() ? DNAChars : ProteinChars, answers);
       } catch (const EReadQuestion& stop) {
         return stop.Question;
       }

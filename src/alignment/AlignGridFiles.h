@@ -18,10 +18,11 @@ enum TSeqFileKind { sfkAbi, sfkScf, sfkFasta, sfkText };
 // header), else any ">" makes FASTA, else plain text. A file that cannot be opened counts as text.
 TSeqFileKind DetectSequenceFileKind(const std::string& fileName);
 
-// The residues of a plain sequence file, blanks dropped; empty when the user declined its invalid
-// characters. Unless answers hold it, stops with one question (EReadQuestion) naming them all.
-std::optional<std::string> PlainSequenceResidues(const std::vector<std::string>& lines, bool isDNA,
-                                                 const TReadAnswers& answers);
+// The residues of a plain sequence file, blanks dropped; empty when the user declined the characters
+// outside allowed (upper case; "-" always passes). Unless answers hold it, stops with one question
+// (EReadQuestion) naming them all.
+std::optional<std::string> PlainSequenceResidues(const std::vector<std::string>& lines,
+                                                 const std::string& allowed, const TReadAnswers& answers);
 
 // Inserts the base calls of an ABIF or SCF file at the grid's current row; false when the user cancelled
 // or the file was refused.

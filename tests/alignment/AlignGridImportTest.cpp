@@ -87,12 +87,12 @@ TEST(AlignGridImport, InvalidCharactersAskOneQuestionNamingThem) {
   }
   // The reader itself asks nobody: it stops with the question until it is answered.
   try {
-    PlainSequenceResidues({"AC?T"}, true, {});
+    PlainSequenceResidues({"ac-jt"}, "ACGT", {});
     ADD_FAILURE() << "no question";
   } catch (const EReadQuestion& stop) {
-    EXPECT_EQ(stop.Question.Text, "Invalid character found: \"?\". Continue?");
-    EXPECT_EQ(PlainSequenceResidues({"AC?T"}, true, {{stop.Question.Text, true}}), "AC?T");
-    EXPECT_EQ(PlainSequenceResidues({"AC?T"}, true, {{stop.Question.Text, false}}), std::nullopt);
+    EXPECT_EQ(stop.Question.Text, "Invalid character found: \"j\". Continue?");
+    EXPECT_EQ(PlainSequenceResidues({"ac-jt"}, "ACGT", {{stop.Question.Text, true}}), "ac-jt");
+    EXPECT_EQ(PlainSequenceResidues({"ac-jt"}, "ACGT", {{stop.Question.Text, false}}), std::nullopt);
   }
   // Protein letters are checked against the protein set.
   RecordingUI().Clear();
