@@ -146,7 +146,9 @@ int main(int argc, char** argv) {
       std::fprintf(f, "#kest\n!Title random;\n!Format DataType=Distance DataFormat=LowerLeft NTaxa=%d;\n", n);
       for (int i = 0; i < n; ++i) std::fprintf(f, "#t%d\n", i);
       for (int i = 1; i < n; ++i) {
-        for (int j = 0; j < i; ++j) std::fprintf(f, j ? " %.10f" : "%.10f", m[i][j]);
+        // The reader takes lines of up to 99,999 characters: long rows are wrapped.
+        for (int j = 0; j < i; ++j)
+          std::fprintf(f, j == 0 ? "%.10f" : j % 1000 ? " %.10f" : "\n%.10f", m[i][j]);
         std::fprintf(f, "\n");
       }
     }

@@ -1,7 +1,8 @@
 // Reading speed of the alignment readers on one generated alignment written in every layout they read:
 // FASTA (lines of 60), interleaved NEXUS (blocks of 60), native text sequential and interleaved (blocks of
-// 60), relaxed PHYLIP (one line per taxon: converted, its rows then taken from the conversion as the
-// opening road does, or converted to native text and that read back by the native reader). The files go to
+// 60), relaxed PHYLIP (one line per taxon) and CLUSTAL (blocks of 60), each converted, its rows then taken
+// from the conversion as the opening road does, or converted to native text and that read back by the
+// native reader. The files go to
 // --dir (a private temporary folder by default, removed at exit) so that bench/readers_vs_biopython.sh can
 // time Biopython and cat on the same files.
 //   bench_readers --taxa=2000 --sites=10000 --reps=3 [--dir=DIR] [--keep]
@@ -101,6 +102,15 @@ void WriteFiles(const TArgs& a, const fs::path& dir) {
   std::fprintf(f, "%d %d\n", a.Taxa, a.Sites);
   for (int t = 0; t < a.Taxa; ++t) std::fprintf(f, "%s %s\n", Name(t).c_str(), rows[t].c_str());
   std::fclose(f);
+  // CLUSTAL: every block names its rows, as the aligners write it.
+  f = open("big.aln");
+  std::fprintf(f, "CLUSTAL W multiple sequence alignment\n\n");
+  for (int p = 0; p < a.Sites; p += kLine) {
+    std::fputc('\n', f);
+    for (int t = 0; t < a.Taxa; ++t)
+      std::fprintf(f, "%-16s%.*s\n", Name(t).c_str(), std::min(kLine, a.Sites - p), rows[t].data() + p);
+  }
+  std::fclose(f);
   // The interleaved layout for the peer's interleaved reading: names in the first block only.
   f = open("big_interleaved.phy");
   std::fprintf(f, "%d %d\n", a.Taxa, a.Sites);
@@ -138,12 +148,12 @@ size_t ReadNative(const std::string& path, int taxa) {
   return total;
 }
 
-// The opening road of a PHYLIP file: conversion to entries and the header alone, then the rows taken from
-// the entries (takeRows), or the whole converted text read back.
-void ReadPhylip(const fs::path& file, int n, bool takeRows) {
+// The opening road of a PHYLIP or CLUSTAL file: conversion to entries and the header alone, then the rows
+// taken from the entries (takeRows), or the whole converted text read back.
+void ReadConverted(const fs::path& file, int n, kest::TImportFormatType format, bool takeRows) {
   kest::TFormatConvertToKest converter(file.string());
   converter.LoadIfEmpty();
-  converter.ImportFormat = kest::gm_PHYLIP;
+  converter.ImportFormat = format;
   converter.EntriesOnly = takeRows;
   kest::TLexSeq reader;
   reader.SetDefaultKeywordFile();
@@ -154,10 +164,10 @@ void ReadPhylip(const fs::path& file, int n, bool takeRows) {
   reader.IdenticalSym = '.';
   reader.MissingSym = '?';
   if (!takeRows || !reader.TakeRows(converter.Sequences)) {
-    Check(!takeRows, "phylip rows taken");
+    Check(!takeRows, "rows taken");
     reader.Read();
   }
-  Check(reader.NoOfTaxa == n, "phylip");
+  Check(reader.NoOfTaxa == n, "converted");
 }
 
 }  // namespace
@@ -189,7 +199,7 @@ int main(int argc, char** argv) {
   } else {
     fs::create_directories(dir);
   }
-  if (!fs::exists(dir / "big_interleaved.phy")) WriteFiles(a, dir);
+  if (!fs::exists(dir / "big_interleaved.phy") || !fs::exists(dir / "big.aln")) WriteFiles(a, dir);
   const std::string fasta = (dir / "big.fasta").string();
   const std::string nexus = (dir / "big.nex").string();
   const kest::TDataFileInfo info = FastaInfo(fasta);
@@ -244,9 +254,14 @@ int main(int argc, char** argv) {
       {"native interleaved (TLexSeq)", (dir / "big_interleaved.kst").string(),
        [&] { ReadNative((dir / "big_interleaved.kst").string(), n); }},
       {"PHYLIP: conversion, rows taken", (dir / "big.phy").string(),
-       [&] { ReadPhylip(dir / "big.phy", n, true); }},
+       [&] { ReadConverted(dir / "big.phy", n, kest::gm_PHYLIP, true); }},
       // The road before the rows were taken: the converted text read back.
-      {"PHYLIP: text read back", (dir / "big.phy").string(), [&] { ReadPhylip(dir / "big.phy", n, false); }},
+      {"PHYLIP: text read back", (dir / "big.phy").string(),
+       [&] { ReadConverted(dir / "big.phy", n, kest::gm_PHYLIP, false); }},
+      {"CLUSTAL: conversion, rows taken", (dir / "big.aln").string(),
+       [&] { ReadConverted(dir / "big.aln", n, kest::gm_ALN, true); }},
+      {"CLUSTAL: text read back", (dir / "big.aln").string(),
+       [&] { ReadConverted(dir / "big.aln", n, kest::gm_ALN, false); }},
   };
   std::printf("%d taxa x %d sites, nproc %ld, best of %d\n", a.Taxa, a.Sites, sysconf(_SC_NPROCESSORS_ONLN),
               a.Reps);

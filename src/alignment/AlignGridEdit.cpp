@@ -321,7 +321,10 @@ void TAlignGridCore::Undo() {
           AdjustNameColumnWidth();
           break;
         case ukNameChanged:
-          if (TSequence* s = SequenceAt(r.FromSite)) s->SeqName = r.Texts.empty() ? "" : r.Texts[0];
+          if (TSequence* s = SequenceAt(r.FromSite)) {
+            s->SeqName = r.Texts.empty() ? "" : r.Texts[0];
+            if (r.Texts.size() > 1) s->Description = r.Texts[1];
+          }
           AdjustNameColumnWidth();
           break;
         case ukCaseChanged:

@@ -614,7 +614,13 @@ void TAlignGridCore::RenameSequence(int32_t row, const std::string& name) {
   auto r = NewRecord(ukNameChanged);
   r->FromSite = row;
   r->Texts.push_back(s->SeqName);
+  r->Texts.push_back(s->Description);
   UndoList.Add(std::move(r));
+  // A new name that takes in the rest of the file's title line replaces the whole line, not the name alone.
+  const std::string rest = Trim(s->Description);
+  if (!rest.empty() && name.size() > rest.size() &&
+      name.compare(name.size() - rest.size(), rest.size(), rest) == 0)
+    s->Description.clear();
   s->SeqName = name;
   AdjustNameColumnWidth();
   Modified = true;

@@ -101,7 +101,7 @@ TMuscleMerge MergeMuscleResult(const std::string& resultText, const std::vector<
   if (headers.size() != names.size() + extraRecords) {
     out.Messages.push_back(
         "Warning: The number of taxa which MUSCLE returned differs from the number of selected taxa in "
-        "Kest.\n\rThis can be happen if for example one sequence was completely empty, or MUSCLE eliminated "
+        "Kest.\nThis can happen if for example one sequence was completely empty, or MUSCLE eliminated "
         "it for some reason.");
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (std::find(headers.begin(), headers.end(), names[i]) != headers.end()) continue;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "analysis/NucDistModels.h"
 #include "analysis/OptionCaptions.h"
 #include "core/AnalysisCodes.h"
 #include "core/AppFlags.h"
@@ -41,15 +42,7 @@ bool Contains(const TItems& items, const std::string& text) {
 const TItems kSubstTypesCoding = {"Nucleotide", "Syn-Nonsynonymous", "Amino acid"};
 const TItems kSubstTypesML = {"Nucleotide", "Amino acid"};
 const TItems kSubstTypesCodon = {"Nucleotide", "Amino acid", "Codon"};
-const TItems kDistNuc = {"No. of differences",
-                         "p-distance",
-                         "Jukes-Cantor model",
-                         "Kimura 2-parameter model",
-                         "Tajima-Nei model",
-                         "Tamura 3-parameter model",
-                         "Tamura-Nei model",
-                         "Maximum Composite Likelihood",
-                         "LogDet"};
+const TItems kDistNuc = NucDistPickList();
 const TItems kDistAmino = {"No. of differences", "p-distance",    "Poisson model",
                            "Equal input model",  "Dayhoff model", "Jones-Taylor-Thornton (JTT) model"};
 const TItems kDistSynNonsyn = {
@@ -1902,7 +1895,8 @@ void TAnalysisPrefModel::UpdateRatesRows() {
     }
   }
   if (HasRow(GammaParameterCaption)) {
-    const bool noGammaModel = RowValueIn(ModelMethodCaption, {"LogDet", "No. of differences", "p-distance"});
+    const TNucDistModel* nucModel = FindNucDistModel(GetRowValue(ModelMethodCaption));
+    const bool noGammaModel = nucModel && !nucModel->Gamma;
     const bool synNonsyn = RowValueIs(SubstitutionsTypeCaption, "Syn-Nonsynonymous");
     if (noGammaModel || synNonsyn)
       ChangePickList(RatesAmongSitesCaption, kRatesUniformOnly, "RateAmonSitesUniformOnlyPickList");

@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "analysis/NucDistModels.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/StringUtils.h"
@@ -117,15 +118,12 @@ void BaseLoadOrFail(TAnalysisSetting& setting, const std::string& json) {
 // Known item lists whose default is not their first item.
 struct TDefaultRule {
   std::vector<std::string> Items;
-  const char* Default;
+  std::string Default;
 };
 
 const std::vector<TDefaultRule>& DefaultRules() {
   static const std::vector<TDefaultRule> rules = {
-      {{"No. of differences", "p-distance", "Jukes-Cantor model", "Kimura 2-parameter model",
-        "Tajima-Nei model", "Tamura 3-parameter model", "Tamura-Nei model", "Maximum Composite Likelihood",
-        "LogDet"},
-       "Maximum Composite Likelihood"},
+      {NucDistPickList(), NucDistDefaultLabel()},
       {{"No. of differences", "p-distance", "Poisson model", "Equal input model", "Dayhoff model",
         "Jones-Taylor-Thornton (JTT) model"},
        "Poisson model"},

@@ -1,5 +1,6 @@
 #include "analysis/DistPack.h"
 
+#include "analysis/NucDistModels.h"
 #include "analysis/OptionCaptions.h"
 #include "analysis/PackSettings.h"
 #include "core/AppFlags.h"
@@ -45,15 +46,16 @@ bool SharedMethodName(TDistType code, std::string& name) {
     case gdHetero:
       name = "Heterogeneous";
       return true;
-    case gdHKY:
-      name = "Hasegawa-Kishino-Yano";
-      return true;
-    case gdTamuraNei:
-      name = "Tamura-Nei";
-      return true;
     default:
       return false;
   }
+}
+
+// A held nucleotide model whose record has the flag.
+bool HoldsNucModelWith(const TDistPack& pack, bool TNucDistModel::*flag) {
+  for (const TNucDistModel& m : kNucDistModels)
+    if (m.*flag && pack.DoesContain(m.Code)) return true;
+  return false;
 }
 
 }  // namespace
@@ -132,20 +134,12 @@ bool TDistPack::AddTypeByName(const std::string& label, bool allowCodon) {
   for (const TEntry& e : uncounted)
     if (label == e.Label) AddType(e.Code);
 
+  if (const TNucDistModel* model = FindNucDistModel(label)) {
+    AddType(model->Code);
+    return true;
+  }
   static const TEntry counted[] = {
-      // models
-      {"No. of differences", gdNoOfDiff, gdNone},
-      {"p-distance", gdPropDist, gdNone},
-      {"Jukes-Cantor model", gdJukesCantor, gdNone},
-      {"Kimura 2-parameter model", gdKimura2para, gdNone},
-      {"Tajima-Nei model", gdTajimaNei, gdNone},
       {"Felsenstein 1981 model", gdFelsenstein81, gdNone},
-      {"Tamura 3-parameter model", gdTamura, gdNone},
-      {"Tamura-Nei model", gdTamuraNei, gdNone},
-      {"Hasegawa-Kishino-Yano model", gdHKY, gdNone},
-      {"Maximum Composite Likelihood", gdMCL, gdNone},
-      {"General Time Reversible model", gdREV, gdNone},
-      {"LogDet", gdLogDet, gdNone},
       // methods
       {"Nei-Gojobori method (No. of Differences)", gdNeiGojobori, gdNoOfDiff},
       {"Nei-Gojobori method (Proportion)", gdNeiGojobori, gdPropDist},
@@ -374,10 +368,13 @@ TDistType TDistPack::ComputationType() const {
 }
 
 TDistType TDistPack::DistModel() const {
-  if (IsNucleotideKind())
-    return FirstHeld({gdNoOfDiff, gdPropDist, gdTestRandom, gdJukesCantor, gdTajimaNei, gdKimura2para,
-                      gdTamura, gdTamuraNei, gdMCL, gdLogDet, gdGlobalPara, gdREV, gdHKY, gdEmbryoWhole,
-                      gdEmbryoExpression, gdEmbryoWtd, gdAlleleFreqDist});
+  if (IsNucleotideKind()) {
+    // A pack holds one model code at most, so the order of the records does not decide.
+    for (const TNucDistModel& m : kNucDistModels)
+      if (DoesContain(m.Code)) return m.Code;
+    return FirstHeld(
+        {gdTestRandom, gdGlobalPara, gdEmbryoWhole, gdEmbryoExpression, gdEmbryoWtd, gdAlleleFreqDist});
+  }
   if (Kind() == kSynNonsyn)
     return FirstHeld(
         {gdNeiGojobori, gdIna, gdLWL, gdPBL, gdModifiedComeron, gdTamuraNei, gdFelsenstein81, gdREV, gdHKY});
@@ -419,8 +416,7 @@ TDistType TDistPack::SelectionTestType() const {
 }
 
 bool TDistPack::GammaApplicable() const {
-  if (IsNucleotideKind())
-    return HoldsAny({gdJukesCantor, gdKimura2para, gdTamura, gdHKY, gdTajimaNei, gdTamuraNei, gdMCL, gdREV});
+  if (IsNucleotideKind()) return HoldsNucModelWith(*this, &TNucDistModel::Gamma);
   if (Kind() == kAmino)
     return HoldsAny({gdPoisson, gdEqualInput, gdJones, gdJonesPi, gdDayhoff, gdDayhoffPi, gdMtRev24,
                      gdMtRev24Pi, gdCpRev, gdCpRevPi, gdRtRev, gdRtRevPi, gdWAG, gdWAGPi, gdLG, gdLGPi});
@@ -428,14 +424,13 @@ bool TDistPack::GammaApplicable() const {
 }
 
 bool TDistPack::NoInvariantSitesOption() const {
-  if (IsNucleotideKind())
-    return HoldsAny({gdJukesCantor, gdKimura2para, gdTamura, gdTajimaNei, gdTamuraNei, gdMCL});
+  if (IsNucleotideKind()) return HoldsNucModelWith(*this, &TNucDistModel::NoInvariant);
   if (Kind() == kAmino) return HoldsAny({gdPoisson, gdDayhoff, gdJones, gdEqualInput});
   return false;
 }
 
 bool TDistPack::HeterogeneityApplicable() const {
-  const bool nuc = IsNucleotideKind() && HoldsAny({gdTajimaNei, gdTamura, gdTamuraNei, gdMCL, gdLogDet}) &&
+  const bool nuc = IsNucleotideKind() && HoldsNucModelWith(*this, &TNucDistModel::Heterogeneity) &&
                    !DoesContain(gdNucRatioTsTv);
   const bool amino = Kind() == kAmino && DoesContain(gdEqualInput);
   return (nuc || amino) && !DoesContain(gdCommonSites);
@@ -457,9 +452,7 @@ bool TDistPack::IsDistanceValue() const {
 bool TDistPack::AnalyticalVarianceAvailable() const {
   if (ComputationType() != gdPairwise) return false;
   if (HoldsAny({gdCommonSites, gdHetero})) return false;
-  if (IsNucleotideKind())
-    return HoldsAny(
-        {gdNoOfDiff, gdPropDist, gdJukesCantor, gdTajimaNei, gdKimura2para, gdTamura, gdTamuraNei});
+  if (IsNucleotideKind()) return HoldsNucModelWith(*this, &TNucDistModel::AnalyticalVariance);
   if (Kind() == kSynNonsyn)
     return HoldsAny({gdNeiGojobori, gdIna, gdLWL, gdPBL, gdModifiedComeron}) &&
            !HoldsAny({gdRatioSynNonsyn, gdRatioNonsynSyn, gdNoOfSynSites, gdNoOfNonsynSites, gdNoOf0FoldSites,
@@ -607,27 +600,10 @@ std::string TDistPack::PatternAssumption() const {
 std::string DistCorrectionName(TDistType code) {
   std::string name;
   if (SharedMethodName(code, name)) return name;
+  if (const TNucDistModel* model = FindNucDistModel(code)) return model->Caption;
   switch (code) {
     case gdNone:
       return "";
-    case gdNoOfDiff:
-      return "Number of differences";
-    case gdPropDist:
-      return "p-distance";
-    case gdJukesCantor:
-      return "Jukes-Cantor";
-    case gdTajimaNei:
-      return "Tajima-Nei";
-    case gdKimura2para:
-      return "Kimura 2-parameter";
-    case gdTamura:
-      return "Tamura 3-parameter";
-    case gdREV:
-      return "Data specific";
-    case gdLogDet:
-      return "LogDet";
-    case gdMCL:
-      return "Maximum Composite Likelihood";
     case gdGlobalPara:
       return "Global Parameters";
     case gdPoisson:
@@ -685,6 +661,9 @@ std::string DistModelShortName(TDistType code) {
       return "Felsenstein 1981";
     case gdREV:
       return "General Time Reversible";
+    case gdHKY:
+    case gdTamuraNei:
+      return FindNucDistModel(code)->Caption;
     default:
       return "";
   }
@@ -692,8 +671,13 @@ std::string DistModelShortName(TDistType code) {
 
 namespace {
 
-// The citation keys the model and correction tables share; false for codes neither table has in common.
+// The citation keys the model and correction tables share (every nucleotide model's among them); false
+// for codes neither table has in common.
 bool SharedCitation(TDistType code, std::string& key) {
+  if (const TNucDistModel* model = FindNucDistModel(code)) {
+    key = model->Citation;
+    return true;
+  }
   switch (code) {
     case gdNone:
     case gdGamma:
@@ -707,23 +691,13 @@ bool SharedCitation(TDistType code, std::string& key) {
       key = "Pamilo_and_Bianchi_1993";
       return true;
     case gdModifiedComeron:
-    case gdNoOfDiff:
-    case gdPropDist:
-    case gdREV:
       key = "Nei_Textbook_2000";
       return true;
-    case gdTajimaNei:
     case gdEqualInput:
       key = "Tajima_and_Nei_1984";
       return true;
     case gdFelsenstein81:
       key = "Felsenstein_1981";
-      return true;
-    case gdHKY:
-      key = "Hasegawa_Kishino_Yano_1985";
-      return true;
-    case gdTamuraNei:
-      key = "Tamura_and_Nei_1993";
       return true;
     case gdPoisson:
       key = "Zuckerkandl_and_Pauling_1965";
@@ -774,16 +748,6 @@ std::string ModelCitation(TDistType code) {
 
 std::string CorrectionCitation(TDistType code) {
   switch (code) {
-    case gdJukesCantor:
-      return "Jukes_and_Cantor_1969";
-    case gdKimura2para:
-      return "Kimura_1980";
-    case gdTamura:
-      return "Tamura_1992";
-    case gdLogDet:
-      return "Tamura_LogDet_2002";
-    case gdMCL:
-      return "Tamura_et_al_2004";
     case gdGlobalPara:
     case gdTestRandom:
     case gdAlleleFreqDist:

@@ -164,7 +164,7 @@ const TCommandRow kAnalysisCommands[] = {
     {"GammaParameterMLAction", "Estimate Gamma Parameter for Site Rates (ML)...", diRates},
     {"PositionByPositionRatesMLAction", "Estimate Position-by-Position Rates (ML)...", diRates},
     {"GenerateCalibrationsAction", "Define Calibration Constraints", diClocks},
-    {"MolecularClockTestAction", "Test Molecular - Clock ML", diClocks},
+    {"MolecularClockTestAction", "Test Molecular Clock ML", diClocks},
     {"TajimaRateTestAction", "&Tajima's Relative Rate Test", diClocks},
     {"DeduRodaMLAction", "DeduRoda - ML", diClocks},
     {"DeduRodaBlensAction", "DeduRoda - Branch Lengths", diClocks},
@@ -1308,7 +1308,10 @@ void TKestForm::OnOtherInstance(const QStringList& parameters) {
   activateWindow();
   if (parameters.isEmpty()) return;
   const std::string fileName = S(parameters.first());
-  if (!IsHandOverFile(fileName)) return;
+  if (!IsHandOverFile(fileName)) {
+    UI().ShowMessage("Kest was asked to open \"" + fileName + "\", which is not a file it can open.");
+    return;
+  }
   try {
     ActiveData().OpenFileByExtension(fileName);
   } catch (const std::exception& e) {
@@ -1674,6 +1677,8 @@ void TKestForm::AddWindowToTray(QWidget* window, bool activate) {
       if (FTrayEntries[i].Button == button) ForgetTrayEntry(i);
     UpdateWindowsMenu(FWindowsMenu, this);
   });
+  // A result window closed (hidden, not destroyed) leaves the list too; the data's windows keep theirs.
+  if (!tray) window->installEventFilter(this);
   FTrayEntries.push_back({target, button, tray, progress});
   if (progress) ++RunningProgressCount;
   if (tray && activate && !progress) FCloseDataButton->setVisible(true);

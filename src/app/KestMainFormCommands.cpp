@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -408,6 +410,13 @@ int TKestForm::HelpContextOf(const QAction* action) {
 bool TKestForm::eventFilter(QObject* watched, QEvent* event) {
   if (PanelEvent(watched, event)) return true;
   if (event->type() == QEvent::Close && watched == FSlacWindow) OnSlacWindowClosed();
+  if (event->type() == QEvent::Close && watched->isWidgetType()) {
+    // Whether the close goes through is known once the window has answered it.
+    QPointer<QWidget> window(static_cast<QWidget*>(watched));
+    QTimer::singleShot(0, this, [this, window] {
+      if (window && !window->isVisible() && FindTrayButton(window)) RemoveWindowFromTray(window);
+    });
+  }
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
     if (auto* menu = qobject_cast<QMenu*>(watched)) {
       int context = HelpContextOf(menu->activeAction());

@@ -1,6 +1,7 @@
 #include "app/ProgramMain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QToolTip>
@@ -190,8 +191,12 @@ int ProgramMain(int argc, char* argv[]) {
       QStringList arguments = QApplication::arguments();
       // A second start of the same user hands its arguments to the running program and ends; a self-test
       // runs on its own.
-      if (!IsSessionTestCommandLine(args) &&
-          TKestSingleInstance::HandOverToRunningInstance(arguments.mid(1))) {
+      std::vector<std::string> given;
+      for (const QString& a : arguments.mid(1)) given.push_back(a.toStdString());
+      QStringList handed;
+      for (const std::string& a : HandOverArguments(given, QDir::currentPath().toStdString()))
+        handed << QString::fromStdString(a);
+      if (!IsSessionTestCommandLine(args) && TKestSingleInstance::HandOverToRunningInstance(handed)) {
         ReleaseGlobalObjects();
         return 0;
       }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "analysis/CommandWindows.h"
 #include "app/KestMainForm.h"
 #include "core/KestErrors.h"
 #include "core/UIServices.h"
@@ -130,6 +131,9 @@ void InstallVelmora(TKestForm& form) {
     ShowVelmoraOptions(
         request, [f](TKESTThread& t) { f->VelmoraDone(t); }, f);
   });
+  RegisterCommandWindowFactory(cwEslOptions, [f](TCommandWindowRequest&) {
+    ShowEslOptions([f](TKESTThread& t) { f->VelmoraDone(t); }, f);
+  });
   SetVelmoraHelpOpener([](const std::string& url, const std::string& caption) {
     TBrowserWindowRequest r;
     r.Url = url;
@@ -140,6 +144,7 @@ void InstallVelmora(TKestForm& form) {
 
 void ReleaseVelmora() {
   RegisterVelmoraLauncher(nullptr);
+  RegisterCommandWindowFactory(cwEslOptions, nullptr);
   SetVelmoraHelpOpener(nullptr);
   SetVelmoraResultsHost(nullptr);
 }

@@ -565,24 +565,33 @@ void SaveSpreadsheetOfKind(TExcelWrite& book, TExportType kind, const std::strin
     OpenFileWithDefaultApp(book.SavedFileName());
 }
 
-void OpenFileWithDefaultApp(const std::string& fileName) {
+bool TryOpenFileWithDefaultApp(const std::string& fileName, std::string& error) {
   TOpenFileHook hook;
   {
     std::lock_guard<std::mutex> lock(gOpenHookMutex);
     hook = gOpenHook;
   }
-  std::string error;
-  bool ok = false;
   if (!hook) {
     error = "no desktop is available to open " + fileName;
-  } else {
-    try {
-      ok = hook(fileName, error);
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
+    return false;
   }
+  try {
+    return hook(fileName, error);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+void OpenFileWithDefaultApp(const std::string& fileName) {
+  std::string error;
+  bool ok = TryOpenFileWithDefaultApp(fileName, error);
   if (ok) return;
+  TOpenFileHook hook;
+  {
+    std::lock_guard<std::mutex> lock(gOpenHookMutex);
+    hook = gOpenHook;
+  }
   const std::string failure = "Oh no! An error occurred when trying to open a document: " + error;
   std::error_code ec;
   const std::filesystem::path file(fileName);

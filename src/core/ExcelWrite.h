@@ -187,6 +187,8 @@ std::string GetFileNameForFileType(TOutputFileType type);
 using TOpenFileHook = std::function<bool(const std::string& fileName, std::string& error)>;
 void SetOpenFileWithDefaultAppHook(TOpenFileHook hook);
 void OpenFileWithDefaultApp(const std::string& fileName);
+// The same without a word: false, with the reason, when nothing opened the file.
+bool TryOpenFileWithDefaultApp(const std::string& fileName, std::string& error);
 // Saves the book as the spreadsheet kind names (xlsx for a kind that names none), raising the writer's error,
 // and opens the file when the kind is one to display.
 void SaveSpreadsheetOfKind(TExcelWrite& book, TExportType kind, const std::string& fileName);

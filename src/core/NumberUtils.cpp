@@ -306,4 +306,14 @@ int RoundTripDecimals(double value) {
   return point == end ? 0 : static_cast<int>(end - point - 1);
 }
 
+std::string PValueText(double p) {
+  char buf[32];
+  if (!std::isfinite(p)) return "n/a";
+  if (p == 0 || std::fabs(p) >= 1e-5)
+    std::snprintf(buf, sizeof buf, "%.5f", p);
+  else
+    std::snprintf(buf, sizeof buf, "%.2e", p);
+  return buf;
+}
+
 }  // namespace kest

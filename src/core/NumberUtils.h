@@ -37,6 +37,8 @@ int PrintFixed(char* out, double value, int decimals);
 // The length PrintFixed gives, without the text.
 int PrintFixedLength(double value, int decimals);
 std::string NumberFormatMask(int decimals);
+// A P value as people read one: "0.01234" down to 0.00001, then "3.21e-09" with no padded exponent.
+std::string PValueText(double p);
 // The fewest decimals with which the value in fixed notation reads back as itself (0 for non-finite).
 int RoundTripDecimals(double value);
 // Floor(Log10(v)) + 1 from 1 up, Floor(Log10(v)) - 1 below; 0 for values of 0 and below.

@@ -326,9 +326,8 @@ bool SaveSequenceSession(const TD_InputSeqData& data, TVS_SeqDataExplorer& view,
   try {
     WriteFileAtomically(fileName, bytes);
   } catch (const std::exception& e) {
-    ShowSaveFailure(
-        std::string("Unable to fully write file, please make sure hard disk is not full : ") + e.what(),
-        errorMsg);
+    // The writer names the file and the cause (no room, no permission, a folder in the way...).
+    ShowSaveFailure(std::string("Unable to save the data session: ") + e.what(), errorMsg);
     return false;
   }
   return true;

@@ -316,8 +316,7 @@ bool NamesNeedFiltering(const TSequenceList& sequences, int32_t maxLength) {
   seen.reserve(static_cast<std::size_t>(sequences.Count()));
   for (int32_t i = 0; i < sequences.Count(); ++i) {
     const std::string& name = sequences.GetItems(i)->SeqName;
-    // The filter leaves the last name as it is, unless it repeats an earlier one.
-    if (i + 1 < sequences.Count() && NameFaultPosition(name, maxLength) > 0) return true;
+    if (NameFaultPosition(name, maxLength) > 0) return true;
     if (!seen.insert(name).second) return true;
   }
   return false;
@@ -332,13 +331,19 @@ void TRawFastaLoader::CheckNames() {
   try {
     TSequenceNameFilter filter(*FSequences, kMaxNameLength);
     TClock::time_point last = TClock::now();
-    for (int32_t i = 0; i + 1 < FSequences->Count(); ++i) {
+    for (int32_t i = 0; i < FSequences->Count(); ++i) {
       if (StatusUpdate && ElapsedMoreThan(last, 500)) {
         StatusUpdate("Status", Format("checking sequence names %.0n", static_cast<double>(i)));
         if (CancelCheck && CancelCheck()) throw EAbort();
         last = TClock::now();
       }
       filter.FilterName(*FSequences->GetItems(i), i);
+    }
+    if (!filter.Suffixed.empty()) {
+      RenamedWarning =
+          "Some sequence names occur more than once in the file. The first of each keeps its name; "
+          "the others were renamed:";
+      for (const std::string& line : filter.Suffixed) RenamedWarning += "\n" + line;
     }
   } catch (const std::exception& e) {
     Messages.Add(e.what());
@@ -386,7 +391,8 @@ void TSequenceNameFilter::FilterName(TSequence& sequence, int32_t index) {
     }
   }
   if (name != sequence.SeqName) Rename(sequence, index, name);
-  if (FindName(name, index + 1) < 0) return;
+  const auto bearers = FPositions.find(name);
+  if (bearers == FPositions.end() || *bearers->second.begin() >= index) return;
   for (int32_t k = 2;; ++k) {
     const std::string suffix = "(" + IntToStr(k) + ")";
     const std::size_t keep = m > suffix.size() ? m - suffix.size() : 0;
@@ -394,6 +400,8 @@ void TSequenceNameFilter::FilterName(TSequence& sequence, int32_t index) {
     const auto it = FPositions.find(candidate);
     const bool borneByOther = it != FPositions.end() && (it->second.size() > 1 || !it->second.count(index));
     if (!borneByOther) {
+      Suffixed.push_back("\"" + name + "\" (sequence " + std::to_string(index + 1) + ") -> \"" + candidate +
+                         "\"");
       Rename(sequence, index, candidate);
       return;
     }
@@ -435,6 +443,7 @@ void TRawFastaLoaderThread::Execute() {
     if (FLoadSuccess) loader->CheckNames();
     DoStatusUpdate("Status", "Initializing Alignment Explorer...");
     ThreadMessages.AddStrings(loader->Messages);
+    FRenamedWarning = loader->RenamedWarning;
     if (FLoadSuccess) loader->TakeSequences(*FLoadedSequences);
     FIsNucleotide = loader->IsNucleotide;
     loader.reset();

@@ -49,6 +49,8 @@ class TRawFastaLoader {
 
   bool IsNucleotide = false;
   TStringList Messages;
+  // Names that were repeated in the file and given a suffix; empty when every name was distinct.
+  std::string RenamedWarning;
   int64_t FirstLength = 0;
   int32_t Count() const { return FCount; }
   TSequenceList* Sequences() const { return FSequences.get(); }
@@ -97,9 +99,11 @@ class TSequenceNameFilter {
   // 1-based position of the first character the grid does not take; MaxLength for an over-long name;
   // 0 when the name is fine.
   int32_t InvalidCharPosition(const std::string& name) const;
-  // Cleans the name of the sequence at index; an earlier occurrence of a repeated name gets a suffix
-  // "(2)", "(3)" ... that no other sequence bears.
+  // Cleans the name of the sequence at index; a later occurrence of a repeated name gets a suffix
+  // "(2)", "(3)" ... that no other sequence bears, so that the first keeps the name as read.
   void FilterName(TSequence& sequence, int32_t index);
+  // "old" -> "new" of every name given a suffix, for telling the user.
+  std::vector<std::string> Suffixed;
 
   int32_t MaxLength() const { return FMaxLength; }
   int32_t SequenceCount() const { return FSequenceCount; }
@@ -143,6 +147,7 @@ class TRawFastaLoaderThread : public TKESTThread {
   bool Cancelled() const { return FCancelled || TKESTThread::Cancelled(); }
   const std::string& HeaderString() const { return FHeaderString; }
   std::string GetMessagesText() const { return ThreadMessages.Text(); }
+  const std::string& RenamedWarning() const { return FRenamedWarning; }
   TSequenceList* LoadedSequences() const { return FLoadedSequences.get(); }
   // The sequences of a successful, uncancelled load for the creator to keep; null otherwise.
   std::unique_ptr<TSequenceList> TakeLoadedSequences();
@@ -168,6 +173,7 @@ class TRawFastaLoaderThread : public TKESTThread {
   std::string FStatusName;
   std::string FStatusValue;
   std::string FHeaderString;
+  std::string FRenamedWarning;
   std::unique_ptr<TSequenceList> FLoadedSequences;
 };
 

@@ -509,6 +509,14 @@ bool TWorkflowOutputDataElement::Execute() {
 
 bool TWorkflowOutputTreeElement::Execute() {
   if (!InputInfo) throw EKestError("the workflow has no analysis to show");
+  if (!NewickFile.empty()) {
+    const TTreeList* trees = InputInfo->MyOriTreeList.get();
+    if (!trees || trees->Count() == 0) throw EKestError("the workflow has no tree to save as " + NewickFile);
+    TTreeList copy;
+    copy.Assign(*trees);
+    if (!copy.ExportTreesToNewickFile(NewickFile, copy.GetIsBLen(), copy.Count(), 0, copy.GetIsStats()))
+      throw EKestError("Unable to write the Newick file " + NewickFile);
+  }
   const TDistTreeDlgOption op = InputInfo->InitialUsrOperation;
   const bool bootstrap = InputInfo->MyTreePack && InputInfo->MyTreePack->DoesContain(ttBootstrap);
   auto take = [this]() {

@@ -177,9 +177,12 @@ class TWorkflowOutputDataElement : public TWorkflowElement, public IReceivesInpu
 
 class TWorkflowOutputTreeElement : public TWorkflowOutputDataElement {
  public:
-  using TWorkflowOutputDataElement::TWorkflowOutputDataElement;
+  // With a file name the trees are also written there as Newick before they are shown.
+  explicit TWorkflowOutputTreeElement(std::string name, std::string newickFile = {})
+      : TWorkflowOutputDataElement(std::move(name)), NewickFile(std::move(newickFile)) {}
   bool Execute() override;
   std::string ClassName() const override { return "TWorkflowOutputTreeElement"; }
+  std::string NewickFile;
 };
 
 class TWorkflowOutputDistancesElement : public TWorkflowOutputDataElement {

@@ -179,7 +179,8 @@ std::unique_ptr<TWorkflowElement> TGuiWorkflowGenerator::CreateOutputNode(TGuiWo
   const std::string first = FirstType(node);
   std::unique_ptr<TWorkflowElement> e;
   if (first == "ppTreeExplorer") {
-    e = std::make_unique<TWorkflowOutputTreeElement>(node.Name);
+    auto* out = dynamic_cast<TGuiOutputNode*>(&node);
+    e = std::make_unique<TWorkflowOutputTreeElement>(node.Name, out ? out->FileName : std::string());
   } else if (first == "ppDistanceMatrixExplorer") {
     e = std::make_unique<TWorkflowOutputDistancesElement>(node.Name);
   } else if (first == "ppExcelSpreadsheet") {

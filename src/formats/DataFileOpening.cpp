@@ -511,6 +511,7 @@ bool ReadDistanceData(TLexDist& reader, TRuntimeProgress& progress, bool useDefa
   }
   Status(progress, "Reading distance matrix");
   reader.Read();
+  if (!reader.Warning.empty()) UI().ShowWarning(reader.FileName + ": " + reader.Warning);
   Status(progress, "Data read");
   Status(progress, "Storing information");
   ActivateDistanceData(reader, &progress);

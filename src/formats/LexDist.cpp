@@ -115,11 +115,13 @@ void TLexDist::ReadData() {
       } else if (parsed || (IsNumericText(w) && TryStrToFloat(w, value))) {
         if (parsed) value = number;
         if (value < 0) value = MissingDistance;
-        // Every writer ends the matrix with a line end: a last number that touches the end of the file
-        // may have lost its decimal point or digits ("0.35" cut to "0"), and would pass for a distance.
+        // Some editors end a file without a line end; a file cut short inside its last number ends so too
+        // ("0.35" cut to "0"): the matrix is read, and the user is asked to check that number.
         if (last && AtInputEnd())
-          Error("The file may be cut short: it ends inside or right after its last distance, " + w +
-                ", with no line end");
+          Warning =
+              "The file ends right after its last distance, " + w +
+              ", with no line end. If the file was cut short, that value may be incomplete: please check "
+              "it.";
       } else {
         Error("Expecting a distance value, but found :" + w);
       }
@@ -168,8 +170,15 @@ std::unique_ptr<TD_InputDistdata> TLexDist::BuildDistData() const {
     o->IsOutgroup = IsOutgroupTaxon(i);
     // Every taxon of a read matrix takes part until the user leaves one out.
     o->IsUsed = true;
+    // The lower triangle's row, then its column below the diagonal: GetDistance's checks per cell of the
+    // square were a tenth of the reading.
     std::vector<double> row(static_cast<std::size_t>(NoOfTaxa), 0.0);
-    for (int32_t j = 0; j < NoOfTaxa; ++j) row[static_cast<std::size_t>(j)] = GetDistance(i, j);
+    if (FDistMat && NoOfTaxa <= FMatrixRows) {
+      for (int32_t j = 0; j < i; ++j) row[static_cast<std::size_t>(j)] = FDistMat[i][j];
+      for (int32_t j = i + 1; j < NoOfTaxa; ++j) row[static_cast<std::size_t>(j)] = FDistMat[j][i];
+    } else {
+      for (int32_t j = 0; j < NoOfTaxa; ++j) row[static_cast<std::size_t>(j)] = GetDistance(i, j);
+    }
     o->SetDistanceRow(std::move(row));
     d->OtuInfos->SetInfo(i, std::move(o));
   }

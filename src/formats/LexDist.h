@@ -30,6 +30,8 @@ class TLexDist : public TTokenizer {
   PDistanceMatrix DistMat() const { return FDistMat; }
   // The distance data set of what was read: names, groups and sampling data, and the full square.
   std::unique_ptr<TD_InputDistdata> BuildDistData() const;
+  // What the reader accepted but the user should check (empty when nothing).
+  std::string Warning;
 
  private:
   void ReadData();

@@ -124,6 +124,8 @@ class TD_DisplayMatrix {
   PDistanceMatrix StdErrMatrix = nullptr;
   TStringList FTaxonNames;
   std::string Title;
+  // The data file the results come from (empty when not known): exports are proposed beside it.
+  std::string DataFileName;
   std::string StdErrCaption;
   bool isDataLowerLeft = true;
   double MaxAbsValue = 0.0;

@@ -9,6 +9,7 @@
 #include "analysis/AnalysisSummary.h"
 #include "analysis/DistPack.h"
 #include "core/KestErrors.h"
+#include "core/NumberUtils.h"
 #include "core/PascalRtl.h"
 #include "core/StringUtils.h"
 #include "results/LegendGenerator.h"
@@ -430,7 +431,7 @@ std::unique_ptr<TLegendGenerator> TTajimaClockTestThread::MakeCaption() {
   }
   g->SetFlag("ChiSquare", Fixed(s.ChiSquare, "%7.2f"));
   g->SetFlag("DegFreedom", std::to_string(s.DegFreedom));
-  g->SetFlag("ChiSquareP", Fixed(s.ChiSquareP, "%7.5f"));
+  g->SetFlag("ChiSquareP", PValueText(s.ChiSquareP));
   g->AssignData(FInfo.get());
   return g;
 }

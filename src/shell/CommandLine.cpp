@@ -51,6 +51,16 @@ bool IsHandOverFile(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
+std::vector<std::string> HandOverArguments(const std::vector<std::string>& args, const std::string& folder) {
+  std::vector<std::string> out;
+  for (const std::string& a : args) {
+    const std::filesystem::path p(a);
+    out.push_back(a.empty() || a[0] == '-' || p.is_absolute() ? a
+                                                              : (std::filesystem::path(folder) / p).string());
+  }
+  return out;
+}
+
 std::string SingleInstanceSocketPath() {
   const std::string folder = PerUserFallbackFolder();
   if (folder.empty()) return {};

@@ -30,6 +30,9 @@ bool WriteVersionInfo(const std::string& fileName);
 // The only thing a second start may hand over: the path of an existing regular file (after following
 // links); folders, devices, pipes, sockets, missing files and empty or over-long texts are refused.
 bool IsHandOverFile(const std::string& path);
+// The arguments as the running program must read them: a relative path made absolute against the folder
+// the second start was made in (the running program has a folder of its own); options stay as they are.
+std::vector<std::string> HandOverArguments(const std::vector<std::string>& args, const std::string& folder);
 
 // The single-instance socket: in the user's private runtime folder, named after the program, the user and
 // the program's fixed identifier. Empty when no private folder can be had.

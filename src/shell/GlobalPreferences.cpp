@@ -121,7 +121,8 @@ void BuildPreferenceItems() {
   TStringList checked;
   FStore->ReadSectionPairs(kCheckedSection, checked);
   for (int i = 0; i < checked.Count(); ++i) {
-    const std::string name = checked.Names(i);
+    // Settings files of earlier versions spell the prototyper's items "Protoyper".
+    const std::string name = StringReplace(checked.Names(i), "Protoyper", "Prototyper", rfReplaceAll);
     if (name.empty()) continue;
     PreferencesMenu().Add(name, ParseBool(checked.ValueFromIndex(i)));
   }

@@ -20,7 +20,7 @@ constexpr const char* kUserTypeFile = "userType.txt";
 constexpr const char* kPrefDontAskToExit = "Main Form: Don't ask for confirmation that I want to exit.";
 constexpr const char* kPrefRememberReuseData = "Main Form: Remember to reuse currently active data.";
 constexpr const char* kPrefPrototyperNotice =
-    "Protoyper: Do not display a Protoyper mode notification again.";
+    "Prototyper: Do not display a Prototyper mode notification again.";
 constexpr const char* kPrefUsageData = "Global: Allow Kest to collect anonymous usage data.";
 constexpr const char* kPrefMPBranchLengths = "Tree Explorer: Do not prompt to compute MP branch lengths.";
 constexpr const char* kPrefCloseTextEditor = "Always close Text Editor without warning.";

@@ -290,7 +290,9 @@ class TNewickParser {
       if (!TTreeList::ParseStdDevSupport(text, support, sd))
         throw EParseFailure(Format("failed to parse bootstrap std dev from %s", text));
       if (!FTree.HasStdDev()) FTree.SetHasStdDev(true);
-      FTree.SetStdDev(node, sd);
+      // Beside a proportion the deviation is a proportion; it is kept in percent.
+      const bool proportion = text.substr(0, text.find('[')).find('.') != std::string::npos && support <= 1;
+      FTree.SetStdDev(node, proportion ? sd * 100 : sd);
     } else if (text.find('/') != std::string::npos) {
       // Several supports of one branch, as "SH-aLRT/UFBoot": the first is the support, the whole the label.
       const std::string first = SupportParts(text);

@@ -87,6 +87,12 @@ std::string TTreeList::SupportText(const TTreeData& tree, int32_t node, bool roo
   return FloatToStrF(s / MaxStats, ffFixed, 8, 4);
 }
 
+// Deviations are kept in percent; beside a support written as a proportion they are a proportion too.
+std::string TTreeList::StdDevText(const TTreeData& tree, int32_t node) const {
+  const double sd = tree.GetStdDev(node);
+  return Format("[stddev=%.8f]", std::fabs(MaxStats) < 1e-12 ? sd : sd / 100.0);
+}
+
 // The clade below internal node k, without its own parentheses. Iterative and appending to one text, so that
 // a caterpillar or a resolved star of any size neither deepens the stack nor copies its text per level.
 // A collapsed clade hands its branch length on to the branches that take its place (extra), so that every
@@ -152,8 +158,7 @@ std::string TTreeList::WriteNewickNode(const TTreeData& tree, int32_t k, double 
       const bool besideTaxon =
           WritingPlacedRoot && keepChildren && node == k && (side == 0 ? pair.des2 : pair.des1) < n;
       if (d >= n && showStats && !besideTaxon) after += SupportText(tree, d, false);
-      if (d >= n && NewickOptions.WithStdDev && tree.HasStdDev())
-        after += Format("[stddev=%.8f]", tree.GetStdDev(d));
+      if (d >= n && NewickOptions.WithStdDev && tree.HasStdDev()) after += StdDevText(tree, d);
       if (showBLen) after += FormatNewickBranchLength(tree.GetBLen(d) + piece.Extra);
       parts.push_back({-1, std::move(after)});
     }
@@ -212,7 +217,7 @@ void TTreeList::OutputNewickTree(int index, bool withBLen, bool withStats, doubl
           else if (NewickOptions.WithSpeciations && tree.GetIsSpeciationEvent(d2))
             out += "[Speciation]";
           if (showStats) out += SupportText(tree, d2, true);
-          if (NewickOptions.WithStdDev && tree.HasStdDev()) out += Format("[stddev=%f]", tree.GetStdDev(d2));
+          if (NewickOptions.WithStdDev && tree.HasStdDev()) out += StdDevText(tree, d2);
           out += joined;
         } else {
           // The joined root branch goes with d2 into the branches of its children.

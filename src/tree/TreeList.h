@@ -184,6 +184,7 @@ class TTreeList {
   std::string WriteNewickNode(const TTreeData& tree, int32_t k, double cutOff, bool showBLen, bool showStats,
                               double extra = 0, bool keepChildren = false);
   std::string SupportText(const TTreeData& tree, int32_t node, bool rootForm) const;
+  std::string StdDevText(const TTreeData& tree, int32_t node) const;
   friend class TNewickParser;
 };
 

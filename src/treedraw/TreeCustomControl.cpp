@@ -304,6 +304,8 @@ void TTreeCustomControl::PrepareTree() {
     SetChildHeights(walk);
     MaxDistance = std::max(Root->des1->downDistance, Root->des2->downDistance);
     BLenDecimals = std::max(BLenDecimals, GetSuggestedBLenDecimals());
+    // The default cut-off hides nothing: with negative lengths it starts at the shortest branch.
+    if (FBLenCutoff == 0) FBLenCutoff = std::min(0.0, GetMinBranchLength());
   }
   if (isStats) SetStatsOffsetFromFont();
   TopologyOnly = isBranchLength() ? FShowTopologyOnly : true;
@@ -715,8 +717,9 @@ void TTreeCustomControl::SetStatsCutoff(int32_t v) {
   if (v >= 0 && v <= 100) FStatsCutoff = v;
 }
 
+// A cut-off down to the shortest branch is kept: at the shortest branch nothing is hidden, whatever its sign.
 void TTreeCustomControl::SetBLenCutoff(double x) {
-  if (x >= 0) FBLenCutoff = std::min(x, MaxDistance);
+  if (x >= 0 || (std::isfinite(x) && x >= GetMinBranchLength())) FBLenCutoff = std::min(x, MaxDistance);
 }
 
 void TTreeCustomControl::SetStatsOffsetFromFont() {
@@ -2211,7 +2214,7 @@ void TTreeCustomControl::ApplyNodeAttributes() {
         if (a->IsCompressed() && !v->hidden) CompressCluster(v->index);
         if (!v->otu) {
           v->name = a->Name;
-          v->nameWidth = TextWidth(a->CaptionFont, a->Name + " ");
+          v->nameWidth = TextWidth(a->CaptionFont, (v->compressed ? ClusterCaption(v, *a) : a->Name) + " ");
         } else if (v->compressed) {
           v->nameWidth = v->speciesNameWidth = TextWidth(a->CaptionFont, a->Name + " ");
         } else {
@@ -2231,6 +2234,14 @@ void TTreeCustomControl::ApplyNodeAttributes() {
 }
 
 // ---- Small services ----
+
+// A collapsed clade is named by its attribute, else by its number of taxa, so that it never stands
+// unlabelled.
+std::string TTreeCustomControl::ClusterCaption(const TNode* v, const TNodeAttrib& a) const {
+  const std::string size = FloatToStrF(v->size, ffNumber, 15, 0) + " taxa";
+  if (Trim(a.Name).empty()) return " (" + size + ")";
+  return ShowCompressedClusterSize ? " " + a.Name + " (" + size + ")" : a.Name;
+}
 
 void TTreeCustomControl::CompressCluster(int n) {
   if (n <= 0 || n > GetNoOfNodes()) return;

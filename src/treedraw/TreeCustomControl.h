@@ -244,6 +244,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
   int GetScaleInfo(int& position, std::string& text) const;
   void SetPixelsPerUnit(int p);
   void CompressCluster(int n);
+  std::string ClusterCaption(const TNode* v, const TNodeAttrib& a) const;
   void UncompressCluster(int n);
   void NumberInternalNodes();
   void ClearInternalNodeLabels();
@@ -350,6 +351,9 @@ class TTreeCustomControl : public ITreeLabelSearch {
   }
   void ClearCalibratedNodes();
   void SetCalibratedNodes(const std::vector<int32_t>& nodes);
+  // The node times and calibration markers of the last drawing, by node, in the view's pixels.
+  std::vector<std::pair<int, TRect>> DrawnTimeLabels();
+  std::vector<std::pair<int, TRect>> DrawnCalibrationMarkers();
   int32_t GetScaleBarHeight();
   // Scroll position to the origin, range four times the picture.
   void UpdateScrollRange();

@@ -502,7 +502,14 @@ int SearchNodeNames(TTreeCustomControl& c, const std::vector<TNodeDisplayInfo>& 
     UI().ShowMessage("Search query " + q + " not found among " + kind);
   } else {
     focused = s.CurrentMatchNumber();
-    const int n = s.CurrentNodeIndex();
+    int n = s.CurrentNodeIndex();
+    // A match inside a collapsed clade focuses the triangle that stands for it.
+    if (c.Node(n)->hidden)
+      for (const TNode* a = c.Node(n)->anc; a; a = a->anc)
+        if (a->compressed && !a->hidden) {
+          n = a->index;
+          break;
+        }
     c.FocusOnNode(n);
     const TNode* v = c.Node(n);
     if (!c.IsNodeInView(n) && c.OnScrollRequest) {

@@ -48,6 +48,9 @@ struct TTreePaintData {
   std::unordered_map<int, std::vector<TRect>> Boxes;
   // Where each branch-length label went when it had to leave its usual place, in layout units.
   std::unordered_map<int, TTreePoint> BLenMoved;
+  // The node times written by the last drawing and the calibration markers beside them, by node, in canvas
+  // units.
+  std::vector<std::pair<int, TRect>> TimeLabels, CalibrationMarkers;
 };
 
 TTreePaintData& TTreeCustomControl::Paint() {
@@ -750,9 +753,7 @@ void TPainter::DrawTaxonName(TNode* v) {
     if (c.AlignNames && !c.ShowTopologyOnly()) x = c.GetMarkerSize(v) + NameColumn();
     if (v->compressed && !v->otu) {
       y = (v->des1->y + v->des2->y) / 2 - R(FH(F) / 2.0);
-      text = a->Name;
-      if (c.ShowCompressedClusterSize)
-        text = " " + a->Name + " (" + FloatToStrF(v->size, ffNumber, 15, 0) + " taxa)";
+      text = c.ClusterCaption(v, *a);
     } else {
       y = v->y - R(h / 2.0);
       text = a->ShowSpeciesName ? v->speciesName : v->name;
@@ -1236,11 +1237,33 @@ void TPainter::DrawNodeLabels() {
 }
 
 void TPainter::DrawNodeTimes() {
+  d.TimeLabels.clear();
+  d.CalibrationMarkers.clear();
   if (!c.NodeTimeFunc) return;
   UseFont(c.TimesFont);
   const int n = c.NoOfOTUs();
-  for (int i = n + 1; i <= 2 * n - 1; ++i) {
-    TNode* v = c.Node(i);
+  // The calibration markers are drawn over the tree afterwards: a time is kept clear of them as of the other
+  // times. The calibrated nodes' own times come first, so that they are the ones kept.
+  std::vector<int> order;
+  if (c.ShowCalibratedNodeMarker && !c.SamplingTimeMode)
+    for (int32_t k : c.CalibratedNodes) {
+      if (k < 0) break;
+      if (k <= n || k > 2 * n - 2 || c.Node(k)->hidden) continue;
+      const P p = At(c.Node(k));
+      const int q = c.BranchPen.Width / 2 + 6;
+      d.CalibrationMarkers.push_back({k, {p.x - q, p.y - q, p.x + q, p.y + q}});
+      order.push_back(k);
+    }
+  const size_t calibrated = order.size();
+  for (int i = n + 1; i <= 2 * n - 1; ++i)
+    if (std::find(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(calibrated), i) ==
+        order.begin() + static_cast<std::ptrdiff_t>(calibrated))
+      order.push_back(i);
+  const auto meets = [](const TRect& a, const TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+  };
+  for (size_t j = 0; j < order.size(); ++j) {
+    TNode* v = c.Node(order[j]);
     if (v == c.Root || v->hidden || !c.IsNodeVisible(v)) continue;
     const std::string text = FloatToStrF(c.NodeTimeFunc(v->index), static_cast<TFloatFormat>(c.NumberFormat),
                                          8, c.DivTimeDecimals);
@@ -1248,8 +1271,17 @@ void TPainter::DrawNodeTimes() {
     const TTreePoint q = GetNodeLabelPosition(v);
     const P p = At(q.x, q.y);
     if (p.x < 0 || p.y < 0) continue;
-    if (c.HideOverlappingDivTimes && c.TimeLabelOverlaps(v, p.x, p.y, text)) continue;
+    const TRect box{p.x, p.y, p.x + s.TextWidth(text), p.y + s.TextHeight()};
+    bool free = true;
+    for (const auto& [k, marker] : d.CalibrationMarkers)
+      if (k != v->index && meets(box, marker)) free = false;
+    if (c.HideOverlappingDivTimes)
+      for (const auto& [k, other] : d.TimeLabels)
+        if (meets(box, other)) free = false;
+    if (!free) continue;
+    if (j >= calibrated && c.HideOverlappingDivTimes && c.TimeLabelOverlaps(v, p.x, p.y, text)) continue;
     Text(p, text);
+    d.TimeLabels.push_back({v->index, box});
   }
 }
 
@@ -1331,11 +1363,13 @@ TTreePoint TPainter::GetBranchLengthPosition(TNode* v, int w) {
 
 void TPainter::DrawBranchLengths() {
   UseFont(c.BLenFont);
+  // Hiding is on when the cut-off exceeds the shortest branch (as the Hide if Shorter Than box shows it):
+  // a cut-off of 0 then hides negative lengths too.
+  const bool hiding = !c.TopologyOnly && c.BLenCutoff() > c.GetMinBranchLength();
   for (int i = 1; i <= c.GetNoOfNodes(); ++i) {
     TNode* v = c.Node(i);
     if (v == c.Root || !v->anc || v->hidden || !c.IsNodeVisible(v)) continue;
-    // A cut-off of 0 (the default) hides nothing: negative lengths stay visible in their colour.
-    if (!c.TopologyOnly && c.BLenCutoff() > 0) {
+    if (hiding) {
       if ((c.HeightsAreTimes || c.isLinearized) && c.BLenCutoff() > v->anc->height - v->height) continue;
       if (v->blen < c.BLenCutoff() - 1e-8) continue;
     }
@@ -1843,6 +1877,14 @@ void TTreeCustomControl::DrawScale() {
 void TTreeCustomControl::DrawBranchLengths() {
   TTreePaintData& d = Paint();
   TPainter(*this, d, Renderer()).DrawBranchLengths();
+}
+
+std::vector<std::pair<int, TRect>> TTreeCustomControl::DrawnTimeLabels() {
+  return Paint().TimeLabels;
+}
+
+std::vector<std::pair<int, TRect>> TTreeCustomControl::DrawnCalibrationMarkers() {
+  return Paint().CalibrationMarkers;
 }
 
 void TTreeCustomControl::DrawCalibrationMarkers() {

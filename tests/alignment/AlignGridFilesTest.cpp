@@ -122,6 +122,28 @@ TEST(AlignGridFiles, WritersGiveTheGoldenFiles) {
   }
 }
 
+// A row read from ">Homo sapiens" is named "Homo" with "sapiens" kept as the rest of its title: renamed to
+// the whole title, the FASTA line is that title alone, not ">Homo_sapiens sapiens"; an undo brings both back.
+TEST(AlignGridFiles, ARenameToTheWholeTitleReplacesTheTitle) {
+  TAlignGridCore g;
+  test::SetUpLabelColumns(g);
+  TSequenceList list;
+  list.IsDNA = true;
+  auto s = test::MakeSeq("Homo", "ACGT");
+  s->Description = "sapiens";
+  list.Add(std::move(s));
+  list.Add(test::MakeSeq("Pan", "ACGA"));
+  g.AssignSequences(list);
+  g.RenameSequence(0, "Homo sapiens");
+  EXPECT_EQ(g.FastaFileText().substr(0, g.FastaFileText().find('\n')), ">Homo_sapiens");
+  g.RenameSequence(1, "Pan troglodytes");
+  g.Undo();
+  EXPECT_EQ(g.SequenceAt(1)->SeqName, "Pan");
+  g.Undo();
+  EXPECT_EQ(g.SequenceAt(0)->SeqName, "Homo");
+  EXPECT_EQ(g.SequenceAt(0)->Description, "sapiens");
+}
+
 TEST(AlignGridFiles, AnEmptyGridWritesNoFile) {
   const auto dir = test::MakeTempDir("empty");
   TAlignGridCore g;

@@ -38,7 +38,7 @@ TEST(MuscleMerge, RecordsReturnInInputOrderWithDroppedRowsAsGapsAndCharactersRes
   const std::string result = "log line\r\n>TX3\r\nAN\r\n-GT\r\n>TX0\r\nACN-T\r\n>TX2\r\nAN-GT\r\n";
   const TMuscleMerge m = MergeMuscleResult(result, names, input, in.ReplacedChars, true);
   EXPECT_EQ(m.Rows, (VS{"ACn-T", "----", "A?-GT", "AX-GT"}));
-  EXPECT_NE(m.Warning.find("differs from the number of selected taxa in Kest.\n\rThis can be happen"),
+  EXPECT_NE(m.Warning.find("differs from the number of selected taxa in Kest.\nThis can happen"),
             std::string::npos);
   EXPECT_NE(m.Warning.find("The selection for sequence named 'b' was removed"), std::string::npos);
   EXPECT_EQ(m.Warning.find("named 'a'"), std::string::npos);

@@ -127,8 +127,8 @@ TEST(DistPackNames, UnknownCodeIsReportedOrRaised) {
       "Technical Info: TDistPack.DistCorrectionName; The value \"gdEmbryoWhole\" : TDistType was not found "
       "(missing case?)");
   test::RecordingUI().Clear();
-  EXPECT_EQ(ModelCitation(gdJukesCantor), "");
-  EXPECT_NE(test::RecordingUI().LastText().find("Technical Info: DistModelName; The value \"gdJukesCantor\""),
+  EXPECT_EQ(ModelCitation(gdAll), "");
+  EXPECT_NE(test::RecordingUI().LastText().find("Technical Info: DistModelName; The value \"gdAll\""),
             std::string::npos);
 
   SetIsDeveloper(true);
@@ -246,6 +246,47 @@ TEST(DistPackLoad, FromSettings) {
   EXPECT_EQ(comp.Count, 2);
   EXPECT_TRUE(comp.DoesContain(gdNoOfDiff));
   EXPECT_EQ(comp.Name(), "Disparity Index Test");
+}
+
+// What each nucleotide distance model, picked by its label, gives the options dialog and the captions.
+TEST(DistPackPredicates, NucleotideModelsByLabel) {
+  struct Row {
+    const char* Label;
+    TDistType Code;
+    const char* Caption;
+    const char* Citation;
+    bool Gamma, NoInvariant, Hetero, Analytical;
+  };
+  const Row rows[] = {
+      {"No. of differences", gdNoOfDiff, "Number of differences", "Nei_Textbook_2000", 0, 0, 0, 1},
+      {"p-distance", gdPropDist, "p-distance", "Nei_Textbook_2000", 0, 0, 0, 1},
+      {"Jukes-Cantor model", gdJukesCantor, "Jukes-Cantor", "Jukes_and_Cantor_1969", 1, 1, 0, 1},
+      {"Kimura 2-parameter model", gdKimura2para, "Kimura 2-parameter", "Kimura_1980", 1, 1, 0, 1},
+      {"Tajima-Nei model", gdTajimaNei, "Tajima-Nei", "Tajima_and_Nei_1984", 1, 1, 1, 1},
+      {"Tamura 3-parameter model", gdTamura, "Tamura 3-parameter", "Tamura_1992", 1, 1, 1, 1},
+      {"Tamura-Nei model", gdTamuraNei, "Tamura-Nei", "Tamura_and_Nei_1993", 1, 1, 1, 1},
+      {"Maximum Composite Likelihood", gdMCL, "Maximum Composite Likelihood", "Tamura_et_al_2004", 1, 1, 1,
+       0},
+      {"LogDet", gdLogDet, "LogDet", "Tamura_LogDet_2002", 0, 0, 1, 0},
+      {"Hasegawa-Kishino-Yano model", gdHKY, "Hasegawa-Kishino-Yano", "Hasegawa_Kishino_Yano_1985", 1, 0, 0,
+       0},
+      {"General Time Reversible model", gdREV, "Data specific", "Nei_Textbook_2000", 1, 0, 0, 0},
+  };
+  for (const Row& r : rows) {
+    TDistPack p = PackOf({gdOneNuc, gdAll, gdPairwise});
+    ASSERT_TRUE(p.AddTypeByName(r.Label, false)) << r.Label;
+    EXPECT_EQ(p.DistModel(), r.Code) << r.Label;
+    EXPECT_EQ(p.SimpleName(), r.Code == gdREV ? "General Time Reversible" : r.Caption) << r.Label;
+    EXPECT_EQ(p.MethodCitation(), r.Citation) << r.Label;
+    EXPECT_EQ(p.GammaApplicable(), r.Gamma) << r.Label;
+    EXPECT_EQ(p.NoInvariantSitesOption(), r.NoInvariant) << r.Label;
+    EXPECT_EQ(p.HeterogeneityApplicable(), r.Hetero) << r.Label;
+    EXPECT_EQ(p.AnalyticalVarianceAvailable(), r.Analytical) << r.Label;
+  }
+  // The model names that codon methods share.
+  EXPECT_EQ(DistModelShortName(gdHKY), "Hasegawa-Kishino-Yano");
+  EXPECT_EQ(DistModelShortName(gdTamuraNei), "Tamura-Nei");
+  EXPECT_EQ(DistModelShortName(gdJukesCantor), "");
 }
 
 TEST(DistPackPredicates, OptionsThatApply) {

@@ -68,6 +68,12 @@ TEST(CommandLine, OnlyExistingRegularFilesAreHandedOver) {
   EXPECT_FALSE(IsHandOverFile(std::string(5000, 'a')));
 }
 
+// A second start's relative path names a file of the folder it was started in, not of the running program's.
+TEST(CommandLine, HandedOverPathsAreAbsoluteAgainstTheCallersFolder) {
+  EXPECT_EQ(HandOverArguments({"data/file.kst", "/abs/x.kst", "-v", ""}, "/home/u/work"),
+            (std::vector<std::string>{"/home/u/work/data/file.kst", "/abs/x.kst", "-v", ""}));
+}
+
 TEST(CommandLine, SocketIsPerUserAndPrivate) {
   const std::string path = SingleInstanceSocketPath();
   ASSERT_FALSE(path.empty());

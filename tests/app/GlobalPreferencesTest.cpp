@@ -52,12 +52,12 @@ TEST_F(GlobalPreferencesTest, FirstStartCreatesTheSettingsFromTheResources) {
   const std::vector<std::string> want = {
       "Main Form: Don't ask for confirmation that I want to exit.",
       "Main Form: Remember to reuse currently active data.",
-      "Protoyper: Do not display a warning when using Kest Protoyper.",
+      "Prototyper: Do not display a warning when using Kest Prototyper.",
       "Alignment Explorer: Do not prompt to use currently selected genetic code.",
       "Text Editor: Do not display a warning when closing the text editor with open files.",
       "Tree Explorer: Do not prompt to compute MP branch lengths.",
       "Global: Allow Kest to collect anonymous usage data.",
-      "Protoyper: Do not display a Protoyper mode notification again.",
+      "Prototyper: Do not display a Prototyper mode notification again.",
   };
   EXPECT_EQ(Captions(), want);
   EXPECT_TRUE(PreferencesMenu().Item(6).Checked);
@@ -195,6 +195,18 @@ TEST_F(GlobalPreferencesTest, PrototyperNoticePreference) {
   PreferencesMenu().SetEnabled(i, false);
   EXPECT_TRUE(GetPrototyperNoticePreference());
   EXPECT_TRUE(PreferencesMenu().Item(i).Enabled);
+}
+
+// The misspelt item of earlier settings files keeps its mark under the item's right name.
+TEST_F(GlobalPreferencesTest, EarlierMisspeltPrototyperItemKeepsItsMark) {
+  const auto file = test::MakeTempDir("prefs_old") / "Settings.ini";
+  test::WriteFileBytes(
+      file,
+      "[settings]\r\nProtoyper: Do not display a Protoyper mode notification again.=True\r\n"
+      "\r\n[checked]\r\nProtoyper: Do not display a Protoyper mode notification again.=True\r\n");
+  LoadPreferences(file.string());
+  ASSERT_EQ(Captions(), (std::vector<std::string>{kPrefPrototyperNotice}));
+  EXPECT_TRUE(GetPrototyperNoticePreference());
 }
 
 }  // namespace

@@ -15,6 +15,16 @@
 
 namespace kest {
 
+// P values read as numbers: never "0.00000" for a small one, never a padded exponent.
+TEST(NumberUtils, PValueText) {
+  EXPECT_EQ(PValueText(0.04321), "0.04321");
+  EXPECT_EQ(PValueText(0.00001), "0.00001");
+  EXPECT_EQ(PValueText(8.32e-63), "8.32e-63");
+  EXPECT_EQ(PValueText(3.1e-6), "3.10e-06");
+  EXPECT_EQ(PValueText(0), "0.00000");
+  EXPECT_EQ(PValueText(1), "1.00000");
+}
+
 TEST(Extended80, KnownEncodings) {
   struct {
     double value;

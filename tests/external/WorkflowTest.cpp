@@ -538,11 +538,12 @@ class WorkflowRuns : public ::testing::Test {
     return p.string();
   }
   // folder -> NJ -> tree explorer, run to its end.
-  TRun RunFolder(TGuiNodeList& list, int expectedFiles) {
+  TRun RunFolder(TGuiNodeList& list, int expectedFiles, const std::string& newickFile = {}) {
     auto* it = MakeNode<TGuiInputIteratorNode>(list, "file iterator", {"ppSequenceFileIterator"});
     EXPECT_EQ(it->SetDirectory(Dir.string()), expectedFiles > 0);
     auto* nj = NJNode(list);
     auto* out = MakeNode<TGuiOutputNode>(list, "tree explorer", {"ppTreeExplorer"});
+    if (!newickFile.empty()) out->SetFileName(newickFile);
     Link(*it, *nj, "alignment");
     Link(*nj, *out, "tree");
     list.ApplyOperationSettings();
@@ -589,6 +590,22 @@ TEST_F(WorkflowRuns, AFolderOfThreeFilesRunsThreeTimes) {
   ASSERT_TRUE(files);
   EXPECT_EQ(files->Index, 2);
   EXPECT_EQ(fs::path(files->FileName).filename(), "c.fas");
+}
+
+// "Save Newick As..." of a tree output: the tree shown is written to the chosen file too.
+TEST_F(WorkflowRuns, TheTreeOutputWritesTheChosenNewickFile) {
+  Fasta("a.fas");
+  const fs::path newick = test::MakeTempDir("workflow_newick") / "result.nwk";
+  TGuiNodeList list;
+  const TRun run = RunFolder(list, 1, newick.string());
+  EXPECT_TRUE(run.Success) << run.Messages;
+  ASSERT_EQ(Shown.size(), 1u);
+  ASSERT_TRUE(fs::exists(newick));
+  TTreeList back;
+  std::string text = test::ReadFileBytes(newick);
+  ASSERT_TRUE(back.ImportFromNewick(text, nullptr)) << text;
+  EXPECT_EQ(back.GetNoOfOTUs(), 4);
+  EXPECT_NE(text.find("A:1"), std::string::npos) << text;
 }
 
 TEST_F(WorkflowRuns, AFailingSecondFileStopsTheLoop) {

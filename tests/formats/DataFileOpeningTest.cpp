@@ -323,7 +323,7 @@ TEST_F(DataFileOpening, NamesAlikeButForCaseStayApartOrAreRefused) {
     std::string Warning;
   } cases[] = {
       {"phylip/case-twins.phylip", false, "case-twins.phylip 2 x 12;" + twins,
-       "Please check your results carefully\nThe names on lines 2 and 3, " + told},
+       "The names on lines 2 and 3, " + told},
       {"clustal/case-twins.aln", false, "case-twins.aln 2 x 12;" + twins,
        "The names on lines 3 and 4, " + told},
       {"fasta/case-twins.fasta", true, "case-twins.fasta 2 x 12;" + twins,

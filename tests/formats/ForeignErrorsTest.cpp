@@ -74,9 +74,8 @@ TEST(ForeignFormatErrors, EveryMessageNamesTheFileAndItsLine) {
       {"phylip/errors/taxa-missing.phylip",
        ", line 3: Number of taxa specified does not match the data found in this file."},
       {"phylip/errors/short-row.phylip",
-       ", line 3: A sequence with an incorrect number of sites was encountered. 12 sites were expected but "
-       "11 "
-       "were found for sequence #2. Please validate your Phylip file."},
+       ", line 3: Sequence #2 (\"beta\") has 11 sites, but the first line gives 12 sites and sequence #1 has "
+       "them all. Please complete its row or correct the number of sites."},
       {"phylip/errors/rows-beyond.phylip",
        ", line 3: Number of taxa specified does not match the data found in this file. Maybe it is "
        "interleaved?"},

@@ -153,7 +153,8 @@ TEST(ForeignFormatsTest, PhylipLayoutsQuestionsAndWarnings) {
   EXPECT_EQ(test::NativeTextRows(strict->ConvertOrRaise()), expected);
   EXPECT_TRUE(RecordingUI().Log().empty());
 
-  // Shorter names: the warning once; a sequential row continued on the next line asks once.
+  // Shorter names read alike in both layouts: no warning; a sequential row continued on the next line asks
+  // once.
   RecordingUI().Clear();
   RecordingUI().QueueAnswer(mrNo);
   auto relaxed = TFormatConvertToKest::CreateFromLines(
@@ -165,8 +166,21 @@ TEST(ForeignFormatsTest, PhylipLayoutsQuestionsAndWarnings) {
     warnings += shown.Kind == "warning" && shown.Text == "Please check your results carefully";
     questions += shown.Text == "Is this file interleaved?";
   }
-  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(warnings, 0);
   EXPECT_EQ(questions, 1);
+
+  // A name longer than the strict ten columns: the warning says what to check, naming the name and line.
+  RecordingUI().Clear();
+  auto longName = TFormatConvertToKest::CreateFromLines(
+      Lines({"2 4", "Homo_sapiens_neanderthalensis ACGT", "Pan ACGA"}), gm_PHYLIP);
+  expected = {{"Homo_sapiens_neanderthalensis", "ACGT"}, {"Pan", "ACGA"}};
+  EXPECT_EQ(test::NativeTextRows(longName->ConvertOrRaise()), expected);
+  EXPECT_EQ(
+      longName->Notices,
+      std::vector<std::string>{
+          "The file was read as relaxed PHYLIP: each sequence name ends at the first blank of its row, and "
+          "names may be longer than 10 characters (for example \"Homo_sapiens_neanderthalensis\" on line "
+          "2). Please check that the names were read as intended."});
 
   // Interleaved blocks after the first, with or without names.
   for (const bool namedBlocks : {true, false}) {
@@ -179,6 +193,38 @@ TEST(ForeignFormatsTest, PhylipLayoutsQuestionsAndWarnings) {
         gm_PHYLIP);
     expected = {{"one", "ACGTACGTACGTAAAAACCCCCGG"}, {"two", "TTTTACGTACGTCCCCCAAAAA-?"}};
     EXPECT_EQ(test::NativeTextRows(inter->ConvertOrRaise()), expected) << namedBlocks;
+  }
+  RecordingUI().Clear();
+}
+
+// A row short of sites after a complete one is named, with its line and counts, without asking whether the
+// file is interleaved; an interleaved file read as sequential says that the answer may be the cause.
+TEST(ForeignFormatsTest, PhylipShortRowsAndAWrongInterleavedAnswerNameTheirCause) {
+  auto shortRow = TFormatConvertToKest::CreateFromLines(
+      Lines({"3 10", "alpha ACGTACGTAC", "beta  ACGTA", "gamma ACGTACGTAA"}), gm_PHYLIP);
+  RecordingUI().Clear();
+  try {
+    shortRow->ConvertOrRaise();
+    ADD_FAILURE() << "read";
+  } catch (const std::exception& e) {
+    EXPECT_NE(
+        std::string(e.what()).find("Sequence #2 (\"beta\") has 5 sites, but the first line gives 10 sites"),
+        std::string::npos)
+        << e.what();
+  }
+  for (const auto& shown : RecordingUI().Log()) EXPECT_NE(shown.Text, "Is this file interleaved?");
+
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrNo);
+  auto interleaved = TFormatConvertToKest::CreateFromLines(
+      Lines({"2 12", "one  ACGTAC", "two  TTTTAC", "", "     GTACGT", "     GTACGA"}), gm_PHYLIP);
+  try {
+    interleaved->ConvertOrRaise();
+    ADD_FAILURE() << "read";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("answer Yes when asked whether it is interleaved"),
+              std::string::npos)
+        << e.what();
   }
   RecordingUI().Clear();
 }
@@ -222,7 +268,7 @@ TEST(ForeignFormatsTest, PhylipQuestionIsReturnedToTheCaller) {
     ASSERT_TRUE(question.has_value());
     EXPECT_EQ(question->Caption, "Confirm");
     EXPECT_EQ(question->Text, "Is this file interleaved?");
-    EXPECT_EQ(converter->Notices, std::vector<std::string>{"Please check your results carefully"});
+    EXPECT_TRUE(converter->Notices.empty()) << "short names read alike in both layouts";
     converter->Answers[question->Text] = c.Interleaved;
     EXPECT_FALSE(converter->Read().has_value());
     EXPECT_EQ(test::NativeTextRows(converter->OutputLines), c.Expected);
@@ -291,9 +337,8 @@ TEST(ForeignFormatsTest, PhylipFailures) {
        "would mean "
        "2 sequences, 150 sites."},
       {Lines({"2 12", "a1 ACGTACGTACGT", "b1 ACGTACGTACG"}),
-       "A sequence with an incorrect number of sites was encountered. 12 sites were expected but 11 were "
-       "found for "
-       "sequence #2. Please validate your Phylip file."},
+       "Sequence #2 (\"b1\") has 11 sites, but the first line gives 12 sites and sequence #1 has them all. "
+       "Please complete its row or correct the number of sites."},
       {Lines({"1 12", "a1 ACGTACGTACGT", "b1 ACGTACGTACGT"}),
        "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?"},
       // Counts beyond what the file holds are refused before anything is sized by them.

@@ -79,15 +79,19 @@ TEST(LexDist, MissingAndNegativeValuesAreMissing) {
   EXPECT_DOUBLE_EQ(r->GetDistance(3, 2), 2.0);
 }
 
-// A cut inside the last number leaves no sign when digits remain ("0.3" cut to "0"); a cut right after the
-// decimal point does, unless a line end follows (then the number was written so).
-TEST(LexDist, ALastNumberCutAtItsPointIsRefused) {
+// A file whose last number has no line end after it is read (some editors save so), with a warning naming
+// that number: a file cut inside its last number ends the same way ("0.3" cut to "0").
+TEST(LexDist, ALastNumberWithoutALineEndIsReadWithAWarning) {
   const std::string head = "#kest\n!Format DataType=Distance;\n#a\n#b\n#c\n0.1\n0.2 ";
-  EXPECT_THROW(ReadText(head + "0."), EKestError);
-  EXPECT_THROW(ReadText(head + "3."), EKestError);
-  // Cut before the point or among the digits, the text is a number still: only the missing line end tells.
-  EXPECT_THROW(ReadText(head + "0"), EKestError);
-  EXPECT_THROW(ReadText(head + "0.3"), EKestError);
+  for (const auto& [last, value] :
+       {std::pair{"0.", 0.0}, std::pair{"3.", 3.0}, std::pair{"0", 0.0}, std::pair{"0.3", 0.3}}) {
+    auto r = ReadText(head + last);
+    EXPECT_DOUBLE_EQ(r->GetDistance(2, 1), value) << last;
+    EXPECT_NE(r->Warning.find(std::string("last distance, ") + last + ", with no line end"),
+              std::string::npos)
+        << r->Warning;
+  }
+  EXPECT_TRUE(ReadText(head + "0.3\n")->Warning.empty());
   EXPECT_DOUBLE_EQ(ReadText(head + "3.\n")->GetDistance(2, 1), 3.0);
   EXPECT_DOUBLE_EQ(ReadText(head + "0.3\n")->GetDistance(2, 1), 0.3);
   EXPECT_DOUBLE_EQ(ReadText(head + "0 ")->GetDistance(2, 1), 0.0);

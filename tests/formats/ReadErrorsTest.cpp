@@ -39,13 +39,17 @@ std::string MessageOf(const std::function<void()>& read) {
   return "(read)";
 }
 
+// The reader's error, or "(read)" followed by its warning when it has one.
 std::string ReadDistances(const std::string& file) {
-  return MessageOf([&] {
+  std::string warning;
+  const std::string outcome = MessageOf([&] {
     TLexDist r;
     r.OpenFile(file);
     r.ReadHeader();
     r.Read();
+    warning = r.Warning;
   });
+  return warning.empty() ? outcome : outcome + " " + warning;
 }
 
 std::string LoadRawFasta(const std::string& file) {
@@ -85,9 +89,6 @@ TEST(ReadErrors, DamagedFilesAreRefusedWithTheirFileAndLine) {
     TRead Read;
     std::string Message;  // after "<file>, "
   } rows[] = {
-      {"dist-cut-before-point.kst", ReadDistances,
-       ": The file may be cut short: it ends inside or right after its last distance, 0, with no line end "
-       "(in line 8)"},
       {"nul-byte.fas", LoadRawFasta,
        ", line 4: Fasta parse error.  A NUL byte was found: the file is damaged or is not a text file."},
       {"nul-byte.fas", ParseFasta,
@@ -100,6 +101,15 @@ TEST(ReadErrors, DamagedFilesAreRefusedWithTheirFileAndLine) {
     const std::string file = ReadErrorsFixture(r.File);
     EXPECT_EQ(r.Read(file), file + r.Message) << r.File;
   }
+}
+
+// A matrix whose last value has no line end after it (as some editors save) is read, with a warning that
+// names that value: a file cut inside its last number ends the same way.
+TEST(ReadErrors, DistancesWithoutAFinalLineEndAreReadWithAWarning) {
+  EXPECT_EQ(
+      ReadDistances(ReadErrorsFixture("dist-cut-before-point.kst")),
+      "(read) The file ends right after its last distance, 0, with no line end. If the file was cut short, "
+      "that value may be incomplete: please check it.");
 }
 
 std::string ReadSequences(const std::string& file) {

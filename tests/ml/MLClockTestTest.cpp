@@ -17,6 +17,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
 #include "core/KestErrors.h"
+#include "core/NumberUtils.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "divtime/RizivozComputer.h"
@@ -201,7 +202,7 @@ TEST(MLClockTest, FitsMatchBasemlAndTheResultStringsFollowThem) {
     EXPECT_EQ(info.FullModelName, fits[0].FullName);
     EXPECT_EQ(info.DegreesOfFreedom, "6");
     const double S = free - clock;
-    EXPECT_EQ(info.MolecularClockTest, Format("%.4e", ClockTestPValue(S, 6)));
+    EXPECT_EQ(info.MolecularClockTest, PValueText(ClockTestPValue(S, 6)));
     const double peerP = ClockTestPValue(PeerLnL(data, "0") - PeerLnL(data, "1"), 6);
     if (data == "clock8")
       EXPECT_GT(ClockTestPValue(S, 6), 0.05) << peerP;

@@ -370,7 +370,13 @@ TEST(DataSessionFileTest, SavingWritesTheFileOrReportsFailure) {
   std::string error;
   RecordingUI().Clear();
   EXPECT_FALSE(SaveSequenceSession(*s, vs.State, (dir / "no" / "such" / "s.kdsx").string(), &error));
-  EXPECT_EQ(error.rfind("Unable to fully write file, please make sure hard disk is not full : ", 0), 0u);
+  EXPECT_EQ(error.rfind("Unable to save the data session: ", 0), 0u) << error;
+  EXPECT_EQ(error.find("hard disk"), std::string::npos) << "not a full disk: " << error;
+  EXPECT_NE(error.find("s.kdsx"), std::string::npos) << error;
+  // A folder where the file should be is named as the cause.
+  std::filesystem::create_directory(dir / "taken.kdsx");
+  EXPECT_FALSE(SaveSequenceSession(*s, vs.State, (dir / "taken.kdsx").string(), &error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
   EXPECT_FALSE(RecordingUI().Log().empty());
   EXPECT_FALSE(SaveDistanceSession(*d, TVS_DistDataExplorer(), (dir / "no" / "d.kdsx").string(), &error));
 

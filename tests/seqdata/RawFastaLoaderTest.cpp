@@ -31,6 +31,7 @@ struct TLoaded {
   std::vector<std::string> names;
   std::vector<std::string> data;
   std::vector<std::string> descriptions;
+  std::string renamed;
 };
 
 TLoaded LoadText(const std::string& bytes, bool checkNames = true) {
@@ -40,6 +41,7 @@ TLoaded LoadText(const std::string& bytes, bool checkNames = true) {
   r.ok = loader.Load();
   if (r.ok && checkNames) loader.CheckNames();
   r.messages = Trim(loader.GetMessagesText());
+  r.renamed = loader.RenamedWarning;
   TSequenceList list;
   loader.TakeSequences(list);
   for (int i = 0; i < list.Count(); ++i) {
@@ -230,12 +232,20 @@ TEST(RawFastaLoader, FailuresEndAsMessages) {
   EXPECT_EQ(Trim(missing.GetMessagesText()), none + ": input fasta file not found");
 }
 
+// The first of a repeated name keeps it and the later ones are numbered in file order, as the data explorer
+// numbers them; the user is told which were renamed.
 TEST(RawFastaLoader, RepeatedNamesBecomeUnique) {
   TLoaded r = LoadText(">A\nAC\n>A\nAC\n>B\nGG\n>A\nAC\n");
   ASSERT_TRUE(r.ok) << r.messages;
-  EXPECT_EQ(r.names, (std::vector<std::string>{"A(2)", "A(3)", "B", "A"}));
+  EXPECT_EQ(r.names, (std::vector<std::string>{"A", "A(2)", "B", "A(3)"}));
+  EXPECT_NE(r.renamed.find("\"A\" (sequence 2) -> \"A(2)\""), std::string::npos) << r.renamed;
+  EXPECT_NE(r.renamed.find("\"A\" (sequence 4) -> \"A(3)\""), std::string::npos) << r.renamed;
   r = LoadText(">A\nAC\n>A(2)\nAC\n>A\nAC\n");
-  EXPECT_EQ(r.names, (std::vector<std::string>{"A(3)", "A(2)", "A"})) << "a suffix nobody bears";
+  EXPECT_EQ(r.names, (std::vector<std::string>{"A", "A(2)", "A(3)"})) << "a suffix nobody bears";
+  // Names cut at their first blank, as the explorer and the editor both read them.
+  r = LoadText(">Homo sapiens\nAC\n>Homo erectus\nAC\n");
+  EXPECT_EQ(r.names, (std::vector<std::string>{"Homo", "Homo(2)"}));
+  EXPECT_TRUE(LoadText(">A\nAC\n>B\nAC\n").renamed.empty());
 }
 
 TEST(RawFastaLoader, ManyRecordsGrowTheArraysWithoutLoss) {
@@ -328,13 +338,13 @@ TEST(SequenceNameFilter, SuffixesFitTheMaximumLength) {
   EXPECT_EQ(f.FindName("x", 0), 2);
   EXPECT_EQ(f.FindName("x", 3), 3);
   EXPECT_EQ(f.FindName("y", 0), -1);
-  for (int i = 0; i + 1 < list.Count(); ++i) f.FilterName(*list.GetItems(i), i);
-  EXPECT_EQ(list.GetItems(0)->SeqName, "abcdefg(2)");
-  EXPECT_EQ(list.GetItems(1)->SeqName, "abcdefghij");
-  EXPECT_EQ(list.GetItems(2)->SeqName, "x(2)");
-  EXPECT_EQ(list.GetItems(3)->SeqName, "x(3)");
-  EXPECT_EQ(list.GetItems(4)->SeqName, "x");
-  EXPECT_EQ(f.FindName("x(3)", 0), 3);
+  for (int i = 0; i < list.Count(); ++i) f.FilterName(*list.GetItems(i), i);
+  EXPECT_EQ(list.GetItems(0)->SeqName, "abcdefghij");
+  EXPECT_EQ(list.GetItems(1)->SeqName, "abcdefg(2)");
+  EXPECT_EQ(list.GetItems(2)->SeqName, "x");
+  EXPECT_EQ(list.GetItems(3)->SeqName, "x(2)");
+  EXPECT_EQ(list.GetItems(4)->SeqName, "x(3)");
+  EXPECT_EQ(f.FindName("x(3)", 0), 4);
 }
 
 // The loader's names are those of the filter run over every sequence but the last, whether the names
@@ -360,7 +370,7 @@ TEST(SequenceNameFilter, TheLoaderNamesAsTheFilterDoes) {
       reference.AddSequence(s, '-', 0);
     }
     TSequenceNameFilter filter(reference, 1024);
-    for (int i = 0; i + 1 < reference.Count(); ++i) filter.FilterName(*reference.GetItems(i), i);
+    for (int i = 0; i < reference.Count(); ++i) filter.FilterName(*reference.GetItems(i), i);
     ASSERT_EQ(loaded.names.size(), names.size());
     for (int i = 0; i < reference.Count(); ++i)
       EXPECT_EQ(loaded.names[static_cast<std::size_t>(i)], reference.GetItems(i)->SeqName)
@@ -393,7 +403,9 @@ TEST(RawFastaLoaderThread, LoadsNamesAndHeaderInTheBackground) {
   auto seqs = t.TakeLoadedSequences();
   ASSERT_TRUE(seqs);
   ASSERT_EQ(seqs->Count(), 2);
-  EXPECT_EQ(seqs->GetItems(0)->SeqName, "a(2)");
+  EXPECT_EQ(seqs->GetItems(0)->SeqName, "a");
+  EXPECT_EQ(seqs->GetItems(1)->SeqName, "a(2)");
+  EXPECT_NE(t.RenamedWarning().find("\"a(2)\""), std::string::npos) << t.RenamedWarning();
   EXPECT_EQ(progress.RunStatus().Values("Status"), "header") << "the header computation reports last";
 }
 

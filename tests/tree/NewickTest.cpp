@@ -372,6 +372,27 @@ TEST(NewickWriter, NumberForms) {
   EXPECT_EQ(text, "((A,B)94,C);");
 }
 
+// A deviation (kept in percent) is written in the unit of the support beside it, and reads back as it was.
+TEST(NewickWriter, StdDevIsInTheUnitOfItsSupport) {
+  auto list = ThreeTaxa(true);
+  TTreeData& t = *list->GetItems(0);
+  t.SetHasStdDev(true);
+  t.SetStats(3, 97);
+  t.SetStdDev(3, 1.70587221);
+  TNewickExportOptions o;
+  o.WithStats = o.WithStdDev = true;
+  for (const auto& [maxStats, written] :
+       {std::pair{100.0, "0.9700[stddev=0.01705872]"}, std::pair{0.0, "97[stddev=1.70587221]"}}) {
+    list->MaxStats = maxStats;
+    std::string text;
+    list->OutputNewickTreeEx(0, o, 0, text);
+    EXPECT_NE(text.find(written), std::string::npos) << text;
+    auto back = ReadNewick(text);
+    ASSERT_TRUE(back) << text;
+    EXPECT_NEAR((*back)[0].GetStdDev(3), 1.70587221, 1e-6) << text;
+  }
+}
+
 TEST(NewickWriter, DeepAndWideTreesWriteBackAsRead) {
   // A star of 5,000 taxa (held as a chain of unsupported clades) and a caterpillar of 20,000: both write
   // back to a text that reads into the same tree, with no recursion per level.

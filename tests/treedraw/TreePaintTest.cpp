@@ -188,6 +188,21 @@ TEST(TreePaint, SupportRangesAndBranchLengthColours) {
   EXPECT_EQ(r.Text("-0.50")->font.Color, kBlue);
   ASSERT_NE(r.Text("3.00"), nullptr);
   EXPECT_EQ(r.Text("3.00")->font.Color, f.c.BLenFont.Color);
+  // The default cut-off hides nothing, negative lengths included, and says so (the shortest branch);
+  // "Hide if Shorter Than 0" hides the negative length and keeps the zero one.
+  EXPECT_LE(f.c.BLenCutoff(), f.c.GetMinBranchLength());
+  f.c.SetBLenCutoff(0);
+  EXPECT_GT(f.c.BLenCutoff(), f.c.GetMinBranchLength()) << "the box shows hiding on";
+  r.calls.clear();
+  f.c.DrawTree();
+  EXPECT_EQ(r.Text("-0.50"), nullptr);
+  EXPECT_NE(r.Text("0.00"), nullptr);
+  EXPECT_NE(r.Text("3.00"), nullptr);
+  // Switched off again, the cut-off goes back to the shortest branch, below zero.
+  f.c.SetBLenCutoff(f.c.GetMinBranchLength());
+  r.calls.clear();
+  f.c.DrawTree();
+  EXPECT_NE(r.Text("-0.50"), nullptr);
 }
 
 // IQ-TREE's branch labels of two supports ("80.3/79", tests/data/newick/iqtree) are shown as written, not as
@@ -821,6 +836,14 @@ TEST(TreePaint, CompressedClusterSizeAndBracket) {
   c.SetWholePicture(true);
   c.DrawTree();
   EXPECT_NE(rec.Text(" Big (1,234 taxa)"), nullptr);
+  // A collapsed clade without a name is labelled by its size rather than left a bare triangle.
+  c.SubtreeAttribList().Items(c.SubtreeAttribList().Count() - 1)->Name.clear();
+  c.ShowCompressedClusterSize = false;
+  c.ApplyNodeAttributes();
+  c.Relayout();
+  rec.calls.clear();
+  c.DrawTree();
+  EXPECT_NE(rec.Text(" (1,234 taxa)"), nullptr);
 
   // A square bracket opening towards the names, arms a third of the caption height long.
   test::TFixedControl g;

@@ -119,7 +119,8 @@ TAlignEditFileHooks& Hooks() {
 
 constexpr const char* kSessionFilter = "Aln Session (*.kas;*.kasx)|*.kas;*.kasx";
 constexpr const char* kSequenceFilter =
-    "FASTA (*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa)|*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa|"
+    "FASTA "
+    "(*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa;*.fa)|*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa;*.fa|"
     "PAUP/MacClade (*.nexus;*.nex;*.nexorg)|*.nexus;*.nex;*.nexorg|Kest "
     "(*.kst;*.kdsx;*.kest)|*.kst;*.kdsx;*.kest|"
     "CLUSTAL (*.aln)|*.aln|Phylip (*.phylip;*.phylip2)|*.phylip;*.phylip2|GCG (*.gcg)|*.gcg|PIR "
@@ -1011,7 +1012,7 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
   else if (dnaGrid && !FOpenFileName.empty())
     preset = ChangeFileExt(FOpenFileName, "." + which);
   const char* filter = which == "kst"   ? "Kest Files|*.kst|All Files|*.*"
-                       : which == "fas" ? "FASTA Files|*.fas;*.fst;*.fta|All Files|*.*"
+                       : which == "fas" ? "FASTA Files|*.fas;*.fasta;*.fa;*.fst;*.fta|All Files|*.*"
                                         : "Nexus Files|*.nex;*.nexus|All Files|*.*";
   const QString folder = Q(DialogInitialDir(FSaveFolder.empty() ? FOpenFolder : FSaveFolder));
   const QString filters = QtFilter(filter);
@@ -1356,6 +1357,7 @@ void TAlignEditMainForm::FastaLoadDone(TRawFastaLoaderThread& t) {
   ShowGroupColumn(FDnaGrid, false);
   // Inserted rows join the alignment under its own name.
   if (t.AsNewData()) SetupLoadedAlignment(FFastaFileName, FFastaProgress.get());
+  if (!t.RenamedWarning().empty()) UI().ShowWarning(t.RenamedWarning());
 }
 
 // ---- welcome, keys, closing ----

@@ -124,7 +124,14 @@ TEditorForm::TEditorForm(QWidget* owner) : QMainWindow(owner), FOwner(owner) {
   resize(900, 640);
 
   NewAction = MakeAction(
-      "NewAction", "&New", [this] { NewTab(); }, QKeySequence::New);
+      "NewAction", "&New",
+      [this] {
+        // An empty new tab holds nothing to lose.
+        TInnerForm* tab = NewTab();
+        tab->SynMemo1->document()->setModified(false);
+        MemoStatusChange(tab);
+      },
+      QKeySequence::New);
   OpenAction = MakeAction(
       "OpenAction", "Open", [this] { OpenActionExecute(); }, QKeySequence::Open);
   CloseFileAction = MakeAction("CloseFileAction", "&Close File", [this] {
@@ -764,13 +771,13 @@ void TEditorForm::ConvertFileToNativeFormat() {
     lines.SetText(S(InnerFormOfPage(index)->SynMemo1->toPlainText()));
     auto converter = TFormatConvertToKest::CreateFromLines(lines, format);
     converter->FileName = input;
-    TStringList* converted = converter->Convert();
-    if (!converted) {
-      UI().ShowMessage(converter->LinesProcessed < 1 ? std::string("Sorry.  The file conversion failed!")
-                                                     : "Error: Conversion failed at line (" +
-                                                           IntToStr(converter->LinesProcessed) + ")");
+    // A failed conversion has said why, naming the line: one message is enough.
+    if (lines.IsEmpty()) {
+      UI().ShowMessage("\"" + input + "\" is empty: there is nothing to convert.");
       return;
     }
+    TStringList* converted = converter->Convert();
+    if (!converted) return;
     const std::string kstName = ChangeFileExt(ExtractFileName(input), ".kst");
     const std::string target =
         AskSaveFileName(this, DialogInitialDir(ExtractFilePath(input)) + kstName, false);

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisPrefModel.h"
@@ -503,7 +504,7 @@ TAppDepotForm::TAppDepotForm(QWidget* parent) : QDialog(parent) {
   FToolBar = new QToolBar(FBottom);
   FToolBar->setObjectName(QStringLiteral("ToolBar1"));
   FToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  QAction* help = FToolBar->addAction(QStringLiteral("HelpAction"));
+  QAction* help = FToolBar->addAction(QStringLiteral("Help"));
   help->setObjectName(QStringLiteral("HelpAction"));
   QAction* cancel = FToolBar->addAction(QStringLiteral("&Cancel"));
   cancel->setObjectName(QStringLiteral("CancelAction"));
@@ -678,12 +679,12 @@ void TWorkflowForm::BuildWindow() {
   const TRow rows[] = {
       {"AppDepotAction", "Open AppDepot", "Open the AppDepot toolshed to activate available tools", true},
       {"ExportWorkflowAction", "Export Workflow",
-       "Save the current workflow to file that can be reused later", true},
+       "Saving a workflow to a file is not available yet: build the workflow again to reuse it", true},
       {"LaunchWorkflowAction", "Execute Workflow",
        "Launch the workflow using the currently active data and settings", true},
-      {"HelpAction", "HelpAction", "", true},
+      {"HelpAction", "Help", "The workflow designer has no help page yet", true},
       {"ValidateWorkflowAction", "Validate", "Check the workflow for errors", true},
-      {"ShowOptionsAction", "Options...", "Show available workflow options", true},
+      {"ShowOptionsAction", "Options...", "The workflow designer has no options of its own yet", true},
       {"DeveloperAction", "Developer Action", "", false}};
   for (const TRow& r : rows) {
     auto* a = new QAction(QString::fromLatin1(r.Caption), this);
@@ -700,13 +701,11 @@ void TWorkflowForm::BuildWindow() {
   });
   connect(Action("DeveloperAction"), &QAction::triggered, this,
           [] { UI().ShowMessage("developer action called"); });
-  connect(Action("ExportWorkflowAction"), &QAction::triggered, this, [this] {
-    FNodeList->ApplyOperationSettings();
-    UI().ShowMessage("not implemented");
-  });
-  connect(Action("HelpAction"), &QAction::triggered, this, [] { UI().ShowMessage("not implemented"); });
-  connect(Action("ShowOptionsAction"), &QAction::triggered, this,
-          [] { UI().ShowMessage("not implemented"); });
+  // Commands with nothing to do yet are shown disabled, their reason in the tooltip.
+  for (const char* idle : {"ExportWorkflowAction", "HelpAction", "ShowOptionsAction"}) {
+    Action(idle)->setEnabled(false);
+    Action(idle)->setStatusTip(Action(idle)->toolTip());
+  }
   connect(Action("LaunchWorkflowAction"), &QAction::triggered, this,
           [this] { LaunchWorkflowActionExecute(); });
   connect(Action("ValidateWorkflowAction"), &QAction::triggered, this,
@@ -877,8 +876,10 @@ void TWorkflowForm::FillSettingsGrid(TGuiWorkflowNode* node) {
   if (!node) return;
   if (auto* c = dynamic_cast<TGuiComputeNode*>(node)) {
     TAnalysisPrefDlg* dlg = ComputeOptions(*c);
+    // The options dialog's "====" rows separate its sections; in a two-column list they say nothing.
     for (const TAnalysisSetting* s : dlg->Core().Layout().FShownSettings)
-      if (s && s->FIsVisible) row(s->GetIndentedDisplayName(), s->GetStringValue());
+      if (s && s->FIsVisible && s->Name().rfind("==", 0) != 0)
+        row(s->GetIndentedDisplayName(), s->GetStringValue());
   } else if (auto* a = dynamic_cast<TGuiAlignmentNode*>(node)) {
     if (TAppOptions* form = AlignmentOptions(*a))
       for (const auto& s : form->Frame()->Model().Settings) row(s->Name(), s->GetStringValue());
@@ -888,7 +889,13 @@ void TWorkflowForm::FillSettingsGrid(TGuiWorkflowNode* node) {
     row("Folder", it->Directory.empty() ? "(none chosen)" : it->Directory);
     row("Files", std::to_string(it->Files.size()));
   } else if (auto* out = dynamic_cast<TGuiOutputNode*>(node)) {
-    row("Output", out->ProcessTypes.empty() ? "" : out->ProcessTypes.front());
+    static const std::map<std::string, std::string> kShownAs = {
+        {"ppTreeExplorer", "Tree Explorer"},
+        {"ppDistanceMatrixExplorer", "Distance Matrix Explorer"},
+        {"ppExcelSpreadsheet", "Spreadsheet"},
+        {"ppCaptionExpert", "Caption"}};
+    const std::string kind = out->ProcessTypes.empty() ? "" : out->ProcessTypes.front();
+    row("Output", kShownAs.count(kind) ? kShownAs.at(kind) : kind);
     row("File", out->FileName.empty() ? "(none chosen)" : out->FileName);
   }
   // The names may take half of the panel at most: the settings are what the user came to read.

@@ -670,6 +670,20 @@ void TEslOptionsDlg::DevActionExecute() {
   OpenStringListInEditor(&response, "Response-based params");
 }
 
+TEslOptionsDlg* ShowEslOptions(TEslOptionsDlg::TDoneEvent done, QWidget* owner) {
+  TEslOptionsDlg* dlg = Current().data();
+  if (!dlg) {
+    dlg = new TEslOptionsDlg(owner);
+    Current() = dlg;
+    dlg->OnVelmoraDone = std::move(done);
+    dlg->SetNewickString("", 0);
+  }
+  dlg->show();
+  dlg->raise();
+  dlg->activateWindow();
+  return dlg;
+}
+
 TEslOptionsDlg* ShowVelmoraOptions(const TVelmoraRequest& request, TEslOptionsDlg::TDoneEvent done,
                                    QWidget* owner) {
   if (TEslOptionsDlg* old = Current().data()) {

@@ -130,6 +130,8 @@ class TEslOptionsDlg : public QDialog {
 // The window open now, if any.
 TEslOptionsDlg* EslOptionsDlg();
 // Replaces any open window by a new one configured for the request and shows it.
+// The main window's sparse-learning command: one options window for the program, without a phylogeny.
+TEslOptionsDlg* ShowEslOptions(TEslOptionsDlg::TDoneEvent done, QWidget* owner);
 TEslOptionsDlg* ShowVelmoraOptions(const TVelmoraRequest& request, TEslOptionsDlg::TDoneEvent done,
                                    QWidget* owner = nullptr);
 // Where Help opens the documentation page (an address and a tab caption); installed by the program.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/KestErrors.h"
@@ -15,13 +16,21 @@ namespace {
 
 using namespace convert;
 
-std::string StripResidueCount(const std::string& rest) {
+// Without the blanks and control characters at its ends, as Trim.
+std::string_view TrimView(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+std::string_view StripResidueCount(std::string_view rest) {
   size_t end = rest.size();
   while (end > 0 && IsBlank(rest[end - 1])) --end;
   size_t start = end;
   while (start > 0 && std::isdigit(static_cast<unsigned char>(rest[start - 1]))) --start;
-  if (start < end && start > 0 && IsBlank(rest[start - 1])) return Trim(rest.substr(0, start));
-  return Trim(rest.substr(0, end));
+  if (start < end && start > 0 && IsBlank(rest[start - 1])) return TrimView(rest.substr(0, start));
+  return TrimView(rest.substr(0, end));
 }
 
 class TClustalReader : public TFormatReader {
@@ -33,10 +42,11 @@ class TClustalReader : public TFormatReader {
 // Rows belong to taxa by their place in the block, as the name column may cut two names alike.
 void TClustalReader::Convert() {
   const int n = InputLines.Count();
+  // Views of each line: a large file has a few hundred thousand of them, and copies cost more than the rest.
   auto isRow = [&](int i) {
     const std::string& line = InputLines[i];
     const char c0 = line.empty() ? ' ' : line[0];
-    return !(IsBlank(c0) || c0 == '*' || c0 == ':' || c0 == '.') && !Trim(line).empty();
+    return !(IsBlank(c0) || c0 == '*' || c0 == ':' || c0 == '.') && !TrimView(line).empty();
   };
   std::vector<std::string> names;
   std::vector<int> nameLines;
@@ -46,24 +56,34 @@ void TClustalReader::Convert() {
   int lastRow = 0;
   for (int i = 1; i < n; ++i) {
     if (!isRow(i)) {
-      if (Trim(InputLines[i]).empty() && inBlock > 0) {
+      if (TrimView(InputLines[i]).empty() && inBlock > 0) {
         if (!firstBlock && inBlock != names.size())
           throw EKestError("The block ending at line " + IntToStr(i) + " holds " + IntToStr(int(inBlock)) +
                            " sequences but the first block holds " + IntToStr(int(names.size())));
+        if (firstBlock) {
+          // Every later block takes a line per row and a blank line at least: rows sized for that many
+          // blocks are not copied as they grow.
+          const size_t blocks = static_cast<size_t>(n - i) / (names.size() + 1) + 1;
+          for (std::string& row : rows) row.reserve(row.size() * (blocks + 1));
+        }
         firstBlock = false;
         inBlock = 0;
       }
       continue;
     }
-    const std::string name = FirstWord(InputLines[i]);
-    const std::string rest = StripResidueCount(AfterFirstWord(InputLines[i]));
+    // The first word, and the trimmed rest (FirstWord, AfterFirstWord).
+    const std::string_view line = TrimView(InputLines[i]);
+    size_t wordEnd = 0;
+    while (wordEnd < line.size() && !IsBlank(line[wordEnd])) ++wordEnd;
+    const std::string_view name = line.substr(0, wordEnd);
+    const std::string_view rest = StripResidueCount(TrimView(line.substr(wordEnd)));
     if (firstBlock) {
-      names.push_back(name);
+      names.emplace_back(name);
       nameLines.push_back(i + 1);
       rows.emplace_back();
     } else if (inBlock >= names.size() || name != names[inBlock]) {
-      throw EKestError("Line " + IntToStr(i + 1) + " names \"" + name + "\" where the block's row " +
-                       IntToStr(int(inBlock) + 1) + " belongs to \"" +
+      throw EKestError("Line " + IntToStr(i + 1) + " names \"" + std::string(name) +
+                       "\" where the block's row " + IntToStr(int(inBlock) + 1) + " belongs to \"" +
                        (inBlock < names.size() ? names[inBlock] : std::string()) + "\"");
     }
     AppendWithoutBlanks(rows[inBlock++], rest);

@@ -172,13 +172,20 @@ void TPhylipReader::Convert() {
   auto residues = [&](int s) { return static_cast<int>(seqs[s].size() - prefix[s]); };
   std::vector<int> nameLines(static_cast<size_t>(numSeqs));
 
+  // Set when the user said the file is not interleaved: a wrong count then most likely comes from that.
+  bool answeredSequential = false;
   auto checkLengths = [&]() {
     for (int s = 0; s < numSeqs; ++s)
       if (residues(s) != numSites)
         Fail(nameLines[s], "A sequence with an incorrect number of sites was encountered. " +
                                IntToStr(numSites) + " sites were expected but " + IntToStr(residues(s)) +
-                               " were found for sequence #" + IntToStr(s + 1) +
-                               ". Please validate your Phylip file.");
+                               " were found for sequence #" + IntToStr(s + 1) + " (\"" +
+                               names[static_cast<size_t>(s)] + "\")." +
+                               (answeredSequential && residues(s) > numSites
+                                    ? " The file was read as not interleaved: if its sequences come in "
+                                      "blocks, open it again "
+                                      "and answer Yes when asked whether it is interleaved."
+                                    : " Please validate your Phylip file."));
   };
 
   int entry = 0;
@@ -205,10 +212,7 @@ void TPhylipReader::Convert() {
         name = Trim(std::string_view(InputLines[idx]).substr(0, w));
         rest = std::string_view(InputLines[idx]).substr(w);
       } else {
-        if (!relaxed) {
-          relaxed = true;
-          Notice("Please check your results carefully");
-        }
+        relaxed = true;
         const std::string& raw = InputLines[idx];
         size_t p = raw.find_first_not_of(" \t");
         if (raw[p] == '\'' || raw[p] == '"') {
@@ -251,7 +255,15 @@ void TPhylipReader::Convert() {
       }
       ++idx;
       const auto full = prefix[k] + static_cast<size_t>(numSites);
+      // After a complete row of the first block a short one is short, whatever the layout.
+      if (data.size() < full && !ownLine && k > 0 && residues(k - 1) == numSites)
+        Fail(lineNo, "Sequence #" + IntToStr(k + 1) + " (\"" + name + "\") has " +
+                         IntToStr(static_cast<int>(data.size() - prefix[k])) +
+                         " sites, but the first line gives " + IntToStr(numSites) + " sites and sequence #" +
+                         IntToStr(k) +
+                         " has them all. Please complete its row or correct the number of sites.");
       if (data.size() < full && !IsInterleaved()) {
+        answeredSequential = true;
         while (data.size() < full && idx < count) AppendWithoutBlanks(data, InputLines[idx++]);
       }
       seqs[k] = std::move(data);
@@ -292,6 +304,17 @@ void TPhylipReader::Convert() {
     Fail(idx + 1,
          "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?");
   checkLengths();
+  // Where the relaxed and the strict readings part: a name longer than the strict ten columns.
+  if (relaxed)
+    for (int s = 0; s < numSeqs; ++s)
+      if (Utf8Prefix(names[static_cast<size_t>(s)], 10) < names[static_cast<size_t>(s)].size()) {
+        Notice(
+            "The file was read as relaxed PHYLIP: each sequence name ends at the first blank of its row, "
+            "and names may be longer than 10 characters (for example \"" +
+            names[static_cast<size_t>(s)] + "\" on line " + IntToStr(nameLines[static_cast<size_t>(s)]) +
+            "). Please check that the names were read as intended.");
+        break;
+      }
   MakeNamesUnique(names, nameLines);
   // A caller that takes the entries gets no text it would only free: the lines can be written later.
   const bool writeText = !EntriesOnly();

@@ -7,6 +7,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "core/AppFlags.h"
 #include "core/KestErrors.h"
+#include "core/NumberUtils.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/SpecialFunctions.h"
@@ -147,7 +148,7 @@ void TMLClockTestThread::Search() {
 
   const Extended S = ClockTestStatistic(info0.LnL, info1.LnL);
   // The statistic's degrees of freedom are the ones shown (the clock fixes n - 2 heights).
-  info.MolecularClockTest = Format("%.4e", ClockTestPValue(S, df));
+  info.MolecularClockTest = PValueText(ClockTestPValue(S, df));
   TestDone = true;
   ReturnValue = 0;
 }

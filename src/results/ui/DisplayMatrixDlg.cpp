@@ -264,7 +264,7 @@ void TDisplayMatrixDlg::BuildActions() {
   ExportToKestAction = make("&Kest", "Export distances to a Kest file");
   ExportTextAction = make("ExportTextAction", "Export distances to a text file");
   ShowCaptionAction = make("&Show Caption", "Display the Caption Builder window");
-  ShowAnalysisSummaryAction = make("Show Analyis Summary", "Display analysis summary data");
+  ShowAnalysisSummaryAction = make("Show Analysis Summary", "Display analysis summary data");
   FindFirstAction =
       make("Find &First", "Search taxa names from the first row", QKeySequence(Qt::CTRL | Qt::Key_F));
   FindNextAction =
@@ -923,9 +923,13 @@ void TDisplayMatrixDlg::ExportMatrix(const std::string& preset) {
     if (o->IsSpreadsheet() && !AskExportFileName(*o)) return;
     std::unique_ptr<TStringList> lines = m.Export(*o);
     if (m.LastExportFailed) return;
-    if (o->IsSpreadsheet())
-      OpenFileWithDefaultApp(o->FileName);
-    else
+    if (o->IsSpreadsheet()) {
+      // Saved is what was asked for: an application to show the file is a help, its absence no error.
+      std::string error;
+      const bool shown = TryOpenFileWithDefaultApp(o->FileName, error);
+      statusBar()->showMessage(QString::fromStdString(
+          "Saved as " + o->FileName + (shown ? std::string() : " (no application opened it)")));
+    } else
       OpenInEditor(*lines, "Distance Data");
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Application error when exporting results: ") + e.what());
@@ -933,10 +937,14 @@ void TDisplayMatrixDlg::ExportMatrix(const std::string& preset) {
 }
 
 bool TDisplayMatrixDlg::AskExportFileName(TDistExportOptions& options) {
-  const std::string title = Trim(FMatrix->Title);
+  // Beside the data file and named after it, unless the user saved elsewhere already.
+  const std::string& data = FMatrix->DataFileName;
+  const std::string title = !data.empty() ? ChangeFileExt(ExtractFileName(data), "") : Trim(FMatrix->Title);
   std::error_code ec;
   const std::string folder =
-      !FSaveFolder.empty() && std::filesystem::is_directory(FSaveFolder, ec) ? FSaveFolder : "";
+      !FSaveFolder.empty() && std::filesystem::is_directory(FSaveFolder, ec)      ? FSaveFolder
+      : !data.empty() && std::filesystem::is_directory(ExtractFilePath(data), ec) ? ExtractFilePath(data)
+                                                                                  : "";
   if (!AskResultFileName(title.empty() ? std::string("Distance Data") : title,
                          SpreadsheetFormatExtension(options.ExportFormat), options.FileName, folder))
     return false;

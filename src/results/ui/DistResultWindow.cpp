@@ -117,6 +117,7 @@ namespace {
 TDisplayMatrixDlg* ShowMatrixWindow(std::unique_ptr<TD_DisplayMatrix> m, TPairwiseDistInfo info,
                                     QWidget* parent) {
   m->Title = info.Title;
+  if (info.Analysis) m->DataFileName = info.Analysis->DataFilename;
   m->MethodText = info.MethodText;
   m->ValueCaption = info.ValueCaption;
   m->StdErrCaption = info.SecondCaption;

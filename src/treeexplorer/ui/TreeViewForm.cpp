@@ -368,6 +368,7 @@ int TTreeViewForm::TabOf(TTreeTabKind kind) const {
 
 void TTreeViewForm::ForgetTree() {
   FTreeStates.clear();
+  FFittedWidth = -1;
   if (!FHasTree) return;
   FHasTree = false;
   TTreeSessionContent fresh;
@@ -433,7 +434,10 @@ void TTreeViewForm::SetupTreeTabs() {
         break;
       }
   }
-  if (FCurrent && FCurrent->isBranchLength() && FCurrent->BLenDecimals == 0 && FCurrent->NoOfOTUs() > 0) {
+  // A new tree's decimals are only those its depth suggests (the box raises them so); the mean length tells
+  // what its branches need.
+  if (FCurrent && FCurrent->isBranchLength() && !FLoadedFromSession && FCurrent->NoOfOTUs() > 0 &&
+      FCurrent->BLenDecimals <= FCurrent->GetSuggestedBLenDecimals()) {
     const int32_t d = BLenDecimalsForMean(FCurrent->GetSBL(FCurrent->TreeIndex()) / FCurrent->NoOfOTUs());
     if (d > 0)
       for (TTreeBox* box : {FCurrent, s.BootBox.get(), s.VaduzazeBox.get()})
@@ -579,6 +583,30 @@ void TTreeViewForm::ShowNewTree(const std::string& caption, bool inputOrder) {
   FHasTree = true;
   FSessionSaved = false;
   FRizivozLocked = true;
+  FFittedWidth = 0;
+  FitNewTreeToWindow();
+}
+
+// A new tree is as wide as the window leaves room for beside its longest name, never below the default.
+void TTreeViewForm::FitNewTreeToWindow() {
+  TTreeBox* b = FCurrent;
+  if (FFittedWidth < 0 || !b || b->NoOfOTUs() <= 0 || !isVisible()) return;
+  if (FFittedWidth > 0 && b->TreeWidth() != FFittedWidth) {
+    FFittedWidth = -1;  // the user has sized the tree
+    return;
+  }
+  const QFontMetrics metrics(TreeQFont(b->OTUFont));
+  int longest = 0;
+  for (int i = 1; i <= b->NoOfOTUs(); ++i)
+    longest = std::max(longest, metrics.horizontalAdvance(Q(b->GetOTUName(i))));
+  const int room = FPages->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - b->GetLeftMargin() -
+                   15 - longest - 2 * TreeFontPixels(b->OTUFont);
+  const int32_t width = std::max(400, room);
+  if (width != b->TreeWidth()) {
+    b->SetTreeWidth(width);
+    b->BuildTree();
+  }
+  FFittedWidth = b->TreeWidth();
 }
 
 TTreeViewForm* TTreeViewForm::DisplaySubtreeSeparately() {
@@ -847,12 +875,18 @@ void TTreeViewForm::showEvent(QShowEvent* event) {
   if (!FCaptionSet) setWindowTitle(Q(FormatWindowCaption("Tree Explorer")));
   // Every explorer has its button and Windows-menu entry, however it got its trees.
   WindowTray().AddWindowToTray(this, false);
+  FitNewTreeToWindow();
   RefreshCurrentBox();
 }
 
 void TTreeViewForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  if (isVisible()) UpdateStatusBar();
+  if (!isVisible()) return;
+  UpdateStatusBar();
+  if (FFittedWidth > 0) {
+    FitNewTreeToWindow();
+    RefreshCurrentBox();
+  }
 }
 
 namespace {
@@ -913,14 +947,18 @@ void TTreeViewForm::ShowSavePrompt() {
     QWidget* Window;
     ~TAnswered() { SetCloseQuestionPending(Window, false); }
   } answered{this};
+  // The question is about this window: it comes forward, out of the task bar if need be.
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
   if (AskBeforeClosing()) close();
 }
 
 bool TTreeViewForm::AskBeforeClosing() {
   const int answer = UI().QuestionDlg(
       "Save Session?",
-      "Exiting Tree Explorer will discard the results. Save this session to store information for the "
-      "future?",
+      "Closing \"" + windowTitle().toStdString() +
+          "\" will discard its results. Save this session to store information for the future?",
       mtConfirmation, {{mrYes, "Save Session..."}, {mrNo, "Discard Results"}, {mrCancel, "Cancel"}}, mrYes);
   FCloseConfirmed = true;
   if (answer == mrYes) {

@@ -276,6 +276,9 @@ class TTreeViewForm : public QMainWindow,
   bool FWizardMode = false, FNoStoredSettings = false;
   bool FCloseConfirmed = false, FForceClose = false, FPromptQueued = false;
   bool FHasTree = false, FLoadedFromSession = false, FCaptionSet = false;
+  // The width given to a new tree to fill the window; the tree follows the window while it keeps it.
+  int32_t FFittedWidth = -1;
+  void FitNewTreeToWindow();
   // The trees shown are those of the last session saved or loaded: closing then loses nothing, so it asks
   // nothing. Every entry that brings trees clears it.
   bool FSessionSaved = false;

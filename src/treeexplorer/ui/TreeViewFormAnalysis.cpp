@@ -317,8 +317,9 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
     ori.SetMaxSiteIndex(a.NoOfSites - 1);
     if (boot.NoOfTrees() > 0) boot.ValueDecimals = 2;
   }
-  if (ml && ori.NoOfOTUs() > 0 && ori.isBranchLength()) {
-    // Likelihood lengths are shown to the digits their size needs, whatever the stored settings say.
+  if (ori.NoOfOTUs() > 0 && ori.isBranchLength()) {
+    // Lengths are shown to the digits their size needs, whatever the stored settings say: the decimals
+    // that the depth of the tree suggests leave the short branches of a large tree all "0.0".
     const int32_t d = BLenDecimalsForMean(ori.GetSBL(ori.TreeIndex()) / ori.NoOfOTUs());
     for (TTreeBox* box : {&ori, &boot})
       if (d > 0) box->BLenDecimals = d;

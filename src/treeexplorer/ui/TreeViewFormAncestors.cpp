@@ -851,7 +851,7 @@ void TTreeViewFormAncestors::ActionActStateExportMostProbableSequenceExecute() {
     ProbabilityCutoff = -1;
     std::string text;
     std::string prompt =
-        "States with probability \xE2\x89\xA4 than the cutoff will be written as missing data (enter \"0\" "
+        "States with a probability at or below the cutoff will be written as missing data (enter \"0\" "
         "or click "
         "\"Cancel\" to keep all states).";
     while (UI().InputQuery("Ancestral State Probability Cutoff", prompt, text)) {

@@ -235,6 +235,8 @@ void TTreeViewForm::ActionExportCurrentTreeNexusExecute() {
     std::vector<std::string> names;
     std::vector<TNexusTreeNode> nodes(static_cast<size_t>(b->GetNoOfNodes()));
     const bool supports = b->GetIsStats();
+    // A root the user placed is part of the tree as shown.
+    const bool rooted = b->isRooted || b->IsRootChosen();
     for (int k = 1; k <= b->GetNoOfNodes(); ++k) {
       const TNode* v = b->Node(k);
       TNexusTreeNode& out = nodes[static_cast<size_t>(v->index - 1)];
@@ -242,12 +244,13 @@ void TTreeViewForm::ActionExportCurrentTreeNexusExecute() {
       if (v->index <= n) continue;
       out.Des1 = v->des1->index - 1;
       out.Des2 = v->des2->index - 1;
-      // Unrooted, the two edges at the root are one edge: its support belongs to neither half.
-      const bool rootEdge = v->anc == b->Root && !b->isRooted;
+      // Unrooted, the two edges at the root are one edge: its support belongs to neither half. Rooted, a
+      // side beside a single taxon is the whole tree less that taxon, a split without support.
+      const bool rootEdge = v->anc == b->Root && (!rooted || b->Root->des1->otu || b->Root->des2->otu);
       if (supports && v != b->Root && !rootEdge && v->stats >= 0) out.Label = std::to_string(v->stats);
     }
     for (int i = 1; i <= n; ++i) names.push_back(b->Node(i)->name);
-    const auto lines = BuildNexusTreeFile(names, nodes, b->Root->index - 1, b->isBranchLength(), b->isRooted);
+    const auto lines = BuildNexusTreeFile(names, nodes, b->Root->index - 1, b->isBranchLength(), rooted);
     TSaveFileQuestion q;
     q.FileName = RememberedFolder() + "NEXUS Export.nex";
     q.Filters = {{"NEXUS files", "*.nex *.nexus"}, {"All files", "*"}};

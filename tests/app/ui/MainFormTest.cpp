@@ -98,12 +98,12 @@ TEST(MainForm, FirstStartCreatesTheSettingsAndListsThePreferences) {
   const QStringList want = {
       "Main Form: Don't ask for confirmation that I want to exit.",
       "Main Form: Remember to reuse currently active data.",
-      "Protoyper: Do not display a warning when using Kest Protoyper.",
+      "Prototyper: Do not display a warning when using Kest Prototyper.",
       "Alignment Explorer: Do not prompt to use currently selected genetic code.",
       "Text Editor: Do not display a warning when closing the text editor with open files.",
       "Tree Explorer: Do not prompt to compute MP branch lengths.",
       "Global: Allow Kest to collect anonymous usage data.",
-      "Protoyper: Do not display a Protoyper mode notification again.",
+      "Prototyper: Do not display a Prototyper mode notification again.",
   };
   EXPECT_EQ(captions, want);
   QStringList menus;

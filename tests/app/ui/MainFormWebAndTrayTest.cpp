@@ -518,6 +518,10 @@ TEST(MainFormPreview, HintsPreviewsAndTheExitPicture) {
   EXPECT_EQ(exit->pos(), QPoint(200, 8));
   EXPECT_FALSE(caption->isVisible());
   EXPECT_FALSE(form.PreviewPanel()->isVisible());
+  // A closed window leaves the list of windows; opened again, it comes back.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form.FindTrayButton(caption.get()), nullptr);
+  NotifyWindowOpened(caption.get());
 
   // A data explorer's exit closes the data instead.
   TV_DistDataExplorer explorer;

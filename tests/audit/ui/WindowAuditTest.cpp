@@ -49,6 +49,8 @@
 #include "shell/OpenDataFile.h"
 #include "shell/WindowFactories.h"
 #include "support/TestSupport.h"
+#include "treedraw/TreeBox.h"
+#include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
 namespace {
@@ -307,6 +309,32 @@ class TAuditor {
       else if (HelpOfWindow[cls].empty())
         HelpOfWindow[cls] = opened;
     }
+  }
+
+  // A tree explorer's picture: a new tree takes the width its window gives it, and no node time lies over
+  // the calibration marker of another node.
+  void AuditTreeDrawing(QWidget* top, const QString& name) {
+    auto* form = qobject_cast<TTreeViewForm*>(top);
+    if (!form || !form->CurrentTreeBox() || form->CurrentTreeBox()->NoOfOTUs() == 0) return;
+    TTreeBox& b = *form->CurrentTreeBox();
+    auto* view = qobject_cast<QAbstractScrollArea*>(form->CurrentTreeView());
+    if (!view) return;
+    view->viewport()->repaint();
+    int right = 0;
+    for (int i = 1; i <= b.NoOfOTUs(); ++i)
+      right = std::max(right, b.Node(i)->x + b.LeftMargin + b.Node(i)->nameWidth);
+    const int room = view->viewport()->width();
+    if (right < room * 6 / 10)
+      Find(name, "tree", "room",
+           QStringLiteral("the tree and its names take %1 of the view's %2 pixels").arg(right).arg(room));
+    for (const auto& [node, label] : b.DrawnTimeLabels())
+      for (const auto& [marked, marker] : b.DrawnCalibrationMarkers())
+        if (node != marked && label.Left < marker.Right && marker.Left < label.Right &&
+            label.Top < marker.Bottom && marker.Top < label.Bottom)
+          Find(name, "tree", "overlap",
+               QStringLiteral("the time of node %1 lies over the calibration marker of node %2")
+                   .arg(node)
+                   .arg(marked));
   }
 
   void AuditMenu(QMenu* menu, const QString& name) {
@@ -700,6 +728,7 @@ void OpenWalkAndClose(const QString& name, const std::function<void()>& open, TM
   }
   QPointer<QWidget> alive(opened);
   auditor.AuditWindow(opened, name);
+  auditor.AuditTreeDrawing(opened, name);
   WalkWindow(opened, watcher, auditor, name);
   if (alive) CloseWindow(alive, false);
   QCoreApplication::processEvents();
@@ -845,6 +874,39 @@ TEST_P(WindowAudit, EveryWindowAMenuReachesIsLaidOutWhole) {
   std::string all;
   for (const auto& line : auditor.Findings) all += line + "\n";
   EXPECT_TRUE(auditor.Findings.empty()) << auditor.Findings.size() << " findings:\n" << all;
+}
+
+// In the whole program every kind of window a command opens through the command-window registry has its
+// window, and the sparse-learning command of the main window opens its options (once for the program).
+TEST(CommandWindows, EveryCommandKindHasItsWindowInTheProgram) {
+  // The first start's questions (usage data) are closed as they come.
+  TAuditor auditor("commands");
+  TModalWatcher watcher(auditor);
+  InstallProgramServices();
+  TKestForm form(QStringList{"kest"});
+  InstallMainWindowServices(form);
+  form.show();
+  for (int k = 0; k < cwCommandWindowKindCount; ++k) {
+    const auto kind = static_cast<TCommandWindowKind>(k);
+    TCommandWindowFactory factory = RegisterCommandWindowFactory(kind, nullptr);
+    EXPECT_TRUE(static_cast<bool>(factory)) << "no window for the " << CommandWindowName(kind);
+    RegisterCommandWindowFactory(kind, std::move(factory));
+  }
+  QAction* tobrel = form.Action("TobrelAction");
+  ASSERT_NE(tobrel, nullptr);
+  tobrel->setEnabled(true);
+  test::RecordingUI().Clear();
+  for (int i = 0; i < 2; ++i) tobrel->trigger();
+  QCoreApplication::processEvents();
+  int shown = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("kest::TEslOptionsDlg") && w->isVisible()) ++shown;
+  EXPECT_EQ(shown, 1);
+  for (const auto& m : test::RecordingUI().Log())
+    EXPECT_EQ(m.Text.find("is not available in this build"), std::string::npos) << m.Text;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != &form && w->isVisible()) w->close();
+  ReleaseMainWindowServices();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowAudit, ::testing::Values(0, 1),

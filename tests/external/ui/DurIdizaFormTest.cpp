@@ -737,7 +737,7 @@ TEST_F(DurIdizaDesigner, ASecondRunAsksNoDataTypeAndReplacesItsTreeWindow) {
       [&] { return (second = NewExplorers(Before)).size() == 1 && second[0] != firstWindow; }, 10000))
       << NewExplorers(Before).size();
   EXPECT_TRUE(!firstWindow || !firstWindow->isVisible());
-  EXPECT_TRUE(Shown("Exiting Tree Explorer will discard the results."));
+  EXPECT_TRUE(Shown("will discard its results."));
   EXPECT_EQ(NewickOf(second[0]), firstTree);
   ASSERT_TRUE(out->Element);
   EXPECT_TRUE(out->Element->HasResultForms());

@@ -401,7 +401,8 @@ TEST_F(DisplayMatrixDlgTest, CsvExportThroughTheDialog) {
 }
 
 // No application opens spreadsheets: the export asks where to save, writes every value as the window holds
-// it, says that opening failed and where the file is, and reports that its folder did not open either.
+// it, and says in the window's status bar where the file is, with no error box (an application to show the
+// file is a help, not part of the save). The file is proposed beside the data file, named after it.
 TEST_F(DisplayMatrixDlgTest, CsvExportWithoutAnOpenerAsksWhereAndWritesFullPrecision) {
   // The window would propose the folder an earlier export kept, not the remembered one set here.
   TIniPropStorage stored{"TDisplayMatrixDlg"};
@@ -425,7 +426,15 @@ TEST_F(DisplayMatrixDlgTest, CsvExportWithoutAnOpenerAsksWhereAndWritesFullPreci
     QTest::mouseClick(w->ToolBar->widgetForAction(w->ExportToCsvAction), Qt::LeftButton);
   };
 
-  // Cancelled: nothing is written and nothing opened.
+  // Cancelled: nothing is written and nothing opened. With the data file known the question starts beside
+  // it, under its name.
+  const fs::path dataDir = test::MakeTempDir("matrix_data");
+  w->Matrix()->DataFileName = (dataDir / "crabs.fas").string();
+  test::RecordingUI().Clear();
+  exportCsv("");
+  ASSERT_FALSE(test::RecordingUI().Log().empty());
+  EXPECT_EQ(test::RecordingUI().Log().front().Text, (dataDir / "crabs.csv").string());
+  w->Matrix()->DataFileName.clear();
   exportCsv("");
   EXPECT_TRUE(fs::is_empty(dir));
   EXPECT_TRUE(asked.empty());
@@ -440,13 +449,10 @@ TEST_F(DisplayMatrixDlgTest, CsvExportWithoutAnOpenerAsksWhereAndWritesFullPreci
                          [&](const auto& s) { return s.Kind == kind && s.Text.rfind(start, 0) == 0; });
   };
   EXPECT_EQ(shown("save", (dir / "fixture.csv").string()), 1);
-  EXPECT_EQ(asked, (std::vector<std::string>{file.string(), dir.string()}));
-  EXPECT_EQ(shown("dialog",
-                  "Oh no! An error occurred when trying to open a document: no application is "
-                  "installed that opens text/csv files\n\nThe file is saved as " +
-                      file.string() + "."),
-            1);
-  EXPECT_EQ(shown("message", "Oh no! An error occurred when trying to open the folder " + dir.string()), 1);
+  EXPECT_EQ(asked, (std::vector<std::string>{file.string()}));
+  EXPECT_EQ(log.size(), 1u) << "the save question alone: " << log.back().Text;
+  EXPECT_EQ(w->statusBar()->currentMessage().toStdString(),
+            "Saved as " + file.string() + " (no application opened it)");
 
   std::ifstream in(file);
   std::vector<std::vector<std::string>> rows;

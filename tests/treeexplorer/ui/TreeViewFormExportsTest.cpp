@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -326,6 +327,101 @@ TEST_F(ExplorerCommands, CurrentTreeNexusReadsBackInDendroPy) {
     EXPECT_NEAR(edge.first, mine.at(key).first, 1e-10) << key;
     EXPECT_EQ(edge.second, mine.at(key).second) << key;
   }
+}
+
+// Rooted with the Root Tree tool on an inner branch, the export is a rooted tree ([&R]) whose clades, lengths
+// and supports are those drawn, the support of the root's branch on both its sides
+// (tests/data/treeexplorer/make_nexus_export_fixture.sh; DendroPy reads it by nexus_rooted_clades.py).
+TEST_F(ExplorerCommands, TreeRootedByTheRootToolExportsToNexusAsRooted) {
+  TTreeViewForm* w = OpenFile(test::DataPath("treebox/support.tree").string());
+  TTreeBox& b = w->OriTreeBox();
+  auto* bar = w->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+  ASSERT_NE(bar, nullptr);
+  QTest::mouseClick(bar->widgetForAction(w->Action("ActionRootOnBranch")), Qt::LeftButton);
+  auto* view = static_cast<TTreePictureWidget*>(w->CurrentTreeView());
+  const int inner = b.FindMrcaOfTaxa({"T03", "T09", "T05"});
+  QPoint at(-1, -1);
+  for (int y = 0; y < view->viewport()->height() && at.x() < 0; ++y)
+    for (int x = 0; x < view->viewport()->width(); x += 2)
+      if (b.GetBranchAtPoint(x, y) == inner && b.GetNodeAtPoint(x, y) == 0) {
+        at = {x, y};
+        break;
+      }
+  ASSERT_GE(at.x(), 0) << "no point on the branch";
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+  ASSERT_EQ(b.Root->des1 == b.Node(inner) || b.Root->des2 == b.Node(inner), true) << "rooted on the branch";
+
+  const fs::path file = dir / "rooted.nex";
+  test::RecordingUI().QueueSaveFile(file.string());
+  Click(w, "File", "Export Current Tree (NEXUS)");
+  ASSERT_TRUE(fs::exists(file)) << test::RecordingUI().LastText();
+  const std::string text = test::ReadFileBytes(file);
+  if (const char* keep = std::getenv("KEST_EXPLORER_EXPORT_DIR"))
+    test::WriteFileBytes(fs::path(keep) / "export_rooted.nex", text);
+  ASSERT_EQ(text, test::ReadFileBytes(test::DataPath("treeexplorer/export_rooted.nex")))
+      << "DendroPy read an older export: run tests/data/treeexplorer/make_nexus_export_fixture.sh";
+
+  std::map<std::string, std::pair<double, std::string>> drawn;
+  for (int k = 1; k <= b.GetNoOfNodes(); ++k) {
+    const TNode* v = b.Node(k);
+    if (v == b.Root) continue;
+    std::string key;
+    for (const auto& name : TipsBelow(b, v)) key += (key.empty() ? "" : "|") + name;
+    drawn[key] = {v->blen, v->otu ? "-" : std::to_string(v->stats)};
+  }
+  std::istringstream peer(test::ReadFileBytes(test::DataPath("treeexplorer/export_rooted_dendropy.txt")));
+  std::string line;
+  ASSERT_TRUE(std::getline(peer, line));
+  EXPECT_EQ(line, "rooted\tTrue");
+  size_t rows = 0;
+  for (std::string key, len, label;
+       std::getline(peer, key, '\t') && std::getline(peer, len, '\t') && std::getline(peer, label); ++rows) {
+    ASSERT_TRUE(drawn.count(key)) << key;
+    EXPECT_NEAR(std::stod(len), drawn.at(key).first, 1e-10) << key;
+    EXPECT_EQ(label, drawn.at(key).second) << key;
+  }
+  EXPECT_EQ(rows, drawn.size());
+}
+
+// A new 60-taxon tree with branches of 0.01 to 0.09 fills the window it opens in and follows it until the
+// user sizes the tree; its lengths show the digits they need, not "0.0" and "0.1" for all.
+TEST_F(ExplorerCommands, ANewTreeFillsItsWindowAndShowsItsLengthsReadably) {
+  std::vector<std::string> parts;
+  for (int i = 1; i <= 60; ++i)
+    parts.push_back("T" + std::to_string(i) + ":0.0" + std::to_string(1 + (i * 7) % 9) +
+                    std::to_string(i % 10));
+  for (int k = 0; parts.size() > 3; ++k) {
+    const std::string joined = "(" + parts[0] + "," + parts[1] + "):0.0" + std::to_string(1 + k % 9);
+    parts.erase(parts.begin(), parts.begin() + 2);
+    parts.push_back(joined);
+  }
+  TTreeViewForm* w = Open("(" + parts[0] + "," + parts[1] + "," + parts[2] + ");\n");
+  TTreeBox& b = w->OriTreeBox();
+  w->resize(1800, 1000);
+  QCoreApplication::processEvents();
+  EXPECT_GT(b.TreeWidth(), 1000) << "the tree follows its window";
+  b.SetTreeWidth(700);
+  w->resize(1700, 1000);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(b.TreeWidth(), 700) << "a tree the user sized keeps its width";
+  EXPECT_GE(b.BLenDecimals, 3);
+  EXPECT_NE(FloatToStrF(0.012, ffFixed, 15, b.BLenDecimals), FloatToStrF(0.019, ffFixed, 15, b.BLenDecimals));
+}
+
+// Find on a taxon inside a collapsed clade focuses the clade's triangle, which shows its size.
+TEST_F(ExplorerCommands, FindingATaxonInACollapsedCladeFocusesTheClade) {
+  TTreeViewForm* w = Open("((a:1,b:1):1,(c:1,d:1):1,e:1);\n");
+  TTreeBox& b = w->OriTreeBox();
+  const int clade = b.FindMrcaOfTaxa({"a", "b"});
+  b.FocusOnNode(clade);
+  w->Action("ActionCompress")->trigger();
+  ASSERT_TRUE(b.Node(clade)->compressed);
+  EXPECT_GT(b.Node(clade)->nameWidth, b.Node(b.IndexOfOTUName("a"))->nameWidth)
+      << "\" (2 taxa)\" is its label";
+  int focused = 0;
+  EXPECT_EQ(b.FindTaxonName("a", false, focused, true, false), 1);
+  EXPECT_TRUE(b.NodeFocused);
+  EXPECT_EQ(b.FocusIndex, clade) << "the clade that holds the match, not the hidden tip";
 }
 
 TEST_F(ExplorerCommands, NewickOptionsWithoutLengthsAndCancelledExportsWriteNothing) {

@@ -353,11 +353,13 @@ class ClosePrompt : public TreeExplorer {
   static std::shared_ptr<bool> CloseAnswering(TTreeViewForm* w, const QString& button,
                                               std::function<void()> after = {}) {
     auto answered = std::make_shared<bool>(false);
-    test::WhenModal<QMessageBox>([button, after, answered](QMessageBox* box) {
+    const QString title = w->windowTitle();
+    test::WhenModal<QMessageBox>([button, after, answered, title](QMessageBox* box) {
       EXPECT_EQ(box->windowTitle(), "Save Session?");
       EXPECT_EQ(box->text(),
-                "Exiting Tree Explorer will discard the results. Save this session to store "
-                "information for the future?");
+                "Closing \"" + title +
+                    "\" will discard its results. Save this session to store information for the "
+                    "future?");
       if (after) after();
       Click(box, button);
       *answered = true;
@@ -418,9 +420,15 @@ TEST_F(ClosePrompt, WindowsClosedTogetherAskOneAtATimeInOrder) {
   QPointer<TTreeViewForm> first = DressedWindow(), second = DressedWindow();
   std::vector<int> boxesOnScreen;
   std::vector<bool> firstOpen, secondOpen;
+  std::vector<QString> named, active;
+  first->setWindowTitle("TreeExplorer (first.nwk)");
+  second->setWindowTitle("TreeExplorer (second.nwk)");
+  second->showMinimized();
   int answered = 0;
   std::function<void()> answerNext = [&] {
     test::WhenModal<QMessageBox>([&](QMessageBox* box) {
+      named.push_back(box->text().section('"', 1, 1));
+      active.push_back(!second.isNull() && !second->isMinimized() ? "second shown" : "second minimised");
       int boxes = 0;
       for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++boxes;
@@ -440,6 +448,9 @@ TEST_F(ClosePrompt, WindowsClosedTogetherAskOneAtATimeInOrder) {
   // What was still open when each question came: the first window is asked about first.
   EXPECT_EQ(firstOpen, (std::vector<bool>{true, false}));
   EXPECT_EQ(secondOpen, (std::vector<bool>{true, true}));
+  // Each question names its window, and a minimised window comes back for its question.
+  EXPECT_EQ(named, (std::vector<QString>{"TreeExplorer (first.nwk)", "TreeExplorer (second.nwk)"}));
+  EXPECT_EQ(active, (std::vector<QString>{"second minimised", "second shown"}));
 }
 
 // Quitting asks every explorer before any closes: a Cancel keeps the program and every explorer, the one

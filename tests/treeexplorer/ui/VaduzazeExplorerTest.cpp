@@ -986,6 +986,36 @@ std::map<std::string, double> ReadAges(const fs::path& file) {
   return ages;
 }
 
+// On the time tree at its window's size every node time keeps clear of the calibration markers of the
+// other nodes, and the calibrated node's own time is written.
+TEST_F(VaduzazeExplorer, NodeTimesKeepClearOfOtherNodesCalibrationMarkers) {
+  TTreeViewForm* w = OpenNJ(0);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NO_FATAL_FAILURE(DateWithTheIngroupCalibration(*w));
+  TTreeBox& v = *w->RizivozTreeBox();
+  ASSERT_GT(v.NoOfTrees(), 0);
+  ASSERT_EQ(w->CurrentTreeBox(), &v);
+  v.ShowDivergenceTimes = true;
+  v.ShowCalibratedNodeMarker = true;
+  auto* view = static_cast<TTreePictureWidget*>(w->CurrentTreeView());
+  view->viewport()->repaint();
+  const auto labels = v.DrawnTimeLabels();
+  const auto markers = v.DrawnCalibrationMarkers();
+  ASSERT_FALSE(markers.empty());
+  EXPECT_GE(labels.size(), 3u);
+  for (const auto& [marked, marker] : markers) {
+    bool own = false;
+    for (const auto& [node, label] : labels) {
+      own = own || node == marked;
+      const bool meet = label.Left < marker.Right && marker.Left < label.Right && label.Top < marker.Bottom &&
+                        marker.Top < label.Bottom;
+      EXPECT_FALSE(node != marked && meet) << "the time of node " << node << " over the marker of " << marked;
+    }
+    EXPECT_TRUE(own) << "the calibrated node " << marked << " has its time written";
+  }
+  test::SaveScreenshot(w, "time_tree_markers");
+}
+
 TEST_F(VaduzazeExplorer, CalibratedTimesAreTheComputersAndSurviveNexusAndASession) {
   TTreeViewForm* w = OpenNJ(0);
   ASSERT_NE(w, nullptr);
