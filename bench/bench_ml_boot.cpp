@@ -2,9 +2,10 @@
 // bench/ml_boot_vs_iqtree.sh:
 //   --modeltest=ALN.phy:TREE.nwk:THREADS  fits the 24 nucleotide candidates (4 gamma categories) on the tree;
 //       prints its wall time and the best model by BIC;
-//   --boot=ALN.phy:REPS:THREADS[:ATONCE]  the GTR+G4 tree search and REPS bootstrap replicates (fast SPR,
-//       seed 1), ATONCE replicates searched at a time (default: as the thread decides; 1: one after
-//       another); prints its wall time and the supports of the result tree.
+//   --boot=ALN.phy:REPS:THREADS[:ATONCE[:LEVEL]]  the GTR+G4 tree search and REPS bootstrap replicates with
+//       the dialog's defaults (start tree "Default - NJ/MP", NNI; LEVEL 3 or 5 for SPR), seed 1, ATONCE
+//       replicates searched at a time (0 or absent: as the thread decides; 1: one after another); prints
+//       its wall time and the supports of the result tree.
 //   --filtered=ALN.phy:TREE.nwk:THREADS  the filtered model test over the same candidates (4 gamma
 //       categories; the 64 protein candidates for amino-acid data, as --dorir);
 //       prints its wall time, its fits and the best model by BIC;
@@ -152,13 +153,15 @@ int Boot(const std::vector<std::string>& a) {
   for (TDistType c : {gdOneNuc, gdREV, gdGamma}) info.MyDistPack->AddType(c);
   info.MyDistPack->NoOfGammaCats = 4;
   info.MyTreePack = std::make_unique<TTreePack>();
-  info.MyTreePack->AddType(ttSPRFast);
+  const int level = a.size() > 4 ? std::stoi(a[4]) : 1;
+  info.MyTreePack->AddType(level == 5 ? ttSPRExtensive : level == 3 ? ttSPRFast : ttNNI);
   info.MySeqStrings = &seqs;
   info.MyOtuNames.Assign(names);
   info.NoOfSeqs = seqs.Count();
   info.NoOfSites = static_cast<int32_t>(seqs[0].size());
   info.NumberOfThreads = std::stoi(a[2]);
   info.MLSearchFilter = -1;
+  info.MLInitialTreeOption = 4;
   info.AnalysisSummary = std::make_unique<TAnalysisSummary>();
   TPartitionList partitions(info.NoOfSeqs, 1000, false);
   TBootstrapMLThread thread(nullptr);
@@ -166,7 +169,7 @@ int Boot(const std::vector<std::string>& a) {
   thread.ComputeDataCoverage = false;
   thread.Seed = 1;
   thread.NoOfBootReps = std::stoi(a[1]);
-  if (a.size() > 3) thread.ReplicatesAtOnce = std::stoi(a[3]);
+  if (a.size() > 3 && std::stoi(a[3]) > 0) thread.ReplicatesAtOnce = std::stoi(a[3]);
   thread.PartitionList = &partitions;
   const auto t0 = Clock::now();
   thread.Start();

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Paired wall times of the tree search (fast SPR, SearchLevel 3) beside IQ-TREE 2's `-fast`, and of 100
-# standard bootstrap replicates beside IQ-TREE's ultrafast bootstrap (`-B 1000`), on alignments simulated
-# with fixed seeds by simulate_hky_gamma.py (HKY+G4 data, both programs fit GTR+G4). Each round runs the peer
-# and ours back to back; the script prints every round and the medians.
-# IQ-TREE runs with OMP_WAIT_POLICY=PASSIVE: on a machine shared with other work its spinning threads
-# otherwise take minutes where they take seconds (220 s for one model fit of the small set at load 30).
+# Paired wall times of whole processes: the tree search as a user's run makes it (bench_ml_search --search:
+# the file read, GTR+G4, the default start tree, the threads, the data coverage after it) at the dialog's
+# default NNI and at SPR level 3, beside IQ-TREE 2's `-fast` run as its users run it; and 100 standard
+# bootstrap replicates beside IQ-TREE's ultrafast bootstrap (`-B 1000`). Alignments are simulated with fixed
+# seeds by simulate_hky_gamma.py (HKY+G4 data, both programs fit GTR+G4). Each round runs the peer and ours
+# back to back; the script prints every round and the medians.
 # Run: bench/ml_search_speed_vs_iqtree.sh   (after scripts/build.sh)
-#   ROUNDS=3 THREADS=8 SIZES="100x2000" BOOT=1 REPS=100; SIZES="100x2000 1000x10000" adds the large set;
-#   SEARCH=0 leaves the search out; ONE_BY_ONE=1 also runs the replicates one after another on all threads
-#   (the way before they were searched side by side), in the same round.
+#   ROUNDS=3 THREADS=8 SIZES="100x2000" LEVELS="1 3" BOOT=1 REPS=100; SIZES="100x2000 1000x10000" adds the
+#   large set; SEARCH=0 leaves the search out; ONE_BY_ONE=1 also runs the replicates one after another on all
+#   threads (the way before they were searched side by side), in the same round.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 search="${BENCH:-$root/build/bin/bench_ml_search}"
@@ -32,18 +32,21 @@ for size in ${SIZES:-100x2000}; do
   aln="$work/s$taxa.phy"
   "$py" "$root/bench/simulate_hky_gamma.py" "$taxa" "$sites" HKY+G4 "$seed" "$aln" "$work/s$taxa.nwk"
   seed=$((seed + 1))
-  peer_t="" ours_t="" boot_peer_t="" boot_ours_t=""
+  peer_t="" boot_peer_t="" boot_ours_t=""
   for r in $(seq "$rounds"); do
     if [ "${SEARCH:-1}" = 1 ]; then
-      p=$(secs env OMP_WAIT_POLICY=PASSIVE iqtree2 -s "$aln" -m GTR+F+G4 -fast -T "$t" --seed 1 -redo -quiet -pre "$work/iq")
+      p=$(secs iqtree2 -s "$aln" -m GTR+F+G4 -fast -T "$t" --seed 1 -redo -quiet -pre "$work/iq")
       plnl=$(grep -m1 'Log-likelihood of the tree:' "$work/iq.iqtree" | awk '{print $5}')
-      o=$(secs "$search" --search="$aln:GTR+G4:3:$t:$work/ours.nwk")
-      olnl=$(sed 's/.*lnL //' "$work/out")
-      echo "$size round $r: IQ-TREE -fast $p s (lnL $plnl), Kest $o s (lnL $olnl), ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
-      peer_t="$peer_t $p" ours_t="$ours_t $o"
+      peer_t="$peer_t $p"
+      for level in ${LEVELS:-1 3}; do
+        o=$(secs "$search" --search="$aln:GTR+G4:$level:$t:$work/ours.nwk")
+        olnl=$(sed 's/.*lnL //' "$work/out")
+        echo "$size round $r: IQ-TREE -fast $p s (lnL $plnl), Kest level $level $o s (lnL $olnl), ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
+        eval "ours_t_$level=\"\${ours_t_$level:-} $o\""
+      done
     fi
     if [ "${BOOT:-1}" = 1 ] && [ "$taxa" -le 100 ]; then
-      p=$(secs env OMP_WAIT_POLICY=PASSIVE iqtree2 -s "$aln" -m GTR+F+G4 -B 1000 -T "$t" --seed 1 -redo -quiet -pre "$work/ufb")
+      p=$(secs iqtree2 -s "$aln" -m GTR+F+G4 -B 1000 -T "$t" --seed 1 -redo -quiet -pre "$work/ufb")
       if [ "${ONE_BY_ONE:-0}" = 1 ]; then
         o=$(secs "$boot" --boot="$aln:${REPS:-100}:$t:1")
         echo "$size round $r: Kest ${REPS:-100} replicates one after another $o s ($(sed 's/, supports.*//' "$work/out")), ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
@@ -58,8 +61,12 @@ for size in ${SIZES:-100x2000}; do
     fi
   done
   if [ -n "$peer_t" ]; then
-    mp=$(echo "$peer_t" | median) mo=$(echo "$ours_t" | median)
-    echo "$size search medians: IQ-TREE -fast $mp s, Kest $mo s, ratio $(echo "scale=3; $mo / $mp" | bc)"
+    mp=$(echo "$peer_t" | median)
+    for level in ${LEVELS:-1 3}; do
+      eval "mo=\$(echo \"\$ours_t_$level\" | median)"
+      echo "$size search medians: IQ-TREE -fast $mp s, Kest level $level $mo s, ratio $(echo "scale=3; $mo / $mp" | bc)"
+      eval "ours_t_$level="
+    done
   fi
   if [ -n "$boot_peer_t" ]; then
     mp=$(echo "$boot_peer_t" | median) mo=$(echo "$boot_ours_t" | median)

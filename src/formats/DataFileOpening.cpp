@@ -204,6 +204,7 @@ TFormatStatementScan ScanFormatStatementInLines(const TStringList& lines) {
 
 bool PromptForDataType(TDataFileInfo& info, bool) {
   TInputDataChoice choice;
+  choice.DataType = GuessDataTypeOfFile(info.GetFileName());
   if (!AskInputDataOptions(choice)) return false;
   info.SetDataType(choice.DataType);
   info.SetMissingSym(choice.MissingSym);

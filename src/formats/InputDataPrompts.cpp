@@ -1,11 +1,13 @@
 #include "formats/InputDataPrompts.h"
 
 #include <cctype>
+#include <fstream>
 
 #include "core/GeneticCodeTables.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "data/SequenceFactory.h"
 #include "shell/HookSlot.h"
 
 namespace kest {
@@ -26,7 +28,7 @@ bool DefaultDataTypePrompt(TInputDataChoice& choice) {
       {{kNucleotideAnswer, "Nucleotide Sequences"},
        {kProteinAnswer, "Protein Sequences"},
        {mrCancel, "Cancel"}},
-      kNucleotideAnswer, 3058);
+      choice.DataType == snProtein ? kProteinAnswer : kNucleotideAnswer, 3058);
   if (answer == kNucleotideAnswer)
     choice.DataType = snNucleotide;
   else if (answer == kProteinAnswer)
@@ -79,6 +81,24 @@ bool AskInputDataOptions(TInputDataChoice& choice) {
 bool AskGeneticCode(TGeneticCodeChoice& choice) {
   const TGeneticCodePrompt prompt = FGeneticCodePrompt.Get();
   return prompt ? prompt(choice) : DefaultGeneticCodePrompt(choice);
+}
+
+TSnTokenCode GuessDataTypeOfFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  std::string line, sample;
+  constexpr size_t kSample = 500;
+  while (sample.size() < kSample && std::getline(in, line)) {
+    size_t from = 0;
+    if (line.empty() || line[0] == '>' || line[0] == ';') continue;
+    if (line[0] == '#') {
+      from = line.find_first_of(" \t");
+      if (from == std::string::npos) continue;
+    }
+    for (size_t i = from; i < line.size() && sample.size() < kSample; ++i)
+      if (std::isalpha(static_cast<unsigned char>(line[i]))) sample += line[i];
+  }
+  if (sample.empty()) return snNoToken;
+  return TSequenceFactory().GuessSeqDataType(sample);
 }
 
 bool IsValidInputSymbol(char c) {

@@ -35,7 +35,12 @@ using TCodingPrompt = std::function<bool()>;
 TCodingPrompt SetCodingPrompt(TCodingPrompt prompt);
 bool AskCodingData();
 
+// What the question preselects: in choice.DataType, the type the caller proposes (snNoToken for none).
 bool AskInputDataOptions(TInputDataChoice& choice);
+// The type that a sequence file's first residues suggest (FASTA or "#name residues" lines; gap, missing
+// and identical symbols left out): nucleotide when the plain bases make up nine tenths of them, else
+// protein; snNoToken when the file holds no residues or cannot be read.
+TSnTokenCode GuessDataTypeOfFile(const std::string& fileName);
 bool AskGeneticCode(TGeneticCodeChoice& choice);
 
 // The input-data window's rules for one symbol: "-", "." and "?", and letters that are not nucleotide

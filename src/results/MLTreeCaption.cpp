@@ -147,7 +147,18 @@ std::string TMLTreeCaption::GenerateCaption() const {
       b.Add(".");
     else
       b.Add(Format(" and the tree with the highest log likelihood (%.2n) is shown.", l));
-    if (s && op == dtdoLbsInference)
+    // With one subsample of every site the run was an ordinary bootstrap of the whole alignment.
+    const bool wholeAlignment = a.NumSubSamples == 1 && a.PercentSitesPerSubSample >= 100 - 1e-9;
+    if (s && op == dtdoLbsInference && wholeAlignment)
+      b.Add(Format(
+          " The bootstrap confidence limits%s were computed from %.0n bootstrap replicates of the whole "
+          "alignment [{%s:BootstrapTestCitation}]%s.",
+          box.ShowStats || box.ShowStatsRange ? Format(" (shown %s)", StatsPositionPhrase()) : "",
+          static_cast<double>(r), kPPC,
+          a.LbsSummary && a.LbsSummary->FullAlignmentWasForciblyUsed
+              ? ", as it held too few site patterns to subsample"
+              : ""));
+    else if (s && op == dtdoLbsInference)
       b.Add(Format(
           " The Little Bootstraps approach [{%s:LittleBootstrapsCitation}] was used to generate the "
           "bootstrap confidence limits%s and consensus phylogeny.",

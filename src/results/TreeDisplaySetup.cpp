@@ -680,12 +680,8 @@ void TTreeDisplaySetup::DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo
     list.SetInformation(ProgressOptions(a));
     if (inference) {
       list.Information.Add("No Of Bootstrap Reps = " + std::to_string(a.MyBootReps));
+      // The supports are medians of counts out of one subsample's replicates, the scale the run set.
       list.StatsName = "Median BCL";
-      // Supports count the replicates of one subsample.
-      if (a.MyBootPartitions)
-        list.SetMaxStats(a.MyMLAnalyzer && a.MyMLAnalyzer->UseSiteCount
-                             ? a.NumRepsPerSubSample
-                             : a.MyBootPartitions->GetTotalFrequency());
     }
     SetTreeListNames(a);
     if (a.MyTreePack) a.MyTreePack->SearchLevel = static_cast<int>(Round(a.MyTreePack->SearchLevel * 0.5));

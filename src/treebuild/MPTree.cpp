@@ -544,9 +544,18 @@ void TMPTree::MakeInitialTrees() {
 }
 
 void TMPTree::ScoreEdge(int32_t lower, const uint64_t* downSide, const uint64_t* upSide, TMove& best) {
+  // Listing ties needs their exact cost, one above the bound that finds improvements.
+  const int64_t bound = FTies ? best.Cost + 1 : best.Cost;
   for (size_t r = 0; r < FBRoots.size(); ++r) {
-    const int64_t c = Cost3(&FBSets[r * FStride], downSide, upSide, best.Cost);
-    if (c < best.Cost) {
+    const int64_t c = Cost3(&FBSets[r * FStride], downSide, upSide, bound);
+    if (FTies && c == best.Cost && !best.Found) {
+      TMove tie;
+      tie.Cost = c;
+      tie.Moved = best.Moved;
+      tie.Target = lower;
+      tie.Reroot = FBRoots[r];
+      FTies->push_back(tie);
+    } else if (c < best.Cost) {
       best.Cost = c;
       best.Target = lower;
       best.Reroot = FBRoots[r];
@@ -604,7 +613,7 @@ void TMPTree::SearchFrom(int32_t p, TMove& best) {
   best = TMove();
   best.Moved = b;
   best.Cost = FLenDown[static_cast<size_t>(root)] - rest - lengthB;
-  if (best.Cost <= 0) return;
+  if (best.Cost <= 0 && !FTies) return;
   CollectRootings(b);
   ScoreDown(p, Up(a), 1, best);
   if (g == root) return;
@@ -712,18 +721,78 @@ bool TMPTree::ImproveCurrentTree(int32_t treeIndex) {
   return true;
 }
 
+int32_t TMPTree::KeepEqualNeighbours(const TTreeData& current) {
+  const int32_t n = FNoOfOTUs;
+  const int32_t length = GetTreeLength();
+  std::vector<TMove> ties;
+  for (int32_t p = 0; p <= 2 * n - 3; ++p) {
+    if (FAnc[static_cast<size_t>(p)] == Root()) continue;
+    TMove move;
+    ties.clear();
+    FTies = &ties;
+    SearchFrom(p, move);
+    FTies = nullptr;
+    if (move.Found) {
+      ApplyMove(move);
+      RecordCurrentTree();
+      return 1;
+    }
+    for (size_t k = 0; k < ties.size() && NoOfTrees() < FMaxNoOfTrees; ++k) {
+      ApplyMove(ties[k]);
+      RecordCurrentTree();
+      if (GetTreeLength() < length) return 1;
+      LoadTopology(current, false);
+      ComputeAllSets();
+    }
+    if (Report(100)) return -1;
+  }
+  return 0;
+}
+
+bool TMPTree::FinalRound(const std::vector<std::unique_ptr<TTreeData>>& endPoints) {
+  const bool tbr = UseTBR;
+  const int32_t level = SearchLevel;
+  UseTBR = true;
+  SearchLevel = std::max(SearchLevel, FinalRoundLevel);
+  const int32_t last = std::max(0, FInitialTrees->Count() - 1);
+  bool completed = true;
+  for (size_t e = 0; e < endPoints.size() && completed; ++e) {
+    LoadTopology(*endPoints[e], false);
+    ComputeAllSets();
+    completed = ImproveCurrentTree(last);
+  }
+  // Kept trees are appended; a shorter one clears the list, which is then gone through again.
+  for (int32_t i = 0; i < NoOfTrees() && completed; ++i) {
+    const auto tree = FBestTrees->GetTreeData(i);
+    LoadTopology(*tree, false);
+    ComputeAllSets();
+    const int32_t found = KeepEqualNeighbours(*tree);
+    completed = found >= 0;
+    if (found > 0) {
+      completed = ImproveCurrentTree(last);
+      i = -1;
+    }
+  }
+  UseTBR = tbr;
+  SearchLevel = level;
+  return completed;
+}
+
 bool TMPTree::Search() {
   FBestTrees->Clear();
   FBestTrees->SetMaxNoOfTrees(FMaxNoOfTrees);
   PackSites();
   MakeInitialTrees();
   bool completed = true;
+  std::vector<std::unique_ptr<TTreeData>> endPoints;
   for (int32_t i = 0; i < FInitialTrees->Count() && completed; ++i) {
     LoadTopology(*FInitialTrees->GetItems(i), false);
     ComputeAllSets();
     RecordCurrentTree();
     completed = ImproveCurrentTree(i);
+    if (FinalRoundLevel > 0) endPoints.push_back(MakeTreeData());
   }
+  if (completed && FinalRoundLevel > 0) completed = FinalRound(endPoints);
   FBestTrees->BuildPartitionFrequencyList(1, 0.5);
   FScratch.clear();
   FScratch.shrink_to_fit();

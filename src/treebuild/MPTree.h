@@ -38,6 +38,11 @@ class TMPTree {
   int32_t SearchLevel = 3;
   bool UseTBR = false;
   bool RandomAddition = false;
+  // Above 0: after the search, a final round of TBR at this level (or the search's, when wider) from the
+  // end point of every start and from every kept tree, which also keeps every tree as short as a kept one
+  // that one such rearrangement reaches (until MaxNoOfTrees). The rearrangement searches alone keep only
+  // the equally short trees they happen to pass.
+  int32_t FinalRoundLevel = 0;
   // Draws the random addition orders; reseed it for a reproducible run.
   TRandomEngine RandomGenerator;
   // One weight per informative site (bootstrap counts); empty means weight 1 everywhere. Read at the start
@@ -101,6 +106,10 @@ class TMPTree {
   void RecordCurrentTree();
   // False when the progress callback asked to stop.
   bool ImproveCurrentTree(int32_t treeIndex);
+  bool FinalRound(const std::vector<std::unique_ptr<TTreeData>>& endPoints);
+  // The kept trees one rearrangement away from the current tree and as short; 1 when a shorter tree was
+  // found (and kept) on the way, -1 when the progress callback asked to stop, else 0.
+  int32_t KeepEqualNeighbours(const TTreeData& current);
   void SearchFrom(int32_t p, TMove& best);
   void CollectRootings(int32_t b);
   void ScoreDown(int32_t v, const uint64_t* upOfV, int32_t level, TMove& best);
@@ -140,6 +149,8 @@ class TMPTree {
   std::vector<uint64_t> FBSets;
   std::vector<int32_t> FBRoots;
   int32_t FRadius = 3;
+  // While set, the rearrangement search also lists here every candidate as short as the present tree.
+  std::vector<TMove>* FTies = nullptr;
   std::unique_ptr<TPartitionList> FBestTrees;
   std::unique_ptr<TTreeList> FInitialTrees;
 };

@@ -21,6 +21,10 @@ TMPTreeSearchThread::TMPTreeSearchThread(TTreeList* treeList, const TParsimRows&
                                          int32_t bitsPerState)
     : TreeList(treeList) {
   MPTree = TMPTree::CreateFromCodes(rows, noOfSites, bitsPerState);
+  // An analysis's search ends with TBR at the widest level the dialog offers, which also keeps the equally
+  // short trees around the best ones: SPR at a narrow level stops short on real data. Bootstrap replicates
+  // want one tree each and skip it.
+  MPTree->FinalRoundLevel = 5;
   MPTree->ProgressCallback = [this](int32_t percent, const std::string& status) {
     return CheckCancel(percent, status);
   };
@@ -241,6 +245,7 @@ void TBootstrapMPTreeSearchThread::ConfigureForReplicates(TMPTree& engine) const
   engine.SetMaxNoOfTrees(1);
   engine.SetNoOfInitialTrees(1);
   engine.RandomAddition = true;
+  engine.FinalRoundLevel = 0;
   engine.SearchLevel = MPTree->SearchLevel;
   engine.UseTBR = MPTree->UseTBR;
 }
@@ -274,6 +279,7 @@ void TBootstrapMPTreeSearchThread::Search() {
   FUserMaxTrees = MPTree->MaxNoOfTrees();
   FUserInitialTrees = MPTree->NoOfInitialTrees();
   FUserRandomAddition = MPTree->RandomAddition;
+  FUserFinalRoundLevel = MPTree->FinalRoundLevel;
   ConfigureForReplicates(*MPTree);
   const bool multithreaded = NoOfThreads > 1;
   if (multithreaded) SetMultithreadedCalcIsRunning(true);
@@ -312,6 +318,7 @@ void TBootstrapMPTreeSearchThread::SummarizeReplicates() {
   MPTree->SetMaxNoOfTrees(FUserMaxTrees);
   MPTree->SetNoOfInitialTrees(FUserInitialTrees);
   MPTree->RandomAddition = FUserRandomAddition;
+  MPTree->FinalRoundLevel = FUserFinalRoundLevel;
   MPTree->SiteWeights.clear();
   if (!BootPartitions || !TreeList) return;
   const int32_t reps = std::min(FMerged.load(), NoOfReplicates);

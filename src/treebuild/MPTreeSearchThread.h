@@ -119,6 +119,7 @@ class TBootstrapMPTreeSearchThread : public TMPTreeSearchChildThread {
   std::vector<std::unique_ptr<TMPTreeSearchChildThread>> FChildren;
   int32_t FUserInitialTrees = 1;
   int32_t FUserMaxTrees = 1;
+  int32_t FUserFinalRoundLevel = 0;
   bool FUserRandomAddition = false;
 };
 

@@ -4,6 +4,8 @@
 
 #include "core/GeneticCodeTables.h"
 #include "core/UIServices.h"
+#include "formats/DataFileInfo.h"
+#include "formats/DataFileOpening.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -62,6 +64,42 @@ TEST(InputDataPrompts, InstalledPromptsAnswerAndTheDefaultsAsk) {
   ASSERT_TRUE(AskGeneticCode(code));
   EXPECT_EQ(code.Name, "Vertebrate Mitochondrial");
   EXPECT_EQ(code.Table, CodeTableAt(1));
+}
+
+// The residues decide the preselected answer; symbols of gaps, missing data and identity do not count.
+TEST(InputDataPrompts, FileResiduesDecideThePreselectedDataType) {
+  struct Row {
+    const char* Text;
+    TSnTokenCode Type;
+  };
+  const Row rows[] = {
+      {">p1 kinase\nMKVLAAGIVLLLSWQPEQRT\n>p2\nMKVLSAGLVLLLSWHPDQRT\n", snProtein},
+      {">s1\nACGTTGCA--ACGT??ACGT\n>s2\nACGTTGCAN.ACGTACACGT\n", snNucleotide},
+      {"; comment\r\n>s1\r\nacguuacgu\r\n", snNucleotide},
+      {"#s1 MKVLAAGIVLLLSWQPEQRT\n#s2 MKVLSAGLVLLLSWHPDQRT\n", snProtein},
+      {">only a name\n", snNoToken},
+  };
+  const auto dir = test::MakeTempDir("guess");
+  int k = 0;
+  for (const Row& r : rows) {
+    const auto file = (dir / ("f" + std::to_string(k++) + ".fas")).string();
+    test::WriteFileBytes(file, r.Text);
+    EXPECT_EQ(GuessDataTypeOfFile(file), r.Type) << r.Text;
+  }
+  EXPECT_EQ(GuessDataTypeOfFile((dir / "missing.fas").string()), snNoToken);
+
+  // Opening a protein file asks with "Protein Sequences" as the default answer.
+  test::RecordingUI().Clear();
+  test::RecordingUI().QueueAnswer(mrNo);
+  TDataFileInfo info((dir / "f0.fas").string());
+  ASSERT_TRUE(PromptForDataType(info));
+  ASSERT_FALSE(test::RecordingUI().Log().empty());
+  EXPECT_EQ(test::RecordingUI().Log().back().DefaultResult, mrNo);
+  test::RecordingUI().Clear();
+  test::RecordingUI().QueueAnswer(mrYes);
+  TDataFileInfo dna((dir / "f1.fas").string());
+  ASSERT_TRUE(PromptForDataType(dna));
+  EXPECT_EQ(test::RecordingUI().Log().back().DefaultResult, mrYes);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,40 @@ TEST(MLTreeSearchCandidates, WiderLevelsScoreMoreCandidatesAndFindTheMove) {
       EXPECT_LE(swap->Count, 2 * (level + 1) + 1);
     }
   }
+}
+
+// The screen only decides which candidates are scored in full: a kept move has the gain and branch lengths
+// that scoring every candidate in full gives it, and none beats that scoring's best of its pruned subtree.
+TEST(MLTreeSearchCandidates, ScreenedMovesScoreAsTheFullScoringScoresThem) {
+  std::vector<std::unique_ptr<TSwapData>> found[2];
+  int64_t full[2] = {0, 0};
+  for (int screened = 0; screened < 2; ++screened) {
+    TRound round(Caterpillar(), 3);
+    round.Thread->FullScoreEveryCandidate = screened == 0;
+    round.Thread->Tolerance = round.Tree().Delta;
+    round.Thread->MaxRounds = 10;
+    TMLTree& tree = round.Tree();
+    for (int32_t i = 0; i <= 2 * tree.NoOfSeqs - 2; ++i)
+      round.Thread->SearchOnNode(tree.Node[static_cast<size_t>(i)].get());
+    found[screened] = std::move(round.Thread->SwapList);
+    full[screened] = round.Thread->CandidatesScoredInFull;
+    if (screened == 0) EXPECT_EQ(full[0], round.Thread->CandidatesEvaluated);
+  }
+  EXPECT_LT(full[1], full[0] / 2);
+  ASSERT_FALSE(found[1].empty());
+  int same = 0;
+  for (const auto& s : found[1]) {
+    const TSwapData* ref = nullptr;
+    for (const auto& r : found[0])
+      if (r->NodeIndex[2] == s->NodeIndex[2]) ref = r.get();
+    ASSERT_TRUE(ref) << "pruned " << s->NodeIndex[2];
+    EXPECT_GE(ref->Gain, s->Gain);
+    if (ref->Kind != s->Kind || ref->NodeIndex != s->NodeIndex) continue;
+    ++same;
+    EXPECT_EQ(ref->Gain, s->Gain);
+    EXPECT_EQ(ref->BLen, s->BLen);
+  }
+  EXPECT_GT(same, static_cast<int>(found[1].size()) / 2);
 }
 
 TEST(MLTreeSearchCandidates, OnlyGainsAboveTheThresholdCount) {
@@ -345,6 +381,58 @@ TEST(MLTreeSearchRounds, TheThreadCountDoesNotChangeTheResult) {
       EXPECT_EQ(x->GetLogLikelihood(), y->GetLogLikelihood());
     }
   }
+}
+
+// The default start (no tree given) is the better of neighbour joining and parsimony; the other one is
+// searched too, and the first result stays, exactly, unless the second is better.
+TEST(MLTreeSearchRounds, TheDefaultSearchesBothStartTreesAndKeepsTheBetter) {
+  std::unique_ptr<TMLTreeAnalyzer> runs[2];
+  std::vector<Extended> results[2];
+  for (int both = 0; both < 2; ++both) {
+    runs[both] = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(Sim12().Seqs), nullptr,
+                                                   std::make_unique<THKYModel>(false, 0, 4));
+    runs[both]->SetNoOfThreads(1);
+    runs[both]->SearchLevel = 1;
+    TMLTreeSearchThread thread(runs[both].get());
+    thread.SearchBothStarts = both == 1;
+    thread.Start();
+    thread.WaitFor();
+    ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+    results[both] = thread.StartResults;
+  }
+  ASSERT_EQ(results[0].size(), 1u);
+  ASSERT_EQ(results[1].size(), 2u);
+  EXPECT_EQ(results[1][0], results[0][0]);
+  if (results[1][1] > results[1][0]) {
+    EXPECT_GE(runs[1]->GetLogLikelihood(), results[1][1]);
+  } else {
+    EXPECT_EQ(RF(*runs[1], *runs[0]), 0);
+    EXPECT_EQ(BranchLengths(*runs[1]), BranchLengths(*runs[0]));
+    EXPECT_EQ(runs[1]->GetLogLikelihood(), runs[0]->GetLogLikelihood());
+  }
+}
+
+// Real data, where the better start tree's interchanges stop 40 units short: phangorn's Laurasiatherian
+// (47 x 3,179) under GTR+G4 against IQ-TREE 2's default search, as tests/data/mlreal/make_real_sets.sh stored
+// it. The two programs' values of one tree differ by a few hundredths (gamma rates), hence the margin.
+TEST(MLTreeSearchRealData, TheDefaultSearchReachesThePeersTreeOnLaurasiatherian) {
+  const TMLSeqData data = ReadMLPhylip("../mlreal/laurasiatherian.phy");
+  std::ifstream peers(test::DataPath("mlreal/iqtree_default.tsv"));
+  std::string line;
+  double peer = 0;
+  while (std::getline(peers, line))
+    if (line.rfind("laurasiatherian\t", 0) == 0) {
+      std::stringstream row(line);
+      std::string set, taxa, sites;
+      row >> set >> taxa >> sites >> peer;
+    }
+  ASSERT_LT(peer, -44000);
+  TMLTreeAnalyzer analyzer(std::make_unique<TStringList>(data.Seqs), nullptr,
+                           std::make_unique<TGTRModel>(false, 0, 4));
+  analyzer.SetNoOfThreads(4);
+  analyzer.SearchLevel = 1;
+  ASSERT_TRUE(analyzer.SearchMLTree(false, false, nullptr));
+  EXPECT_GT(analyzer.GetLogLikelihood(), peer - 0.15);
 }
 
 TEST(MLTreeSearchRounds, AReplicateGetsNoFinalOptimisation) {

@@ -278,6 +278,39 @@ TEST(TreeCaptions, WorkedLegends) {
        },
        {" The tree is drawn to scale with branch lengths  computed using the Maximum Likelihood method [2]",
         "(500 replicates) is shown  [3]."}},
+      {"ML tree: little bootstraps that subsampled credit the approach",
+       [] {
+         auto a = Info(dtdoLbsInference, {gdOneNuc, gdHKY}, {ttML, ttInferTree});
+         a->IsSubsampling = true;
+         a->NumSubSamples = 7;
+         a->NumRepsPerSubSample = 10;
+         a->PercentSitesPerSubSample = 10;
+         a->MyBootReps = 70;
+         TCaptionTreeBox box;
+         box.IsStats = box.ShowStats = true;
+         return TMLTreeCaption(*a, box, nullptr).GenerateCaption();
+       },
+       {" The Little Bootstraps approach [2] was used to generate the bootstrap confidence limits (shown "
+        "next "
+        "to the branches) and consensus phylogeny."},
+       {"whole alignment"}},
+      {"ML tree: little bootstraps on one whole-alignment subsample say what ran",
+       [] {
+         auto a = Info(dtdoLbsInference, {gdOneNuc, gdHKY}, {ttML, ttInferTree});
+         a->IsSubsampling = true;
+         a->NumSubSamples = 1;
+         a->NumRepsPerSubSample = 25;
+         a->PercentSitesPerSubSample = 100;
+         a->MyBootReps = 25;
+         a->LbsSummary = std::make_unique<TLittleBootstrapsSummary>();
+         a->LbsSummary->FullAlignmentWasForciblyUsed = true;
+         TCaptionTreeBox box;
+         box.IsStats = box.ShowStats = true;
+         return TMLTreeCaption(*a, box, nullptr).GenerateCaption();
+       },
+       {" The bootstrap confidence limits (shown next to the branches) were computed from 25 bootstrap "
+        "replicates of the whole alignment [2], as it held too few site patterns to subsample."},
+       {"Little Bootstraps"}},
       {"ML tree: user tree",
        [] {
          auto a = Info(dtdoMLComputeUserTreeBLens, {gdOneNuc, gdHKY}, {ttML, ttUserTree});

@@ -16,6 +16,7 @@
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "divtime/SiteCoverage.h"
+#include "methods/LittleBootstrapMLThread.h"
 #include "methods/LittleBootstrapsVaduzaze.h"
 #include "results/TreeExplorerOpeners.h"
 #include "results/TreeResultInfos.h"
@@ -637,6 +638,59 @@ TEST_F(TreeDisplaySetupTest, LittleBootstrapInferenceListsEverySubsamplesReplica
   }
   SetIsDeveloper(false);
   RegisterStringListEditorFactory(previous);
+}
+
+// A subsampled inference shows each support as a percentage of one subsample's replicates (the median
+// count the run found over its subsamples), not as a share of the replicates of every subsample.
+TEST_F(TreeDisplaySetupTest, LittleBootstrapSupportsArePercentagesOfOneSubsample) {
+  TStringList names, seqs;
+  {
+    std::ifstream in(test::DataPath("ml/sim12.phy"));
+    int n = 0, m = 0;
+    in >> n >> m;
+    for (std::string name, seq; n-- > 0 && in >> name >> seq;) {
+      names.Add(name);
+      seqs.Add(seq);
+    }
+  }
+  auto info = test::NewResultInfo(dtdoLbsInference, {ttML, ttInferTree, ttBootstrap}, names);
+  info->MyDistPack = std::make_unique<TDistPack>(test::MakePack({gdOneNuc, gdHKY}));
+  info->MySeqStrings = &seqs;
+  info->NoOfSites = static_cast<int32_t>(seqs[0].size());
+  info->MLSearchFilter = -1;
+  info->MyBootPartitions = std::make_unique<TPartitionList>(info->NoOfSeqs, 0, false);
+  info->IsSubsampling = true;
+  info->UseAdaptiveNumSamples = info->UseAdaptiveRepsPerSample = info->UseAdaptivePercentageOfSites = false;
+  info->MaxNumBootstrapSubSamples = info->NumSubSamples = 3;
+  info->NumRepsPerSubSample = info->MaxNumRepsPerSubSample = 5;
+  info->PercentSitesPerSubSample = 30;
+  {
+    TLittleBootstrapMLThread thread(*info);
+    thread.Seed = 7;
+    ASSERT_TRUE(thread.Start());
+    thread.WaitFor();
+    ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+  }
+  ASSERT_EQ(info->NumSubSamples, 3);
+  const TTreeData& result = (*info->MyOriTreeList)[0];
+  const int32_t n = info->NoOfSeqs;
+  std::vector<double> counts;
+  for (int32_t j = n; j <= 2 * n - 3; ++j) counts.push_back(result.GetStats(j));
+  ASSERT_GT(info->MyBootPartitions->GetTotalFrequency(), 5);
+
+  TTreeDisplaySetup setup;
+  setup.DisplayLittleBootstrapTree(std::move(info));
+  const TTreeList& shown = *Only().Info->MyOriTreeList;
+  EXPECT_EQ(shown.MaxStats, 5);
+  double highest = 0;
+  for (int32_t j = n; j <= 2 * n - 3; ++j) {
+    const double percent = shown[0].GetStats(j) / shown.MaxStats * 100;
+    EXPECT_DOUBLE_EQ(percent, counts[static_cast<size_t>(j - n)] / 5 * 100);
+    EXPECT_LE(percent, 100);
+    highest = std::max(highest, percent);
+  }
+  // The fixture's clearest splits hold in every replicate of most subsamples.
+  EXPECT_EQ(highest, 100);
 }
 
 TEST_F(TreeDisplaySetupTest, AnUnfinishedSetupFreesWhatItHolds) {

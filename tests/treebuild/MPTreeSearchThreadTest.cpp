@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <new>
+#include <sstream>
 #include <thread>
 
 #include "analysis/AnalysisInfo.h"
@@ -53,6 +56,53 @@ TEST(MPTreeSearchThread, SearchFillsTheTreeListAndReportsRows) {
   const TStringList rows = progress.RunStatus();
   EXPECT_GE(rows.IndexOfName("Tree Length"), 0);
   EXPECT_GE(rows.IndexOfName("Parsimony Trees"), 0);
+}
+
+// The search as an analysis runs it with the dialog's defaults (SPR at level 1 from 10 starting trees, up
+// to 100 trees kept) reaches the peers' best length and keeps every tree of that length they found:
+// phangorn's pratchet (every tree, five seeds) and PHYLIP dnapars (ten jumbles) on phangorn's
+// Laurasiatherian and on a simulated set with several equally short trees (make_peer_ties.R).
+TEST(MPTreeSearchThread, DefaultSearchKeepsEveryShortestTreeOfThePeers) {
+  for (const std::string name : {"laura", "tie50"}) {
+    SCOPED_TRACE(name);
+    TData d(name);
+    TTreeList list;
+    TMPTreeSearchThread thread(&list, d.Rows, d.Sites, 8);
+    thread.SetUseTBR(false);
+    thread.SetNoOfInitialTrees(10);
+    thread.SetSearchLevel(1);
+    thread.SetMaxNoOfTrees(100);
+    thread.Start();
+    thread.WaitFor();
+    ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+    const int32_t pratchet = std::stoi(ReadPeerValues(name + ".pratchet.txt").at("length"));
+    const int32_t best = std::min(pratchet, d.Steps);
+    EXPECT_EQ(thread.GetTreeLength(), best);
+    ASSERT_LT(list.Count(), 100) << "the kept trees are not all there are";
+    std::vector<std::map<std::string, double>> ours;
+    for (int i = 0; i < list.Count(); ++i) ours.push_back(UnrootedEdges(*list.GetItems(i)));
+    // The peers' trees are scored here; the shortest ones must be among ours.
+    auto scorer = TMPTree::CreateFromCodes(d.Rows, d.Sites, 8);
+    int shortest = 0;
+    for (const std::string file : {name + ".pratchet.tre", name + ".dnapars.all.tre"}) {
+      std::istringstream lines(ReadText(file));
+      for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        TTreeList peer;
+        const TStringList names = d.A.NameList();
+        ASSERT_TRUE(peer.ImportFromNewick(ResolveBasalTrifurcation(line), &names)) << line;
+        if (scorer->GetTreeLengthOf(*peer.GetItems(0)) != best) continue;
+        ++shortest;
+        const auto edges = UnrootedEdges(*peer.GetItems(0));
+        EXPECT_TRUE(std::any_of(ours.begin(), ours.end(),
+                                [&](const auto& e) { return RobinsonFoulds(e, edges) == 0; }))
+            << file << ": " << line;
+      }
+    }
+    EXPECT_GE(shortest, 1);
+    std::cout << name << ": length " << thread.GetTreeLength() << ", " << list.Count() << " trees kept, "
+              << shortest << " shortest peer trees\n";
+  }
 }
 
 TEST(MPTreeSearchThread, CancelledSearchLeavesTheListUnfilled) {

@@ -207,6 +207,7 @@ void InstallInputDataOptionsPrompt() {
   SetDataTypePrompt([](TInputDataChoice& choice) {
     TInputDataOptionsDlg dlg;
     dlg.HideDistanceOption();
+    if (choice.DataType == snProtein) dlg.DataTypeLBx->setCurrentRow(1);
     if (dlg.exec() != QDialog::Accepted) return false;
     choice.DataType = dlg.GetDataType();
     choice.MissingSym = dlg.GetMissingSym();

@@ -48,6 +48,8 @@ class TMLTreeAnalyzer : public TCancellable {
   std::function<void(const std::string& Name, const std::string& Value)> OnUpdateRunStatus;
   TRuntimeProgress* RuntimeProgress = nullptr;
   std::unique_ptr<TTreeData> InitTree;
+  // The start tree that lost the comparison of neighbour joining and parsimony, for the search to try too.
+  std::unique_ptr<TTreeData> OtherInitTree;
   std::unique_ptr<TMLTree> MLTree;
   std::unique_ptr<TStringList> Seqs;
   TModelInfoList ModelInfoList;

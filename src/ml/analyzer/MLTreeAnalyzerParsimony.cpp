@@ -106,6 +106,7 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
         "Developer error: call to wrong initial trees procedure - use the MakeParsimonyTrees function "
         "instead");
   const int32_t n = NoOfSeqs();
+  OtherInitTree.reset();
   if (OnProgress) OnProgress(0, "Preparing initial tree");
   if (!InitTree) InitTree = std::make_unique<TTreeData>(n, true, false, false);
   TMPTree scorer(SeqVector(*Seqs), BitsPerState());
@@ -182,9 +183,11 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
   if (njLnL < mpLnL) {
     InitTree->Assign(*mpTree);
     InitialBLensMethod = 1;
+    OtherInitTree = std::move(njTree);
   } else {
     InitTree->Assign(*njTree);
     InitialBLensMethod = 2;
+    OtherInitTree = std::move(mpTree);
   }
   if (OnProgress) OnProgress(20, "Comparing NJ and MP for initial tree");
 }

@@ -1,8 +1,10 @@
 // The candidates around one centre node: a region of the tree grown around it on the worker's private
 // copies, the pruned sibling regrafted onto each branch of the region, each candidate scored by passes of
 // branch steps over the region only. The shared tree is only read, apart from the centre's SearchDone mark.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "core/KestErrors.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -94,6 +96,8 @@ bool TMLTreeSearchOnNodeThread::SearchOnNode(TMLTreeNode* p) {
   Copy(3)->Flag = true;
   Depth = 1;
   FBase = Tree->NodeLogLikelihood(a, *LocalModel);
+  FBestQuick = -std::numeric_limits<Extended>::infinity();
+  FBestGain = 0;
   bool result = true;
   CurrentSupport = p->Stats;
   if (CurrentSupport < SearchFilter && ExtendDown(3)) {
@@ -190,6 +194,14 @@ void TMLTreeSearchOnNodeThread::TakeTreeBranch(int32_t k) {
   CopyBranch(*Copy(k), *RegionNodes[static_cast<size_t>(k)]);
 }
 
+// The centre takes its parent's branch where the pruned pair left, the pair's top the centre's.
+void TMLTreeSearchOnNodeThread::StartFromTreeBranches(int32_t d) {
+  for (int32_t k = 2; k <= 2 * d + 1; ++k)
+    if (k != 3) TakeTreeBranch(k);
+  CopyBranch(*Copy(3), *RegionNodes[1]);
+  CopyBranch(*Copy(1), *RegionNodes[3]);
+}
+
 bool TMLTreeSearchOnNodeThread::EvaluateSwaps() {
   const int32_t d = Depth;
   TMLTreeNode* a = Copy(1);
@@ -206,11 +218,23 @@ bool TMLTreeSearchOnNodeThread::EvaluateSwaps() {
       TakeTreeBranch(2 * d);
       TakeTreeBranch(2 * d + 1);
     }
+    ++CandidatesEvaluated;
+    if (Screens()) {
+      // Every screened candidate starts from the tree's branches, so that its scores depend on it alone.
+      StartFromTreeBranches(d);
+      const Extended quick = QuickScore(Copy(target));
+      LastQuickLnL = quick;
+      const bool best = quick > FBase - kQuickMargin && quick > FBestQuick;
+      if (!best && !FullScoreEveryCandidate) continue;
+      if (best) FBestQuick = quick;
+      StartFromTreeBranches(d);
+    }
     const Extended cur = ScoreCandidate();
     LastLocalLnL = cur;
     const Extended gain = cur - FBase;
     if (IsImprovement(gain)) {
       RecordSwap(kind, 2 * d + 1, gain);
+      FBestGain = std::max(FBestGain, gain);
       result = false;
     }
   }
@@ -256,14 +280,31 @@ TMLTreeNode* TMLTreeSearchOnNodeThread::StartNode() const {
 }
 
 Extended TMLTreeSearchOnNodeThread::ScoreCandidate() {
-  ++CandidatesEvaluated;
+  ++CandidatesScoredInFull;
   TMLTreeNode* start = StartNode();
   Extended cur = RegionLikelihood(start);
+  // Screened, a candidate must beat the best of its centre so far: a smaller gain would not be kept.
+  const Extended bar = Screens() ? FBase + FBestGain : FBase;
   for (int32_t i = 1;; ++i) {
     const Extended prev = cur;
     cur = BranchPass(start, cur);
-    if (FBase - cur > (MaxRounds - i) * (cur - prev) || std::fabs(cur - prev) < Tolerance || i == MaxRounds)
+    if (bar - cur > (MaxRounds - i) * (cur - prev) || std::fabs(cur - prev) < Tolerance || i == MaxRounds)
       break;
+  }
+  return cur;
+}
+
+// The candidate's value with only the three branches that meet at the regraft stepped: the pruned
+// subtree's, the target's and the one above them, twice each.
+Extended TMLTreeSearchOnNodeThread::QuickScore(TMLTreeNode* Target) {
+  TMLTreeNode* a = Copy(1);
+  TMLTreeNode* s = Copy(2);
+  Extended cur = RegionLikelihood(StartNode());
+  for (int32_t pass = 0; pass < kQuickPasses; ++pass) {
+    if (pass > 0 && !a->IsOTU()) ComputeCopyL0(a);
+    cur = OptimizeCopyBLen(s, cur);
+    cur = OptimizeCopyBLen(Target, cur);
+    cur = OptimizeCopyBLen(a, cur);
   }
   return cur;
 }

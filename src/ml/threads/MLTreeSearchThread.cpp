@@ -439,8 +439,19 @@ void TMLTreeSearchThread::SingleSearch() {
   SearchStatus = "Searching ML tree";
   ProgressPercent = 40;
   SearchProgressCheckCancel(40, SearchStatus);
+  std::unique_ptr<TTreeData> other;
+  if (SearchBothStarts && !IsReplicate && !Tree->Model->BootTable) other = std::move(Analyzer->OtherInitTree);
+  if (other) SetGaugeBand(40, 65, 40, 90);
+  StartResults.clear();
   Search();
   if (IsCancelled()) throw EAbort();
+  StartResults.push_back(Tree->LogLikelihood);
+  if (other) {
+    SetGaugeBand(65, 90, 10, 90);
+    SearchOtherStart(*other);
+    SetGaugeBand(0, 100);
+    if (IsCancelled()) throw EAbort();
+  }
   ProgressPercent = 90;
   SearchStatus = "Optimizing final tree";
   SearchProgressCheckCancel(90, SearchStatus);
@@ -465,6 +476,31 @@ void TMLTreeSearchThread::SingleSearch() {
     info.MyOriTreeList->Add(std::move(result));
     if (ComputeDataCoverage && ComputeSiteCoverage(&info)) Tree->LoadDataCoverage((*info.MyOriTreeList)[0]);
   }
+}
+
+// Neighbour joining and parsimony start in different basins on real data, and interchanges do not leave
+// the one they start in: the worse start often ends better.
+void TMLTreeSearchThread::SearchOtherStart(TTreeData& Other) {
+  const int32_t n = Tree->NoOfSeqs;
+  TTreeData first(n, true, true, false);
+  Tree->GetTreeData(first);
+  const Extended firstLnL = Tree->LogLikelihood;
+  auto firstModel = CopySubstitutionModel(Tree->Model);
+  Analyzer->InitTree = std::make_unique<TTreeData>(n, true, false, false);
+  Analyzer->InitTree->Assign(Other);
+  if (!Analyzer->PrepareInitialTree(false) || Terminated()) throw EAbort();
+  if (!PrepareSearch()) throw EKestError("Initialization of main ML search thread failed");
+  Tree->Precision = 8;
+  Tree->MaxIter = 5;
+  Search();
+  if (IsCancelled()) return;
+  StartResults.push_back(Tree->LogLikelihood);
+  if (Tree->LogLikelihood > firstLnL) return;
+  Tree->Model->Assign(*firstModel);
+  Tree->SetTreeData(first);
+  Tree->Initialize(false, true);
+  Tree->SetLogLikelihood(firstLnL);
+  Analyzer->UpdateNodeConsistency();
 }
 
 void TMLTreeSearchThread::Execute() {

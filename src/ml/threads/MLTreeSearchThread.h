@@ -69,8 +69,16 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   std::vector<std::unique_ptr<TSwapData>> SwapList;
   Extended LastLocalLnL = 0;
   bool SearchPrepared = false;
-  // Candidates scored so far (the tests count them per centre).
+  // Candidates evaluated so far (the tests count them per centre), and those of them scored in full.
   int64_t CandidatesEvaluated = 0;
+  int64_t CandidatesScoredInFull = 0;
+  // The wider levels screen every candidate by a few steps on the branches at its regraft and score in
+  // full only one that beats the centre's best screen so far; off, every candidate is scored in full.
+  bool ScreenCandidates = true;
+  // The reference of the screen: every screened candidate scored in full as well.
+  bool FullScoreEveryCandidate = false;
+  bool Screens() const { return ScreenCandidates && MaxDepth > 1; }
+  Extended LastQuickLnL = 0;
 
   // A candidate is kept only when it beats the tree by more than 1e-9.
   static bool IsImprovement(Extended Gain) { return Gain > 1e-9; }
@@ -101,7 +109,10 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   void Insert(TMLTreeNode* a, TMLTreeNode* x);
   // The copy of slot k gets its tree node's branch length and matrices again.
   void TakeTreeBranch(int32_t k);
+  // The region's branches as the tree has them, with the pruned pair's branches exchanged.
+  void StartFromTreeBranches(int32_t d);
   Extended ScoreCandidate();
+  Extended QuickScore(TMLTreeNode* Target);
   // Subtree and outside vectors of the region's copies, and the value a candidate starts from.
   Extended RegionLikelihood(TMLTreeNode* Start);
   void RegionL1(TMLTreeNode* v);
@@ -116,6 +127,12 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
 
   // The unchanged tree's log likelihood at the centre's parent.
   Extended FBase = 0;
+  // The centre's best screen and best kept gain so far.
+  Extended FBestQuick = 0;
+  Extended FBestGain = 0;
+  static constexpr int32_t kQuickPasses = 1;
+  // How far below the tree a screen may end and still be scored in full.
+  static constexpr Extended kQuickMargin = 2.0;
 };
 
 class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
@@ -157,6 +174,11 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   bool FinalOptimized = false;
   // The number of start trees the multi-start search searched.
   int32_t TreesSearched = 0;
+  // The start tree chosen from neighbour joining and parsimony is searched first, then the other one, and
+  // the better result is kept; off, only the chosen start is searched.
+  bool SearchBothStarts = true;
+  // The log likelihood each start's search ended with, in the order searched.
+  std::vector<Extended> StartResults;
 
   // Round hand-over to the extra workers.
   void WaitForRound(TMLTreeSearchOnNodeThread& Worker, int64_t& SeenRound);
@@ -167,6 +189,8 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
 
  private:
   void SingleSearch();
+  // The round loop from the other start tree of the default; the better of the two trees is kept.
+  void SearchOtherStart(TTreeData& Other);
   void MultiStartSearch();
   bool PrepareSearch();
   void StopWorkers();

@@ -100,6 +100,27 @@ TEST_F(InputDataOptionsDlg, InstalledPromptAnswersWithTheWindowsChoice) {
   SetDataTypePrompt({});
 }
 
+TEST_F(InputDataOptionsDlg, InstalledPromptPreselectsTheProposedType) {
+  InstallInputDataOptionsPrompt();
+  for (const TSnTokenCode proposed : {snProtein, snNucleotide, snNoToken}) {
+    int shownRow = -1;
+    QTimer::singleShot(0, [&shownRow] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<TInputDataOptionsDlg*>(w); d && d->isVisible()) {
+          shownRow = d->DataTypeLBx->currentRow();
+          d->OkBtnClick();
+          if (d->isVisible()) d->reject();
+        }
+    });
+    TInputDataChoice choice;
+    choice.DataType = proposed;
+    EXPECT_TRUE(AskInputDataOptions(choice));
+    EXPECT_EQ(shownRow, proposed == snProtein ? 1 : 0);
+    EXPECT_EQ(choice.DataType, proposed == snProtein ? snProtein : snNucleotide);
+  }
+  SetDataTypePrompt({});
+}
+
 TEST_F(InputDataOptionsDlg, PrototyperDataTypeChoices) {
   TProtoDataTypeDlg dlg;
   EXPECT_EQ(dlg.windowTitle().toStdString(), "KX: Prototyper Data Type");

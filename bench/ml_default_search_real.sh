@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The default tree search (NNI, start tree "Default - NJ/MP", GTR+G4, 8 threads) on the real alignments of
+# tests/data/mlreal beside IQ-TREE 2's default search (`iqtree2 -m GTR+G4 -T 8`, run as its users run it),
+# paired: whole processes back to back, wall times by date, log likelihoods as each program reports them and
+# ours of IQ-TREE's tree (bench_ml_search --fit). BEFORE=<a bench_ml_search of an earlier build> adds its run.
+# Run: bench/ml_default_search_real.sh   (after scripts/build.sh); SETS="laurasiatherian sceloporus hymenoptera"
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bench="${BENCH:-$root/build/bin/bench_ml_search}"
+data="$root/tests/data/mlreal"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+t=${THREADS:-8}
+echo "nproc: $(nproc), threads $t, load: $(cut -d' ' -f1-3 /proc/loadavg)"
+secs() {
+  local t0
+  t0=$(date +%s.%N)
+  "$@" > "$work/out" 2>&1
+  echo "$(date +%s.%N) - $t0" | bc
+}
+for set in ${SETS:-laurasiatherian}; do
+  aln="$data/$set.phy"
+  p=$(secs iqtree2 -s "$aln" -m GTR+G4 -T "$t" --seed 1 -redo -quiet -pre "$work/iq")
+  plnl=$(grep -m1 'Log-likelihood of the tree:' "$work/iq.iqtree" | awk '{print $5}')
+  fit=$("$bench" --fit="$aln:$work/iq.treefile:GTR+G4:$t" | sed 's/.*lnL //')
+  echo "$set: IQ-TREE default $p s, lnL $plnl (ours of its tree $fit), load $(cut -d' ' -f1 /proc/loadavg)"
+  o=$(secs "$bench" --search="$aln:GTR+G4:1:$t:$work/ours.nwk")
+  echo "$set: Kest default $o s, $(sed 's/.*lnL /lnL /' "$work/out"), ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
+  if [ -n "${BEFORE:-}" ]; then
+    o=$(secs "$BEFORE" --search="$aln:GTR+G4:1:$t:$work/before.nwk")
+    echo "$set: Kest before $o s, $(sed 's/.*lnL /lnL /' "$work/out"), ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
+  fi
+done
