@@ -326,25 +326,50 @@ bool TAlignGridCore::ImportFastaFile(const std::string& fileName) {
   return true;
 }
 
+std::optional<std::string> PlainSequenceResidues(const std::vector<std::string>& lines,
+                                                 const std::string& allowed, const TReadAnswers& answers) {
+  std::string residues;
+  for (const std::string& line : lines) {
+    std::string t = Trim(line);
+    t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+    residues += t;
+  }
+  std::string invalid;
+  for (char c : residues)
+    if (c != '-' && allowed.find(UpCase(c)) == std::string::npos && invalid.find(c) == std::string::npos)
+      invalid += c;
+  if (invalid.empty()) return residues;
+  std::string named;
+  for (char c : invalid) named += std::string(named.empty() ? "" : ", ") + "\"" + c + "\"";
+  const TReadQuestion question{
+      "Warning",
+      std::string(invalid.size() == 1 ? "Invalid character found: " : "Invalid characters found: ") + named +
+          ". Continue?",
+      mtWarning, mbNo};
+  const auto answer = answers.find(question.Text);
+  if (answer == answers.end()) throw EReadQuestion{question};
+  if (!answer->second) return std::nullopt;
+  return residues;
+}
+
 bool TAlignGridCore::ImportTextFile(const std::string& fileName) {
   try {
     TStringList lines;
     lines.LoadFromFile(fileName);
     if (lines.Count() == 0) return true;
+    std::optional<std::string> residues;
+    ReadAsking([&](const TReadAnswers& answers) -> std::optional<TReadQuestion> {
+      try {
+        residues = PlainSequenceResidues(lines.ToVector(), IsDNA() ? DNAChars : ProteinChars, answers);
+      } catch (const EReadQuestion& stop) {
+        return stop.Question;
+      }
+      return std::nullopt;
+    });
+    if (!residues) return false;
     auto s = std::make_unique<TSequence>();
     s->SeqName = FileStem(fileName);
-    std::string residues;
-    for (const std::string& line : lines) {
-      std::string t = Trim(line);
-      t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
-      residues += t;
-    }
-    const std::string& allowed = IsDNA() ? DNAChars : ProteinChars;
-    for (char c : residues) {
-      if (c == '-' || allowed.find(UpCase(c)) != std::string::npos) continue;
-      if (!AskIgnore("Invalid character found. Continue?")) return false;
-    }
-    s->SetSeqData(std::move(residues));
+    s->SetSeqData(std::move(*residues));
     InsertSequence(std::move(s));
     return true;
   } catch (const std::exception& e) {

@@ -70,61 +70,65 @@ TMuscleInput MakeMuscleInput(const std::vector<std::string>& rows, bool isDNA) {
 
 TMuscleMerge MergeMuscleResult(const std::string& resultText, const std::vector<std::string>& names,
                                const std::vector<std::string>& inputRows, const std::string& replacedChars,
-                               bool isDNA) {
-  struct TRecord {
-    std::string Name, Residues;
-  };
-  std::vector<TRecord> records;
-  const std::size_t first = resultText.find('>');
-  std::size_t at = first;
+                               bool isDNA, std::size_t extraRecords) {
+  TMuscleMerge out;
+  std::vector<std::string>& headers = out.Names;
+  std::vector<std::string>& rows = out.Rows;
+  std::size_t at = resultText.find('>');
   while (at != std::string::npos && at < resultText.size()) {
     const std::size_t eol = resultText.find('\n', at);
     std::string header =
-        resultText.substr(at + 1, eol == std::string::npos ? std::string::npos : eol - at - 1);
-    if (!header.empty() && header.back() == '\r') header.pop_back();
-    const int32_t number =
-        StrToInt(header.size() > 2 ? std::string_view(header).substr(2) : std::string_view());
-    TRecord r;
-    r.Name = number >= 0 && static_cast<std::size_t>(number) < names.size() ? names[number] : header;
+        Trim(resultText.substr(at + 1, eol == std::string::npos ? std::string::npos : eol - at - 1));
+    const std::string_view digits =
+        header.size() > 2 ? std::string_view(header).substr(2) : std::string_view();
+    int32_t number = -1;
+    // Only a profile's target has a header of its own.
+    if (!TryStrToInt(digits, number)) {
+      if (extraRecords == 0) StrToInt(digits);
+      number = -1;
+    }
+    if (number >= 0 && static_cast<std::size_t>(number) < names.size()) header = names[number];
     const std::size_t next = eol == std::string::npos ? std::string::npos : resultText.find('>', eol);
+    std::string body;
     if (eol != std::string::npos)
-      for (char c :
-           resultText.substr(eol + 1, next == std::string::npos ? std::string::npos : next - eol - 1))
-        if (c != '\r' && c != '\n') r.Residues += c;
-    records.push_back(std::move(r));
+      body = resultText.substr(eol + 1, next == std::string::npos ? std::string::npos : next - eol - 1);
+    std::erase(body, '\r');
+    std::erase(body, '\n');
+    headers.push_back(std::move(header));
+    rows.push_back(Trim(body));
     at = next;
   }
-  TMuscleMerge out;
-  if (records.size() != names.size()) {
-    out.Warning =
+  if (headers.size() != names.size() + extraRecords) {
+    out.Messages.push_back(
         "Warning: The number of taxa which MUSCLE returned differs from the number of selected taxa in "
         "Kest.\nThis can happen if for example one sequence was completely empty, or MUSCLE eliminated "
-        "it for some reason.";
+        "it for some reason.");
     for (std::size_t i = 0; i < names.size(); ++i) {
-      const bool present =
-          std::any_of(records.begin(), records.end(), [&](const TRecord& r) { return r.Name == names[i]; });
-      if (present) continue;
+      if (std::find(headers.begin(), headers.end(), names[i]) != headers.end()) continue;
       const std::size_t length = i < inputRows.size() ? inputRows[i].size() : 0;
-      records.insert(records.begin() + static_cast<std::ptrdiff_t>(std::min(i, records.size())),
-                     TRecord{names[i], std::string(length, '-')});
-      out.Warning += "The selection for sequence named '" + names[i] +
-                     "' was removed from the final MUSCLE alignment, because it was empty or contained only "
-                     "gaps.  Kest added the sequence back in for you, but you may want to remove it if it's "
-                     "not necessary.";
+      const std::size_t place = std::min(i, headers.size());
+      headers.insert(headers.begin() + static_cast<std::ptrdiff_t>(place), names[i]);
+      rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(place), std::string(length, '-'));
+      out.Messages.push_back(
+          "The selection for sequence named '" + names[i] +
+          "' was removed from the final MUSCLE alignment, because it was empty or contained "
+          "only gaps.  Kest added the sequence back in for you, but you may want to remove "
+          "it if it's not necessary.");
     }
   }
-  for (std::size_t i = 0; i < names.size() && i < records.size(); ++i)
-    for (std::size_t j = 0; j < records.size(); ++j)
-      if (records[j].Name == names[i]) {
-        std::swap(records[i], records[j]);
-        break;
-      }
+  for (std::size_t i = 0; i < names.size() && i < headers.size(); ++i) {
+    const auto it = std::find(headers.begin() + static_cast<std::ptrdiff_t>(i), headers.end(), names[i]);
+    if (it == headers.end()) continue;
+    const auto j = static_cast<std::size_t>(it - headers.begin());
+    std::swap(headers[i], headers[j]);
+    std::swap(rows[i], rows[j]);
+  }
   const char stand = isDNA ? 'N' : 'X';
   std::size_t next = 0;
-  for (TRecord& r : records)
-    for (char& c : r.Residues)
+  for (std::string& row : rows)
+    for (char& c : row)
       if (c == stand && next < replacedChars.size()) c = replacedChars[next++];
-  for (TRecord& r : records) out.Rows.push_back(std::move(r.Residues));
+  for (const std::string& m : out.Messages) out.Warning += m;
   return out;
 }
 

@@ -71,14 +71,17 @@ struct TMuscleInput {
 TMuscleInput MakeMuscleInput(const std::vector<std::string>& rows, bool isDNA);
 
 struct TMuscleMerge {
-  std::vector<std::string> Rows;  // in the input order
-  std::string Warning;            // empty when every record came back
+  std::vector<std::string> Names;     // the input names, then the headers of records beyond them
+  std::vector<std::string> Rows;      // in the same order
+  std::vector<std::string> Messages;  // one a warning: the count that differs, then each dropped record
+  std::string Warning;                // the messages joined; empty when every record came back
 };
-// Records back by their ">TX<i>" numbers, missing ones as gaps, replaced characters restored. Raises
-// EKestError for a header whose number is not a whole number.
+// Records back by their ">TX<i>" numbers, missing ones as gaps of their input length, replaced characters
+// restored. extraRecords are expected beyond the names (a profile's target) and keep their headers. Without
+// them, raises EKestError for a header whose number is not a whole number.
 TMuscleMerge MergeMuscleResult(const std::string& resultText, const std::vector<std::string>& names,
                                const std::vector<std::string>& inputRows, const std::string& replacedChars,
-                               bool isDNA);
+                               bool isDNA, std::size_t extraRecords = 0);
 
 // The message of an exit status other than 0; empty for none.
 std::string MuscleExitStatusMessage(int32_t status);

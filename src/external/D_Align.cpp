@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "alignment/MuscleAlignSeam.h"
 #include "alignment/clustalw/ClustalW.h"
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisLaunchers.h"
@@ -370,66 +371,26 @@ void TD_Align::ReadMuscleResults(TMuscleLink& link) {
   std::stringstream ss;
   ss << in.rdbuf();
   std::string text = ss.str();
-  const size_t first = text.find('>');
-  text = first == std::string::npos ? std::string() : text.substr(first);
   const int32_t count = Sequences->Count();
-  std::vector<std::string> headers, residues;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    const size_t eol = text.find('\n', pos);
-    std::string header =
-        Trim(text.substr(pos + 1, eol == std::string::npos ? std::string::npos : eol - pos - 1));
-    int32_t index = static_cast<int32_t>(headers.size());
-    if (static_cast<int32_t>(headers.size()) < count) {
-      int32_t parsed = -1;
-      if (header.size() > 2 && TryStrToInt(header.substr(2), parsed)) index = parsed;
-    }
-    if (index >= 0 && index < count) header = Sequences->GetItems(index)->SeqName;
-    const size_t start = eol == std::string::npos ? text.size() : eol + 1;
-    const size_t next = text.find('>', start);
-    std::string body = text.substr(start, next == std::string::npos ? std::string::npos : next - start);
-    std::erase(body, '\r');
-    std::erase(body, '\n');
-    headers.push_back(header);
-    residues.push_back(Trim(body));
-    pos = next == std::string::npos ? text.size() : next;
+  std::vector<std::string> names, rows;
+  for (int32_t i = 0; i < count; ++i) {
+    names.push_back(Sequences->GetItems(i)->SeqName);
+    rows.push_back(Sequences->GetItems(i)->GetSeqData());
   }
   const bool phyloQ = Pack && Pack->ContainsProcessType(ppPhyloQ);
-  if (static_cast<int32_t>(headers.size()) != count) {
-    if (!phyloQ)
-      link.AddMessage(
-          "Warning: The number of taxa which MUSCLE returned differs from the number of selected taxa in "
-          "KEST.\n"
-          "This can happen if for example one sequence was completely empty, or MUSCLE eliminated it for "
-          "some "
-          "reason.");
-    for (int32_t i = 0; i < count; ++i) {
-      const TSequence& s = *Sequences->GetItems(i);
-      if (std::find(headers.begin(), headers.end(), s.SeqName) != headers.end()) continue;
-      link.AddMessage("The selection for sequence named '" + s.SeqName +
-                      "' was removed from the final MUSCLE alignment, because it was empty or contained only "
-                      "gaps.  KEST added the sequence back in for you, but you may want to remove it if it's "
-                      "not necessary.");
-      const size_t at = std::min<size_t>(static_cast<size_t>(i), headers.size());
-      headers.insert(headers.begin() + static_cast<std::ptrdiff_t>(at), s.SeqName);
-      residues.insert(residues.begin() + static_cast<std::ptrdiff_t>(at),
-                      std::string(static_cast<size_t>(s.GetSeqLength()), '-'));
-    }
+  // A profile alignment also returns its target.
+  TMuscleMerge merged;
+  try {
+    merged = MergeMuscleResult(text, names, rows, link.ReplacedCharacters, link.IsDNA, phyloQ ? 1 : 0);
+  } catch (const std::exception& e) {
+    // The link calls this again after a throw; the data stay as they were.
+    link.AddLog(e.what());
+    link.ErrorKind = akNotCompleted;
+    return;
   }
-  for (int32_t j = 0; j < count && j < static_cast<int32_t>(headers.size()); ++j) {
-    const auto it = std::find(headers.begin() + j, headers.end(), Sequences->GetItems(j)->SeqName);
-    if (it == headers.end()) continue;
-    const auto k = it - headers.begin();
-    std::swap(headers[static_cast<size_t>(j)], headers[static_cast<size_t>(k)]);
-    std::swap(residues[static_cast<size_t>(j)], residues[static_cast<size_t>(k)]);
-  }
-  if (!link.ReplacedCharacters.empty()) {
-    const char stand = link.IsDNA ? 'N' : 'X';
-    size_t next = 0;
-    for (std::string& row : residues)
-      for (char& c : row)
-        if (c == stand && next < link.ReplacedCharacters.size()) c = link.ReplacedCharacters[next++];
-  }
+  for (const std::string& m : merged.Messages) link.AddMessage(m);
+  std::vector<std::string>& headers = merged.Names;
+  std::vector<std::string>& residues = merged.Rows;
   if (link.IscDNA) Sequences->Translate();
   if (phyloQ && static_cast<int32_t>(residues.size()) == count + 1) {
     for (int32_t i = 0; i < count; ++i) {

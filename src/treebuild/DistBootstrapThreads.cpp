@@ -278,27 +278,27 @@ void TBootstrapCustomTreeThread::SummarizeReplicates() {
   }
 }
 
-TBootstrapUPGMAThread::TBootstrapUPGMAThread(TTreeData* tree, PDistanceMatrix distMat)
-    : TBootstrapCustomTreeThread(tree, 50, distMat) {
-  Status = "Searching UPGMA Tree";
-  SetComputer(std::make_unique<TUPGMATreeComputer>(Tree, DistMat));
+TBootstrapJoinThread::TBootstrapJoinThread(TTreeData* tree, PDistanceMatrix distMat, std::string method,
+                                           TMakeJoin make)
+    : TBootstrapCustomTreeThread(tree, 50, distMat), FMethod(std::move(method)), FMake(make) {
+  Status = "Searching " + FMethod + " Tree";
+  SetComputer(FMake(Tree, DistMat));
 }
 
-std::unique_ptr<TTreeComputer> TBootstrapUPGMAThread::MakeComputer(TTreeData* tree, TTreeList*,
-                                                                   PDistanceMatrix D) const {
-  return std::make_unique<TUPGMATreeComputer>(tree, D);
+std::unique_ptr<TTreeComputer> TBootstrapJoinThread::MakeComputer(TTreeData* tree, TTreeList*,
+                                                                  PDistanceMatrix D) const {
+  return FMake(tree, D);
 }
+
+TBootstrapUPGMAThread::TBootstrapUPGMAThread(TTreeData* tree, PDistanceMatrix distMat)
+    : TBootstrapJoinThread(tree, distMat, "UPGMA", [](TTreeData* t, PDistanceMatrix D) {
+        return std::unique_ptr<TTreeComputer>(std::make_unique<TUPGMATreeComputer>(t, D));
+      }) {}
 
 TBootstrapNJThread::TBootstrapNJThread(TTreeData* tree, PDistanceMatrix distMat)
-    : TBootstrapCustomTreeThread(tree, 50, distMat) {
-  Status = "Searching NJ Tree";
-  SetComputer(std::make_unique<TNJTreeComputer>(Tree, DistMat));
-}
-
-std::unique_ptr<TTreeComputer> TBootstrapNJThread::MakeComputer(TTreeData* tree, TTreeList*,
-                                                                PDistanceMatrix D) const {
-  return std::make_unique<TNJTreeComputer>(tree, D);
-}
+    : TBootstrapJoinThread(tree, distMat, "NJ", [](TTreeData* t, PDistanceMatrix D) {
+        return std::unique_ptr<TTreeComputer>(std::make_unique<TNJTreeComputer>(t, D));
+      }) {}
 
 TBootstrapMEThread::TBootstrapMEThread(TTreeList* treeList, PDistanceMatrix distMat)
     : TBootstrapCustomTreeThread(treeList->GetItems(0), 50, distMat) {

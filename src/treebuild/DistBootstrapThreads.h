@@ -128,20 +128,30 @@ class TBootstrapCustomTreeThread : public TBootstrapCustomTreeChildThread {
   std::vector<std::unique_ptr<TBootstrapCustomTreeChildThread>> FWorkers;
 };
 
-class TBootstrapUPGMAThread : public TBootstrapCustomTreeThread {
+// The one-pass joining methods, which differ only in their computer and name.
+class TBootstrapJoinThread : public TBootstrapCustomTreeThread {
  public:
-  TBootstrapUPGMAThread(TTreeData* tree, PDistanceMatrix distMat);
-  std::string GetThreadName() const override { return "UPGMA Bootstrap"; }
+  using TMakeJoin = std::unique_ptr<TTreeComputer> (*)(TTreeData* tree, PDistanceMatrix D);
+  std::string GetThreadName() const override { return FMethod + " Bootstrap"; }
   std::unique_ptr<TTreeComputer> MakeComputer(TTreeData* tree, TTreeList* list,
                                               PDistanceMatrix D) const override;
+
+ protected:
+  TBootstrapJoinThread(TTreeData* tree, PDistanceMatrix distMat, std::string method, TMakeJoin make);
+
+ private:
+  std::string FMethod;
+  TMakeJoin FMake;
 };
 
-class TBootstrapNJThread : public TBootstrapCustomTreeThread {
+class TBootstrapUPGMAThread : public TBootstrapJoinThread {
+ public:
+  TBootstrapUPGMAThread(TTreeData* tree, PDistanceMatrix distMat);
+};
+
+class TBootstrapNJThread : public TBootstrapJoinThread {
  public:
   TBootstrapNJThread(TTreeData* tree, PDistanceMatrix distMat);
-  std::string GetThreadName() const override { return "NJ Bootstrap"; }
-  std::unique_ptr<TTreeComputer> MakeComputer(TTreeData* tree, TTreeList* list,
-                                              PDistanceMatrix D) const override;
 };
 
 class TBootstrapMEThread : public TBootstrapCustomTreeThread {

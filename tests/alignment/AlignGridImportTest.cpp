@@ -69,27 +69,30 @@ TEST(AlignGridImport, PlainTextBecomesOneRowNamedAfterTheFile) {
   EXPECT_EQ(g.NoOfSeqs(), 0);
 }
 
-// Each bad residue asks; Cancel inserts nothing, Ignore asks again at the next bad one.
-TEST(AlignGridImport, InvalidCharactersAskForEachResidue) {
-  const std::string file = Write("bad.txt", "ACJT\nOG\n");
-  struct Case {
-    std::vector<int> Answers;
-    bool Result;
-    int Questions;
-  };
-  const Case cases[] = {
-      {{mrCancel}, false, 1}, {{mrIgnore, mrCancel}, false, 2}, {{mrIgnore, mrIgnore}, true, 2}};
-  for (const Case& c : cases) {
+// One question names every invalid character once; No inserts nothing, Yes the row as it stands.
+TEST(AlignGridImport, InvalidCharactersAskOneQuestionNamingThem) {
+  const std::string file = Write("bad.txt", "ACJT\nOG J\n");
+  const std::string question = "Invalid characters found: \"J\", \"O\". Continue?";
+  for (const bool yes : {false, true}) {
     RecordingUI().Clear();
-    for (int a : c.Answers) RecordingUI().QueueAnswer(a);
+    RecordingUI().QueueAnswer(yes ? mrYes : mrNo);
     TAlignGridCore g;
     test::SetUpLabelColumns(g);
-    EXPECT_EQ(g.ImportTextFile(file), c.Result);
+    EXPECT_EQ(g.ImportTextFile(file), yes);
     int asked = 0;
-    for (const auto& s : RecordingUI().Log()) asked += s.Text == "Invalid character found. Continue?";
-    EXPECT_EQ(asked, c.Questions);
-    EXPECT_EQ(g.NoOfSeqs(), c.Result ? 1 : 0);
-    if (c.Result) EXPECT_EQ(g.SequenceAt(0)->GetSeqData(), "ACJTOG");
+    for (const auto& s : RecordingUI().Log()) asked += s.Text == question;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(g.NoOfSeqs(), yes ? 1 : 0);
+    if (yes) EXPECT_EQ(g.SequenceAt(0)->GetSeqData(), "ACJTOGJ");
+  }
+  // The reader itself asks nobody: it stops with the question until it is answered.
+  try {
+    PlainSequenceResidues({"ac-jt"}, "ACGT", {});
+    ADD_FAILURE() << "no question";
+  } catch (const EReadQuestion& stop) {
+    EXPECT_EQ(stop.Question.Text, "Invalid character found: \"j\". Continue?");
+    EXPECT_EQ(PlainSequenceResidues({"ac-jt"}, "ACGT", {{stop.Question.Text, true}}), "ac-jt");
+    EXPECT_EQ(PlainSequenceResidues({"ac-jt"}, "ACGT", {{stop.Question.Text, false}}), std::nullopt);
   }
   // Protein letters are checked against the protein set.
   RecordingUI().Clear();

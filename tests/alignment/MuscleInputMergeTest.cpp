@@ -46,6 +46,13 @@ TEST(MuscleMerge, RecordsReturnInInputOrderWithDroppedRowsAsGapsAndCharactersRes
   const TMuscleMerge whole = MergeMuscleResult(">TX1\nAC\n>TX0\nGT\n", {"x", "y"}, {"GT", "AC"}, "", true);
   EXPECT_EQ(whole.Rows, (VS{"GT", "AC"}));
   EXPECT_TRUE(whole.Warning.empty());
+
+  // A profile's target comes back after the named records under its own header, and is no dropped record.
+  const TMuscleMerge profile =
+      MergeMuscleResult(">TX1\nAC \n>target \nGG\n>TX0\nGT\n", {"x", "y"}, {"GT", "AC"}, "", true, 1);
+  EXPECT_EQ(profile.Names, (VS{"x", "y", "target"}));
+  EXPECT_EQ(profile.Rows, (VS{"GT", "AC", "GG"}));
+  EXPECT_TRUE(profile.Messages.empty());
 }
 
 TEST(MuscleMerge, AHeaderThatIsNoNumberIsAnError) {

@@ -280,7 +280,7 @@ TEST_F(D_AlignRuns, OlderMuscleGetsTheTableFlagsAndItsDroppedRowComesBack) {
   EXPECT_EQ(
       warnings[1],
       "The selection for sequence named 'r1' was removed from the final MUSCLE alignment, because it was "
-      "empty or contained only gaps.  KEST added the sequence back in for you, but you may want to remove "
+      "empty or contained only gaps.  Kest added the sequence back in for you, but you may want to remove "
       "it if it's not necessary.");
 
   ASSERT_EQ(Reports.size(), 1u);
