@@ -249,8 +249,8 @@ TOptionPageSteps BranchPageSteps(const TTreeBox& b) {
         .Font("tree_options_branch_statistics_font", FontToCss(FontRecordOf(b.StatsFont)))
         .Range("tree_options_branch_horizontal", -b.PixelsPerOTU(), b.PixelsPerOTU(), 1)
         .Val("tree_options_branch_horizontal", b.StatsOffset.x)
-        .Range("tree_options_branch_vertical", 1, b.PixelsPerOTU() / 2,
-               1)  // NOLINT(bugprone-integer-division)
+        // NOLINTNEXTLINE(bugprone-integer-division): half a row in whole pixels
+        .Range("tree_options_branch_vertical", 1, b.PixelsPerOTU() / 2, 1)
         .Val("tree_options_branch_vertical", b.StatsOffset.y)
         .Checked("tree_options_branch_hide_lower", b.StatsCutoff() != 0)
         .Val("tree_options_branch_hide_values", b.StatsCutoff());
