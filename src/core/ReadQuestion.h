@@ -4,6 +4,7 @@
 // answer.
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,5 +33,25 @@ bool AskReadQuestion(const TReadQuestion& question);
 
 // Runs read with the answers given so far until it stops at no question, asking each question it stops at.
 void ReadAsking(const std::function<std::optional<TReadQuestion>(const TReadAnswers&)>& read);
+
+// ReadAsking with a fresh reader from open for each round, holding the answers so far (its Answers); the
+// reader that read to the end, or none when a question was left unanswered.
+template <class TReader>
+std::unique_ptr<TReader> ReadWithReaderAsking(const std::function<std::unique_ptr<TReader>()>& open,
+                                              const std::function<void(TReader&)>& read) {
+  std::unique_ptr<TReader> done;
+  ReadAsking([&](const TReadAnswers& answers) -> std::optional<TReadQuestion> {
+    std::unique_ptr<TReader> reader = open();
+    reader->Answers = answers;
+    try {
+      read(*reader);
+    } catch (const EReadQuestion& stop) {
+      return stop.Question;
+    }
+    done = std::move(reader);
+    return std::nullopt;
+  });
+  return done;
+}
 
 }  // namespace kest

@@ -295,18 +295,8 @@ std::unique_ptr<TPopulationFrequencies> TLexAlleleFreq::TakePopulationFrequencie
 }
 
 std::unique_ptr<TLexAlleleFreq> ReadAlleleFreqAsking(const std::function<void(TLexAlleleFreq&)>& read) {
-  std::unique_ptr<TLexAlleleFreq> done;
-  ReadAsking([&](const TReadAnswers& answers) -> std::optional<TReadQuestion> {
-    auto reader = std::make_unique<TLexAlleleFreq>();
-    reader->Answers = answers;
-    try {
-      read(*reader);
-    } catch (const EReadQuestion& stop) {
-      return stop.Question;
-    }
-    done = std::move(reader);
-    return std::nullopt;
-  });
+  std::unique_ptr<TLexAlleleFreq> done =
+      ReadWithReaderAsking<TLexAlleleFreq>([] { return std::make_unique<TLexAlleleFreq>(); }, read);
   if (!done) throw EKestError("The allele frequency file asked the same question twice.");
   return done;
 }

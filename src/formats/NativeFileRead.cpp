@@ -86,19 +86,7 @@ bool StartRead(const TNativeReadRequest& request, TNativeReadDone<TReader> done)
 
 std::unique_ptr<TLexSeq> ReadNativeSequenceAsking(const std::function<std::unique_ptr<TLexSeq>()>& open,
                                                   const std::function<void(TLexSeq&)>& read) {
-  std::unique_ptr<TLexSeq> done;
-  ReadAsking([&](const TReadAnswers& answers) -> std::optional<TReadQuestion> {
-    std::unique_ptr<TLexSeq> reader = open();
-    reader->Answers = answers;
-    try {
-      read(*reader);
-    } catch (const EReadQuestion& stop) {
-      return stop.Question;
-    }
-    done = std::move(reader);
-    return std::nullopt;
-  });
-  return done;
+  return ReadWithReaderAsking(open, read);
 }
 
 std::unique_ptr<TLexSeq> ReadNativeSequenceFile(const TNativeReadRequest& request,

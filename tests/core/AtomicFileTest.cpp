@@ -153,12 +153,12 @@ TEST(AtomicFile, AReadOnlyFileIsRefusedByNameAndKept) {
   for (const auto& [how, save] : kSaves) {
     SCOPED_TRACE(how);
     const fs::path dir = test::MakeTempDir("atomic");
-    const fs::path file = dir / "kept.meg";
+    const fs::path file = dir / "kept.kst";
     std::ofstream(file) << "protected";
     const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(file, readOnly);
-    fs::create_symlink("kept.meg", dir / "link.meg");
-    for (const fs::path& p : {file, dir / "link.meg"}) {
+    fs::create_symlink("kept.kst", dir / "link.kst");
+    for (const fs::path& p : {file, dir / "link.kst"}) {
       try {
         save(p, "replaced");
         ADD_FAILURE() << p << " was written";
@@ -168,7 +168,7 @@ TEST(AtomicFile, AReadOnlyFileIsRefusedByNameAndKept) {
     }
     EXPECT_EQ(ReadAll(file), "protected");
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, readOnly);
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"kept.meg", "link.meg"}));
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"kept.kst", "link.kst"}));
     // Any write bit makes it writable again.
     fs::permissions(file, readOnly | fs::perms::owner_write);
     save(file, "replaced");
