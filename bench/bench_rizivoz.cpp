@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 
@@ -47,14 +47,14 @@ TBenchTree Load(const std::string& dir, const std::string& name) {
 
 void Relative(benchmark::State& state, const TBenchTree* t) {
   for (auto _ : state) {
-    TRizivozComputer rc;
+    TRizIvozComputer rc;
     benchmark::DoNotOptimize(rc.ComputeRizIvozBLens(*t->Tree, 20));
   }
 }
 
 void Calibrated(benchmark::State& state, const TBenchTree* t) {
   for (auto _ : state) {
-    TRizivozComputer rc;
+    TRizIvozComputer rc;
     if (!rc.ComputeRizIvozBLens(*t->Tree, 20)) state.SkipWithError("relative run failed");
     TDivTimesArray mn(rc.Nodes.size(), 0.0), mx(rc.Nodes.size(), 0.0);
     mn[rc.Root->des1->index] = mx[rc.Root->des1->index] = 100;
@@ -64,7 +64,7 @@ void Calibrated(benchmark::State& state, const TBenchTree* t) {
 
 void TipDated(benchmark::State& state, const TBenchTree* t) {
   for (auto _ : state) {
-    TRizivozComputer rc;
+    TRizIvozComputer rc;
     benchmark::DoNotOptimize(rc.ComputeRizIvozTree(*t->Tree, t->Dates, 20, &t->Names));
   }
 }

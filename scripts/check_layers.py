@@ -119,7 +119,7 @@ ALLOWED_CIRCLES = [
      'the data sets hold their taxa and explorers\' view states, which read the data sets back'),
     ('distance', {'NucDist', 'NucSimultaneousTN'},
      'the pairwise computer builds its simultaneous TN93 estimate, which reads the computer that owns it'),
-    ('divtime', {'RizivozComputer', 'RizivozExport'},
+    ('divtime', {'RizIvozComputer', 'RizIvozExport'},
      'the computer owns its export builder, which reads the computer'),
     ('external', {'Workflow', 'WorkflowElements', 'WorkflowGenerator', 'WorkflowNodes'},
      'a workflow builds its nodes, elements and generator, whose headers take the workflow'),

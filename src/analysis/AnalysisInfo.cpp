@@ -221,7 +221,7 @@ void TAnalysisInfo::Assign(const TAnalysisInfo& source) {
     MyMLAnalyzer = AnalysisInfoParts().CopyAnalyzer(*source.MyMLAnalyzer, MySeqStrings);
   MyRizIvozComputer.reset();
   if (source.MyRizIvozComputer)
-    MyRizIvozComputer = AnalysisInfoParts().CopyRizivozComputer(*source.MyRizIvozComputer);
+    MyRizIvozComputer = AnalysisInfoParts().CopyRizIvozComputer(*source.MyRizIvozComputer);
   NumberOfThreads = source.NumberOfThreads;
   MLInitialTreeOption = source.MLInitialTreeOption;
   BootFreqTable = source.BootFreqTable;
@@ -282,7 +282,7 @@ bool TAnalysisInfo::IsLargeDataset() const {
   return DataCellCount() > (isAminoAcid() ? 10000 : 50000);
 }
 
-bool TAnalysisInfo::IsRizivozAnalysis() const {
+bool TAnalysisInfo::IsRizIvozAnalysis() const {
   switch (InitialUsrOperation) {
     case dtdoRizIvozML:
     case dtdoDeduRodaML:

@@ -36,7 +36,7 @@ class TModelInfo;
 class TOtuInfo;
 class TPartitionList;
 class TProcessPack;
-class TRizivozComputer;
+class TRizIvozComputer;
 class TRuntimeProgress;
 class TSeqDistBase;
 class TSequenceList;
@@ -234,7 +234,7 @@ struct TAnalysisInfoFields {
   std::unique_ptr<TDistPack> MyDistPack;
   std::unique_ptr<TTreePack> MyTreePack;
   TOwnedPart<TMLTreeAnalyzer> MyMLAnalyzer;
-  TOwnedPart<TRizivozComputer> MyRizIvozComputer;
+  TOwnedPart<TRizIvozComputer> MyRizIvozComputer;
   int32_t MLInitialTreeOption = 0;
   // Per-site bootstrap weights shared with the distance computer, NoOfSites entries.
   std::vector<int32_t> BootFreqTable;
@@ -321,7 +321,7 @@ class TAnalysisInfo : public TAnalysisInfoFields, public IAnalysisRunRecord, pub
   int64_t DataCellCount() const { return static_cast<int64_t>(NoOfSeqs) * NoOfSites; }
   bool UsesAdaptiveSitePercentage() const { return IsSubsampling && UseAdaptivePercentageOfSites; }
   bool UsesCodonData() const { return HasOption(MySubsetOpt, dsoUseCodon); }
-  bool IsRizivozAnalysis() const;
+  bool IsRizIvozAnalysis() const;
   bool IsAncSeqOperation() const;
   // Also sets IsSubsampling for the little-bootstrap inference operations.
   bool IsSubsamplingOperation();
@@ -437,7 +437,7 @@ class TAnalysisInfo : public TAnalysisInfoFields, public IAnalysisRunRecord, pub
   bool UsesCalibrationDensities() const;
   // The calibrations read the taxon count and trees of this analysis.
   void BindCalibrations(TCalibrations& list) const;
-  TRizivozVarianceMethod RizivozVarianceMethod() const { return rvmNone; }
+  TRizIvozVarianceMethod RizIvozVarianceMethod() const { return rvmNone; }
   // Raises "failed to retrieve MaxPercentSnvDiffForIdentSeqs value" for a text that is not a number.
   double MaxPercentSnvDiffForIdentSeqs() const;
 

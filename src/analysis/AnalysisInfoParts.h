@@ -16,7 +16,7 @@ class TMLTreeAnalyzer;
 class TModelInfo;
 class TOtuInfo;
 class TPartitionList;
-class TRizivozComputer;
+class TRizIvozComputer;
 class TSequenceList;
 class TStringList;
 
@@ -41,7 +41,7 @@ class IAnalysisInfoParts {
   virtual int NumBestFitModels(const TMLTreeAnalyzer& analyzer) const = 0;
   // The gamma parameter and invariant fraction of the analyzer's first fitted model; false without one.
   virtual bool FirstModelRates(const TMLTreeAnalyzer& analyzer, double& gamma, double& invar) const = 0;
-  virtual TOwnedPart<TRizivozComputer> CopyRizivozComputer(const TRizivozComputer& source) const = 0;
+  virtual TOwnedPart<TRizIvozComputer> CopyRizIvozComputer(const TRizIvozComputer& source) const = 0;
 
   // The fitted model's session block; the reader raises on a damaged block.
   virtual void WriteModelInfo(const TModelInfo& model, std::ostream& out) const = 0;

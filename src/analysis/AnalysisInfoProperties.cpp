@@ -41,7 +41,7 @@ std::string ClockLevelName(TClockLevel l) {
   return names[l];
 }
 
-std::string RizivozVarianceMethodName(TRizivozVarianceMethod m) {
+std::string RizIvozVarianceMethodName(TRizIvozVarianceMethod m) {
   static const char* const names[] = {"rvmNone", "rvmBootstrap", "rvmRates", "rvmSampling",
                                       "rvmRatesAndSampling"};
   return names[m];
@@ -167,7 +167,7 @@ const TPropertyTable<TInfo>& InfoProperties() {
       {"MergeRates", [](const TInfo& i) { return Bool(i.MergeRates); }},
       {"RizivozVarianceMethod",
        [](const TInfo& i) {
-         return EnumProperty(i.RizivozVarianceMethod(), RizivozVarianceMethodName(i.RizivozVarianceMethod()));
+         return EnumProperty(i.RizIvozVarianceMethod(), RizIvozVarianceMethodName(i.RizIvozVarianceMethod()));
        }},
       {"MaxRateRatio", [](const TInfo& i) { return Float(i.MaxRateRatio); }},
       {"MyGpNames", [](const TInfo&) { return ObjectProperty(true); }},

@@ -165,7 +165,7 @@ bool TAnalysisInfo::GetAnalysisOptions(TDistTreeDlgOption operation, const TOpti
   if (operation == dtdoMLClockTest) {
     ClockType = ctGlobal;
     MyBootReps = 0;
-  } else if (operation == dtdoMLClockTestLocal || IsRizivozAnalysis() || operation == dtdoDeduRodaBlens ||
+  } else if (operation == dtdoMLClockTestLocal || IsRizIvozAnalysis() || operation == dtdoDeduRodaBlens ||
              operation == dtdoDeduRodaML) {
     ClockType = ctLocal;
     ClockLevel = dlg.GetClockLevel();

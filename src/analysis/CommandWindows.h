@@ -16,7 +16,7 @@ namespace kest {
 class IAnalysisRunRecord;
 
 enum TCommandWindowKind {
-  cwVaduZazeWizard,     // divergence-time wizard
+  cwVaduzazeWizard,     // divergence-time wizard
   cwAnalysisWizard,     // external-tool wizard, shown modally
   cwGeneDupsWizard,     // gene-duplication wizard
   cwOstrivane,          // tumour-clone module window (one per program)

@@ -460,10 +460,10 @@ void TKestForm::BuildActions() {
                  {"RizivozOLSMenu2", "RizIvoz-&OLS", &TKestForm::ComputeVaduzazeLSActionExecute},
                  {"RidtLsMenuItem", "RIDT-RizIvoz-OLS", &TKestForm::ComputeVaduzazeLSActionExecute},
                  {"RidtOLSMenu2", "RIDT-RizIvoz-OLS", &TKestForm::ComputeVaduzazeLSActionExecute},
-                 {"RizivozBlensMenuItem", "RizIvoz-&Branch Lengths", &TKestForm::RizivozBlensActionExecute},
-                 {"RizivozBLensMenu2", "RizIvoz-&Branch Lengths", &TKestForm::RizivozBlensActionExecute},
-                 {"RidtBlensMenuItem", "RIDT-RizIvoz-Branch Lengths", &TKestForm::RizivozBlensActionExecute},
-                 {"RidtBlensMenu2", "RIDT-RizIvoz-Branch Lengths", &TKestForm::RizivozBlensActionExecute}};
+                 {"RizivozBlensMenuItem", "RizIvoz-&Branch Lengths", &TKestForm::RizIvozBlensActionExecute},
+                 {"RizivozBLensMenu2", "RizIvoz-&Branch Lengths", &TKestForm::RizIvozBlensActionExecute},
+                 {"RidtBlensMenuItem", "RIDT-RizIvoz-Branch Lengths", &TKestForm::RizIvozBlensActionExecute},
+                 {"RidtBlensMenu2", "RIDT-RizIvoz-Branch Lengths", &TKestForm::RizIvozBlensActionExecute}};
   for (const auto& s : senders)
     MakeAction(s.Name, s.Caption, diClocks,
                [this, name = s.Name, run = s.Run] { (this->*run)(Action(name)); });
@@ -776,7 +776,7 @@ void TKestForm::FormCreate() {
   setObjectName(QStringLiteral("TKestForm"));
   SetCommandWizardsRelease([this] {
     FreeGeneDupsWizard();
-    FreeVaduZazeWizard();
+    FreeVaduzazeWizard();
   });
   setWindowTitle(Q(ProductLongName()));
   setAcceptDrops(true);
@@ -1552,7 +1552,7 @@ QString TKestForm::WindowClassName(const QWidget* window) {
 
 bool TKestForm::IsTrayWindow(const QWidget* window) {
   static const QStringList trayClasses = {"TV_SeqDataExplorer",  "TTreeInputForm",      "TCalibrationDlg",
-                                          "TAnalysisWizardForm", "TVaduZazeWizardForm", "TKestInfoForm",
+                                          "TAnalysisWizardForm", "TVaduzazeWizardForm", "TKestInfoForm",
                                           "TRuntimeProgressDlg", "TV_DistDataExplorer", "THelpBrowserForm"};
   if (!window) return false;
   const QString cls = WindowClassName(window);
@@ -1609,7 +1609,7 @@ bool TKestForm::GetWindowTrayInfo(const QWidget* window, int& imageIndex, QStrin
               {"TV_DistDataExplorer", 2, nullptr},
               {"TTreeInputForm", 3, nullptr},
               {"TCalibrationDlg", 5, "Calibration Times Editor"},
-              {"TVaduZazeWizardForm", 6, "Quarvest Wizard"},
+              {"TVaduzazeWizardForm", 6, "Quarvest Wizard"},
               {"TAnalysisWizardForm", 6, "Analysis Wizard"},
               {"TKestInfoForm", 7,
                "Sequence Data Explorer is disabled because the active data is too large to display"},

@@ -261,7 +261,7 @@ class TKestForm : public QMainWindow,
   void AncestralSeqsMPActionExecute(QObject* sender);
   void ComputeVaduzazeMLActionExecute(QObject* sender);
   void ComputeVaduzazeLSActionExecute(QObject* sender);
-  void RizivozBlensActionExecute(QObject* sender);
+  void RizIvozBlensActionExecute(QObject* sender);
   // Composition launchers: the statistic in the background, then CompositionDone.
   void StartNucleotideComposition(const std::string& outputFile, TExportType kind);
   void StartAminoAcidComposition(const std::string& outputFile, TExportType kind);
@@ -295,7 +295,7 @@ class TKestForm : public QMainWindow,
   // commands: a closed wizard is forgotten, the tree window frees them once it has the result.
   void GeneDupsWizardClosed() { FGeneDupsWizard = nullptr; }
   void FreeGeneDupsWizard();
-  void FreeVaduZazeWizard();
+  void FreeVaduzazeWizard();
   // Keeps a finished IQ-TREE run behind a pinned button with its results menu; the items carry the run's
   // id as their tag, which stays when other runs go. The run is freed once its menu is gone.
   void AddIqTreeResult(std::unique_ptr<TIQTreeLink> result);
@@ -408,8 +408,8 @@ class TKestForm : public QMainWindow,
   void NucleotideCompActionExecute();
   void AminoAcidCompActionExecute();
   void CodonUsageActionExecute();
-  bool LaunchVaduZazeWizard(TCommandWindowRequest& request);
-  void RunVaduZazeCommand(TDistTreeDlgOption op, std::unique_ptr<TProcessPack> pack, bool prepare,
+  bool LaunchVaduzazeWizard(TCommandWindowRequest& request);
+  void RunVaduzazeCommand(TDistTreeDlgOption op, std::unique_ptr<TProcessPack> pack, bool prepare,
                           int blensMode, int family);
   void DispatchPrototypePack(std::initializer_list<TProcessType> types);
   void DeduRodaMLActionExecute();
@@ -453,7 +453,7 @@ class TKestForm : public QMainWindow,
   QMenu* FAlignProtoPopupMenu = nullptr;
   TMenuRendererStyle* FMenuStyle = nullptr;
   std::function<void()> FGeneDupsWizard;  // frees the open wizard
-  std::function<void()> FVaduZazeWizard;
+  std::function<void()> FVaduzazeWizard;
 
   QStringList FArguments;
   int FRunMode = 0;

@@ -462,18 +462,18 @@ void TKestForm::CodonUsageActionExecute() {
 
 // Divergence-time wizard commands.
 
-bool TKestForm::LaunchVaduZazeWizard(TCommandWindowRequest& request) {
+bool TKestForm::LaunchVaduzazeWizard(TCommandWindowRequest& request) {
   request.TipDating = request.Operation == dtdoRidtML || request.Operation == dtdoRidtLS ||
                       request.Operation == dtdoRidtBlens;
   request.DataSizeCaption =
       !(request.Operation == dtdoRizIvozBLens || request.Operation == dtdoDeduRodaBlens ||
-        request.Operation == dtdoRidtBlens || request.Operation == dtdoRizivozCalibrations);
-  const bool opened = OpenCommandWindow(cwVaduZazeWizard, request);
-  FVaduZazeWizard = std::move(request.FreeWindow);
+        request.Operation == dtdoRidtBlens || request.Operation == dtdoRizIvozCalibrations);
+  const bool opened = OpenCommandWindow(cwVaduzazeWizard, request);
+  FVaduzazeWizard = std::move(request.FreeWindow);
   return opened;
 }
 
-void TKestForm::RunVaduZazeCommand(TDistTreeDlgOption op, std::unique_ptr<TProcessPack> pack, bool prepare,
+void TKestForm::RunVaduzazeCommand(TDistTreeDlgOption op, std::unique_ptr<TProcessPack> pack, bool prepare,
                                    int blensMode, int family) {
   TCommandWindowRequest request;
   request.Operation = op;
@@ -481,7 +481,7 @@ void TKestForm::RunVaduZazeCommand(TDistTreeDlgOption op, std::unique_ptr<TProce
   request.BranchLengthMode = blensMode;
   request.AnalysisFamily = family;
   request.InitAnalysisInfo = prepare && ActiveData().HasActiveSequenceData();
-  LaunchVaduZazeWizard(request);
+  LaunchVaduzazeWizard(request);
 }
 
 // The prototyper's variant of a wizard command: the request is dispatched at once (and only writes its
@@ -505,7 +505,7 @@ void TKestForm::ComputeVaduzazeMLActionExecute(QObject* sender) {
       return;
     }
     if (MlLocked() || !ActiveData().ConfirmReuseOrCloseData()) return;
-    RunVaduZazeCommand(ridt ? dtdoRidtML : dtdoRizIvozML, MakePack({ridt ? ppRidtMl : ppRizIvozML}), true, 0,
+    RunVaduzazeCommand(ridt ? dtdoRidtML : dtdoRizIvozML, MakePack({ridt ? ppRidtMl : ppRizIvozML}), true, 0,
                        0);
   } catch (const std::exception& e) {
     ShowPrefixed("An error has occurred so that the analysis could not be completed: ", e);
@@ -517,18 +517,18 @@ void TKestForm::ComputeVaduzazeLSActionExecute(QObject* sender) {
     const bool ridt = RidtSender(sender, kLsSenders, "Invalid caller for Rizivoz OLS action");
     if (!ActiveData().ConfirmReuseOrCloseData()) return;
     if (IsPrototyperMode()) return DispatchPrototypePack({ridt ? ppRidtLs : ppRizIvozLS});
-    RunVaduZazeCommand(ridt ? dtdoRidtLS : dtdoRizIvozLS, MakePack({ridt ? ppRidtLs : ppRizIvozLS}), true, 0,
+    RunVaduzazeCommand(ridt ? dtdoRidtLS : dtdoRizIvozLS, MakePack({ridt ? ppRidtLs : ppRizIvozLS}), true, 0,
                        0);
   } catch (const std::exception& e) {
     ShowPrefixed("An application error occurred when setting up the Rizivoz analysis: ", e);
   }
 }
 
-void TKestForm::RizivozBlensActionExecute(QObject* sender) {
+void TKestForm::RizIvozBlensActionExecute(QObject* sender) {
   try {
     const bool ridt = RidtSender(sender, kBlensSenders, "invalid caller for Rizivoz branch lengths action");
     if (IsPrototyperMode()) return DispatchPrototypePack({ridt ? ppRidtBlens : ppRizIvozBLens});
-    RunVaduZazeCommand(ridt ? dtdoRidtBlens : dtdoRizIvozBLens,
+    RunVaduzazeCommand(ridt ? dtdoRidtBlens : dtdoRizIvozBLens,
                        MakePack({ridt ? ppRidtBlens : ppRizIvozBLens}), false, 1, 0);
   } catch (const std::exception& e) {
     ShowPrefixed("An application error has occurred: ", e);
@@ -539,7 +539,7 @@ void TKestForm::DeduRodaMLActionExecute() {
   try {
     if (IsPrototyperMode()) return DispatchPrototypePack({ppDeduRodaML});
     if (MlLocked(kDeduRodaLockMessage) || !ActiveData().ConfirmReuseOrCloseData()) return;
-    RunVaduZazeCommand(dtdoDeduRodaML, MakePack({ppDeduRodaML}), true, 0, 1);
+    RunVaduzazeCommand(dtdoDeduRodaML, MakePack({ppDeduRodaML}), true, 0, 1);
   } catch (const std::exception& e) {
     ShowPrefixed("An application error has occurred: ", e);
   }
@@ -548,7 +548,7 @@ void TKestForm::DeduRodaMLActionExecute() {
 void TKestForm::DeduRodaBlensActionExecute() {
   try {
     if (IsPrototyperMode()) return DispatchPrototypePack({ppDeduRodaBlens});
-    RunVaduZazeCommand(dtdoDeduRodaBlens, MakePack({ppDeduRodaBlens}), false, 1, 1);
+    RunVaduzazeCommand(dtdoDeduRodaBlens, MakePack({ppDeduRodaBlens}), false, 1, 1);
   } catch (const std::exception& e) {
     ShowPrefixed("Oh no! An error has occurred: ", e);
   }
@@ -563,7 +563,7 @@ void TKestForm::EvolutionaryProbsActionExecute() {
       UI().ShowMessage("The EP calculation uses Maximum Likelihood analysis which requires sequence data.");
       return;
     }
-    RunVaduZazeCommand(dtdoEpML, MakePack({ppEpML}), true, 0, 2);
+    RunVaduzazeCommand(dtdoEpML, MakePack({ppEpML}), true, 0, 2);
   } catch (const std::exception& e) {
     ShowPrefixed("Oh no! EP calculation failed: ", e);
   }
@@ -575,7 +575,7 @@ void TKestForm::GenerateCalibrationsActionExecute() {
       throw EKestError(
           "Calibrations cannot be generated when in \"Prototype\" mode. Please switch to \"Analyze\" mode "
           "first.");
-    RunVaduZazeCommand(dtdoRizivozCalibrations, nullptr, false, 2, 0);
+    RunVaduzazeCommand(dtdoRizIvozCalibrations, nullptr, false, 2, 0);
   } catch (const std::exception& e) {
     ShowPrefixed("An application error has occurred: ", e);
   }

@@ -479,8 +479,8 @@ void TKestForm::FreeGeneDupsWizard() {
   if (std::function<void()> free = std::exchange(FGeneDupsWizard, nullptr)) free();
 }
 
-void TKestForm::FreeVaduZazeWizard() {
-  if (std::function<void()> free = std::exchange(FVaduZazeWizard, nullptr)) free();
+void TKestForm::FreeVaduzazeWizard() {
+  if (std::function<void()> free = std::exchange(FVaduzazeWizard, nullptr)) free();
 }
 
 void TKestForm::AddIqTreeResult(std::unique_ptr<TIQTreeLink> result) {

@@ -56,7 +56,7 @@
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/ui/TreeInputForm.h"
 #include "treeexplorer/ui/TreeViewForm.h"
-#include "treeexplorer/ui/VaduZazeWizardForm.h"
+#include "treeexplorer/ui/VaduzazeWizardForm.h"
 #include "tumour/ui/OstrivaneMainForm.h"
 #include "tumour/ui/OstrivaneOptionsDlg.h"
 #include "tumour/zezi/ZeziThread.h"
@@ -116,7 +116,7 @@ void InstallProgramServices() {
   RegisterSeqDataExplorer();
   RegisterDistDataExplorer();
   RegisterTreeExplorer();
-  RegisterVaduZazeWizard();
+  RegisterVaduzazeWizard();
   InstallTreeInputForm();
 }
 

@@ -76,7 +76,7 @@ enum TDistTreeDlgOption {
   dtdoLbsTiming,
   dtdoLbsGamma,
   dtdoLbsTsTvBias,
-  dtdoRizivozCalibrations
+  dtdoRizIvozCalibrations
 };
 
 inline constexpr int DistTreeDlgOptionCount = 71;

@@ -89,7 +89,7 @@ void FreeMemAndNil(T*& block, int size = -1) {
   block = nullptr;
 }
 
-enum TRizivozVarianceMethod { rvmNone, rvmBootstrap, rvmRates, rvmSampling, rvmRatesAndSampling };
+enum TRizIvozVarianceMethod { rvmNone, rvmBootstrap, rvmRates, rvmSampling, rvmRatesAndSampling };
 enum TTreeStyle { tsTraditional, tsRadiation, tsCircle };
 enum TBranchStyle { bsRectangular, bsCurved, bsStraight };
 enum TBranchInfoPosition { bipAutomatic, bipAboveBranch, bipBelowBranch };

@@ -10,7 +10,7 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "tree/Calibrations.h"
 #include "tree/TreeData.h"
 
@@ -113,7 +113,7 @@ void TCalibrationDensitySampler::DateSample(int32_t i, Extended MaxRateRatio,
   const int32_t n = Tree->NoOfOTUs();
   TArrayOfExt minTimes(static_cast<size_t>(2 * n - 1), 0.0), maxTimes(static_cast<size_t>(2 * n - 1), 0.0);
   for (const TCalibrationTime* c : active) {
-    const int32_t k = UseBLens ? c->RizivozNodeId : c->GetTreeNodeId();
+    const int32_t k = UseBLens ? c->RizIvozNodeId : c->GetTreeNodeId();
     if (k < 0 || k >= 2 * n - 1)
       throw EKestError(Format("The calibration %s refers to node %d, which is not in the tree",
                               c->GetCalibrationName(), k));
@@ -121,7 +121,7 @@ void TCalibrationDensitySampler::DateSample(int32_t i, Extended MaxRateRatio,
     maxTimes[static_cast<size_t>(k)] = c->GetSampledMaxTime(i);
   }
   // A fresh computer each sample, on the node objects of the worker's last one.
-  TRizivozComputer computer;
+  TRizIvozComputer computer;
   computer.Nodes = std::move(nodes);
   computer.IsDeduRoda = UseBLens;
   if (!computer.AnchorRizIvozBLens(*Tree, minTimes, MaxRateRatio, maxTimes))
@@ -140,7 +140,7 @@ void TCalibrationDensitySampler::ComputeDensityTrees(const TTreeData& ATree, Ext
   std::vector<TCalibrationTime*> active;
   for (int i = 0; i < Calibrations.Count(); ++i) {
     TCalibrationTime* c = Calibrations.GetCalibration(i);
-    if (UseBLens) c->RizivozNodeId = c->GetTreeNodeId();
+    if (UseBLens) c->RizIvozNodeId = c->GetTreeNodeId();
     if (c->IsValid && c->IsSelected) active.push_back(c);
   }
   const int32_t workers = std::max(1, NumThreads);

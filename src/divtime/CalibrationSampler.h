@@ -31,7 +31,7 @@ class TCalibrationDensitySampler {
   const TTreeData* Tree = nullptr;
   TCalibrations& Calibrations;
   const TStringList& TaxaNames;
-  // Node arrays indexed by RizivozNodeId and sample computers made for the rate-correlation test.
+  // Node arrays indexed by RizIvozNodeId and sample computers made for the rate-correlation test.
   bool UseBLens = false;
   bool IsConsistent = true;
   // Samples are dated on this many workers; the draws all come first, so the result does not depend on it.

@@ -68,7 +68,7 @@ std::unique_ptr<TStringList> TFindIdenticalSeqs::FindIdenticalLS(const TSeqBlock
   return IdenticalPairs(rows, names, nullptr);
 }
 
-bool TCheckAbortRizivoz::AskToAbort(const TStringList& pairs) {
+bool TCheckAbortRizIvoz::AskToAbort(const TStringList& pairs) {
   if (pairs.Count() == 0) return false;
   const std::string& first = pairs[0];
   const size_t eq = first.find('=');
@@ -80,12 +80,12 @@ bool TCheckAbortRizivoz::AskToAbort(const TStringList& pairs) {
   return UI().MessageDlg("Identical Sequence Data Found", text, mtWarning, {mbYes, mbNo}, mbNo) != mrYes;
 }
 
-bool TCheckAbortRizivoz::CheckML(const TStringList& seqs, const TStringList& names,
+bool TCheckAbortRizIvoz::CheckML(const TStringList& seqs, const TStringList& names,
                                  TRuntimeProgress* progress) {
   return AskToAbort(*Finder->FindIdenticalML(seqs, names, progress));
 }
 
-bool TCheckAbortRizivoz::CheckLS(const TSeqBlockList& seqs, const TStringList& names,
+bool TCheckAbortRizIvoz::CheckLS(const TSeqBlockList& seqs, const TStringList& names,
                                  TRuntimeProgress* progress, int32_t numSites) {
   return AskToAbort(*Finder->FindIdenticalLS(seqs, names, progress, numSites));
 }

@@ -29,9 +29,9 @@ class TFindIdenticalSeqs {
                                                TRuntimeProgress* progress, int32_t numSites);
 };
 
-class TCheckAbortRizivoz {
+class TCheckAbortRizIvoz {
  public:
-  explicit TCheckAbortRizivoz(bool isAminoAcid)
+  explicit TCheckAbortRizIvoz(bool isAminoAcid)
       : IsAminoAcid(isAminoAcid), Finder(std::make_unique<TFindIdenticalSeqs>(isAminoAcid)) {}
 
   bool IsAminoAcid = false;

@@ -14,7 +14,7 @@
 #include "distance/SeqDistBase.h"
 #include "divtime/CalibrationSampler.h"
 #include "divtime/CorrelationTest.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "tree/Calibrations.h"
 #include "tree/FpNodeTreeDataAdapter.h"
 #include "tree/TreeData.h"
@@ -66,7 +66,7 @@ void SampleDensities(const TTreeSearchThread& thread, std::unique_ptr<TCalibrati
 
 // Every dating road ends alike: the computer's own failure text, the rate-correlation rows, the node-time
 // table and the NEXUS export; the time tree goes first in the list.
-void KeepDatedTree(TRizivozComputer& c, std::unique_ptr<TTreeData> result, std::unique_ptr<TStringList> lines,
+void KeepDatedTree(TRizIvozComputer& c, std::unique_ptr<TTreeData> result, std::unique_ptr<TStringList> lines,
                    TAnalysisInfo& info, const TStringList& names, bool calibrated, bool nexusCoverage,
                    Extended ratio, TTreeList& trees) {
   if (!result)
@@ -79,9 +79,9 @@ void KeepDatedTree(TRizivozComputer& c, std::unique_ptr<TTreeData> result, std::
 }
 
 // The computer of a dating run, reporting its progress through the thread and owned by the analysis.
-TRizivozComputer& OwnComputer(TTreeSearchThread& thread, TAnalysisInfo& info) {
-  auto owned = std::make_unique<TRizivozComputer>();
-  TRizivozComputer& c = *owned;
+TRizIvozComputer& OwnComputer(TTreeSearchThread& thread, TAnalysisInfo& info) {
+  auto owned = std::make_unique<TRizIvozComputer>();
+  TRizIvozComputer& c = *owned;
   c.ProgressProc = [&thread](int percent) { thread.OnProgress(percent); };
   info.MyRizIvozComputer = MakeOwnedPart(std::move(owned));
   return c;
@@ -89,7 +89,7 @@ TRizivozComputer& OwnComputer(TTreeSearchThread& thread, TAnalysisInfo& info) {
 
 // The tree dated by the calibrations' sample times, with its node-time table; without labels the table
 // takes the dated tree's internal node labels.
-std::unique_ptr<TTreeData> DateBySampleTimes(TRizivozComputer& c, const TTreeData& tree,
+std::unique_ptr<TTreeData> DateBySampleTimes(TRizIvozComputer& c, const TTreeData& tree,
                                              TCalibrations& calibrations, const TStringList& names,
                                              Extended ratio, TStringList& lines, const TStringList* labels) {
   TArrayOfExt times;
@@ -143,7 +143,7 @@ void TRizIvozBLenThread::Search() {
     TTreeList& trees = FirstTrees(info);
     const TStringList& names = trees.OTUNames.Count() > 0 ? trees.OTUNames : info.MyOtuNames;
     auto lines = std::make_unique<TStringList>();
-    TRizivozComputer& c = OwnComputer(*this, info);
+    TRizIvozComputer& c = OwnComputer(*this, info);
     c.IsDeduRoda = true;
     UpdateRunStatusInfo("Status", "Computing RizIvoz divergence times");
     TCalibrations* calibrations = info.MyCalibrations;
@@ -256,7 +256,7 @@ void TRizIvozLSThread::Search() {
         RootTreeDataOnOutgroup(tree);
         const TStringList& names = info.MyOtuNames.Count() > 0 ? info.MyOtuNames : trees.OTUNames;
         auto lines = std::make_unique<TStringList>();
-        TRizivozComputer& c = OwnComputer(*this, info);
+        TRizIvozComputer& c = OwnComputer(*this, info);
         c.SetCheckConstraints(info.DoMinMax);
         ComputeSiteCoverage(&info);
         UpdateRunStatusInfo("Status", "Computing RizIvoz divergence times");
@@ -292,7 +292,7 @@ void TDeduRodaBlenThread::Search() {
     const Extended ratio = info.DeduRodaRateRatio();
     if (info.AnalysisSummary) info.AnalysisSummary->DataType = snTree;
     TTreeList& trees = FirstTrees(info);
-    TRizivozComputer c;
+    TRizIvozComputer c;
     c.IsDeduRoda = true;
     c.ProgressProc = [this](int percent) { OnProgress(percent); };
     UpdateRunStatusInfo("Status", "Computing DeduRoda");

@@ -5,7 +5,7 @@
 
 #include "analysis/AnalysisInfoParts.h"
 #include "data/OtuInfo.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "divtime/SiteCoverage.h"
 #include "methods/NbsPartitionList.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -50,8 +50,8 @@ class TAnalysisInfoPartsImpl : public IAnalysisInfoParts {
     invar = model.PropOfInvar;
     return true;
   }
-  TOwnedPart<TRizivozComputer> CopyRizivozComputer(const TRizivozComputer& source) const override {
-    return MakeOwnedPart(std::make_unique<TRizivozComputer>(source));
+  TOwnedPart<TRizIvozComputer> CopyRizIvozComputer(const TRizIvozComputer& source) const override {
+    return MakeOwnedPart(std::make_unique<TRizIvozComputer>(source));
   }
 
   void WriteModelInfo(const TModelInfo& model, std::ostream& out) const override { model.WriteToFile(out); }

@@ -17,7 +17,7 @@
 #include "core/SitePatterns.h"
 #include "core/SpecialFunctions.h"
 #include "core/TextRoutines.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "methods/LbsPrecisionTest.h"
 #include "methods/LittleBootstrapCalculator.h"
 #include "methods/LittleBootstrapsVaduzaze.h"
@@ -584,7 +584,7 @@ bool TLittleBootstrapMLThread::BlenVarianceWantsMore() {
 // RizIvoz once on the mean branch lengths and their standard errors, rooted on the outgroup.
 void TLittleBootstrapMLThread::DateMeanBranchLengths(std::unique_ptr<TTreeData>& rizivozTree) {
   TAnalysisInfo& info = Info();
-  auto computer = std::make_unique<TRizivozComputer>();
+  auto computer = std::make_unique<TRizIvozComputer>();
   computer->IsSE = true;
   computer->OtuNames = &info.MyOtuNames;
   auto lines = std::make_unique<TStringList>();

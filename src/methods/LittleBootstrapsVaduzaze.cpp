@@ -10,8 +10,8 @@
 #include "core/PascalRtl.h"
 #include "core/StringUtils.h"
 #include "core/TextRoutines.h"
-#include "divtime/RizivozComputer.h"
-#include "divtime/RizivozTreeNode.h"
+#include "divtime/RizIvozComputer.h"
+#include "divtime/RizIvozTreeNode.h"
 #include "tree/Calibrations.h"
 #include "tree/NodeTimeData.h"
 #include "tree/SimpleTreeDataAdapter.h"
@@ -74,7 +74,7 @@ void TLittleBootstrapsVaduzaze::ComputeReplicateTimes(TCalibrations* calibration
       }
     for (int j = 0; j < replicates.GetCount(); ++j) {
       const TTreeData& tree = replicates[j];
-      TRizivozComputer computer;
+      TRizIvozComputer computer;
       computer.OtuNames = &OtuNames;
       std::unique_ptr<TTreeData> result;
       if (calibrated) {
@@ -176,9 +176,9 @@ bool TLittleBootstrapsVaduzaze::ComputeTimes(TCalibrations* calibrations) {
         const auto found = FDataByKey.find(m->NodeLabel);
         if (found == FDataByKey.end()) continue;
         TNodeTimeData* s = found->second->GetSample(static_cast<int32_t>(i));
-        s->Rizivozs.Add(m->NodeHeight);
-        s->RizivozLowers.Add(m->MinNodeHeight);
-        s->RizivozUppers.Add(m->MaxNodeHeight);
+        s->RizIvozs.Add(m->NodeHeight);
+        s->RizIvozLowers.Add(m->MinNodeHeight);
+        s->RizIvozUppers.Add(m->MaxNodeHeight);
         s->StdErrs.Add(m->NodeHeightSE);
         if (calibrated) {
           s->DivTimes.Add(m->DivTime);
@@ -211,7 +211,7 @@ bool TLittleBootstrapsVaduzaze::ComputeTimes(TCalibrations* calibrations) {
     }
     d->Finalize();
     // The root has no replicate times (replicates give none for it): its height is its older child's.
-    if (v != FAdapter->Root) v->Value3 = calibrated ? d->GetDivTime() : d->GetRizivoz();
+    if (v != FAdapter->Root) v->Value3 = calibrated ? d->GetDivTime() : d->GetRizIvoz();
   }
   FAdapter->Root->Flag3 = true;
   FAdapter->Root->Value3 = std::max(FAdapter->Root->Des1->Value3, FAdapter->Root->Des2->Value3);
@@ -284,7 +284,7 @@ bool TLittleBootstrapsVaduzaze::SmoothTimes() {
   const int32_t n = FReference->NoOfOTUs();
   TTreeData averaged(n, true, false, false);
   FAdapter->GetTreeData(averaged);
-  TRizivozComputer computer;
+  TRizIvozComputer computer;
   computer.OtuNames = &OtuNames;
   TStringList lines;
   const bool calibrated = HasCalibrations();
@@ -304,15 +304,15 @@ bool TLittleBootstrapsVaduzaze::SmoothTimes() {
     if (v->IsOTU || !d || v == FAdapter->Root) continue;
     const auto k = smoothedNode.find(v->InternalLabel);
     if (k == smoothedNode.end() || k->second >= computer.GetNodeCount()) continue;
-    const Extended mean = d->GetRizivoz();
+    const Extended mean = d->GetRizIvoz();
     if (!(static_cast<float>(mean) > kTol))
       throw EKestError(
           "LBS Invalid State Error: time smoothing for a non-ultrametric tree failed. Possible, at least one "
           "branch "
           "has zero BCL and therefore, no valid CI to map to an adjusted time");
     const Extended h = computer.GetNodeHeight(k->second);
-    const Extended lower = std::max<float>(0, static_cast<float>(h - (mean - d->GetRizivozLower())));
-    const Extended upper = h + (d->GetRizivozUpper() - mean);
+    const Extended lower = std::max<float>(0, static_cast<float>(h - (mean - d->GetRizIvozLower())));
+    const Extended upper = h + (d->GetRizIvozUpper() - mean);
     const Extended sd = std::sqrt(std::max<Extended>(computer.GetNode(k->second)->Vh(), 0));
     Extended t = 0, tl = 0, tu = 0;
     if (calibrated) {
@@ -322,16 +322,16 @@ bool TLittleBootstrapsVaduzaze::SmoothTimes() {
     }
     d->ResetSamples(1);
     TNodeTimeData* s = d->GetSample(0);
-    s->Rizivozs.Add(h);
-    s->RizivozLowers.Add(lower);
-    s->RizivozUppers.Add(upper);
+    s->RizIvozs.Add(h);
+    s->RizIvozLowers.Add(lower);
+    s->RizIvozUppers.Add(upper);
     s->StdErrs.Add(sd);
     if (calibrated) {
       s->DivTimes.Add(t);
       s->DivTimeLowers.Add(tl);
       s->DivTimeUppers.Add(tu);
     }
-    v->Value3 = calibrated ? d->GetDivTime() : d->GetRizivoz();
+    v->Value3 = calibrated ? d->GetDivTime() : d->GetRizIvoz();
   }
   FAdapter->Root->Value3 = std::max(FAdapter->Root->Des1->Value3, FAdapter->Root->Des2->Value3);
   SetBranchLengthsFromHeights();
@@ -358,15 +358,15 @@ double TLittleBootstrapsVaduzaze::TimeValue(int32_t i, TTimeGetter divTime, TTim
 }
 
 double TLittleBootstrapsVaduzaze::NodeTime(int32_t i) const {
-  return TimeValue(i, &TMultiSampleNodeTimeData::GetDivTime, &TMultiSampleNodeTimeData::GetRizivoz);
+  return TimeValue(i, &TMultiSampleNodeTimeData::GetDivTime, &TMultiSampleNodeTimeData::GetRizIvoz);
 }
 
 double TLittleBootstrapsVaduzaze::LowerTime(int32_t i) const {
-  return TimeValue(i, &TMultiSampleNodeTimeData::GetDivTimeLower, &TMultiSampleNodeTimeData::GetRizivozLower);
+  return TimeValue(i, &TMultiSampleNodeTimeData::GetDivTimeLower, &TMultiSampleNodeTimeData::GetRizIvozLower);
 }
 
 double TLittleBootstrapsVaduzaze::UpperTime(int32_t i) const {
-  return TimeValue(i, &TMultiSampleNodeTimeData::GetDivTimeUpper, &TMultiSampleNodeTimeData::GetRizivozUpper);
+  return TimeValue(i, &TMultiSampleNodeTimeData::GetDivTimeUpper, &TMultiSampleNodeTimeData::GetRizIvozUpper);
 }
 
 double TLittleBootstrapsVaduzaze::RootTime() const {
@@ -380,8 +380,8 @@ void TLittleBootstrapsVaduzaze::GetErrorBars(int32_t i, double& above, double& b
   above = below = 0;
   TMultiSampleNodeTimeData* d = DataOf(i);
   if (!d || NodeAt(i) == FAdapter->Root) return;
-  above = d->GetRizivozUpper() - d->GetRizivoz();
-  below = d->GetRizivoz() - d->GetRizivozLower();
+  above = d->GetRizIvozUpper() - d->GetRizIvoz();
+  below = d->GetRizIvoz() - d->GetRizIvozLower();
 }
 
 int32_t TLittleBootstrapsVaduzaze::NumTaxa() const {
@@ -437,11 +437,11 @@ std::unique_ptr<TStringList> TLittleBootstrapsVaduzaze::GetNodeTimesTable() {
       if (noTimes || !d) {
         for (int c = 0; c < timeColumns; ++c) row += Format("%16s", "-");
       } else {
-        std::vector<Extended> values{d->GetRizivoz(), d->GetStdErr()};
+        std::vector<Extended> values{d->GetRizIvoz(), d->GetStdErr()};
         if (calibrated)
           values.insert(values.end(), {d->GetDivTime(), d->GetDivTimeLower(), d->GetDivTimeUpper()});
         else
-          values.insert(values.end(), {d->GetRizivozLower(), d->GetRizivozUpper()});
+          values.insert(values.end(), {d->GetRizIvozLower(), d->GetRizIvozUpper()});
         for (Extended x : values) row += Format("%16.6f", x);
       }
     }
@@ -458,7 +458,7 @@ double TLittleBootstrapsVaduzaze::TimeOf(const TSimpleTreeNode* v, bool useDivTi
   auto* d = static_cast<TMultiSampleNodeTimeData*>(v->Data);
   const bool cherry = v->Des1 && v->Des2 && v->Des1->IsOTU && v->Des2->IsOTU;
   if (!d || cherry || v == FAdapter->Root) return v->Value3;
-  return useDivTimes ? d->GetDivTime() : d->GetRizivoz();
+  return useDivTimes ? d->GetDivTime() : d->GetRizIvoz();
 }
 
 void TLittleBootstrapsVaduzaze::WriteNewick(const TSimpleTreeNode* v, bool useDivTimes,

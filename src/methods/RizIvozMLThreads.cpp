@@ -8,7 +8,7 @@
 #include "core/RuntimeProgress.h"
 #include "divtime/CalibrationSampler.h"
 #include "divtime/CorrelationTest.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "divtime/SiteCoverage.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
@@ -158,7 +158,7 @@ TTreeData& TRizIvozMLThread::PlaceTimeAndMLTrees(bool CopySampleTimes) {
 
 void TRizIvozMLThread::Search() {
   Guarded([this] {
-    if (!Initialize()) throw EKestError("Failed to initialize TRizivozMLThread");
+    if (!Initialize()) throw EKestError("Failed to initialize TRizIvozMLThread");
     TAnalysisInfo& info = *MLAnalysisInfo;
     if (!FitUserTree(true)) return;
     UpdateRunStatusInfo("status",
@@ -168,7 +168,7 @@ void TRizIvozMLThread::Search() {
     for (const std::string& s : FLabels) labels.Add(s);
     auto lines = std::make_unique<TStringList>();
     Analyzer->ComputeRizIvozsAndExport(time, *lines, info.MyOtuNames, labels, RizIvozRatio(info));
-    DeduRodaResult = Analyzer->MLTree->RizivozComputer->ComputeDeduRodaOnResult(DeduRodaRatio(info));
+    DeduRodaResult = Analyzer->MLTree->RizIvozComputer->ComputeDeduRodaOnResult(DeduRodaRatio(info));
     if (DeduRodaResult) AddDeduRodaRows(*DeduRodaResult);
     info.MyNodeTimesLines = std::move(lines);
     info.NexusExport = std::make_unique<TStringList>();
@@ -224,7 +224,7 @@ void TAnchoredRizIvozMLThread::Search() {
     Analyzer->GenerateCalibratedNodeTimesTable(*lines, info.MyOtuNames, &labels,
                                                developer ? MinTimes : LaunchMinTimes,
                                                developer ? MaxTimes : LaunchMaxTimes);
-    DeduRodaResult = Analyzer->MLTree->RizivozComputer->ComputeDeduRodaOnResult(info.MaxRateRatio);
+    DeduRodaResult = Analyzer->MLTree->RizIvozComputer->ComputeDeduRodaOnResult(info.MaxRateRatio);
     if (DeduRodaResult) AddDeduRodaRows(*DeduRodaResult);
     info.NexusExport = std::make_unique<TStringList>();
     info.NexusExport->SetText(Analyzer->GenerateRizIvozNexus(info.MyOtuNames, true));
@@ -248,7 +248,7 @@ void TDeduRodaMLThread::Search() {
     TTreeList& trees = *info.MyOriTreeList;
     trees.DeleteTree(0);
     trees.Insert(0, std::move(tree));
-    TRizivozComputer computer;
+    TRizIvozComputer computer;
     DeduRodaResult = computer.ComputeDeduRoda(trees[0], true, DeduRodaRatio(info));
     if (DeduRodaResult) AddDeduRodaRows(*DeduRodaResult);
     WriteModelStrings();

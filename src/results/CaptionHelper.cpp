@@ -42,7 +42,7 @@ void TCaptionHelper::SetTreeLegend(TLegendGenerator& g) {
   std::string text;
   if (TreeBox && TreeBox->BoxKind == 2) {
     g.ClearReferences();
-    GenerateRizivozCaption(a, box, Analyzer, text);
+    GenerateRizIvozCaption(a, box, Analyzer, text);
     g.SetFlag(g.HasFlag("DefaultTreeCaption") ? "DefaultTreeCaption"
               : g.HasFlag("MLTreeCaption")    ? "MLTreeCaption"
                                               : "RizivozCaption",

@@ -20,7 +20,7 @@
 #include "core/SequenceCharCodes.h"
 #include "core/UIServices.h"
 #include "distance/NoCommonSites.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/SubstitutionModelFactory.h"
 #include "ml/threads/MLTreeThread.h"
@@ -199,7 +199,7 @@ void TEpThread::BuildTimedTrees() {
     datedTree = std::make_unique<TTreeData>(WorkTree->NoOfOTUs(), true, false, false);
     datedTree->Assign(*WorkTree);
   } else {
-    TRizivozComputer computer;
+    TRizIvozComputer computer;
     datedTree = computer.ComputeRizIvozBLens(*WorkTree, Info->MaxRateRatio);
     if (!datedTree) throw EKestError("failed to compute the time tree: " + computer.Log.Text());
   }

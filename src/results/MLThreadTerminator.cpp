@@ -235,7 +235,7 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TKESTThread& thread) {
       TreeResultOpeners().LittleBootstrapTree(FRun.TakeInfo(), lbs->TakeDatedTree());
     } else if (op == dtdoLbsTiming) {
       info.ClockType = ctLocal;
-      ShowRizivozMLTree(FRun.TakeInfo(), 0);
+      ShowRizIvozMLTree(FRun.TakeInfo(), 0);
     } else if (op == dtdoLbsGamma || op == dtdoLbsTsTvBias)
       TreeResultOpeners().SubstitutionPattern(FRun.TakeInfo());
     else

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kPPC = "POST_PROCESS_CITATION";
 
 // The author-and-year text that the RizIvoz citation page keeps in its "author-year" meta element.
-std::string RizivozAuthorYear() {
+std::string RizIvozAuthorYear() {
   try {
     const std::string path = GetPrivateFile("Private/Citations/Rizivoz_Reference.htm", true);
     TStringList page;
@@ -34,8 +34,8 @@ std::string RizivozAuthorYear() {
 
 }  // namespace
 
-std::string RizivozConfidenceSentence() {
-  const std::string authorYear = RizivozAuthorYear();
+std::string RizIvozConfidenceSentence() {
+  const std::string authorYear = RizIvozAuthorYear();
   return " Bars around each node represent 95% confidence intervals which were computed using the method "
          "described "
          "in" +
@@ -172,7 +172,7 @@ std::string TMpTreeCaption::GenerateCaption() const {
           "points) based");
       b.Add(" on the user-supplied calibration constraints.");
     }
-    if (box.ShowHeightErrBar) b.Add(RizivozConfidenceSentence());
+    if (box.ShowHeightErrBar) b.Add(RizIvozConfidenceSentence());
   }
   std::string subset;
   GenerateDataSubsetCaption(a, subset);

@@ -27,6 +27,6 @@ void GenerateMpTreeCaption(const TAnalysisInfo& info, const TCaptionTreeWindow& 
                            const TCaptionTreeBox& box, std::string& text);
 // " Bars around each node represent 95% confidence intervals which were computed using the method described
 // in" + the RizIvoz publication's first author and year (from its citation page) + the marker.
-std::string RizivozConfidenceSentence();
+std::string RizIvozConfidenceSentence();
 
 }  // namespace kest

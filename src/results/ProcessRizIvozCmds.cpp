@@ -25,7 +25,7 @@
 #include "divtime/CorrelationTest.h"
 #include "divtime/IdenticalSeqs.h"
 #include "divtime/RizIvozBLenThreads.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "methods/RizIvozMLThreads.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/tree/MLTree.h"
@@ -268,12 +268,12 @@ void RootTreeOnOutgroup(TAnalysisInfo& info) {
 
 bool ConfirmIdenticalSequencesML(TAnalysisInfo& info) {
   if (!info.MySeqStrings) return false;
-  TCheckAbortRizivoz check(info.isAminoAcid());
+  TCheckAbortRizIvoz check(info.isAminoAcid());
   return check.CheckML(*info.MySeqStrings, info.MyOtuNames, info.ARP);
 }
 
 bool ConfirmIdenticalSequencesLS(TAnalysisInfo& info) {
-  TCheckAbortRizivoz check(info.isAminoAcid());
+  TCheckAbortRizIvoz check(info.isAminoAcid());
   return check.CheckLS(info.MySeqs, info.MyOtuNames, info.ARP, info.NoOfSites);
 }
 
@@ -327,10 +327,10 @@ void TRizIvozTerminator::RizIvozMLDone(TKESTThread& thread) {
     } else {
       info->ClockType = ctLocal;
       if (info->UseFixedEvolutionaryRate && info->MyMLAnalyzer && info->MyMLAnalyzer->MLTree &&
-          info->MyMLAnalyzer->MLTree->RizivozComputer)
-        info->MyMLAnalyzer->MLTree->RizivozComputer->SetEvolutionaryRate(info->FixedEvolutionaryRate());
+          info->MyMLAnalyzer->MLTree->RizIvozComputer)
+        info->MyMLAnalyzer->MLTree->RizIvozComputer->SetEvolutionaryRate(info->FixedEvolutionaryRate());
       if (FRun.Progress) FRun.Progress->UpdateRunStatusInfo("Status", "Preparing display...");
-      ShowRizivozMLTree(FRun.TakeInfo(), 0);
+      ShowRizIvozMLTree(FRun.TakeInfo(), 0);
     }
   } catch (const std::exception& e) {
     if (FRun.Progress) FRun.Progress->Hide();
@@ -352,7 +352,7 @@ void TRizIvozTerminator::RizIvozBLenDone(TKESTThread& thread) {
       FRun.Free();
       throw std::runtime_error(t->ExceptionMessage);
     }
-    if (!cancelled) ShowLocalClockResult(FRun, ShowRizivozBLensTree);
+    if (!cancelled) ShowLocalClockResult(FRun, ShowRizIvozBLensTree);
   } catch (const std::exception& e) {
     if (FRun.Progress) FRun.Progress->Hide();
     UI().ShowErrorMessage(Format("Error (%s) in BLens search thread: %s", ExceptionClassName(e), e.what()));
@@ -374,7 +374,7 @@ void TRizIvozTerminator::RizIvozLSDone(TKESTThread& thread) {
                                  t->ExceptionMessage);
       throw std::runtime_error(t->ExceptionMessage);
     }
-    if (!ThreadCancelled(thread)) ShowLocalClockResult(FRun, ShowRizivozLSTree);
+    if (!ThreadCancelled(thread)) ShowLocalClockResult(FRun, ShowRizIvozLSTree);
   } catch (const std::exception& e) {
     if (FRun.Progress) FRun.Progress->Hide();
     UI().ShowErrorMessage(Format("Error (%s) in LS search thread: %s", ExceptionClassName(e), e.what()));
@@ -683,8 +683,8 @@ void RegisterDatingLaunchers() {
   RegisterAnalysisLauncher(lkRizIvozLS, LaunchRizIvozLSAnalysis);
   RegisterAnalysisLauncher(lkRizIvozBLens, LaunchRizIvozBLensAnalysis);
   // A wizard already in place stays.
-  if (TCommandWindowFactory wizard = RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard))
-    RegisterCommandWindowFactory(cwVaduZazeWizard, std::move(wizard));
+  if (TCommandWindowFactory wizard = RegisterCommandWindowFactory(cwVaduzazeWizard, DispatchWithoutWizard))
+    RegisterCommandWindowFactory(cwVaduzazeWizard, std::move(wizard));
 }
 
 }  // namespace kest

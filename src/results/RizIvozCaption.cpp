@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kPPC = "POST_PROCESS_CITATION";
 }
 
-std::string TRizivozCaption::BranchLengthSentences() const {
+std::string TRizIvozCaption::BranchLengthSentences() const {
   const TAnalysisInfo& a = FInfo;
   const bool lbs = a.IsSubsampling;
   switch (a.InitialUsrOperation) {
@@ -82,7 +82,7 @@ std::string TRizivozCaption::BranchLengthSentences() const {
   }
 }
 
-std::string TRizivozCaption::GenerateCaption() const {
+std::string TRizIvozCaption::GenerateCaption() const {
   const TAnalysisInfo& a = FInfo;
   const TDistTreeDlgOption op = a.InitialUsrOperation;
   const bool ridt = a.IsRidt();
@@ -200,9 +200,9 @@ std::string TRizivozCaption::GenerateCaption() const {
   return b.GenerateString();
 }
 
-void GenerateRizivozCaption(const TAnalysisInfo& info, const TCaptionTreeBox& box,
+void GenerateRizIvozCaption(const TAnalysisInfo& info, const TCaptionTreeBox& box,
                             const TMLTreeAnalyzer* analyzer, std::string& text) {
-  text = TRizivozCaption(info, box, analyzer, CaptionCalibrationsOf(info.MyCalibrations)).GenerateCaption();
+  text = TRizIvozCaption(info, box, analyzer, CaptionCalibrationsOf(info.MyCalibrations)).GenerateCaption();
 }
 
 }  // namespace kest

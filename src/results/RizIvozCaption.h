@@ -10,13 +10,13 @@ namespace kest {
 class TAnalysisInfo;
 class TMLTreeAnalyzer;
 
-class TRizivozCaption {
+class TRizIvozCaption {
  public:
   // calibrations: the counts of the analysis's list (CaptionCalibrationsOf).
-  TRizivozCaption(const TAnalysisInfo& info, const TCaptionTreeBox& box, const TMLTreeAnalyzer* analyzer,
+  TRizIvozCaption(const TAnalysisInfo& info, const TCaptionTreeBox& box, const TMLTreeAnalyzer* analyzer,
                   const TCaptionCalibrations& calibrations)
       : FInfo(info), FBox(box), FAnalyzer(analyzer), FCalibrations(calibrations) {}
-  // Raises "Application error, missing handler for Rizivoz caption" for an operation it does not describe.
+  // Raises "Application error, missing handler for RizIvoz caption" for an operation it does not describe.
   std::string GenerateCaption() const;
 
  private:
@@ -28,7 +28,7 @@ class TRizivozCaption {
   TCaptionCalibrations FCalibrations;
 };
 
-void GenerateRizivozCaption(const TAnalysisInfo& info, const TCaptionTreeBox& box,
+void GenerateRizIvozCaption(const TAnalysisInfo& info, const TCaptionTreeBox& box,
                             const TMLTreeAnalyzer* analyzer, std::string& text);
 
 }  // namespace kest

@@ -711,7 +711,7 @@ void TTreeDisplaySetup::DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo
   });
 }
 
-void TTreeDisplaySetup::ShowRizivozWindow(bool rooted) {
+void TTreeDisplaySetup::ShowRizIvozWindow(bool rooted) {
   TAnalysisInfo& info = *AnalysisInfo;
   if (!info.MyOriTreeList) throw EKestError("the analysis holds no tree");
   info.MyOriTreeList->SetInformation(ProgressOptions(info));
@@ -721,13 +721,13 @@ void TTreeDisplaySetup::ShowRizivozWindow(bool rooted) {
   Finish();
 }
 
-void TTreeDisplaySetup::DisplayRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info) {
+void TTreeDisplaySetup::DisplayRizIvozBLensTree(std::unique_ptr<TAnalysisInfo> info) {
   AnalysisInfo = std::move(info);
   PrepareSummary();
-  ShowRizivozWindow(false);
+  ShowRizIvozWindow(false);
 }
 
-void TTreeDisplaySetup::DisplayRizivozMLTree(std::unique_ptr<TAnalysisInfo> info) {
+void TTreeDisplaySetup::DisplayRizIvozMLTree(std::unique_ptr<TAnalysisInfo> info) {
   AnalysisInfo = std::move(info);
   PrepareSummary();
   TMLTreeAnalyzer* analyzer = AnalysisInfo->MyMLAnalyzer.get();
@@ -736,13 +736,13 @@ void TTreeDisplaySetup::DisplayRizivozMLTree(std::unique_ptr<TAnalysisInfo> info
     analyzer->GetModelInfo(model);
     AnalysisInfo->AnalysisSummary->SetModelInfoList(std::make_unique<TStringList>(model.ToStringList()));
   }
-  ShowRizivozWindow(true);
+  ShowRizIvozWindow(true);
 }
 
-void TTreeDisplaySetup::DisplayRizivozLSTree(std::unique_ptr<TAnalysisInfo> info) {
+void TTreeDisplaySetup::DisplayRizIvozLSTree(std::unique_ptr<TAnalysisInfo> info) {
   AnalysisInfo = std::move(info);
   PrepareSummary();
-  ShowRizivozWindow(true);
+  ShowRizIvozWindow(true);
 }
 
 }  // namespace kest

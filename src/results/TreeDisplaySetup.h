@@ -74,9 +74,9 @@ class TTreeDisplaySetup {
   // Little bootstraps: median supports, the tabular report (a tab in developer mode) and the run log.
   void DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info,
                                   std::unique_ptr<TLittleBootstrapsVaduzaze> datedTree = nullptr);
-  void DisplayRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info);
-  void DisplayRizivozMLTree(std::unique_ptr<TAnalysisInfo> info);
-  void DisplayRizivozLSTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayRizIvozBLensTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayRizIvozMLTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayRizIvozLSTree(std::unique_ptr<TAnalysisInfo> info);
   // The user tree with the data coverage of its nodes shown.
   void DisplaySiteCoverageTree(std::unique_ptr<TAnalysisInfo> info);
   // The gene tree with its duplication (and speciation) markers, rooted where the user rooted it.
@@ -114,7 +114,7 @@ class TTreeDisplaySetup {
   bool Guarded(const char* failurePrefix, TShow&& show);
   void ShowMLWindow();
   void AddModelInfos(bool always);
-  void ShowRizivozWindow(bool rooted);
+  void ShowRizIvozWindow(bool rooted);
   void LittleBootstrapReport(int treeIndex, bool inference);
   // Remote-service ancestral analyses once the window has the analysis: the focal site, then (rooted on the
   // outgroup and as topology for likelihood) the pictures.

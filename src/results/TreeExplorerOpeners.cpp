@@ -101,16 +101,16 @@ void ShowLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info,
       [&](TTreeDisplaySetup& s) { s.DisplayLittleBootstrapTree(std::move(info), std::move(datedTree)); });
 }
 
-void ShowRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info) {
-  WithTreeSession([&](TTreeDisplaySetup& s) { s.DisplayRizivozBLensTree(std::move(info)); });
+void ShowRizIvozBLensTree(std::unique_ptr<TAnalysisInfo> info) {
+  WithTreeSession([&](TTreeDisplaySetup& s) { s.DisplayRizIvozBLensTree(std::move(info)); });
 }
 
-void ShowRizivozMLTree(std::unique_ptr<TAnalysisInfo> info, int /*value*/) {
-  WithTreeSession([&](TTreeDisplaySetup& s) { s.DisplayRizivozMLTree(std::move(info)); });
+void ShowRizIvozMLTree(std::unique_ptr<TAnalysisInfo> info, int /*value*/) {
+  WithTreeSession([&](TTreeDisplaySetup& s) { s.DisplayRizIvozMLTree(std::move(info)); });
 }
 
-void ShowRizivozLSTree(std::unique_ptr<TAnalysisInfo> info) {
-  WithTreeSession([&](TTreeDisplaySetup& s) { s.DisplayRizivozLSTree(std::move(info)); });
+void ShowRizIvozLSTree(std::unique_ptr<TAnalysisInfo> info) {
+  WithTreeSession([&](TTreeDisplaySetup& s) { s.DisplayRizIvozLSTree(std::move(info)); });
 }
 
 void ShowSiteCoverageTree(std::unique_ptr<TAnalysisInfo> info) {

@@ -28,9 +28,9 @@ void ShowLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info,
 // The rate-correlation test's page; without a result the user is told the test gave none.
 void ShowDeduRodaML(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TCorrelationTest> result);
 void ShowDeduRodaBLens(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TCorrelationTest> result);
-void ShowRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info);
-void ShowRizivozMLTree(std::unique_ptr<TAnalysisInfo> info, int value);
-void ShowRizivozLSTree(std::unique_ptr<TAnalysisInfo> info);
+void ShowRizIvozBLensTree(std::unique_ptr<TAnalysisInfo> info);
+void ShowRizIvozMLTree(std::unique_ptr<TAnalysisInfo> info, int value);
+void ShowRizIvozLSTree(std::unique_ptr<TAnalysisInfo> info);
 void ShowSiteCoverageTree(std::unique_ptr<TAnalysisInfo> info);
 void ShowGeneDupsResultTree(std::unique_ptr<TAnalysisInfo> info);
 void ShowCloneTree(std::unique_ptr<TAnalysisInfo> info);

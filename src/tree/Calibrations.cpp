@@ -294,7 +294,7 @@ void TCalibrationTime::Assign(const TCalibrationTime& source) {
   IsValid = source.IsValid;
   IsSampleTime = source.IsSampleTime;
   IsSelected = source.IsSelected;
-  RizivozNodeId = source.RizivozNodeId;
+  RizIvozNodeId = source.RizIvozNodeId;
   CalibrationType = source.CalibrationType;
   Category = source.Category;
   SampledMinTimes = source.SampledMinTimes;
@@ -496,7 +496,7 @@ void TCalibrations::Assign(const TCalibrations& source) {
     copy->Assign(*c);
     FItems.push_back(std::move(copy));
   }
-  UseRizivozNodeIds = source.UseRizivozNodeIds;
+  UseRizIvozNodeIds = source.UseRizIvozNodeIds;
   if (!FTreeList) FTreeList = std::make_unique<TTreeList>();
   FTreeList->Clear();
   if (source.FTreeList) FTreeList->Assign(*source.FTreeList);
@@ -717,10 +717,10 @@ void TCalibrations::GetCalibratedDisplayNodeIds(bool includeUnselected, std::vec
       ids.push_back(c->GetDisplayNodeId());
 }
 
-int32_t TCalibrations::ArrayIndex(const TCalibrationTime& c, bool useRizivozNodeIds,
+int32_t TCalibrations::ArrayIndex(const TCalibrationTime& c, bool useRizIvozNodeIds,
                                   bool treeNumbering) const {
   if (!treeNumbering) return c.NodeId;
-  if (useRizivozNodeIds) return c.RizivozNodeId;
+  if (useRizIvozNodeIds) return c.RizIvozNodeId;
   // An unresolved or foreign node would otherwise land on some other node.
   if (c.NodeId < 0 || c.NodeId > 2 * c.NumTaxa - 2) return -1;
   return c.IsSampleTime ? c.NodeId : c.GetTreeNodeId();
@@ -738,13 +738,13 @@ size_t CheckedIndex(const TCalibrationTime& c, int32_t index, size_t size) {
 }  // namespace
 
 void TCalibrations::GetMinMaxTimesArrays(TArrayOfExt& minTimes, TArrayOfExt& maxTimes, int32_t numTaxa,
-                                         bool useRizivozNodeIds, TStringList* nodeLabels,
+                                         bool useRizIvozNodeIds, TStringList* nodeLabels,
                                          bool treeNumbering) const {
   const size_t nodes = static_cast<size_t>(std::max(2 * numTaxa - 1, 0));
   minTimes.assign(nodes, 0.0);
   maxTimes.assign(nodes, 0.0);
   for (const auto& c : GetActiveCopies()) {
-    const size_t k = CheckedIndex(*c, ArrayIndex(*c, useRizivozNodeIds, treeNumbering), nodes);
+    const size_t k = CheckedIndex(*c, ArrayIndex(*c, useRizIvozNodeIds, treeNumbering), nodes);
     if (c->GetMinTime() > 0) minTimes[k] = c->GetMinTime();
     if (c->GetMaxTime() > 0) maxTimes[k] = c->GetMaxTime();
     if (nodeLabels && !c->GetLabel().empty()) {
@@ -756,7 +756,7 @@ void TCalibrations::GetMinMaxTimesArrays(TArrayOfExt& minTimes, TArrayOfExt& max
 }
 
 void TCalibrations::GetMinMaxTimesArraysWithRoot(TArrayOfExt& minTimes, TArrayOfExt& maxTimes,
-                                                 int32_t numTaxa, bool useRizivozNodeIds,
+                                                 int32_t numTaxa, bool useRizIvozNodeIds,
                                                  int32_t ingroupRootIndex, bool treeNumbering) const {
   const size_t nodes = static_cast<size_t>(std::max(2 * numTaxa - 1, 0));
   minTimes.assign(nodes, 0.0);
@@ -764,7 +764,7 @@ void TCalibrations::GetMinMaxTimesArraysWithRoot(TArrayOfExt& minTimes, TArrayOf
   for (const auto& c : GetActiveCopies()) {
     const int32_t index = dynamic_cast<TIngroupRootCalibration*>(c.get())
                               ? ingroupRootIndex
-                              : ArrayIndex(*c, useRizivozNodeIds, treeNumbering);
+                              : ArrayIndex(*c, useRizIvozNodeIds, treeNumbering);
     const size_t k = CheckedIndex(*c, index, nodes);
     if (c->GetMinTime() > 0) minTimes[k] = c->GetMinTime();
     if (c->GetMaxTime() > 0) maxTimes[k] = c->GetMaxTime();
@@ -772,12 +772,12 @@ void TCalibrations::GetMinMaxTimesArraysWithRoot(TArrayOfExt& minTimes, TArrayOf
 }
 
 void TCalibrations::GetSampledMinMaxTimesArrays(TArrayOfExt& minTimes, TArrayOfExt& maxTimes, int32_t numTaxa,
-                                                bool useRizivozNodeIds, int32_t sampleIndex) const {
+                                                bool useRizIvozNodeIds, int32_t sampleIndex) const {
   const size_t nodes = static_cast<size_t>(std::max(2 * numTaxa - 1, 0));
   minTimes.assign(nodes, 0.0);
   maxTimes.assign(nodes, 0.0);
   for (const auto& c : GetActiveCopies()) {
-    const size_t k = CheckedIndex(*c, useRizivozNodeIds ? c->RizivozNodeId : c->GetTreeNodeId(), nodes);
+    const size_t k = CheckedIndex(*c, useRizIvozNodeIds ? c->RizIvozNodeId : c->GetTreeNodeId(), nodes);
     minTimes[k] = c->GetSampledMinTime(sampleIndex);
     maxTimes[k] = c->GetSampledMaxTime(sampleIndex);
   }
@@ -858,7 +858,7 @@ void TCalibrations::DoProgress(int percent, const std::string& status) const {
 bool TCalibrations::WriteToSession(TBinaryWriter& w) const {
   w.WriteInt32(CalibrationType);
   w.WriteBool(IsValidated);
-  w.WriteBool(UseRizivozNodeIds);
+  w.WriteBool(UseRizIvozNodeIds);
   for (const auto& c : FItems)
     if (!c->WriteToSession(w)) return false;
   return true;
@@ -866,14 +866,14 @@ bool TCalibrations::WriteToSession(TBinaryWriter& w) const {
 
 void TCalibrations::ReadFromSession(TBinaryReader& r, int32_t version, int32_t count) {
   TCalibrationType type = CalibrationType;
-  bool validated = IsValidated, useRizivoz = UseRizivozNodeIds;
+  bool validated = IsValidated, useRizIvoz = UseRizIvozNodeIds;
   if (version > 1005) {
     const int32_t t = r.ReadInt32();
     if (t != ctDivergenceTimes && t != ctSampleTimes)
       throw EKestError("Application Error: invalid calibrations type");
     type = static_cast<TCalibrationType>(t);
     validated = r.ReadBool();
-    useRizivoz = r.ReadBool();
+    useRizIvoz = r.ReadBool();
   }
   r.CheckCount(count, MinRecordBytes(version), "calibrations");
   TCalibrationArray read;
@@ -883,7 +883,7 @@ void TCalibrations::ReadFromSession(TBinaryReader& r, int32_t version, int32_t c
     read.push_back(std::move(c));
   }
   CalibrationType = type;
-  UseRizivozNodeIds = useRizivoz;
+  UseRizIvozNodeIds = useRizIvoz;
   for (auto& c : read) FItems.push_back(std::move(c));
   IsValidated = validated;
 }
@@ -963,7 +963,7 @@ bool TCalibrations::ValidateMinMaxTimes(std::string& msg) {
   const TTreeData& tree = FirstTree();
   const TCalibrationArray copies = GetActiveCopies();
   FValidator->SetTreeData(tree, Raw(copies));
-  GetMinMaxTimesArrays(FValidator->MinTimes, FValidator->MaxTimes, tree.NoOfOTUs(), UseRizivozNodeIds,
+  GetMinMaxTimesArrays(FValidator->MinTimes, FValidator->MaxTimes, tree.NoOfOTUs(), UseRizIvozNodeIds,
                        nullptr, true);
   const bool ok = FValidator->CheckMinMaxTimes(msg);
   if (!ok) ValidationFlags |= FValidator->Results;
@@ -991,9 +991,9 @@ bool TCalibrations::ValidateOutgroupForDivergenceTimes(std::string& msg, const T
   const TTreeData& tree = FirstTree();
   const TCalibrationArray copies = GetActiveCopies();
   FValidator->SetTreeDataAndNames(tree, Raw(copies), names);
-  GetMinMaxTimesArrays(FValidator->MinTimes, FValidator->MaxTimes, tree.NoOfOTUs(), UseRizivozNodeIds,
+  GetMinMaxTimesArrays(FValidator->MinTimes, FValidator->MaxTimes, tree.NoOfOTUs(), UseRizIvozNodeIds,
                        nullptr, true);
-  for (const auto& c : copies) FValidator->RecordNodes.push_back(ArrayIndex(*c, UseRizivozNodeIds, true));
+  for (const auto& c : copies) FValidator->RecordNodes.push_back(ArrayIndex(*c, UseRizIvozNodeIds, true));
   const bool ok = FValidator->CheckOutgroupConstraints(msg);
   if (!ok) RejectTail(msg, true);
   return ok;

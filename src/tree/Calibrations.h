@@ -76,7 +76,7 @@ class TCalibrationTime {
   double MaxTime = -1;
   std::string MrcaName;
   std::string CalibrationName;
-  int32_t RizivozNodeId = 0;
+  int32_t RizIvozNodeId = 0;
   TCalibrationType CalibrationType = ctDivergenceTimes;
   int32_t CalibrationId = -1;
   int32_t TaxonAIndex = -1;
@@ -203,8 +203,8 @@ class TCalibrations {
   int32_t GetNumNodes() const { return 2 * GetNumTaxa() - 1; }
   bool IsSampleTimes() const { return CalibrationType == ctSampleTimes; }
   void SetCalibrationType(TCalibrationType value) { CalibrationType = value; }
-  bool GetUseRizivozNodeIds() const { return UseRizivozNodeIds; }
-  void SetUseRizivozNodeIds(bool on) { UseRizivozNodeIds = on; }
+  bool GetUseRizIvozNodeIds() const { return UseRizIvozNodeIds; }
+  void SetUseRizIvozNodeIds(bool on) { UseRizIvozNodeIds = on; }
   bool HasDensities() const;
   double GetLatestSamplingTime() const;
 
@@ -239,12 +239,12 @@ class TCalibrations {
   // Per-node arrays of 2 x numTaxa - 1 entries from the valid and selected records; a record whose node
   // falls outside them raises naming it.
   void GetMinMaxTimesArrays(TArrayOfExt& minTimes, TArrayOfExt& maxTimes, int32_t numTaxa,
-                            bool useRizivozNodeIds, TStringList* nodeLabels, bool treeNumbering) const;
+                            bool useRizIvozNodeIds, TStringList* nodeLabels, bool treeNumbering) const;
   void GetMinMaxTimesArraysWithRoot(TArrayOfExt& minTimes, TArrayOfExt& maxTimes, int32_t numTaxa,
-                                    bool useRizivozNodeIds, int32_t ingroupRootIndex,
+                                    bool useRizIvozNodeIds, int32_t ingroupRootIndex,
                                     bool treeNumbering) const;
   void GetSampledMinMaxTimesArrays(TArrayOfExt& minTimes, TArrayOfExt& maxTimes, int32_t numTaxa,
-                                   bool useRizivozNodeIds, int32_t sampleIndex) const;
+                                   bool useRizIvozNodeIds, int32_t sampleIndex) const;
   void GetSampleTimesArray(TArrayOfExt& times, const TStringList& names) const;
   void GetSampleTimesAndCalibrations(TArrayOfExt& times, TCalibrationArray& records,
                                      const TStringList& names) const;
@@ -264,7 +264,7 @@ class TCalibrations {
   void ReadFromSession(TBinaryReader& r, int32_t version, int32_t count);
   void DoProgress(int percent, const std::string& status) const;
 
-  bool UseRizivozNodeIds = false;
+  bool UseRizIvozNodeIds = false;
   bool IsValidated = false;
   TCalibrationType CalibrationType = ctDivergenceTimes;
   std::function<void(int, const std::string&)> OnProgress;
@@ -279,7 +279,7 @@ class TCalibrations {
   std::unique_ptr<std::vector<TCalibrationTime*>> FNodeLookup;
 
   const TTreeData& FirstTree() const;
-  int32_t ArrayIndex(const TCalibrationTime& c, bool useRizivozNodeIds, bool treeNumbering) const;
+  int32_t ArrayIndex(const TCalibrationTime& c, bool useRizIvozNodeIds, bool treeNumbering) const;
   bool ValidateBasics(std::string& msg, const TStringList* names);
   bool ValidateTaxa(std::string& msg, bool (TCalibrationsValidator::*check)(std::string&));
   bool ValidateCalibrationTimes(std::string& msg);

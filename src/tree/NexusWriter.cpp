@@ -146,7 +146,7 @@ std::string TNexusWriter::Annotation(int32_t node) const {
   s += ",branch_length=" + Sci(n.blen);
   if (!n.IsTip()) {
     s += ",rizivoz=" + Sci(n.height);
-    if (ExportRizivozStdErr) s += ",rizivoz_stderr=" + Sci(std::sqrt(n.Vh));
+    if (ExportRizIvozStdErr) s += ",rizivoz_stderr=" + Sci(std::sqrt(n.Vh));
     const bool interval = CILowerFunc && CIUpperFunc;
     if (FHasTimes) {
       s += ",divtime=" + Sci(DivTimeFunc(node));

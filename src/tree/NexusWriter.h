@@ -46,7 +46,7 @@ class TNexusWriter {
   std::string CIName = "rizivoz";
   bool ExportDataCoverage = false;
   bool ExportRates = false;
-  bool ExportRizivozStdErr = false;
+  bool ExportRizIvozStdErr = false;
   bool IsTipDated = false;
   TNodeTimeFunc DivTimeFunc;
   TNodeTimeFunc CILowerFunc;

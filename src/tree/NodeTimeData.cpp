@@ -17,9 +17,9 @@ enum TSpreadKind { skUpperRelative, skLowerRelative, skUpperAbsolute, skLowerAbs
 
 TExtendedList Differences(const TNodeTimeData& d, TSpreadKind kind) {
   TExtendedList out;
-  const TExtendedList& time = kind <= skLowerRelative ? d.Rizivozs : d.DivTimes;
-  const TExtendedList& bound = kind == skUpperRelative   ? d.RizivozUppers
-                               : kind == skLowerRelative ? d.RizivozLowers
+  const TExtendedList& time = kind <= skLowerRelative ? d.RizIvozs : d.DivTimes;
+  const TExtendedList& bound = kind == skUpperRelative   ? d.RizIvozUppers
+                               : kind == skLowerRelative ? d.RizIvozLowers
                                : kind == skUpperAbsolute ? d.DivTimeUppers
                                                          : d.DivTimeLowers;
   const int32_t count = std::min(time.Count(), bound.Count());
@@ -96,11 +96,11 @@ Extended LowerOf(Extended time, const TBound& b) {
 
 }  // namespace
 
-TTimeSpread TNodeTimeData::UpperRizivozSpread(bool useMean) {
-  return Spread(Differences(*this, skUpperRelative), useMean, Rizivozs.Count() > 0);
+TTimeSpread TNodeTimeData::UpperRizIvozSpread(bool useMean) {
+  return Spread(Differences(*this, skUpperRelative), useMean, RizIvozs.Count() > 0);
 }
-TTimeSpread TNodeTimeData::LowerRizivozSpread(bool useMean) {
-  return Spread(Differences(*this, skLowerRelative), useMean, Rizivozs.Count() > 0);
+TTimeSpread TNodeTimeData::LowerRizIvozSpread(bool useMean) {
+  return Spread(Differences(*this, skLowerRelative), useMean, RizIvozs.Count() > 0);
 }
 TTimeSpread TNodeTimeData::UpperDivTimeSpread(bool useMean) {
   return Spread(Differences(*this, skUpperAbsolute), useMean, DivTimes.Count() > 0);
@@ -133,29 +133,29 @@ void TMultiSampleNodeTimeData::Finalize() {
   TExtendedList times, errors, divTimes;
   std::vector<TTimeSpread> upper, lower, upperAbs, lowerAbs;
   for (const auto& s : Samples) {
-    times.AddList(s->Rizivozs);
+    times.AddList(s->RizIvozs);
     errors.AddList(s->StdErrs);
     divTimes.AddList(s->DivTimes);
-    upper.push_back(s->UpperRizivozSpread(true));
-    lower.push_back(s->LowerRizivozSpread(true));
+    upper.push_back(s->UpperRizIvozSpread(true));
+    lower.push_back(s->LowerRizIvozSpread(true));
     if (HasDivTimes) {
       upperAbs.push_back(s->UpperDivTimeSpread(true));
       lowerAbs.push_back(s->LowerDivTimeSpread(true));
     }
   }
-  Rizivoz = times.Mean();
+  RizIvoz = times.Mean();
   StdErr = errors.Mean();
   if (HasDivTimes) DivTime = divTimes.Mean();
-  RizivozUpper = UpperOf(Rizivoz, CombineSpreads(upper));
-  RizivozLower = LowerOf(Rizivoz, CombineSpreads(lower));
+  RizIvozUpper = UpperOf(RizIvoz, CombineSpreads(upper));
+  RizIvozLower = LowerOf(RizIvoz, CombineSpreads(lower));
   if (HasDivTimes) {
     DivTimeUpper = UpperOf(DivTime, CombineSpreads(upperAbs));
     DivTimeLower = LowerOf(DivTime, CombineSpreads(lowerAbs));
   }
-  if (Rizivoz - RizivozUpper > kTolerance)
-    throw EKestError(Format("invalid CI - rizivoz is %.8f but upper bound is %.8f", Rizivoz, RizivozUpper));
-  if (RizivozLower - Rizivoz > kTolerance)
-    throw EKestError(Format("invalid CI - rizivoz is %.8f but lower bound is %.8f", Rizivoz, RizivozLower));
+  if (RizIvoz - RizIvozUpper > kTolerance)
+    throw EKestError(Format("invalid CI - rizivoz is %.8f but upper bound is %.8f", RizIvoz, RizIvozUpper));
+  if (RizIvozLower - RizIvoz > kTolerance)
+    throw EKestError(Format("invalid CI - rizivoz is %.8f but lower bound is %.8f", RizIvoz, RizIvozLower));
   if (HasDivTimes) {
     if (DivTime - DivTimeUpper > kTolerance)
       throw EKestError(
@@ -167,21 +167,21 @@ void TMultiSampleNodeTimeData::Finalize() {
   IsFinalized = true;
 }
 
-Extended TMultiSampleNodeTimeData::GetRizivoz() {
+Extended TMultiSampleNodeTimeData::GetRizIvoz() {
   EnsureFinalized();
-  return Rizivoz;
+  return RizIvoz;
 }
 Extended TMultiSampleNodeTimeData::GetStdErr() {
   EnsureFinalized();
   return StdErr;
 }
-Extended TMultiSampleNodeTimeData::GetRizivozLower() {
+Extended TMultiSampleNodeTimeData::GetRizIvozLower() {
   EnsureFinalized();
-  return RizivozLower;
+  return RizIvozLower;
 }
-Extended TMultiSampleNodeTimeData::GetRizivozUpper() {
+Extended TMultiSampleNodeTimeData::GetRizIvozUpper() {
   EnsureFinalized();
-  return RizivozUpper;
+  return RizIvozUpper;
 }
 Extended TMultiSampleNodeTimeData::GetDivTime() {
   EnsureFinalized();
@@ -200,7 +200,7 @@ void TMultiSampleNodeTimeData::WriteToSession(TBinaryWriter& file) const {
   if (!IsFinalized)
     throw EKestError("trying to save session for TMultiTreeNodeTimeData which has not been finalized");
   file.WriteBool(HasDivTimes);
-  for (const Extended v : {Rizivoz, DivTime, RizivozUpper, RizivozLower, DivTimeUpper, DivTimeLower, StdErr})
+  for (const Extended v : {RizIvoz, DivTime, RizIvozUpper, RizIvozLower, DivTimeUpper, DivTimeLower, StdErr})
     file.WriteExtended(v);
   file.WriteBool(IsFinalized);
   file.WriteInt32(NodeId);
@@ -216,7 +216,7 @@ void TMultiSampleNodeTimeData::WriteToSession(TBinaryWriter& file) const {
 
 void TMultiSampleNodeTimeData::ReadFromSession(TBinaryReader& file, bool extendedReals) {
   HasDivTimes = file.ReadBool();
-  Extended* fields[] = {&Rizivoz,      &DivTime,      &RizivozUpper, &RizivozLower,
+  Extended* fields[] = {&RizIvoz,      &DivTime,      &RizIvozUpper, &RizIvozLower,
                         &DivTimeUpper, &DivTimeLower, &StdErr};
   for (Extended* f : fields) *f = file.ReadReal(extendedReals);
   IsFinalized = file.ReadBool();

@@ -27,25 +27,25 @@ class TNodeTimeData {
   TExtendedList Values;
   int32_t NodeId = -1;
   std::string Label;
-  TExtendedList Rizivozs;
-  TExtendedList RizivozLowers;
-  TExtendedList RizivozUppers;
+  TExtendedList RizIvozs;
+  TExtendedList RizIvozLowers;
+  TExtendedList RizIvozUppers;
   TExtendedList StdErrs;
   TExtendedList DivTimes;
   TExtendedList DivTimeLowers;
   TExtendedList DivTimeUppers;
 
-  Extended MeanRizivoz() const { return Rizivozs.Mean(); }
+  Extended MeanRizIvoz() const { return RizIvozs.Mean(); }
   Extended MeanStdErr() const { return StdErrs.Mean(); }
-  Extended MeanRizivozLower() const { return RizivozLowers.Mean(); }
-  Extended MeanRizivozUpper() const { return RizivozUppers.Mean(); }
+  Extended MeanRizIvozLower() const { return RizIvozLowers.Mean(); }
+  Extended MeanRizIvozUpper() const { return RizIvozUppers.Mean(); }
   Extended MeanDivTime() const { return DivTimes.Mean(); }
   Extended MeanDivTimeLower() const { return DivTimeLowers.Mean(); }
   Extended MeanDivTimeUpper() const { return DivTimeUppers.Mean(); }
 
   // Centre (mean or median) and standard deviation of the per-run distances between a time and its bound.
-  TTimeSpread UpperRizivozSpread(bool useMean);
-  TTimeSpread LowerRizivozSpread(bool useMean);
+  TTimeSpread UpperRizIvozSpread(bool useMean);
+  TTimeSpread LowerRizIvozSpread(bool useMean);
   TTimeSpread UpperDivTimeSpread(bool useMean);
   TTimeSpread LowerDivTimeSpread(bool useMean);
 
@@ -59,10 +59,10 @@ class TMultiSampleNodeTimeData {
 
   bool HasDivTimes = false;
   TExtendedList Values;
-  Extended Rizivoz = 0;
+  Extended RizIvoz = 0;
   Extended DivTime = 0;
-  Extended RizivozUpper = 0;
-  Extended RizivozLower = 0;
+  Extended RizIvozUpper = 0;
+  Extended RizIvozLower = 0;
   Extended DivTimeUpper = 0;
   Extended DivTimeLower = 0;
   Extended StdErr = 0;
@@ -76,10 +76,10 @@ class TMultiSampleNodeTimeData {
   void ResetSamples(int32_t n);
   // Raises when a bound falls on the wrong side of its time.
   void Finalize();
-  Extended GetRizivoz();
+  Extended GetRizIvoz();
   Extended GetStdErr();
-  Extended GetRizivozLower();
-  Extended GetRizivozUpper();
+  Extended GetRizIvozLower();
+  Extended GetRizIvozUpper();
   Extended GetDivTime();
   Extended GetDivTimeLower();
   Extended GetDivTimeUpper();

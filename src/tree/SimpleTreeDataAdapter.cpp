@@ -200,10 +200,10 @@ void TSimpleTreeDataAdapter::SetTimeSamplesAndNames(const TVaduzazeData& tree, b
   auto atLeastZero = [](Extended x) { return std::isnan(x) || x < 0 ? 0.0 : x; };
   for (int32_t k = n; k <= 2 * n - 3; ++k) {
     auto data = std::make_unique<TNodeTimeData>(std::to_string(n));
-    data->Rizivozs.Add(at(tree.NodeHeights, k));
+    data->RizIvozs.Add(at(tree.NodeHeights, k));
     data->StdErrs.Add(tree.GetSE(k));
-    data->RizivozLowers.Add(atLeastZero(at(tree.MinNodeHeights, k)));
-    data->RizivozUppers.Add(at(tree.MaxNodeHeights, k));
+    data->RizIvozLowers.Add(atLeastZero(at(tree.MinNodeHeights, k)));
+    data->RizIvozUppers.Add(at(tree.MaxNodeHeights, k));
     if (tree.HasCalibrations) {
       data->DivTimes.Add(at(tree.DivTimes, k));
       data->DivTimeLowers.Add(atLeastZero(at(tree.MinDivTimes, k)));
@@ -572,8 +572,8 @@ void TSimpleTreeDataAdapter::GetNodeTimeDataMaps(
       if (own.get() == v->Data) d = own.get();
     if (!d) throw EKestError(Format("expected TNodeTimeData but got %s", "an object of another kind"));
     out.push_back(std::make_unique<TStringToTimeDataMap>(
-        v->InternalLabel, d->MeanRizivoz(), d->MeanDivTime(), d->MeanDivTimeLower(), d->MeanDivTimeUpper(),
-        d->MeanRizivozLower(), d->MeanRizivozUpper(), d->MeanStdErr()));
+        v->InternalLabel, d->MeanRizIvoz(), d->MeanDivTime(), d->MeanDivTimeLower(), d->MeanDivTimeUpper(),
+        d->MeanRizIvozLower(), d->MeanRizIvozUpper(), d->MeanStdErr()));
   }
 }
 

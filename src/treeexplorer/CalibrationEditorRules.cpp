@@ -156,7 +156,7 @@ bool ImportCalibrationLines(TCalibrations& target, const TStringList& lines, boo
     TCalibrations incoming;
     incoming.SetCalibrationType(host.Kind);
     incoming.SetInfo(host.NumTaxa, host.TreeList);
-    incoming.SetUseRizivozNodeIds(host.UseRizivozNodeIds);
+    incoming.SetUseRizIvozNodeIds(host.UseRizIvozNodeIds);
     incoming.LoadFromStrings(lines, host.FileName);
     // A file of the other kind cannot join this list.
     bool divergence = false, samples = false;

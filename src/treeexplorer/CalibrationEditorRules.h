@@ -55,7 +55,7 @@ std::string AutoFitRefusal(TTreeStyle style);
 // What the import needs of the editor.
 struct TCalibrationImportHost {
   TCalibrationType Kind = ctDivergenceTimes;
-  bool UseRizivozNodeIds = false;
+  bool UseRizIvozNodeIds = false;
   const TTreeList* TreeList = nullptr;
   std::function<int32_t()> NumTaxa;
   // Null without a tree display; then nothing is bound, validated or compared.

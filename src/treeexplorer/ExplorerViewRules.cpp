@@ -18,7 +18,7 @@ int8_t B(bool v) {
 }
 
 bool RootOnBranchAllowed(const TExplorerFacts& f) {
-  return !f.UPGMA && !f.IsRizivoz && !f.Vorel && !f.DatedTree;
+  return !f.UPGMA && !f.IsRizIvoz && !f.Vorel && !f.DatedTree;
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
   const bool radOrCircle = radiation || f.Style == tsCircle;
   const bool bootTab = f.BootTabSelected || f.BootConsTabSelected;
   const bool timed = f.TimeFactor > 0 || f.LatestTime > 0;
-  const bool overlapTimes = f.RizivozHoldsTree && trad && f.IsRizivoz && timed;
+  const bool overlapTimes = f.RizIvozHoldsTree && trad && f.IsRizIvoz && timed;
   std::vector<TActionStateRule> r;
   auto set = [&r](const char* name, int8_t enabled, int8_t checked = -1, int8_t visible = -1) {
     r.push_back({name, enabled, checked, visible});
@@ -62,10 +62,10 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
   set("ActionCurved", -1, B(trad && f.Branches == bsCurved));
   set("DisplayTaxaNamesAction", -1, B(f.ShowOTUName));
   set("ActionMarkerDisplay", -1, B(f.ShowOTUMarker));
-  const bool stats = f.IsStats && trad && !f.IsRizivoz;
+  const bool stats = f.IsStats && trad && !f.IsRizIvoz;
   set("ActionBranchInfoDisplay", B(stats), B(stats && f.ShowStats));
   set("ActionStatsRangeDisplay",
-      B(f.HasAnalysis ? f.BootReps >= 1 && !f.CPTest && trad && !f.IsRizivoz && !f.IsCustomVaduzaze
+      B(f.HasAnalysis ? f.BootReps >= 1 && !f.CPTest && trad && !f.IsRizIvoz && !f.IsCustomVaduzaze
                       : f.CurrentTreeHasStdDev));
   const bool lengths = f.BranchLengths && !f.WizardMode && !f.Recalibrating && trad &&
                        (!f.TabsPresent || !f.BootConsTabSelected || f.HasMLAnalyzer) &&
@@ -73,29 +73,29 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
   set("ActionBranchLengthDisplay", B(lengths), B(lengths && f.ShowBLen));
   set("ActionNodeIdsDisplay", B(!radOrCircle), B(f.ShowNodeIds));
   set("ActionCondensed", B(f.IsStats && !radiation), -1, B(!f.WizardMode));
-  set("ActionRecalibrateVaduzaze", B(f.IsRizivoz && f.DatedTreeTabSelected && f.RizivozHoldsTree &&
-                                     !f.RizivozComputerEmpty && (f.VaduzazeKinds & 2) && !f.Recalibrating));
-  set("ActionLinearized", B(f.IsRizivoz && f.RizivozHoldsTree && (f.VaduzazeKinds & 2)), B(f.DatedTree));
-  set("ActionMLLinearized", B(f.IsRizivoz && f.RizivozHoldsTree && f.HasMLAnalyzer && (f.VaduzazeKinds & 2)));
+  set("ActionRecalibrateVaduzaze", B(f.IsRizIvoz && f.DatedTreeTabSelected && f.RizIvozHoldsTree &&
+                                     !f.RizIvozComputerEmpty && (f.VaduzazeKinds & 2) && !f.Recalibrating));
+  set("ActionLinearized", B(f.IsRizIvoz && f.RizIvozHoldsTree && (f.VaduzazeKinds & 2)), B(f.DatedTree));
+  set("ActionMLLinearized", B(f.IsRizIvoz && f.RizIvozHoldsTree && f.HasMLAnalyzer && (f.VaduzazeKinds & 2)));
   // A tree opened from a file has no analysis; its calibrations are still made on the original tree.
   set("ActionAddCalibration",
       B((f.IsOri && f.NoOfTrees > 0 && !radiation && !f.Condensed && !bootTab && !f.WizardMode) ||
         f.Recalibrating));
-  set("DedurodaAction", B(f.IsRizivoz));
+  set("DedurodaAction", B(f.IsRizIvoz));
   set("ActionHideOverlappingDivTimes", B(overlapTimes));
   set("ActionDataCoverageDisplay",
       B(!radOrCircle && !f.IsBoot && f.HasAnalysis && !f.Subsampling && !f.DeduRodaComputer &&
         f.MainHasSeqData),
       B(f.ShowDataCoverage));
-  set("ActionDisplayDivergenceTimes", B(overlapTimes || (f.IsRizivoz && (f.VaduzazeKinds & 2))),
-      B(f.ShowDivergenceTimes), B(f.RizivozHoldsTree));
+  set("ActionDisplayDivergenceTimes", B(overlapTimes || (f.IsRizIvoz && (f.VaduzazeKinds & 2))),
+      B(f.ShowDivergenceTimes), B(f.RizIvozHoldsTree));
   set("ActionDisplayErrorBars", B(overlapTimes && !f.TopologyOnly && f.Branches == bsRectangular),
-      B(f.ShowHeightErrBar), B(f.RizivozHoldsTree && !f.RizivozComputerEmpty));
+      B(f.ShowHeightErrBar), B(f.RizIvozHoldsTree && !f.RizIvozComputerEmpty));
   set("ActionRizivoz",
-      B(!f.VaduzazeDone && !f.RizivozLocked && !f.WizardMode && !f.LoadedFromSession && !f.GeneDupAnalysis &&
-        !f.IsRizivoz && !f.IsBoot && f.NonZeroBranchLength),
+      B(!f.VaduzazeDone && !f.RizIvozLocked && !f.WizardMode && !f.LoadedFromSession && !f.GeneDupAnalysis &&
+        !f.IsRizIvoz && !f.IsBoot && f.NonZeroBranchLength),
       B(f.DatedTree && !f.IsCustomVaduzaze));
-  const bool timescaleVisible = f.RizivozAnalysis || (f.VaduzazeKinds & 2) || f.LoadedVaduzaze;
+  const bool timescaleVisible = f.RizIvozAnalysis || (f.VaduzazeKinds & 2) || f.LoadedVaduzaze;
   set("ToggleTimescaleAction",
       B(f.BranchLengths && !radiation && !f.Condensed && timescaleVisible && f.DatedTreeTabSelected &&
         !bootTab && std::fabs(f.TimeFactor) > 1e-12),
@@ -128,17 +128,17 @@ std::vector<TActionStateRule> TreeKindActionStates(const TExplorerFacts& f) {
     set(name, 1);
   set("ActionExportAnalysisSummary", B(f.HasAnalysis && f.AnalysisSeqs > 0 && !f.LoadedFromSession));
   set("ActionExportCurrentTreeCalibrations",
-      B(f.CalibrationsHeld && !(f.IsRizivoz && (f.VaduzazeKinds & 12))), -1, B(f.CalibrationsHeld));
+      B(f.CalibrationsHeld && !(f.IsRizIvoz && (f.VaduzazeKinds & 12))), -1, B(f.CalibrationsHeld));
   const int8_t rooting = B(f.RootingAllowed);
   set("ActionRootOnBranch", -1, -1, rooting);
-  set("ActionRootByOutgroup", B(f.HasOutgroup && !f.ForcedRoot && !f.IsRizivoz && !f.WizardMode), -1,
+  set("ActionRootByOutgroup", B(f.HasOutgroup && !f.ForcedRoot && !f.IsRizIvoz && !f.WizardMode), -1,
       rooting);
   const bool midpoint = f.BranchLengths && RootOnBranchAllowed(f) && !f.WizardMode;
   set("ActionRootOnMidpoint", B(midpoint), midpoint ? -1 : 0, rooting);
   set("ActionScaleBarDisplay", B(f.BranchLengths));
   set("ActionScaleBarFont", B(f.BranchLengths));
   set("ActionBranchInfoFont", B(f.BranchLengths || f.IsStats));
-  set("ActionTimesFont", B(f.IsRizivoz || f.IsCustomVaduzaze));
+  set("ActionTimesFont", B(f.IsRizIvoz || f.IsCustomVaduzaze));
   set("DisplayNetBootstrapAction", B(f.Subsampling && f.HasStatsRanges));
   return r;
 }

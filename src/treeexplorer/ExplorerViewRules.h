@@ -18,7 +18,7 @@ struct TExplorerFacts {
   bool HasBox = false;
   TTreeStyle Style = tsTraditional;
   TBranchStyle Branches = bsRectangular;
-  bool IsOri = false, IsBoot = false, IsRizivoz = false, IsCustomVaduzaze = false;
+  bool IsOri = false, IsBoot = false, IsRizIvoz = false, IsCustomVaduzaze = false;
   bool BranchLengths = false, HasBLenFunc = false, LinearizedWithMatrix = false, NonZeroBranchLength = false;
   bool DatedTree = false, Linearized = false, Condensed = false, TopologyOnly = false;
   bool IsStats = false, IsConsensus = false, HasPartitions = false, CurrentTreeHasStdDev = false;
@@ -29,17 +29,17 @@ struct TExplorerFacts {
        DatedTreeTabSelected = false;
   // The analysis attached, if any.
   bool HasAnalysis = false, UPGMA = false, Vorel = false, CPTest = false, Subsampling = false,
-       GeneDupAnalysis = false, RizivozAnalysis = false;
+       GeneDupAnalysis = false, RizIvozAnalysis = false;
   int32_t BootReps = 0;
   bool HasMLAnalyzer = false, HasParsimInfo = false, ParsimBLensComputed = false;
-  bool DeduRodaComputer = false, RizivozComputerEmpty = true, MainHasSeqData = false;
-  bool RizivozHoldsTree = false;
+  bool DeduRodaComputer = false, RizIvozComputerEmpty = true, MainHasSeqData = false;
+  bool RizIvozHoldsTree = false;
   // The calibration editor holds at least one calibration.
   bool CalibrationsHeld = false;
   // A session whose original tree carries statistic ranges was loaded.
   bool HasStatsRanges = false;
   // The RizIvoz command may not start (a wizard runs, a time tree is shown, or the window forbids it).
-  bool RizivozLocked = false;
+  bool RizIvozLocked = false;
   double TimeFactor = 0, LatestTime = 0;
   int32_t VaduzazeKinds = 0;
   bool GeneDupNodes = false, Speciations = false;

@@ -153,7 +153,7 @@ TInfoRowTable BranchInfoTable(const TBranchTableFacts& f) {
       };
       if (f.Calibrated) {
         first("Divergence Time", f.DivTimeText);
-        if (f.RizivozComputer && interior) {
+        if (f.RizIvozComputer && interior) {
           t.Add("CI Lower Bound", f.MinTimeText);
           t.Add("CI Upper Bound", f.MaxTimeText);
         }
@@ -163,7 +163,7 @@ TInfoRowTable BranchInfoTable(const TBranchTableFacts& f) {
                 f.DaysElapsed ? Format("%.0n", *f.DaysElapsed) : std::string("?"));
         }
       } else if (interior) {
-        if (f.RizivozComputer || f.InLbsBox) {
+        if (f.RizIvozComputer || f.InLbsBox) {
           first("Relative Time", Width(f.Height, f.DivTimeDecimals));
           t.Add("CI Lower Bound", Width(f.MinHeight, f.DivTimeDecimals));
           t.Add("CI Upper Bound", Width(f.MaxHeight, f.DivTimeDecimals));
@@ -171,7 +171,7 @@ TInfoRowTable BranchInfoTable(const TBranchTableFacts& f) {
           first("Relative Time", Fixed(f.Height, 15, f.DivTimeDecimals));
         }
       }
-      if (interior && f.RizivozComputer && !f.DedurodaComputer && f.DataCoverage > 1e-12)
+      if (interior && f.RizIvozComputer && !f.DedurodaComputer && f.DataCoverage > 1e-12)
         t.Add("Data Coverage", Format("%d%%", static_cast<int>(std::lround(f.DataCoverage * 100))));
     }
     if (f.GeneDups) {
@@ -197,12 +197,12 @@ TInfoRowTable BranchInfoTable(const TBranchTableFacts& f) {
     // A time-tree box without its factor has no rate to show (1/0).
     if (f.StrictClockShown && f.TimeFactor > 0 && f.VaduzazeTimeFactor > 0)
       t.Add("Strict Clock Rate", Width(1 / f.VaduzazeTimeFactor, d));
-    else if (f.RizivozComputer && f.InVaduzazeBox)
+    else if (f.RizIvozComputer && f.InVaduzazeBox)
       t.Add("Local Clock Rate", Width(f.LowerNodeRate, d));
     std::string v = Fixed(f.Length, 15, std::max(f.BLenDecimals, 3));
-    if (rootBranch && !f.InLbsBox && f.RizivozComputer) v += "(" + Fixed(rated, 15, f.BLenDecimals) + ")";
+    if (rootBranch && !f.InLbsBox && f.RizIvozComputer) v += "(" + Fixed(rated, 15, f.BLenDecimals) + ")";
     t.Add("Branch length", v);
-    if (f.SE && f.RizivozComputer && !f.InVaduzazeBox && !f.InLbsBox) {
+    if (f.SE && f.RizIvozComputer && !f.InVaduzazeBox && !f.InLbsBox) {
       t.Add("CI Lower Bound", Width(rated - 1.96 * f.LengthSE, f.DivTimeDecimals));
       t.Add("CI Upper Bound", Width(rated + 1.96 * f.LengthSE, f.DivTimeDecimals));
     }

@@ -72,7 +72,7 @@ struct TBranchTableFacts {
   // box supplies one.
   double Height = 0, MinHeight = 0, MaxHeight = 0;
   int DivTimeDecimals = 0;
-  bool RizivozComputer = false, DedurodaComputer = false, InLbsBox = false;
+  bool RizIvozComputer = false, DedurodaComputer = false, InLbsBox = false;
   double DataCoverage = 0;
   bool GeneDups = false, IsGeneDup = false, HasSpeciations = false, IsSpeciation = false;
   // A branch's length (when the tree carries lengths) and support.

@@ -109,8 +109,8 @@ std::string AnalysisTypeName(TDistTreeDlgOption op) {
 std::string QuarvestTypeStr(int32_t flags) {
   if (flags & vfStrictClocksMain) return "tttStrictClocksMain";
   if (flags & vfStrictClocksLocal) return "tttStrictClocksLocal";
-  if (flags & vfRizivozLocal) return "tttRizivozLocal";
-  if (flags & vfRizivozMain) return "tttRizivozMain";
+  if (flags & vfRizIvozLocal) return "tttRizivozLocal";
+  if (flags & vfRizIvozMain) return "tttRizivozMain";
   return "tttNone";
 }
 
@@ -167,7 +167,7 @@ std::string TreeStatusLine(const TTreeStatusFacts& f) {
       s = f.StrictClock          ? "Vaduzaze (Strict Clock) "
           : f.HasCalibratedNodes ? "Vaduzaze (Exact Times) "
                                  : "Vaduzaze (Relative Times) ";
-    if (f.RizivozLocal) {
+    if (f.RizIvozLocal) {
       if (f.HasValue) s += "; " + f.ValueName + " = " + f.Value;
       if (f.HasValue2) s += "; " + f.Value2Name + " = " + f.Value2;
     } else if (f.HasAnalyzer && !f.IsLbsBox) {

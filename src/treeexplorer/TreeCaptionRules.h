@@ -25,8 +25,8 @@ std::string AnalysisTypeName(TDistTreeDlgOption operation);
 
 // The vaduzaze flags of a window.
 enum TVaduzazeFlag : int32_t {
-  vfRizivozMain = 1,
-  vfRizivozLocal = 2,
+  vfRizIvozMain = 1,
+  vfRizIvozLocal = 2,
   vfStrictClocksMain = 4,
   vfStrictClocksLocal = 8,
   vfCustomVaduzaze = 16
@@ -50,7 +50,7 @@ struct TTreeStatusFacts {
   bool BootstrapTab = false;
   bool HeightsBox = false;  // the vaduzaze or little-bootstrap box
   bool ShowsDivergenceTimes = false, StrictClock = false, HasCalibratedNodes = false;
-  bool RizivozLocal = false;
+  bool RizIvozLocal = false;
   bool HasAnalyzer = false, IsLbsBox = false, VaduzazeWindow = false, Subsampling = false;
   bool HasValue = false, HasValue2 = false;
   std::string ValueName, Value, Value2Name, Value2, SecondValue;  // SecondValue: the tree's second value

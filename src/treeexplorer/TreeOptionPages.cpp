@@ -131,10 +131,10 @@ double ScaleStep(const std::string& text) {
   return std::max(step, 0.01);
 }
 
-void ForScaleBoxes(TOptionPageWindow& w, const std::function<void(TTreeBox&, bool isRizivoz)>& f) {
-  if (w.Ori && w.Ori->CanShowScale()) f(*w.Ori, w.Ori == w.Rizivoz);
+void ForScaleBoxes(TOptionPageWindow& w, const std::function<void(TTreeBox&, bool isRizIvoz)>& f) {
+  if (w.Ori && w.Ori->CanShowScale()) f(*w.Ori, w.Ori == w.RizIvoz);
   if (w.Boot && w.Boot != w.Ori && w.Boot->CanShowScale()) f(*w.Boot, false);
-  if (w.Rizivoz && w.Rizivoz != w.Ori && w.Rizivoz->CanShowScale()) f(*w.Rizivoz, true);
+  if (w.RizIvoz && w.RizIvoz != w.Ori && w.RizIvoz->CanShowScale()) f(*w.RizIvoz, true);
 }
 
 }  // namespace
@@ -333,8 +333,8 @@ TOptionPageSteps ScalePageSteps(const TTreeBox& b, const TScalePageFacts& f) {
         .Val("tree_options_scale_name_caption_time_scale", b.TimeScaleCaption);
     const double major = std::fabs(b.TimeTick);
     double tmin = 0, tmax = DBL_MAX, tstep = 2.5;
-    if (f.Rizivoz && f.Rizivoz->SamplingTimeMode) {
-      const double tick = std::fabs(f.Rizivoz->TimeTick);
+    if (f.RizIvoz && f.RizIvoz->SamplingTimeMode) {
+      const double tick = std::fabs(f.RizIvoz->TimeTick);
       tstep = tick / 10;
       if (static_cast<float>(tick) - 10 > 1e-12) tstep = std::trunc(tstep);
     } else {
@@ -529,7 +529,7 @@ void ApplyLabelOptions(const std::vector<std::string>& args, TOptionPageWindow& 
     std::vector<TTreeBox*> boxes;
     if (w.Ori) boxes.push_back(w.Ori);
     if (w.Boot && w.Boot != w.Ori) boxes.push_back(w.Boot);
-    if (w.Rizivoz && w.Rizivoz != w.Ori) boxes.push_back(w.Rizivoz);
+    if (w.RizIvoz && w.RizIvoz != w.Ori) boxes.push_back(w.RizIvoz);
     for (TTreeBox* box : boxes) {
       const TTreeFont old = box->OTUFont;
       TNodeAttribList& groups = box->GroupAttribList();
@@ -588,13 +588,13 @@ void ApplyScaleOptions(const std::vector<std::string>& args, TOptionPageWindow& 
   const bool errBars = r.Bool(9);
   UpdateFont(b.ScaleFont, r.Text(10), "failed");
   if (b.CanShowScale()) {
-    ForScaleBoxes(w, [&](TTreeBox& x, bool isRizivoz) {
+    ForScaleBoxes(w, [&](TTreeBox& x, bool isRizIvoz) {
       x.ShowScale = showScale;
       x.ScalePen.Width = lineWidth;
       x.ScaleCaption = caption;
       x.SetScaleText(length);
       x.ScaleTickStep = tick;
-      if (isRizivoz && std::fabs(x.TimeFactor) > 1e-12) {
+      if (isRizIvoz && std::fabs(x.TimeFactor) > 1e-12) {
         x.ShowTimeScale = showTime;
         x.TimeScaleCaption = timeCaption;
         x.SetTimeText(x.SamplingTimeMode && !major.empty() && major[0] != '-' ? "-" + major : major);
@@ -603,10 +603,10 @@ void ApplyScaleOptions(const std::vector<std::string>& args, TOptionPageWindow& 
     });
   }
   b.ShowHeightErrBar = errBars;
-  if (w.Rizivoz) w.Rizivoz->ShowHeightErrBar = errBars;
+  if (w.RizIvoz) w.RizIvoz->ShowHeightErrBar = errBars;
   if (w.CheckAction) w.CheckAction("ActionDisplayErrorBars", b.ShowHeightErrBar);
   if (w.SetLegendFlag)
-    w.SetLegendFlag("DisplayingErrorBars", w.Rizivoz ? w.Rizivoz->ShowHeightErrBar : errBars);
+    w.SetLegendFlag("DisplayingErrorBars", w.RizIvoz ? w.RizIvoz->ShowHeightErrBar : errBars);
 }
 
 // ---- Subtree and group pages ----

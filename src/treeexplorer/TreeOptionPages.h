@@ -55,7 +55,7 @@ struct TScalePageFacts {
   bool TimeAllowed = false;
   bool ErrorBarsAvailable = false;  // the error-bar command is enabled and visible
   // The time tree's box, when the window holds one.
-  const TTreeBox* Rizivoz = nullptr;
+  const TTreeBox* RizIvoz = nullptr;
 };
 
 TOptionPageSteps TreePageSteps(const TTreeBox& box);
@@ -73,7 +73,7 @@ struct TOptionPageWindow {
   TTreeBox* Current = nullptr;
   TTreeBox* Ori = nullptr;
   TTreeBox* Boot = nullptr;     // only when the window shows bootstrap results
-  TTreeBox* Rizivoz = nullptr;  // only when the window holds a time tree
+  TTreeBox* RizIvoz = nullptr;  // only when the window holds a time tree
   // Every box the window-wide setters reach.
   std::vector<TTreeBox*> All;
   // The window's branch line width setter; without one the current box's width is set here.

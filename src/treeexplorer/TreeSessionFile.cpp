@@ -9,7 +9,7 @@
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/VaduzazeBox.h"
@@ -139,7 +139,7 @@ class TIn {
 
 // The computer's reader leaves its nodes unlinked; the stored descendant indices link them again, so that
 // a session read and saved again keeps its node tree. Links that do not make a forest are refused.
-void LinkRizivozNodes(TRizivozComputer& z) {
+void LinkRizIvozNodes(TRizIvozComputer& z) {
   const int32_t count = z.GetNodeCount();
   for (int32_t i = 0; i < count; ++i) {
     TRizIvozTreeNode* p = z.GetNode(i);
@@ -245,10 +245,10 @@ void WriteTreeSession(std::ostream& out, TTreeSessionContent& c) {
   }
   w.WriteInt32(c.Analyzer ? 1 : 0);
   if (c.Analyzer) c.Analyzer->WriteToFile(out, kTreeSessionVersion);
-  if (c.Rizivoz)
-    c.Rizivoz->WriteToFile(w);
+  if (c.RizIvoz)
+    c.RizIvoz->WriteToFile(w);
   else
-    TRizivozComputer().WriteToFile(w);
+    TRizIvozComputer().WriteToFile(w);
   if (!out) throw EKestError("Disk write failure while saving the tree session");
 }
 
@@ -369,10 +369,10 @@ TSessionReadResult ReadTreeSession(std::istream& s, TTreeSessionContent& c, cons
     in.Fresh();
     c.Analyzer = std::move(a);
   }
-  c.Rizivoz = std::make_unique<TRizivozComputer>();
+  c.RizIvoz = std::make_unique<TRizIvozComputer>();
   if (v >= 702) {
-    c.Rizivoz->ReadFromFile(*in, v, wide);
-    LinkRizivozNodes(*c.Rizivoz);
+    c.RizIvoz->ReadFromFile(*in, v, wide);
+    LinkRizIvozNodes(*c.RizIvoz);
   }
   return TSessionReadResult::Ok;
 }

@@ -20,7 +20,7 @@ class TBinaryWriter;
 class TCustomVaduzazeBox;
 class ITreeCanvas;
 class TMLTreeAnalyzer;
-class TRizivozComputer;
+class TRizIvozComputer;
 class TTreeBox;
 
 constexpr int32_t kTreeSessionMagic = 0x53544B23;  // "#KTS"
@@ -43,7 +43,7 @@ struct TTreeSessionContent {
   std::vector<std::string> ParsimonySeqs;             // s bytes (nucleotide) or 4s bytes per taxon
   std::unique_ptr<TAnalysisInfo> Analysis;
   std::unique_ptr<TMLTreeAnalyzer> Analyzer;
-  std::unique_ptr<TRizivozComputer> Rizivoz;  // the window's; a fresh one is written when absent
+  std::unique_ptr<TRizIvozComputer> RizIvoz;  // the window's; a fresh one is written when absent
   // Of the file read; writing always uses the current layout.
   int32_t Version = kTreeSessionVersion;
   bool WideFloats = true;

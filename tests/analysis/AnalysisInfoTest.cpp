@@ -354,7 +354,7 @@ TEST(AnalysisInfo, QueriesOverTaxaTreesAndOperations) {
 
   struct TOp {
     TDistTreeDlgOption Op;
-    bool Rizivoz, AncSeq, Subsampling, SetsSubsampling, PairwiseStyle;
+    bool RizIvoz, AncSeq, Subsampling, SetsSubsampling, PairwiseStyle;
   };
   const TOp ops[] = {{dtdoRizIvozLS, true, false, false, false, false},
                      {dtdoMLInferAncSeqVorel, false, true, false, false, false},
@@ -368,14 +368,14 @@ TEST(AnalysisInfo, QueriesOverTaxaTreesAndOperations) {
   for (const TOp& o : ops) {
     TAnalysisInfo a;
     a.InitialUsrOperation = o.Op;
-    EXPECT_EQ(a.IsRizivozAnalysis(), o.Rizivoz) << DistTreeDlgOptionName(o.Op);
+    EXPECT_EQ(a.IsRizIvozAnalysis(), o.RizIvoz) << DistTreeDlgOptionName(o.Op);
     EXPECT_EQ(a.IsAncSeqOperation(), o.AncSeq) << DistTreeDlgOptionName(o.Op);
     EXPECT_EQ(a.IsSubsamplingOperation(), o.Subsampling) << DistTreeDlgOptionName(o.Op);
     EXPECT_EQ(a.IsSubsampling, o.SetsSubsampling) << DistTreeDlgOptionName(o.Op);
     EXPECT_EQ(a.IsPairwiseStyleAnalysis(), o.PairwiseStyle) << DistTreeDlgOptionName(o.Op);
   }
   TAnalysisInfo byRequest(new TProcessPack({ppInfer, ppRidtLs}), dtdoMLTree);
-  EXPECT_TRUE(byRequest.IsRizivozAnalysis());
+  EXPECT_TRUE(byRequest.IsRizIvozAnalysis());
 }
 
 TEST(AnalysisInfo, SequencesFocalTaxonAndSpeciesTree) {

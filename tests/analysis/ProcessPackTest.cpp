@@ -36,7 +36,7 @@ TEST(ProcessTypes, OrdinalsAndNamesStayFixed) {
   EXPECT_EQ(dtdoOLSComputeUserTreeBLens, 39);
   EXPECT_EQ(dtdoUnknown, 49);
   EXPECT_EQ(dtdoRidtLS, 59);
-  EXPECT_EQ(dtdoRizivozCalibrations, 70);
+  EXPECT_EQ(dtdoRizIvozCalibrations, 70);
   EXPECT_EQ(DistTreeDlgOptionCount, 71);
   EXPECT_EQ(DistTreeDlgOptionName(dtdoMLIQTree), "dtdoMLIQTree");
 

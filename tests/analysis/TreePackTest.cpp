@@ -56,7 +56,7 @@ TEST(TreePackLoad, MethodAndCodesByOperation) {
       {dtdoGeneDupInference, {}},
       {dtdoRizIvozBLens, {}},
       {dtdoMPPredictLivingSeq, {}},
-      {dtdoRizivozCalibrations, {}},
+      {dtdoRizIvozCalibrations, {}},
       {dtdoTajimaClockTest, {}},
   };
   // Settings that would add codes: an operation without a tree method ignores them all.

@@ -91,7 +91,7 @@ TEST(AnalysisCodes, DivergenceTimeFamilies) {
       {dtdoRidtLS, false, true, false, false},
       {dtdoRidtBlens, false, true, true, false},
       {dtdoMLTree, false, false, false, false},
-      {dtdoRizivozCalibrations, false, false, false, false},
+      {dtdoRizIvozCalibrations, false, false, false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsMLTimingOperation(c.op), c.mlTiming) << c.op;

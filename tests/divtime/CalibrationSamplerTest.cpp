@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/KestErrors.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "support/TestSupport.h"
 #include "tree/CalibrationDensity.h"
 #include "tree/Calibrations.h"
@@ -167,11 +167,11 @@ TEST(CalibrationSampler, ASecondSamplingOnTheSameRecordsKeepsTheirNodes) {
     SCOPED_TRACE(round);
     ASSERT_TRUE(s.Tree().ResolveCalibrationNodes(s.Calibrations));
     expectNodes("tree");
-    TRizivozComputer computer;
+    TRizIvozComputer computer;
     ASSERT_TRUE(computer.ComputeCalibratedRizIvozWithNodeIds(s.Tree(), s.Calibrations));
     expectNodes("dating");
     for (int i = 0; i < s.Calibrations.Count(); ++i)
-      EXPECT_EQ(s.Calibrations.GetCalibration(i)->RizivozNodeId, s.Mrca(pairs[i].A, pairs[i].B));
+      EXPECT_EQ(s.Calibrations.GetCalibration(i)->RizIvozNodeId, s.Mrca(pairs[i].A, pairs[i].B));
     TCalibrationDensitySampler sampler(s.Calibrations, s.Tree(), s.Names, true);
     sampler.Seed = 5;
     sampler.NumSamples = 20;
@@ -196,7 +196,7 @@ TEST(CalibrationSampler, ADatingRunOnTheNodesOfAnEarlierOneEqualsAFreshRun) {
     maxs[a] = w.AMax;
     mins[b] = w.BMin;
     maxs[b] = w.BMax;
-    TRizivozComputer fresh, reused;
+    TRizIvozComputer fresh, reused;
     fresh.IsDeduRoda = reused.IsDeduRoda = true;
     reused.Nodes = std::move(carried);
     ASSERT_TRUE(fresh.AnchorRizIvozBLens(s.Tree(), mins, 20.0, maxs));

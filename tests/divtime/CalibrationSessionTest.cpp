@@ -72,7 +72,7 @@ void Read(TCalibrations& list, const std::string& bytes, int32_t version, int32_
 TEST(CalibrationSession, CurrentVersionKeepsEveryField) {
   TCalibrations list;
   list.CalibrationType = ctDivergenceTimes;
-  list.UseRizivozNodeIds = true;
+  list.UseRizIvozNodeIds = true;
   auto a = std::make_unique<TCalibrationTime>(false);
   a->TaxonA = "a";
   a->TaxonB = "b";
@@ -105,7 +105,7 @@ TEST(CalibrationSession, CurrentVersionKeepsEveryField) {
   TCalibrations back;
   Read(back, s.str(), kCurrent, 2);
   ASSERT_EQ(back.Count(), 2);
-  EXPECT_TRUE(back.UseRizivozNodeIds);
+  EXPECT_TRUE(back.UseRizIvozNodeIds);
   EXPECT_TRUE(back.IsValidated);
   const TCalibrationTime& r = *back.GetCalibration(0);
   EXPECT_EQ(r.CalibrationId, 3);
@@ -212,7 +212,7 @@ TEST(CalibrationSession, DamagedSectionsLeaveTheListAsItWas) {
   };
   for (const Case& c : cases) {
     TCalibrations list;
-    list.UseRizivozNodeIds = true;
+    list.UseRizIvozNodeIds = true;
     auto kept = std::make_unique<TCalibrationTime>(false);
     kept->MrcaName = "kept";
     list.Add(std::move(kept));
@@ -230,7 +230,7 @@ TEST(CalibrationSession, DamagedSectionsLeaveTheListAsItWas) {
     }
     ASSERT_EQ(list.Count(), 1) << c.message;
     EXPECT_EQ(list.GetCalibration(0)->MrcaName, "kept");
-    EXPECT_TRUE(list.UseRizivozNodeIds);
+    EXPECT_TRUE(list.UseRizIvozNodeIds);
   }
 }
 

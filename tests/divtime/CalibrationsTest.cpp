@@ -278,7 +278,7 @@ TEST(Calibrations, PerNodeArrays) {
   auto root = std::make_unique<TIngroupRootCalibration>();
   root->SetMinTime(11);
   list.Add(std::move(root));
-  list.GetCalibration(1)->RizivozNodeId = 5;
+  list.GetCalibration(1)->RizIvozNodeId = 5;
   TArrayOfExt lo, hi;
   list.GetCalibration(3)->IsSelected = false;
   list.GetMinMaxTimesArrays(lo, hi, 4, false, nullptr, true);
@@ -388,14 +388,14 @@ TEST(Calibrations, AssignMakesPlainRecords) {
   group->SetMrcaName("grp");
   group->SetMinTime(5);
   src.Add(std::move(group));
-  src.UseRizivozNodeIds = true;
+  src.UseRizIvozNodeIds = true;
   TCalibrations copy;
   copy.Assign(src);
   ASSERT_EQ(copy.Count(), 1);
   EXPECT_FALSE(dynamic_cast<TGroupCalibrationTime*>(copy.GetCalibration(0)));
   EXPECT_EQ(copy.GetCalibration(0)->GetMrcaName(), "grp");
   EXPECT_EQ(copy.GetCalibration(0)->GetMinTime(), 5);
-  EXPECT_TRUE(copy.UseRizivozNodeIds);
+  EXPECT_TRUE(copy.UseRizIvozNodeIds);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(IdenticalSeqs, TheQuestionNamesTheFirstPairAndOnlyYesGoesOn) {
   for (int answer : {mrYes, mrNo, mrCancel}) {
     TUI ui;
     ui.Recording.QueueAnswer(answer);
-    TCheckAbortRizivoz check(false);
+    TCheckAbortRizIvoz check(false);
     EXPECT_EQ(check.CheckML(same, names, nullptr), answer != mrYes);
     const auto log = ui.Recording.Log();
     ASSERT_EQ(log.size(), 1u);
@@ -74,7 +74,7 @@ TEST(IdenticalSeqs, TheQuestionNamesTheFirstPairAndOnlyYesGoesOn) {
         "negatively affect the Rizivoz calculation. Do you want to continue anyway?");
   }
   TUI ui;
-  TCheckAbortRizivoz check(false);
+  TCheckAbortRizIvoz check(false);
   EXPECT_FALSE(check.CheckLS(Blocks(List({"AACCGT", "ACACGT"})), names, nullptr, 6));
   EXPECT_TRUE(ui.Recording.Log().empty());
 }

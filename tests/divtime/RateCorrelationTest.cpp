@@ -5,10 +5,10 @@
 #include <cmath>
 #include <sstream>
 
-#include "RizivozSupport.h"
+#include "RizIvozSupport.h"
 #include "core/KestErrors.h"
 #include "divtime/CorrelationTest.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 
 namespace kest {
 namespace {
@@ -91,7 +91,7 @@ TEST(RateCorrelation, ZeroParentChildCorrelationLeavesTheDecays) {
 TEST(RateCorrelation, PairListsFollowTheTree) {
   auto t = test::ReadRizTree(
       "((((A:0.1,B:0.3):0.2,(C:0.2,D:0.2):0.1):0.3,((E:0.1,F:0.5):0.2,G:0.4):0.2):0.1,OUT:1.5);");
-  TRizivozComputer rc;
+  TRizIvozComputer rc;
   ASSERT_TRUE(rc.ComputeRizIvozBLens(*t.Tree, 20));
   TDeduRodaDataList sisters, ancestors, grand, great;
   rc.CollectDeduRodaPairs(sisters, ancestors, grand, great);
@@ -105,7 +105,7 @@ TEST(RateCorrelation, PairListsFollowTheTree) {
   auto test = rc.ComputeDeduRoda(*t.Tree, false, 20);
   EXPECT_EQ(test->RhoSisters, sisters.SpearmanRho());
   EXPECT_FALSE(rc.ComputeDeduRodaOnResult(20) == nullptr);
-  TRizivozComputer empty;
+  TRizIvozComputer empty;
   EXPECT_THROW(empty.ComputeDeduRodaOnResult(20), EKestError);
 }
 

@@ -19,7 +19,7 @@
 #include "distance/DistSequences.h"
 #include "divtime/CalibrationSampler.h"
 #include "divtime/CorrelationTest.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "support/TestSupport.h"
 #include "tree/CalibrationDensity.h"
 #include "tree/Calibrations.h"
@@ -69,7 +69,7 @@ TEST(RizIvozBLenThread, RelativeTimesAreTheComputersOnTheGivenTree) {
   EXPECT_FALSE(thread.IsCancelled());
   EXPECT_EQ(thread.ProgressPercent, 100);
   const TAnalysisInfo& info = *thread.Info;
-  TRizivozComputer peer;
+  TRizIvozComputer peer;
   peer.IsDeduRoda = true;
   TStringList lines, labels;
   ASSERT_TRUE(peer.ComputeRizIvozBLensAndExport(*given, lines, names, &labels, 20.0));
@@ -110,7 +110,7 @@ TEST(RizIvozBLenThread, ADensityIsSampledBeforeTheCalibratedRun) {
   ASSERT_EQ(thread.ExceptionName, "none") << thread.ExceptionMessage;
   ASSERT_TRUE(thread.Sampler);
   EXPECT_NEAR(cal.GetMinTime(), 100 - 13.86, 0.6);
-  TRizivozComputer peer;
+  TRizIvozComputer peer;
   peer.IsDeduRoda = true;
   TStringList lines;
   ASSERT_TRUE(peer.ComputeCalibratedRizIvozBLens(*given, lines, names, calibrations, 20.0));
@@ -128,7 +128,7 @@ TEST(DeduRodaBlenThread, ScoresTheGivenTreeAndKeepsAFailuresCause) {
     thread.WaitFor();
     EXPECT_EQ(thread.ExceptionName, "");
     ASSERT_TRUE(thread.DeduRodaResult);
-    TRizivozComputer peer;
+    TRizIvozComputer peer;
     const auto expected = peer.ComputeDeduRoda(*given, true, 20.0);
     ASSERT_TRUE(expected);
     EXPECT_EQ(thread.DeduRodaResult->CorrScore, expected->CorrScore);
@@ -293,7 +293,7 @@ TEST(RizIvozLSThread, TheFittedLengthsAreTheLeastSquaresOnesAndTheTimesTheComput
   EXPECT_DOUBLE_EQ(info->MyDistMat[5][2], info->MyOriDistMat[5][2]);
   EXPECT_GT(info->MyOriDistMat[5][2], 0);
   // The dated tree is the computer's on the fitted tree rooted on its outgroup.
-  TRizivozComputer peer;
+  TRizIvozComputer peer;
   TStringList lines, labels;
   ASSERT_TRUE(peer.ComputeRizIvozBLensAndExport(ols, lines, names, &labels, 20.0));
   ASSERT_TRUE(info->MyNodeTimesLines);

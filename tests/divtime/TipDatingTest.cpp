@@ -5,8 +5,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "RizivozSupport.h"
-#include "divtime/RizivozComputer.h"
+#include "RizIvozSupport.h"
+#include "divtime/RizIvozComputer.h"
 
 namespace kest {
 namespace {
@@ -46,7 +46,7 @@ std::vector<std::vector<std::string>> ReadWords(const std::string& file) {
   return rows;
 }
 
-TEST(RizivozTipDating, DatesRegressionAndClockMatchThePeers) {
+TEST(RizIvozTipDating, DatesRegressionAndClockMatchThePeers) {
   const auto trees = ReadDatedTrees();
   const auto lm = ReadWords("divtime/lm_tipdated.txt");
   const auto treetime = ReadWords("divtime/treetime_tipdated.txt");
@@ -59,7 +59,7 @@ TEST(RizivozTipDating, DatesRegressionAndClockMatchThePeers) {
     TArrayOfExt times(static_cast<size_t>(t.Names.Count()), 0.0);
     for (int i = 0; i < t.Names.Count(); ++i)
       if (d.TipDates.count(t.Names[i])) times[static_cast<size_t>(i)] = d.TipDates.at(t.Names[i]);
-    TRizivozComputer rc;
+    TRizIvozComputer rc;
     ASSERT_TRUE(rc.ComputeRizIvozTree(*t.Tree, times, 20, &t.Names)) << rc.Log.Text();
     EXPECT_TRUE(rc.IsTipDated);
     EXPECT_LT(rc.TimeFactor, 0);
@@ -76,10 +76,10 @@ TEST(RizivozTipDating, DatesRegressionAndClockMatchThePeers) {
   }
 }
 
-TEST(RizivozTipDating, EqualSamplingTimesKeepContemporaneousTips) {
+TEST(RizIvozTipDating, EqualSamplingTimesKeepContemporaneousTips) {
   auto t = test::ReadRizTree("(((A:0.1,B:0.2):0.1,C:0.3):0.05,OUT:0.5);");
   TArrayOfExt times{2010, 2010, 2010, 0};
-  TRizivozComputer rc;
+  TRizIvozComputer rc;
   ASSERT_TRUE(rc.ComputeRizIvozTree(*t.Tree, times, 20, &t.Names));
   // The mean distance from the ingroup root (the root's branches sit on the outgroup side).
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(rc.GetNode(i)->rtd0(), (0.2 + 0.3 + 0.3) / 3, 1e-12);

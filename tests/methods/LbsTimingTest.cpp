@@ -14,7 +14,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "methods/LittleBootstrapMLThread.h"
 #include "methods/LittleBootstrapsVaduzaze.h"
 #include "methods/RizIvozMLThreads.h"
@@ -78,7 +78,7 @@ bool InOutgroup(const std::string& clade) {
 }
 
 // Clade key -> node index of a computer's work tree, ingroup clades only.
-std::map<std::string, int32_t> IngroupNodes(const TRizivozComputer& c, const TStringList& names) {
+std::map<std::string, int32_t> IngroupNodes(const TRizIvozComputer& c, const TStringList& names) {
   std::map<std::string, int32_t> nodes;
   const int32_t n = c.WorkTree->NoOfOTUs();
   for (int32_t k = n; k < 2 * n - 1; ++k) {
@@ -116,8 +116,8 @@ TEST(LbsTiming, MeanLengthsAndReplicatesDateInsideTheFullDataIntervals) {
   reference.WaitFor();
   ASSERT_TRUE(reference.Success()) << reference.GetMessagesText();
   ASSERT_TRUE(full.Info.MyMLAnalyzer && full.Info.MyMLAnalyzer->MLTree &&
-              full.Info.MyMLAnalyzer->MLTree->RizivozComputer);
-  const TRizivozComputer& peer = *full.Info.MyMLAnalyzer->MLTree->RizivozComputer;
+              full.Info.MyMLAnalyzer->MLTree->RizIvozComputer);
+  const TRizIvozComputer& peer = *full.Info.MyMLAnalyzer->MLTree->RizIvozComputer;
   const auto peerNodes = IngroupNodes(peer, full.Names);
   ASSERT_EQ(peerNodes.size(), 5u);
 
@@ -151,7 +151,7 @@ TEST(LbsTiming, MeanLengthsAndReplicatesDateInsideTheFullDataIntervals) {
   ASSERT_TRUE(info.MyRizIvozComputer.get());
   ASSERT_TRUE(info.MyNodeTimesLines && info.MyNodeTimesLines->Count() > 0);
   ASSERT_TRUE(info.NexusExport && info.NexusExport->Count() > 0);
-  const TRizivozComputer& dated = *info.MyRizIvozComputer.get();
+  const TRizIvozComputer& dated = *info.MyRizIvozComputer.get();
   const auto datedNodes = IngroupNodes(dated, run.Names);
   ASSERT_EQ(datedNodes.size(), 5u);
   for (const auto& [clade, k] : datedNodes) {

@@ -810,7 +810,7 @@ TEST(LittleBootstrapML, EveryOptionAdaptiveSubsamplesAsThePatternsAllow) {
     std::string sentence;
     TSubsamplingCaption::GetCaption(run.Info, sentence);
     const std::string branchLengths =
-        TRizivozCaption(run.Info, TCaptionTreeBox{}, nullptr, {}).GenerateCaption();
+        TRizIvozCaption(run.Info, TCaptionTreeBox{}, nullptr, {}).GenerateCaption();
     if (c.Full) {
       EXPECT_EQ(sentence, "");
       EXPECT_NE(branchLengths.find(

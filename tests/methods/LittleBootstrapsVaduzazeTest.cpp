@@ -9,7 +9,7 @@
 
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "methods/LittleBootstrapsVaduzaze.h"
 #include "tree/Calibrations.h"
 #include "tree/SimpleTreeDataAdapter.h"
@@ -87,7 +87,7 @@ TEST(LittleBootstrapsVaduzaze, MeanTimesLieInTheirIntervalsAndInTheFullDataRun) 
   // The clades' true ages lie in the intervals; a full-data run on one noisy copy of the tree has its own
   // intervals, which hold the pooled times.
   auto noisy = std::move(Replicates(1, 1, 99, [](int, int) { return kReference; })[0]);
-  TRizivozComputer full;
+  TRizIvozComputer full;
   ASSERT_NE(full.ComputeRizIvozBLens((*noisy)[0], 20), nullptr);
   const std::map<std::vector<int>, double> truth{
       {{1, 2}, 1}, {{4, 5}, 0.5}, {{3, 4, 5}, 1.5}, {{1, 2, 3, 4, 5}, 2}};

@@ -11,9 +11,9 @@ namespace kest {
 namespace {
 
 void AddRun(TNodeTimeData& d, Extended t, Extended lo, Extended hi) {
-  d.Rizivozs.Add(t);
-  d.RizivozLowers.Add(lo);
-  d.RizivozUppers.Add(hi);
+  d.RizIvozs.Add(t);
+  d.RizIvozLowers.Add(lo);
+  d.RizIvozUppers.Add(hi);
   d.StdErrs.Add(0.1);
 }
 
@@ -28,19 +28,19 @@ std::string ErrorOf(TMultiSampleNodeTimeData& m) {
 
 TEST(NodeTimeData, SpreadsOfOneSample) {
   TNodeTimeData d("n");
-  EXPECT_FALSE(d.UpperRizivozSpread(true).HasData);
+  EXPECT_FALSE(d.UpperRizIvozSpread(true).HasData);
   AddRun(d, 10, 9, 11);
   AddRun(d, 10, 11, 13);  // a lower bound above its time counts as no distance
-  const TTimeSpread up = d.UpperRizivozSpread(true);
+  const TTimeSpread up = d.UpperRizIvozSpread(true);
   EXPECT_TRUE(up.HasData);
   EXPECT_DOUBLE_EQ(up.Centre, 2);
   EXPECT_DOUBLE_EQ(up.Spread, std::sqrt(2.0));
-  const TTimeSpread down = d.LowerRizivozSpread(true);
+  const TTimeSpread down = d.LowerRizIvozSpread(true);
   EXPECT_DOUBLE_EQ(down.Centre, 0.5);
   EXPECT_DOUBLE_EQ(down.Spread, std::sqrt(0.5));
   AddRun(d, 10, 9, 17);
-  EXPECT_DOUBLE_EQ(d.UpperRizivozSpread(false).Centre, 3);
-  EXPECT_DOUBLE_EQ(d.MeanRizivozUpper(), (11 + 13 + 17) / 3.0);
+  EXPECT_DOUBLE_EQ(d.UpperRizIvozSpread(false).Centre, 3);
+  EXPECT_DOUBLE_EQ(d.MeanRizIvozUpper(), (11 + 13 + 17) / 3.0);
   EXPECT_EQ(d.MeanDivTime(), 0);
   d.DivTimes.Add(100);
   d.DivTimeLowers.Add(101);
@@ -51,9 +51,9 @@ TEST(NodeTimeData, CombinedIntervals) {
   // Upper centres 1, 2, 3 with no spread: w = 2, s = 0.
   TMultiSampleNodeTimeData m(3, "node");
   for (int k = 0; k < 3; ++k) AddRun(*m.GetSample(k), 10, 10 - (k + 1), 10 + (k + 1));
-  EXPECT_DOUBLE_EQ(m.GetRizivozUpper(), 12);
-  EXPECT_DOUBLE_EQ(m.GetRizivoz(), 10);
-  EXPECT_DOUBLE_EQ(m.GetRizivozLower(), 8);
+  EXPECT_DOUBLE_EQ(m.GetRizIvozUpper(), 12);
+  EXPECT_DOUBLE_EQ(m.GetRizIvoz(), 10);
+  EXPECT_DOUBLE_EQ(m.GetRizIvozLower(), 8);
   EXPECT_DOUBLE_EQ(m.GetStdErr(), 0.1);
   EXPECT_TRUE(m.IsFinalized);
   EXPECT_EQ(m.GetSample(3), nullptr);
@@ -62,7 +62,7 @@ TEST(NodeTimeData, CombinedIntervals) {
   TMultiSampleNodeTimeData spread(1, "node");
   AddRun(*spread.GetSample(0), 10, 9, 11);
   AddRun(*spread.GetSample(0), 10, 9, 13);
-  EXPECT_DOUBLE_EQ(spread.GetRizivozUpper(), 10 + 2 + std::sqrt(2.0) * 2 / 2);
+  EXPECT_DOUBLE_EQ(spread.GetRizIvozUpper(), 10 + 2 + std::sqrt(2.0) * 2 / 2);
 
   // Identical samples give their common interval.
   TMultiSampleNodeTimeData same(4, "node");
@@ -73,24 +73,24 @@ TEST(NodeTimeData, CombinedIntervals) {
     same.GetSample(k)->DivTimeUppers.Add(40);
   }
   same.HasDivTimes = true;
-  EXPECT_NEAR(same.GetRizivozUpper(), 0.15, 1e-12);
-  EXPECT_NEAR(same.GetRizivozLower(), 0.07, 1e-7);
-  EXPECT_LE(same.GetRizivozLower(), same.GetRizivoz());
+  EXPECT_NEAR(same.GetRizIvozUpper(), 0.15, 1e-12);
+  EXPECT_NEAR(same.GetRizIvozLower(), 0.07, 1e-7);
+  EXPECT_LE(same.GetRizIvozLower(), same.GetRizIvoz());
   EXPECT_DOUBLE_EQ(same.GetDivTime(), 30);
   EXPECT_DOUBLE_EQ(same.GetDivTimeUpper(), 40);
   EXPECT_DOUBLE_EQ(same.GetDivTimeLower(), 25);
 
   TMultiSampleNodeTimeData empty(2, "node");
   EXPECT_EQ(ErrorOf(empty), "");
-  EXPECT_EQ(empty.RizivozUpper, 0);
-  EXPECT_EQ(empty.RizivozLower, 0);
-  EXPECT_EQ(empty.Rizivoz, 0);
+  EXPECT_EQ(empty.RizIvozUpper, 0);
+  EXPECT_EQ(empty.RizIvozLower, 0);
+  EXPECT_EQ(empty.RizIvoz, 0);
 
   // Zero width: the bounds are the time itself.
   TMultiSampleNodeTimeData flat(2, "node");
   for (int k = 0; k < 2; ++k) AddRun(*flat.GetSample(k), 5, 5, 5);
-  EXPECT_EQ(flat.GetRizivozUpper(), 5);
-  EXPECT_EQ(flat.GetRizivozLower(), 5);
+  EXPECT_EQ(flat.GetRizIvozUpper(), 5);
+  EXPECT_EQ(flat.GetRizIvozLower(), 5);
 }
 
 TEST(NodeTimeData, BoundsOnTheWrongSideFail) {
@@ -118,7 +118,7 @@ TEST(NodeTimeData, ResetKeepsLabelAndNode) {
   EXPECT_EQ(m.NumSamples, 3);
   EXPECT_EQ(m.GetSample(2)->Label, "clade");
   EXPECT_EQ(m.GetSample(2)->NodeId, 7);
-  EXPECT_EQ(m.GetSample(0)->Rizivozs.Count(), 0);
+  EXPECT_EQ(m.GetSample(0)->RizIvozs.Count(), 0);
 }
 
 TEST(NodeTimeData, SessionRecord) {
@@ -146,15 +146,15 @@ TEST(NodeTimeData, SessionRecord) {
   TBinaryReader reader(in);
   TMultiSampleNodeTimeData back(0, "");
   back.ReadFromSession(reader, true);
-  EXPECT_EQ(back.Rizivoz, m.Rizivoz);
-  EXPECT_EQ(back.RizivozUpper, m.RizivozUpper);
-  EXPECT_EQ(back.RizivozLower, m.RizivozLower);
+  EXPECT_EQ(back.RizIvoz, m.RizIvoz);
+  EXPECT_EQ(back.RizIvozUpper, m.RizIvozUpper);
+  EXPECT_EQ(back.RizIvozLower, m.RizIvozLower);
   EXPECT_EQ(back.StdErr, m.StdErr);
   EXPECT_TRUE(back.IsFinalized);
   EXPECT_EQ(back.NodeId, 12);
   EXPECT_EQ(back.NumSamples, 2);
   EXPECT_EQ(back.Label, "crown");
-  EXPECT_EQ(back.GetRizivoz(), m.Rizivoz);
+  EXPECT_EQ(back.GetRizIvoz(), m.RizIvoz);
 
   // Older sessions hold 8-byte reals.
   std::ostringstream old;
@@ -168,7 +168,7 @@ TEST(NodeTimeData, SessionRecord) {
   std::istringstream oldIn(old.str());
   TBinaryReader r(oldIn);
   back.ReadFromSession(r, false);
-  EXPECT_EQ(back.Rizivoz, 0.5);
+  EXPECT_EQ(back.RizIvoz, 0.5);
   EXPECT_EQ(back.StdErr, 6.5);
   EXPECT_EQ(back.Label, "x");
 

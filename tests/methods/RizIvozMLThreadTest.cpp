@@ -18,7 +18,7 @@
 #include "core/PascalRtl.h"
 #include "divtime/CalibrationSampler.h"
 #include "divtime/CorrelationTest.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "ml/MLSeqData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
@@ -168,7 +168,7 @@ TEST(RizIvozMLThread, RelativeTimesAreTheComputersOnTheFittedTreeAndFollowTheTru
   EXPECT_EQ(info.LogLikelihoodWithoutClock, FloatToStrF(models[1].LnL, ffFixed, 12, 3));
   EXPECT_EQ(info.LogLikelihoodWithClock, FloatToStrF(models[0].LnL, ffFixed, 12, 3));
 
-  TRizivozComputer peer;
+  TRizIvozComputer peer;
   TStringList lines, noLabels;
   ASSERT_TRUE(peer.ComputeRizIvozBLensAndExport(ml, lines, run.Names, &noLabels, 20.0));
   ASSERT_TRUE(info.MyNodeTimesLines);
@@ -205,7 +205,7 @@ TEST(RizIvozMLThread, TipDatesGiveTheSampleTimeTable) {
   run.Run(thread);
   ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
   const TTreeData& ml = (*run.Info.MyOriTreeList)[1];
-  TRizivozComputer peer;
+  TRizIvozComputer peer;
   ASSERT_TRUE(peer.ComputeRizIvozTree(ml, thread.SampleTimes, 20.0, &run.Names));
   TStringList lines, noLabels;
   peer.GenerateNodeTimesTable(lines, run.Names, &noLabels, thread.SampleTimes);
@@ -247,10 +247,10 @@ TEST(RizIvozMLThread, AnchoredTimesFollowTheSampledBoundsOfADensity) {
   EXPECT_EQ(thread.MinTimes[static_cast<size_t>(root)], cal.GetMinTime());
   EXPECT_EQ(thread.MaxTimes[static_cast<size_t>(root)], cal.GetMaxTime());
   EXPECT_EQ(thread.LaunchMinTimes, launchMin);
-  const TRizivozComputer& used = *run.Info.MyMLAnalyzer->MLTree->RizivozComputer;
+  const TRizIvozComputer& used = *run.Info.MyMLAnalyzer->MLTree->RizIvozComputer;
   EXPECT_NEAR(used.GetDivTime(root), (cal.GetMinTime() + cal.GetMaxTime()) / 2, 1e-9);
 
-  TRizivozComputer peer;
+  TRizIvozComputer peer;
   ASSERT_TRUE(peer.AnchorRizIvozBLens((*run.Info.MyOriTreeList)[1], thread.MinTimes, 20.0, thread.MaxTimes));
   TStringList lines, noLabels;
   peer.GenerateCalibratedNodeTimesTable(lines, run.Names, &noLabels, launchMin, launchMax);
@@ -264,7 +264,7 @@ TEST(RizIvozMLThread, DeduRodaScoresTheFittedTree) {
   run.Run(thread);
   ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
   ASSERT_TRUE(thread.DeduRodaResult);
-  TRizivozComputer peer;
+  TRizIvozComputer peer;
   const auto expected = peer.ComputeDeduRoda((*run.Info.MyOriTreeList)[0], true, 20.0);
   ASSERT_TRUE(expected);
   EXPECT_EQ(thread.DeduRodaResult->CorrScore, expected->CorrScore);

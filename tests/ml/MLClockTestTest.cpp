@@ -20,7 +20,7 @@
 #include "core/NumberUtils.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/HKYModel.h"
@@ -276,7 +276,7 @@ TEST(MLTreeRizIvozHandOver, WithoutReoptimisationTheTreeTakesTheComputersHeights
   auto a = FittedSim12();
   TTreeData fitted(12, true, true, false);
   a->MLTree->GetTreeData(fitted);
-  TRizivozComputer peer;
+  TRizIvozComputer peer;
   auto expected = peer.ComputeRizIvozBLens(fitted, 20.0);
   ASSERT_TRUE(expected);
 
@@ -288,7 +288,7 @@ TEST(MLTreeRizIvozHandOver, WithoutReoptimisationTheTreeTakesTheComputersHeights
     EXPECT_EQ(tree.GetNode(k).des1, expected->GetNode(k).des1);
     EXPECT_EQ(tree.GetNode(k).des2, expected->GetNode(k).des2);
   }
-  const TRizivozComputer& c = *a->MLTree->RizivozComputer;
+  const TRizIvozComputer& c = *a->MLTree->RizIvozComputer;
   for (int32_t i = 0; i < 23; ++i) {
     const TRizIvozTreeNode* v = c.GetNode(i);
     if (!v->anc) continue;
@@ -368,7 +368,7 @@ TEST(MLTreeRizIvozHandOver, AFailedRunRaisesWithTheLogAndRestoresTheOutgroupFlag
   TTreeData tree(12, true, false, false);
   a->MLTree->GetTreeData(tree);
   a->SampleTimes.assign(11, 2000.0);  // one taxon short
-  a->MLTree->RizivozComputer->RerootOnOutgroup = false;
+  a->MLTree->RizIvozComputer->RerootOnOutgroup = false;
   try {
     a->ComputeRizIvozs(tree, Sim12().Names, 20.0);
     ADD_FAILURE() << "no error";
@@ -377,7 +377,7 @@ TEST(MLTreeRizIvozHandOver, AFailedRunRaisesWithTheLogAndRestoresTheOutgroupFlag
               0u)
         << e.what();
   }
-  EXPECT_TRUE(a->MLTree->RizivozComputer->RerootOnOutgroup);
+  EXPECT_TRUE(a->MLTree->RizIvozComputer->RerootOnOutgroup);
 }
 
 }  // namespace ml_clock_test_test

@@ -11,7 +11,7 @@
 #include "analysis/AnalysisSummary.h"
 #include "core/PascalRtl.h"
 #include "divtime/CorrelationTest.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "results/MatrixExport.h"
@@ -65,7 +65,7 @@ std::unique_ptr<TCorrelationTest> ClockTreeTest() {
   std::getline(in, newick);
   TTreeList list;
   EXPECT_TRUE(list.ImportFromNewick(newick, nullptr));
-  TRizivozComputer c;
+  TRizIvozComputer c;
   c.IsDeduRoda = true;
   return c.ComputeDeduRoda(list[0], true, 20);
 }

@@ -181,7 +181,7 @@ TEST(TreeCaptions, WorkedLegends) {
          auto own = std::make_unique<TTreePack>();
          own->AddType(ttML);
          std::swap(own, a.MyTreePack);
-         const std::string text = TRizivozCaption(a, box, a.MyMLAnalyzer.get(), {}).GenerateCaption();
+         const std::string text = TRizIvozCaption(a, box, a.MyMLAnalyzer.get(), {}).GenerateCaption();
          std::swap(own, a.MyTreePack);
          return text;
        },
@@ -197,7 +197,7 @@ TEST(TreeCaptions, WorkedLegends) {
       {"RizIvoz: given branch lengths",
        [] {
          auto a = Info(dtdoRizIvozBLens, {gdOneNuc, gdTamuraNei}, {});
-         return TRizivozCaption(*a, TCaptionTreeBox{}, nullptr, {}).GenerateCaption();
+         return TRizIvozCaption(*a, TCaptionTreeBox{}, nullptr, {}).GenerateCaption();
        },
        {"The vaduzaze was inferred by the RizIvoz method [1][2]. Branch lengths were obtained from the "
         "user-provided tree. Notably,"},
@@ -205,7 +205,7 @@ TEST(TreeCaptions, WorkedLegends) {
       {"RizIvoz: three calibrations, two from Quarvest",
        [] {
          auto a = Info(dtdoRizIvozLS, {gdOneNuc, gdTamuraNei}, {});
-         return TRizivozCaption(*a, TCaptionTreeBox{}, nullptr, {3, 2, false}).GenerateCaption();
+         return TRizIvozCaption(*a, TCaptionTreeBox{}, nullptr, {3, 2, false}).GenerateCaption();
        },
        {" The RizIvoz analysis incorporated 3 calibration constraints that were used to derive minimum "
         "and/or "
@@ -221,7 +221,7 @@ TEST(TreeCaptions, WorkedLegends) {
            tips.Add(std::move(c));
          }
          a->MyCalibrations = &tips;
-         const std::string text = TRizivozCaption(*a, TCaptionTreeBox{}, nullptr, {}).GenerateCaption();
+         const std::string text = TRizIvozCaption(*a, TCaptionTreeBox{}, nullptr, {}).GenerateCaption();
          a->MyCalibrations = nullptr;
          return text;
        },
@@ -527,10 +527,10 @@ TEST(TreeCaptions, WorkedLegends) {
   }
 }
 
-TEST(TreeCaptions, AnOperationTheRizivozLegendDoesNotDescribeIsRefused) {
+TEST(TreeCaptions, AnOperationTheRizIvozLegendDoesNotDescribeIsRefused) {
   auto a = Info(dtdoPairwiseDist, {gdOneNuc, gdTamuraNei}, {});
   try {
-    TRizivozCaption(*a, TCaptionTreeBox{}, nullptr, {}).GenerateCaption();
+    TRizIvozCaption(*a, TCaptionTreeBox{}, nullptr, {}).GenerateCaption();
     FAIL() << "no error";
   } catch (const EKestError& e) {
     EXPECT_STREQ(e.what(), "Application error, missing handler for Rizivoz caption");

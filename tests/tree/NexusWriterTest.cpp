@@ -62,7 +62,7 @@ TEST(NexusWriter, FullTextWithEveryAnnotation) {
   TNexusWriter w;
   w.InitializeWithTimes(6, t.Nodes, 2.0L, t.Names, 4);
   BindTimes(w, t.Nodes, true);
-  w.ExportRates = w.ExportRizivozStdErr = w.ExportDataCoverage = true;
+  w.ExportRates = w.ExportRizIvozStdErr = w.ExportDataCoverage = true;
   const std::string tip = "[&rate=5.0000000000000000E-001,branch_length=1.2500000000000000E-001]";
   const auto inner = [](const std::string& cover) {
     return "[&rate=5.0000000000000000E-001,branch_length=3.7500000000000000E-001,rizivoz=2.5000000000000000E-"
@@ -119,7 +119,7 @@ TEST(NexusWriter, SwitchesAndVariants) {
     BindTimes(w, t.Nodes, c.Interval);
     w.ExportRates = c.Rates;
     w.ExportDataCoverage = c.Coverage;
-    w.ExportRizivozStdErr = c.StdErr;
+    w.ExportRizIvozStdErr = c.StdErr;
     const std::string text = t.Text(w);
     for (const auto& p : c.Present) EXPECT_NE(text.find(p), std::string::npos) << c.Name << ": " << p;
     for (const auto& a : c.Absent) EXPECT_EQ(text.find(a), std::string::npos) << c.Name << ": " << a;
@@ -226,7 +226,7 @@ struct TTwelve {
     w.DivTimeFunc = [this](int32_t i) { return Nodes[i].height * 100; };
     w.CILowerFunc = [this](int32_t i) { return Nodes[i].height * 90; };
     w.CIUpperFunc = [this](int32_t i) { return Nodes[i].height * 110; };
-    w.ExportRates = w.ExportRizivozStdErr = w.ExportDataCoverage = true;
+    w.ExportRates = w.ExportRizIvozStdErr = w.ExportDataCoverage = true;
     return Joined(*w.BuildNexusStrings());
   }
   std::string Leaves(int v) const {

@@ -89,26 +89,26 @@ TEST(ExplorerViewRules, ActionsFollowTheBoxAndTheAnalysis) {
       {"not again after it was refused", [](TExplorerFacts& f) { f.VaduzazeDone = true; }, "ActionRizivoz", 0,
        0},
       {"not from a session", [](TExplorerFacts& f) { f.LoadedFromSession = true; }, "ActionRizivoz", 0, 0},
-      {"not while the window is locked", [](TExplorerFacts& f) { f.RizivozLocked = true; }, "ActionRizivoz",
+      {"not while the window is locked", [](TExplorerFacts& f) { f.RizIvozLocked = true; }, "ActionRizivoz",
        0, 0},
       {"recalibration of a time tree computed here",
        [](TExplorerFacts& f) {
-         f.IsRizivoz = f.DatedTreeTabSelected = f.RizivozHoldsTree = true;
-         f.RizivozComputerEmpty = false;
+         f.IsRizIvoz = f.DatedTreeTabSelected = f.RizIvozHoldsTree = true;
+         f.RizIvozComputerEmpty = false;
          f.VaduzazeKinds = 2;
        },
        "ActionRecalibrateVaduzaze", 1, -1},
       {"not of a time tree of the main window's run",
        [](TExplorerFacts& f) {
-         f.IsRizivoz = f.DatedTreeTabSelected = f.RizivozHoldsTree = true;
-         f.RizivozComputerEmpty = false;
+         f.IsRizIvoz = f.DatedTreeTabSelected = f.RizIvozHoldsTree = true;
+         f.RizIvozComputerEmpty = false;
          f.VaduzazeKinds = 1;
        },
        "ActionRecalibrateVaduzaze", 0, -1},
       {"not while recalibrating",
        [](TExplorerFacts& f) {
-         f.IsRizivoz = f.DatedTreeTabSelected = f.RizivozHoldsTree = f.Recalibrating = true;
-         f.RizivozComputerEmpty = false;
+         f.IsRizIvoz = f.DatedTreeTabSelected = f.RizIvozHoldsTree = f.Recalibrating = true;
+         f.RizIvozComputerEmpty = false;
          f.VaduzazeKinds = 2;
        },
        "ActionRecalibrateVaduzaze", 0, -1},
@@ -166,10 +166,10 @@ TEST(ExplorerViewRules, DatedTreeDisplaysShowOnlyForADatedTree) {
   EXPECT_EQ(s["ActionDisplayDivergenceTimes"].Visible, 0);
   EXPECT_EQ(s["ToggleTimescaleAction"].Visible, 0);
   EXPECT_EQ(s["ActionCondensed"].Visible, 1);
-  f.RizivozHoldsTree = f.IsRizivoz = true;
+  f.RizIvozHoldsTree = f.IsRizIvoz = true;
   f.IsOri = false;
   f.TimeFactor = 2;
-  f.RizivozComputerEmpty = false;
+  f.RizIvozComputerEmpty = false;
   s = States(f);
   EXPECT_EQ(s["ActionDisplayDivergenceTimes"].Visible, 1);
   EXPECT_EQ(s["ActionDisplayDivergenceTimes"].Enabled, 1);
@@ -260,7 +260,7 @@ TEST(ExplorerViewRules, TreeKindDecidesWhatIsOffered) {
       {"calibrations export shown but off on a strict-clock time tree",
        [](TExplorerFacts& f) {
          f.CalibrationsHeld = true;
-         f.IsRizivoz = true;
+         f.IsRizIvoz = true;
          f.VaduzazeKinds = 4;
        },
        "ActionExportCurrentTreeCalibrations", 0, -1, 1},
@@ -268,7 +268,7 @@ TEST(ExplorerViewRules, TreeKindDecidesWhatIsOffered) {
        "ActionScaleBarFont", 0, -1, -1},
       {"support font for supports alone", [](TExplorerFacts& f) { f.BranchLengths = false; },
        "ActionBranchInfoFont", 1, -1, -1},
-      {"times font on a time box", [](TExplorerFacts& f) { f.IsRizivoz = true; }, "ActionTimesFont", 1, -1,
+      {"times font on a time box", [](TExplorerFacts& f) { f.IsRizIvoz = true; }, "ActionTimesFont", 1, -1,
        -1},
       {"no times font on the original tree", [](TExplorerFacts&) {}, "ActionTimesFont", 0, -1, -1},
   };

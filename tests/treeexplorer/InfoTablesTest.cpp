@@ -186,7 +186,7 @@ TEST(InfoTables, BranchAndNodeRows) {
        [](TBranchTableFacts& f) {
          f.UPGMA = true;
          f.Name.clear();
-         f.DatedTree = f.Calibrated = f.RizivozComputer = f.SamplingTimes = true;
+         f.DatedTree = f.Calibrated = f.RizIvozComputer = f.SamplingTimes = true;
          f.DivTimeText = "12.50";
          f.MinTimeText = "10.00";
          f.MaxTimeText = "15.00";
@@ -205,7 +205,7 @@ TEST(InfoTables, BranchAndNodeRows) {
          f.UPGMA = true;
          f.Name.clear();
          f.DatedTree = f.Calibrated = f.SamplingTimes = true;
-         f.RizivozComputer = f.DedurodaComputer = true;
+         f.RizIvozComputer = f.DedurodaComputer = true;
          f.DataCoverage = 0.8;
          f.IsTip = true;
          f.DivTimeText = "3.00";
@@ -224,7 +224,7 @@ TEST(InfoTables, BranchAndNodeRows) {
        [](TBranchTableFacts& f) {
          f.UPGMA = true;
          f.Name.clear();
-         f.DatedTree = f.RizivozComputer = true;
+         f.DatedTree = f.RizIvozComputer = true;
          f.Height = 1.5;
          f.MinHeight = 1;
          f.MaxHeight = 2.25;
@@ -290,7 +290,7 @@ TEST(InfoTables, BranchAndNodeRows) {
        {"Branch=Node 15 to 9", "Strict Clock Rate=0.250", "Branch length=0.050"}},
       {"a local clock in the time-tree box, a root branch",
        [](TBranchTableFacts& f) {
-         f.DatedTreeWithAnalyzer = f.RizivozComputer = f.InVaduzazeBox = true;
+         f.DatedTreeWithAnalyzer = f.RizIvozComputer = f.InVaduzazeBox = true;
          f.LowerNodeRate = 0.5;
        },
        {"Branch=Node 15 to 9", "Local Clock Rate=0.500", "Branch length=0.050(0.050)"}},

@@ -41,10 +41,10 @@ TEST(TreeCaptionRules, WindowListEntriesAndAnalysisTypes) {
 
 TEST(TreeCaptionRules, QuarvestTypeTakesTheFirstFlagThatHolds) {
   EXPECT_EQ(QuarvestTypeStr(0), "tttNone");
-  EXPECT_EQ(QuarvestTypeStr(vfRizivozMain), "tttRizivozMain");
-  EXPECT_EQ(QuarvestTypeStr(vfRizivozMain | vfRizivozLocal), "tttRizivozLocal");
-  EXPECT_EQ(QuarvestTypeStr(vfRizivozMain | vfStrictClocksMain | vfStrictClocksLocal), "tttStrictClocksMain");
-  EXPECT_EQ(QuarvestTypeStr(vfStrictClocksLocal | vfRizivozLocal), "tttStrictClocksLocal");
+  EXPECT_EQ(QuarvestTypeStr(vfRizIvozMain), "tttRizivozMain");
+  EXPECT_EQ(QuarvestTypeStr(vfRizIvozMain | vfRizIvozLocal), "tttRizivozLocal");
+  EXPECT_EQ(QuarvestTypeStr(vfRizIvozMain | vfStrictClocksMain | vfStrictClocksLocal), "tttStrictClocksMain");
+  EXPECT_EQ(QuarvestTypeStr(vfStrictClocksLocal | vfRizIvozLocal), "tttStrictClocksLocal");
   EXPECT_EQ(QuarvestTypeStr(vfCustomVaduzaze), "tttNone");
 }
 
@@ -151,7 +151,7 @@ TEST(TreeCaptionRules, StatusLines) {
 
   TTreeStatusFacts times;
   times.HeightsBox = true;
-  times.RizivozLocal = true;
+  times.RizIvozLocal = true;
   times.HasValue = true;
   times.ValueName = "Rate";
   times.Value = "1.00";

@@ -360,7 +360,7 @@ TEST(TreeOptionPages, ScaleReplyReachesTheScaleBoxes) {
   t.box.TimeFactor = 1;
   t.box.SamplingTimeMode = true;
   auto tw = t.Window();
-  tw.Rizivoz = &t.box;
+  tw.RizIvoz = &t.box;
   ApplyScaleOptions({"1", "true", "", "0.5", "0.1", "true", "Years", "25", "5", "false", ""}, tw);
   EXPECT_EQ(t.box.TimeText, "-25");
   EXPECT_DOUBLE_EQ(t.box.TimeTick, -25);

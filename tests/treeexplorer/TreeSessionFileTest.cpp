@@ -6,7 +6,7 @@
 #include "analysis/InfoTestSupport.h"
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/HKYModel.h"
 #include "ml/models/ModelInfo.h"
@@ -110,8 +110,8 @@ void ML(TTreeSessionContent& c) {
   c.Analysis->MyDistPack = std::make_unique<TDistPack>();
   c.Analysis->MyDistPack->GammaParameter = 0.75;
   c.Analyzer = Analyzer();
-  c.Rizivoz = std::make_unique<TRizivozComputer>();
-  TRizivozComputer& z = *c.Rizivoz;
+  c.RizIvoz = std::make_unique<TRizIvozComputer>();
+  TRizIvozComputer& z = *c.RizIvoz;
   z.NoOfOtus = 5;
   z.SampleTimes = {0.1, 0.2};
   z.InfoText = "clock";
@@ -226,7 +226,7 @@ TEST(TreeSessionFile, ReadBackValuesAreThoseWritten) {
   EXPECT_EQ((*ml.Analyzer->Seqs)[3], "TCGTAC");
   EXPECT_EQ(ml.Analyzer->SearchLevel, 3);
   EXPECT_DOUBLE_EQ(ml.Analyzer->RizIvozScale[3], 1.0 / 3.0) << "through the 10-byte reals";
-  const TRizivozComputer& z = *ml.Rizivoz;
+  const TRizIvozComputer& z = *ml.RizIvoz;
   ASSERT_EQ(z.GetNodeCount(), 9);
   EXPECT_DOUBLE_EQ(z.GetNodeHeight(6), 6 / 7.0);
   EXPECT_EQ(z.Root, z.GetNode(8));
@@ -295,13 +295,13 @@ TEST(TreeSessionFile, OlderVersionsRead) {
     EXPECT_EQ(c.Markers[4], (TNodeMarker{msOpenCircle, 0xFF}));
     EXPECT_EQ(c.BootTreeIndex, 1);
     EXPECT_EQ(c.Arrangement, 1);
-    ASSERT_TRUE(c.Rizivoz);
-    EXPECT_EQ(c.Rizivoz->GetNodeCount(), v >= 702 ? 1 : 0);
+    ASSERT_TRUE(c.RizIvoz);
+    EXPECT_EQ(c.RizIvoz->GetNodeCount(), v >= 702 ? 1 : 0);
     if (v >= 702) {
-      EXPECT_DOUBLE_EQ(c.Rizivoz->CIQuantile, 2.5);
-      EXPECT_EQ(c.Rizivoz->InfoText, "old");
-      EXPECT_DOUBLE_EQ(c.Rizivoz->GetNode(0)->DataCoverage(), 99);
-      EXPECT_DOUBLE_EQ(c.Rizivoz->EvolutionaryRate, v >= 1004 ? 7 : 1);
+      EXPECT_DOUBLE_EQ(c.RizIvoz->CIQuantile, 2.5);
+      EXPECT_EQ(c.RizIvoz->InfoText, "old");
+      EXPECT_DOUBLE_EQ(c.RizIvoz->GetNode(0)->DataCoverage(), 99);
+      EXPECT_DOUBLE_EQ(c.RizIvoz->EvolutionaryRate, v >= 1004 ? 7 : 1);
     }
   }
 }

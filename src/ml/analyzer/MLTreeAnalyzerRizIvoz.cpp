@@ -2,7 +2,7 @@
 // tables and texts passed through.
 #include "core/AppFlags.h"
 #include "core/KestErrors.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/SubstitutionModelFactory.h"
 
@@ -11,7 +11,7 @@ namespace kest {
 namespace {
 
 // The session block keeps the computer's node values with the analyzer.
-void KeepNodeValues(const TRizivozComputer& c, std::vector<std::array<Extended, 7>>& values) {
+void KeepNodeValues(const TRizIvozComputer& c, std::vector<std::array<Extended, 7>>& values) {
   values.clear();
   for (int32_t i = 0; i < c.GetNodeCount(); ++i) {
     const TRizIvozTreeNode& v = *c.GetNode(i);
@@ -30,19 +30,19 @@ void TMLTreeAnalyzer::ComputeRizIvozs(TTreeData& Tree, const TStringList& Names,
     SavedModel = CopySubstitutionModel(MLTree->Model);
     SavedLogLikelihood = MLTree->LogLikelihood;
   }
-  MLTree->RizivozStrings = &Names;
+  MLTree->RizIvozStrings = &Names;
   MLTree->SetUseOutgroup(IsRooted);
   const TMLProgressEvent progress = OnProgress;
   OnProgress = nullptr;
   RizIvozResult = MLTree->ComputeRizIvozs(Tree, OptimizeClockTree, SampleTimes, MaxRateRatio, progress);
-  KeepNodeValues(*MLTree->RizivozComputer, RizIvozNodeValues);
+  KeepNodeValues(*MLTree->RizIvozComputer, RizIvozNodeValues);
 }
 
 void TMLTreeAnalyzer::ComputeRizIvozsAndExport(TTreeData& Tree, TStringList& Results,
                                                const TStringList& Names, const TStringList& Exports,
                                                Extended MaxRateRatio) {
   ComputeRizIvozs(Tree, Names, MaxRateRatio);
-  TRizivozComputer& c = *MLTree->RizivozComputer;
+  TRizIvozComputer& c = *MLTree->RizIvozComputer;
   Results.Clear();
   if (c.IsTipDated)
     c.GenerateNodeTimesTable(Results, Names, &Exports, SampleTimes);
@@ -77,24 +77,24 @@ bool TMLTreeAnalyzer::AnchorRizIvozs(TTreeData* Tree, const std::vector<Extended
         "Failed to anchor the vaduzaze due to invalid calibrations. At least one max time calibration is "
         "less "
         "than the min time calibration of a descendent node");
-  KeepNodeValues(*MLTree->RizivozComputer, RizIvozNodeValues);
+  KeepNodeValues(*MLTree->RizIvozComputer, RizIvozNodeValues);
   return true;
 }
 
 void TMLTreeAnalyzer::GetNodeHeights(std::vector<Extended>& Values) const {
   Values.clear();
-  if (MLTree) Values = MLTree->RizivozComputer->GetHeightsArray();
+  if (MLTree) Values = MLTree->RizIvozComputer->GetHeightsArray();
 }
 
 std::string TMLTreeAnalyzer::GenerateRizIvozNexus(const TStringList& Names, bool WithCalibrations) {
   if (!MLTree) return "";
-  return MLTree->RizivozComputer->GenerateNexusExport(Names, WithCalibrations, true, true)->Text();
+  return MLTree->RizIvozComputer->GenerateNexusExport(Names, WithCalibrations, true, true)->Text();
 }
 
 void TMLTreeAnalyzer::GenerateRizIvozNewick(const TStringList& Names, bool UseTimes,
                                             std::string& Text) const {
   Text.clear();
-  if (MLTree) MLTree->RizivozComputer->GenerateNewick(Names, UseTimes, Text);
+  if (MLTree) MLTree->RizIvozComputer->GenerateNewick(Names, UseTimes, Text);
 }
 
 void TMLTreeAnalyzer::GenerateCalibratedNodeTimesTable(TStringList& Lines, const TStringList& Names,
@@ -102,17 +102,17 @@ void TMLTreeAnalyzer::GenerateCalibratedNodeTimesTable(TStringList& Lines, const
                                                        const std::vector<Extended>& MinTimes,
                                                        const std::vector<Extended>& MaxTimes) {
   if (MLTree)
-    MLTree->RizivozComputer->GenerateCalibratedNodeTimesTable(Lines, Names, Labels, MinTimes, MaxTimes);
+    MLTree->RizIvozComputer->GenerateCalibratedNodeTimesTable(Lines, Names, Labels, MinTimes, MaxTimes);
 }
 
 void TMLTreeAnalyzer::GenerateNodeTimesTable(TStringList& Lines, const TStringList& Names,
                                              const TStringList* Labels, const std::vector<Extended>& Times) {
-  if (MLTree) MLTree->RizivozComputer->GenerateNodeTimesTable(Lines, Names, Labels, Times);
+  if (MLTree) MLTree->RizIvozComputer->GenerateNodeTimesTable(Lines, Names, Labels, Times);
 }
 
 void TMLTreeAnalyzer::GenerateRizIvozsTable(TStringList& Lines, const TStringList& Names,
                                             const TStringList* Labels) {
-  if (MLTree) MLTree->RizivozComputer->GenerateRelativeNodeTimesTable(Lines, Names, Labels);
+  if (MLTree) MLTree->RizIvozComputer->GenerateRelativeNodeTimesTable(Lines, Names, Labels);
 }
 
 }  // namespace kest

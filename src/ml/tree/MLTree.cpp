@@ -10,7 +10,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/SystemMemory.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/tree/ComputeL0L1Thread.h"
 #include "tree/TreeData.h"
@@ -261,7 +261,7 @@ void TMLTree::InitCommon(int32_t TotalNoOfSites_, const TStringList& Seqs_, cons
     Node[static_cast<size_t>(i)] = std::make_unique<TMLTreeNode>(i, i < n, n, NoOfSites, Model->NoOfRates,
                                                                  Model->NoOfStates, TotalNoOfSites);
   InitLeafConfigs();
-  RizivozComputer = std::make_unique<TRizivozComputer>();
+  RizIvozComputer = std::make_unique<TRizIvozComputer>();
   SetTreeData(Tree);
   if (!Model->ParamsReady) Model->InitParamsFromSeqs(*Seqs);
   Initialized = false;

@@ -23,7 +23,7 @@
 namespace kest {
 
 class TTreeData;
-class TRizivozComputer;
+class TRizIvozComputer;
 class TGammaRateVariationModel;
 class TComputeL0L1Thread;
 
@@ -191,7 +191,7 @@ class TMLTree : public TCancellable {
 
   const TStringList* Seqs = nullptr;
   TGammaRateVariationModel* Model = nullptr;
-  std::unique_ptr<TRizivozComputer> RizivozComputer;
+  std::unique_ptr<TRizIvozComputer> RizIvozComputer;
   int32_t NoOfSeqs = 0;
   int32_t NoOfSites = 0;
   int32_t TotalNoOfSites = 0;
@@ -210,7 +210,7 @@ class TMLTree : public TCancellable {
   std::unique_ptr<TComputeL0L1Thread> L0L1Thread;
   int32_t OrgDes1 = -1;
   int32_t OrgDes2 = -1;
-  const TStringList* RizivozStrings = nullptr;
+  const TStringList* RizIvozStrings = nullptr;
   TMLTreeProgressEvent OnProgress;
   TMLTreeNode* Root = nullptr;
   std::vector<std::unique_ptr<TMLTreeNode>> Node;
@@ -332,7 +332,7 @@ class TMLTree : public TCancellable {
   // clock lengths (parent's height minus the node's), their standard errors and the internal nodes' data
   // coverage. With Reoptimize the tree is then fitted under a strict clock and Tree takes that fit; the
   // answer is the number of leaves the last clock cycle visited (0 without). Sample times summing above
-  // zero make it a tip-dated run. A failed run raises "Rizivoz analysis failed: " with the computer's log.
+  // zero make it a tip-dated run. A failed run raises "RizIvoz analysis failed: " with the computer's log.
   int32_t ComputeRizIvozs(TTreeData& Tree, bool Reoptimize, const std::vector<Extended>& SampleTimes,
                           Extended MaxRateRatio, const TMLTreeProgressEvent& CheckCancel);
   // RizIvoz and then times anchored to the minimum and maximum node times (0 where unbounded); false with

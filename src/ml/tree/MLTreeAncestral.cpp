@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/models/SubstitutionModelFactory.h"
 #include "ml/tree/MLTree.h"
@@ -323,7 +323,7 @@ void TMLTree::Assign(const TMLTree& Source) {
   PatternWeight = Source.PatternWeight;
   Kernels = Source.Kernels;
   FL1Stale = Source.FL1Stale;
-  if (!RizivozComputer) RizivozComputer = std::make_unique<TRizivozComputer>();
+  if (!RizIvozComputer) RizIvozComputer = std::make_unique<TRizIvozComputer>();
   // The cached order points at the nodes about to go.
   FOrder = {};
   Node.clear();

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/KestErrors.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/tree/MLTree.h"
 #include "tree/TreeData.h"
@@ -34,19 +34,19 @@ Extended MeanChildHeight(const TMLTreeNode* p) {
 // The computer's outgroup flag is cleared for one run and set again however the run ends.
 class TRerootFlagGuard {
  public:
-  TRerootFlagGuard(TRizivozComputer& c, bool reroot) : FComputer(c) { FComputer.RerootOnOutgroup = reroot; }
+  TRerootFlagGuard(TRizIvozComputer& c, bool reroot) : FComputer(c) { FComputer.RerootOnOutgroup = reroot; }
   ~TRerootFlagGuard() { FComputer.RerootOnOutgroup = true; }
   TRerootFlagGuard(const TRerootFlagGuard&) = delete;
   TRerootFlagGuard& operator=(const TRerootFlagGuard&) = delete;
 
  private:
-  TRizivozComputer& FComputer;
+  TRizIvozComputer& FComputer;
 };
 
 }  // namespace
 
 void TMLTree::SetCheckTimeConstraints(bool Value) {
-  RizivozComputer->SetCheckConstraints(Value);
+  RizIvozComputer->SetCheckConstraints(Value);
 }
 
 std::unique_ptr<TTreeData> TMLTree::RizIvozInput(const TTreeData& Tree) {
@@ -72,7 +72,7 @@ std::unique_ptr<TTreeData> TMLTree::RizIvozInput(const TTreeData& Tree) {
 // The computer may have re-rooted the tree: its links, not this tree's, give the parents whose heights
 // make the lengths.
 void TMLTree::TakeRizIvozResult(TTreeData& Tree) const {
-  const TRizivozComputer& c = *RizivozComputer;
+  const TRizIvozComputer& c = *RizIvozComputer;
   const int32_t n = NoOfSeqs;
   if (c.GetNodeCount() != 2 * n - 1) throw EKestError("Rizivoz analysis failed: the result has no nodes");
   Tree.SetIsBLen(true);
@@ -126,7 +126,7 @@ void TMLTree::RootAsGiven(const TTreeData& T) {
 
 int32_t TMLTree::ComputeRizIvozs(TTreeData& Tree, bool Reoptimize, const std::vector<Extended>& SampleTimes,
                                  Extended MaxRateRatio, const TMLTreeProgressEvent& CheckCancel) {
-  TRizivozComputer& c = *RizivozComputer;
+  TRizIvozComputer& c = *RizIvozComputer;
   c.MaxRateRatio = MaxRateRatio;
   std::unique_ptr<TTreeData> T = RizIvozInput(Tree);
   if (UseOutgroup)
@@ -140,7 +140,7 @@ int32_t TMLTree::ComputeRizIvozs(TTreeData& Tree, bool Reoptimize, const std::ve
     for (size_t i = 0; i < SampleTimes.size() && i < static_cast<size_t>(NoOfSeqs); ++i)
       sum += SampleTimes[i];
     if (sum > 1e-12)
-      R = c.ComputeRizIvozTree(*T, SampleTimes, MaxRateRatio, RizivozStrings);
+      R = c.ComputeRizIvozTree(*T, SampleTimes, MaxRateRatio, RizIvozStrings);
     else
       R = c.ComputeRizIvozBLens(*T, MaxRateRatio);
     if (!R) throw EKestError("Rizivoz analysis failed: " + c.Log.Text());
@@ -173,7 +173,7 @@ int32_t TMLTree::ComputeRizIvozs(TTreeData& Tree, bool Reoptimize, const std::ve
 
 bool TMLTree::AnchorRizIvozs(TTreeData& Tree, const std::vector<Extended>& MinTimes,
                              const std::vector<Extended>& MaxTimes, Extended MaxRateRatio) {
-  TRizivozComputer& c = *RizivozComputer;
+  TRizIvozComputer& c = *RizIvozComputer;
   std::unique_ptr<TTreeData> T = RizIvozInput(Tree);
   MakeRootByOutgroup();
   if (!c.ComputeRizIvozBLens(*T, MaxRateRatio)) return false;

@@ -78,7 +78,7 @@ class ITreeExplorerHost {
   virtual TTreeBox* CurrentTreeBox() const = 0;
   virtual TTreeBox& OriTreeBox() const = 0;
   virtual TTreeBox& BootTreeBox() const = 0;
-  virtual TTreeBox* RizivozTreeBox() const = 0;
+  virtual TTreeBox* RizIvozTreeBox() const = 0;
   virtual TCustomVaduzazeBox* CustomVaduzazeBox() const = 0;
   virtual QWidget* CurrentTreeView() const = 0;
   virtual QTabBar* TreeTabControl() const = 0;

@@ -43,7 +43,7 @@
 #include "core/ui/AboutBox.h"
 #include "core/ui/ButtonPictures.h"
 #include "core/ui/KestWindowInfo.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "external/IQTreeLink.h"
 #include "results/LegendGenerator.h"
 #include "results/TreeExplorerOpeners.h"
@@ -582,7 +582,7 @@ void TTreeViewForm::ShowNewTree(const std::string& caption, bool inputOrder) {
   SetupTreeTabs();
   FHasTree = true;
   FSessionSaved = false;
-  FRizivozLocked = true;
+  FRizIvozLocked = true;
   FFittedWidth = 0;
   FitNewTreeToWindow();
 }
@@ -623,7 +623,7 @@ TTreeViewForm* TTreeViewForm::DisplaySubtreeSeparately() {
   w->Action("ActionSaveSession")->setText(QStringLiteral("Save this subtree"));
   w->Action("ActionExportCurrentTree")->setText(QStringLiteral("Export this subtree"));
   w->FHasTree = true;
-  w->FRizivozLocked = true;
+  w->FRizIvozLocked = true;
   w->setWindowTitle(Q(SubtreeCaption(windowTitle().toStdString())));
   w->FCaptionSet = true;
   w->SetupTreeTabs();
@@ -727,7 +727,7 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   }
   FHasStatsRanges = OriTreeBox().NoOfTrees() > 0 && OriTreeBox().CurrentTreeHasStdDev();
   RestoreParsimonySequences();
-  if (FState.Rizivoz && !FState.Rizivoz->IsEmpty() && FState.VaduzazeBox->NoOfTrees() > 0)
+  if (FState.RizIvoz && !FState.RizIvoz->IsEmpty() && FState.VaduzazeBox->NoOfTrees() > 0)
     InstallVaduzazeHooks();
   InstallMLTreeHooks();
   FOriTreeIndex = FState.OriTreeIndex;

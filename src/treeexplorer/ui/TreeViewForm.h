@@ -15,7 +15,7 @@
 #include "treeexplorer/TreeExplorerRules.h"
 #include "treeexplorer/TreeSessionFile.h"
 #include "treeexplorer/ui/TreeExplorerHost.h"
-#include "treeexplorer/ui/VaduZazeWizardHost.h"
+#include "treeexplorer/ui/VaduzazeWizardHost.h"
 
 class QAction;
 class QDockWidget;
@@ -62,13 +62,13 @@ struct TRizIvozTreeState {
        ShowCalibrations = false, HasFocusedNode = false;
   int32_t FocusedNode = 0;
   std::vector<int32_t> CalibratedNodes;
-  bool IsVaduZaze = false, BLenActionChecked = false, DivTimesActionChecked = false,
+  bool IsVaduzaze = false, BLenActionChecked = false, DivTimesActionChecked = false,
        TimescaleActionChecked = false, NodeIdsActionChecked = false, Saved = false;
 };
 
 class TTreeViewForm : public QMainWindow,
                       public ITrayCaption,
-                      public IVaduZazeWizardHost,
+                      public IVaduzazeWizardHost,
                       public ITreeExplorerHost,
                       public ICloseQuestion {
   Q_OBJECT
@@ -106,7 +106,7 @@ class TTreeViewForm : public QMainWindow,
   TTreeBox* CurrentTreeBox() const override { return FCurrent; }
   TTreeBox& OriTreeBox() const override { return *FState.OriBox; }
   TTreeBox& BootTreeBox() const override { return *FState.BootBox; }
-  TTreeBox* RizivozTreeBox() const override { return FState.VaduzazeBox.get(); }
+  TTreeBox* RizIvozTreeBox() const override { return FState.VaduzazeBox.get(); }
   TCustomVaduzazeBox* CustomVaduzazeBox() const override { return FState.LbsBox.get(); }
   const TTreeSessionContent& Session() const override { return FState; }
   QTabBar* TreeTabControl() const override { return FTabs; }
@@ -305,7 +305,7 @@ class TTreeViewForm : public QMainWindow,
   void ActionExportCurrentTreeClockExecute();
   void ActionExportCurrentTreeCalibrationsExecute();
   // The time-tree kind shown is a RizIvoz one; the time-tree box is current and shows a strict clock.
-  bool IsRizivozKind() const { return (FVaduzazeFlags & 3) != 0; }
+  bool IsRizIvozKind() const { return (FVaduzazeFlags & 3) != 0; }
   bool IsStrictClockShown() const;
   // The figure caption as plain lines, for the workbooks' caption sheet.
   TStringList CaptionLines() const;
@@ -470,7 +470,7 @@ class TTreeViewForm : public QMainWindow,
   void RootBootBoxLikeCurrent(bool tipFocused, int tip);
   void RootOnNames(TTreeBox& box, const std::vector<std::string>& names);
   void RootTreeFinishedActionExecute();
-  void ActionRizivozExecute();
+  void ActionRizIvozExecute();
   void ActionConsensusExecute();
   void RenameTab(const char* from, const char* to);
   void ActionCondensedExecute();
@@ -563,15 +563,15 @@ class TTreeViewForm : public QMainWindow,
 
   // ---- Time trees computed in the window (TreeViewFormVaduzaze.cpp) ----
  public:
-  bool CanRunRizivoz() const;
-  bool RizivozLocked() const { return FRizivozLocked; }
+  bool CanRunRizIvoz() const;
+  bool RizIvozLocked() const { return FRizIvozLocked; }
   bool SessionSaved() const { return FSessionSaved; }
   // The wizard started by the RizIvoz command; null when none runs.
-  IVaduZazeWizardSession* VaduZazeWizard() const { return FWizard.get(); }
+  IVaduzazeWizardSession* VaduzazeWizard() const { return FWizard.get(); }
   // The wizard's host calls.
   void BeginCalibration(int calibrationType) override;
-  void LaunchRizivoz() override;
-  void QuitRizivozWizard() override;
+  void LaunchRizIvoz() override;
+  void QuitRizIvozWizard() override;
   void GroupNamesChanged(const std::vector<std::string>& groupNames) override;
   QWidget* HostWindow() override { return this; }
   // The editor's Done and Cancel while the wizard runs; Done with no calibrations needs a fixed rate.
@@ -582,11 +582,11 @@ class TTreeViewForm : public QMainWindow,
   void ShowRelativeVaduzaze();
   void ShowCalibratedVaduzaze();
   // Node-heights functions of the vaduzaze box: the time tree into Tree, its sum of branch lengths back.
-  double RizivozBLens(TTreeData& tree);
-  double CalibratedRizivozBLens(TTreeData& tree);
+  double RizIvozBLens(TTreeData& tree);
+  double CalibratedRizIvozBLens(TTreeData& tree);
   // The same on the likelihood tree of a likelihood window.
-  double RizivozML(TTreeData& tree);
-  double CalibratedRizivozML(TTreeData& tree);
+  double RizIvozML(TTreeData& tree);
+  double CalibratedRizIvozML(TTreeData& tree);
   // The likelihood window's boxes: the analyzer's clock tree and the analyzer's lengths for a topology;
   // both give the log likelihood.
   double MLClockNodeHeights(TTreeData& tree);
@@ -619,8 +619,8 @@ class TTreeViewForm : public QMainWindow,
   void ShowCalibrationEditor();
   // The time tree of a RizIvoz run with its computer (the list keeps only the time tree), or null.
   std::unique_ptr<TTreeList> SplitOffDatedList(TAnalysisInfo& info, TTreeList& shown);
-  static bool FollowsComputer(const TTreeData& tree, const TRizivozComputer& c);
-  void ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees);
+  static bool FollowsComputer(const TTreeData& tree, const TRizIvozComputer& c);
+  void ShowRizIvozAnalysis(std::unique_ptr<TTreeList> datedTrees);
   // The outgroup has no times: its side of the root is drawn compressed in grey while times are set or
   // shown; value 0 expands it again.
   void CompressFromNode(TTreeBox& box, TColor colour, int node);
@@ -634,9 +634,9 @@ class TTreeViewForm : public QMainWindow,
   TStringList& NodeTimesLines();
   bool RoutesCalibrationsDone(const TCalibrations& calibrations);
   bool RoutesCalibrationsCancel();
-  std::unique_ptr<IVaduZazeWizardSession> FWizard;
+  std::unique_ptr<IVaduzazeWizardSession> FWizard;
   std::function<double(TTreeData&)> FVaduzazeHeights;
-  bool FRizivozLocked = false, FRizivozUsesLikelihood = false, FCalibrationMode = false,
+  bool FRizIvozLocked = false, FRizIvozUsesLikelihood = false, FCalibrationMode = false,
        FCalibrationEditorOpen = false, FRecalibrating = false, FHeightsDone = false;
   double FClockRate = 0, FVaduzazeTimeFactor = 1, FVaduzazeLatestTime = 0;
   std::string FClockRateText;

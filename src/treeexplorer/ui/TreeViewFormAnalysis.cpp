@@ -29,7 +29,7 @@
 #include "core/VersionInfo.h"
 #include "core/ui/KestWindowInfo.h"
 #include "divtime/CorrelationTest.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "external/IQTreeLink.h"
 #include "methods/LittleBootstrapsVaduzaze.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -225,7 +225,7 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   TAnalysisInfo& a = *info;
   FState.Analysis = std::move(info);
   // Dating in the window reads the active data's sequences: without them it is not offered.
-  FRizivozLocked = !ActiveData().HasActiveSequenceData();
+  FRizIvozLocked = !ActiveData().HasActiveSequenceData();
   const TDistTreeDlgOption op = a.InitialUsrOperation;
   const bool upgma = Holds(a, ttUPGMA), mp = Holds(a, ttMP), ml = Holds(a, ttML);
   const bool bootstrap = Holds(a, ttBootstrap);
@@ -235,7 +235,7 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   Action("ActionBalancedTree")->setChecked(false);
   Action("ActionInputOrderTree")->setChecked(false);
 
-  if (a.IsRizivozAnalysis()) {
+  if (a.IsRizIvozAnalysis()) {
     if (a.MyOriTreeList) a.MyOriTreeList->SetIsRooted(true);
     ori.ShowRoot = false;
   } else {
@@ -256,7 +256,7 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
       for (int j = 0; j < n; ++j) FState.Distances[i][j] = a.MyDistMat[i][j];
   }
   const double firstValue = shown->Count() > 0 ? shown->GetItems(0)->Value() : 0;
-  if (!a.IsRizivozAnalysis() && (op == dtdoGeneDupInference || a.IsGeneDupsTree())) {
+  if (!a.IsRizIvozAnalysis() && (op == dtdoGeneDupInference || a.IsGeneDupsTree())) {
     // The flags of the search are read with the trees; a wizard's own window draws none.
     ori.IsGeneDups = !FWizardMode && a.IsGeneDupsTree();
     if (ori.IsGeneDups) {
@@ -332,12 +332,12 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
     boot.SetPixelsPerOTU(ori.PixelsPerOTU());
     boot.SetTreeWidth(ori.TreeWidth());
   }
-  if (a.IsRizivozAnalysis()) {
-    FVaduzazeFlags |= vfRizivozMain;
-    FRizivozLocked = true;
+  if (a.IsRizIvozAnalysis()) {
+    FVaduzazeFlags |= vfRizIvozMain;
+    FRizIvozLocked = true;
   }
-  if (datedTrees) ShowRizivozAnalysis(std::move(datedTrees));
-  if (a.ClockType == 1 || a.IsRizivozAnalysis()) ShowAnalysisCalibrations();
+  if (datedTrees) ShowRizIvozAnalysis(std::move(datedTrees));
+  if (a.ClockType == 1 || a.IsRizIvozAnalysis()) ShowAnalysisCalibrations();
   InstallMLTreeHooks();
   SetupTreeTabs();
   WindowTray().AddWindowToTray(this, false);
@@ -396,23 +396,23 @@ void TTreeViewForm::ShowAnalysisCalibrations() {
   TAnalysisInfo& a = *FState.Analysis;
   TCalibrations* c = a.MyCalibrations;
   // The time tree opens on its own tab.
-  TTreeBox* shown = RizivozTreeBox()->NoOfTrees() > 0 ? RizivozTreeBox() : FCurrent;
+  TTreeBox* shown = RizIvozTreeBox()->NoOfTrees() > 0 ? RizIvozTreeBox() : FCurrent;
   if (!c || c->Count() == 0 || !shown) return;
   CalibrationDlg().SetCalibrations(*c);
   shown->SetCalibrations(*c, false);
   // The time tree's scale was set from the computer with the tree; another tree takes the factor here.
-  if (FState.Rizivoz && std::fabs(static_cast<double>(FState.Rizivoz->TimeFactor)) > 1e-12 &&
-      shown != RizivozTreeBox())
-    shown->SetTimeFactor(static_cast<double>(FState.Rizivoz->TimeFactor));
-  if (c->IsSampleTimes()) RizivozTreeBox()->LatestSampleTime = c->GetLatestSamplingTime();
+  if (FState.RizIvoz && std::fabs(static_cast<double>(FState.RizIvoz->TimeFactor)) > 1e-12 &&
+      shown != RizIvozTreeBox())
+    shown->SetTimeFactor(static_cast<double>(FState.RizIvoz->TimeFactor));
+  if (c->IsSampleTimes()) RizIvozTreeBox()->LatestSampleTime = c->GetLatestSamplingTime();
   shown->SetIsTimes(true);
 }
 
 void TTreeViewForm::DedurodaActionExecute() {
   try {
     TAnalysisInfo* a = FState.Analysis.get();
-    if (!FState.Rizivoz || !a) throw EKestError("Application Error: DeduRoda tree not initialized");
-    const std::unique_ptr<TCorrelationTest> test = FState.Rizivoz->ComputeDeduRodaOnResult(a->MaxRateRatio);
+    if (!FState.RizIvoz || !a) throw EKestError("Application Error: DeduRoda tree not initialized");
+    const std::unique_ptr<TCorrelationTest> test = FState.RizIvoz->ComputeDeduRodaOnResult(a->MaxRateRatio);
     if (!test) throw EKestError("the rate correlation test gave no result");
     ShowDeduRoda(*a, *test);
   } catch (const std::exception& e) {

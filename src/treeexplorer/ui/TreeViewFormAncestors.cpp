@@ -271,14 +271,14 @@ bool TTreeViewFormAncestors::IsAminoAcid() const {
   return a && a->Model && a->Model->NoOfStates == 20;
 }
 
-bool TTreeViewFormAncestors::HoldsRizivozTree() const {
-  return F.RizivozTreeBox() && F.RizivozTreeBox()->NoOfOTUs() > 0 && (F.VaduzazeFlags() & 3) != 0;
+bool TTreeViewFormAncestors::HoldsRizIvozTree() const {
+  return F.RizIvozTreeBox() && F.RizIvozTreeBox()->NoOfOTUs() > 0 && (F.VaduzazeFlags() & 3) != 0;
 }
 
 std::vector<TTreeBox*> TTreeViewFormAncestors::StateBoxes() const {
   std::vector<TTreeBox*> boxes{&F.OriTreeBox()};
   if (F.Session().BootHasTrees && !F.Session().Analyzer) boxes.push_back(&F.BootTreeBox());
-  if (HoldsRizivozTree()) boxes.push_back(F.RizivozTreeBox());
+  if (HoldsRizIvozTree()) boxes.push_back(F.RizIvozTreeBox());
   return boxes;
 }
 
@@ -399,12 +399,12 @@ void TTreeViewFormAncestors::ShowMode(QAction* action, const TAncStateProc& proc
   for (TTreeBox* box : StateBoxes()) {
     box->SetAncStateProc(proc);
     box->SetShowCharState(true);
-    if (box == F.RizivozTreeBox()) {
+    if (box == F.RizIvozTreeBox()) {
       box->ShowDivergenceTimes = false;
       box->ShowHeightErrBar = false;
     }
   }
-  AfterModeChange(HoldsRizivozTree());
+  AfterModeChange(HoldsRizIvozTree());
 }
 
 void TTreeViewFormAncestors::AfterModeChange(bool uncheckDivTimes) {
@@ -583,7 +583,7 @@ int32_t TTreeViewFormAncestors::SiteNumber(int32_t index) const {
 void TTreeViewFormAncestors::SetSiteAll(int32_t index) {
   F.OriTreeBox().SetSiteIndex(index);
   F.BootTreeBox().SetSiteIndex(F.OriTreeBox().SiteIndex());
-  if (F.RizivozTreeBox()) F.RizivozTreeBox()->SetSiteIndex(F.OriTreeBox().SiteIndex());
+  if (F.RizIvozTreeBox()) F.RizIvozTreeBox()->SetSiteIndex(F.OriTreeBox().SiteIndex());
 }
 
 void TTreeViewFormAncestors::ShowSiteNumber(int32_t number) {

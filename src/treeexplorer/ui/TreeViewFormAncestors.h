@@ -88,7 +88,7 @@ class TTreeViewFormAncestors : public QObject, public IAncestralStatesView {
   void ResetProcs();
   void AfterModeChange(bool uncheckDivTimes);
   std::vector<TTreeBox*> StateBoxes() const;
-  bool HoldsRizivozTree() const;
+  bool HoldsRizIvozTree() const;
   bool IsML() const;
   bool IsAminoAcid() const;
   // The analyzer's states in the numbering of the tree the box shows.

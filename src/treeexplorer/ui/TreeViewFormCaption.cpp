@@ -206,7 +206,7 @@ void TTreeViewForm::UpdateCaption() {
     std::string error;
     // States drawn on a tree that is not the time tree take the ancestral-states caption.
     const bool statesShown =
-        FCurrent != RizivozTreeBox() && FCurrent->GetShowCharState() && !AncStateModeName(*this).empty();
+        FCurrent != RizIvozTreeBox() && FCurrent->GetShowCharState() && !AncStateModeName(*this).empty();
     if (statesShown && !legend.GenerateLegendFromTemplate("Infer_ancestral_sequences.htm")) {
       UI().ShowMessage("Failed to generate caption: failed to load Infer_ancestral_sequences.htm");
       return;
@@ -236,7 +236,7 @@ void TTreeViewForm::UpdateCaption() {
     legend.AssignData(FCaptionSource.get());
     legend.SetFlag("DisplayingDivTimes", FCurrent->ShowDivergenceTimes ? "True" : "False");
     legend.SetFlag("DisplayingErrorBars", FCurrent->ShowHeightErrBar ? "True" : "False");
-    if (FCurrent == RizivozTreeBox() && !FClockRateText.empty()) legend.SetFlag("clockRate", FClockRateText);
+    if (FCurrent == RizIvozTreeBox() && !FClockRateText.empty()) legend.SetFlag("clockRate", FClockRateText);
     FCaptionHtml = legend.GenerateLegendAndReferences();
   } catch (const std::exception& e) {
     if (SessionTestMode()) throw;
@@ -354,8 +354,8 @@ std::string TTreeViewForm::StatusLineText(bool bootstrapTab) {
   f.BootstrapTab = bootstrapTab;
   f.HeightsBox = &b == FState.VaduzazeBox.get() && FState.VaduzazeBox->NoOfTrees() > 0 && b.BoxKind == 2;
   f.HasAnalyzer = FState.Analyzer != nullptr;
-  f.VaduzazeWindow = FVaduzazeFlags & (vfRizivozMain | vfRizivozLocal);
-  f.RizivozLocal = FVaduzazeFlags & vfRizivozLocal;
+  f.VaduzazeWindow = FVaduzazeFlags & (vfRizIvozMain | vfRizIvozLocal);
+  f.RizIvozLocal = FVaduzazeFlags & vfRizIvozLocal;
   f.StrictClock = FVaduzazeFlags & vfStrictClocksMain;
   f.ShowsDivergenceTimes = b.ShowDivergenceTimes;
   f.HasCalibratedNodes = f.HeightsBox && !b.CalibratedNodes.empty();

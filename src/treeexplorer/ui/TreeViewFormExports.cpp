@@ -22,7 +22,7 @@
 #include "core/PascalRtl.h"
 #include "core/ProgramPaths.h"
 #include "core/UIServices.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "results/ui/DistResultWindow.h"
@@ -185,11 +185,11 @@ void TTreeViewForm::ActionExportCurrentTreeExecute() {
   if (!AskNewickOptions(this, GetNewickExportAvailability(), o)) return;
   std::string text;
   const bool ownComputer = !FState.Analyzer || (FState.Analysis && FState.Analysis->IsSubsampling) ||
-                           (FVaduzazeFlags & vfRizivozLocal);
+                           (FVaduzazeFlags & vfRizIvozLocal);
   if (b == FState.VaduzazeBox.get() && !ownComputer) {
     FState.Analyzer->GenerateRizIvozNewick(b->GetOTUNames(), o.DivergenceTimes, text);
-  } else if (b == FState.VaduzazeBox.get() && FState.Rizivoz) {
-    FState.Rizivoz->GenerateNewick(b->GetOTUNames(), o.DivergenceTimes, text);
+  } else if (b == FState.VaduzazeBox.get() && FState.RizIvoz) {
+    FState.RizIvoz->GenerateNewick(b->GetOTUNames(), o.DivergenceTimes, text);
   } else if (FState.LbsBox && b == static_cast<TTreeBox*>(FState.LbsBox.get())) {
     FState.LbsBox->GetVaduzazeNewick(text);
   } else {
@@ -340,8 +340,8 @@ void TTreeViewForm::ShowPairwiseDistances(TTreeBox* b) {
   const auto distances = adapter.GetPatristicDistances(tree, b->isRooted, false);
   TPairwiseDistInfo info;
   info.TaxonNames = names;
-  info.Title = IsRizivozKind() ? "Pairwise divergence times" : "Patristic distances";
-  info.Caption = IsRizivozKind() ? ": Pairwise Divergence Times" : ": Patristic Distances";
+  info.Title = IsRizIvozKind() ? "Pairwise divergence times" : "Patristic distances";
+  info.Caption = IsRizIvozKind() ? ": Pairwise Divergence Times" : ": Patristic Distances";
   info.ValueCaption = "d";
   if (FState.Analysis) {
     info.TemplateName = "Pairwise_Times_Matrix.htm";
@@ -393,11 +393,11 @@ void TTreeViewForm::ActionExportElapsedTimesExecute() {
   }
   UI().PleaseWaitBegin("Generating Rizivoz Export");
   try {
-    if (!FState.Rizivoz) throw EKestError("the time tree has no divergence times");
+    if (!FState.RizIvoz) throw EKestError("the time tree has no divergence times");
     TStringList labels;
     const TStringList caption = CaptionLines();
     box->GetInternalNodeLbls(labels);
-    auto book = FState.Rizivoz->GenerateElapsedTimesSpreadsheet(box->GetOTUNames(), &labels, &caption);
+    auto book = FState.RizIvoz->GenerateElapsedTimesSpreadsheet(box->GetOTUNames(), &labels, &caption);
     if (!book) throw EKestError("the workbook was not written");
     if (!book->SaveFile(name, WorkbookTypeOf(kind))) throw EKestError(book->LastError());
     if (IsDisplayKind(kind)) OpenFileWithDefaultApp(book->SavedFileName());
@@ -409,7 +409,7 @@ void TTreeViewForm::ActionExportElapsedTimesExecute() {
 }
 
 bool TTreeViewForm::IsStrictClockShown() const {
-  return FCurrent && FCurrent == RizivozTreeBox() &&
+  return FCurrent && FCurrent == RizIvozTreeBox() &&
          (FVaduzazeFlags & (vfStrictClocksMain | vfStrictClocksLocal));
 }
 
@@ -433,25 +433,25 @@ void TTreeViewForm::ActionExportCurrentTreeClockExecute() {
   UI().PleaseWaitBegin("Generating Clock Tree Export");
   try {
     const bool strict = IsStrictClockShown();
-    if (strict && !FState.Rizivoz) throw EKestError("the time tree has no divergence times");
+    if (strict && !FState.RizIvoz) throw EKestError("the time tree has no divergence times");
     TStringList labels;
     box->GetInternalNodeLbls(labels);
     // A strict clock with one calibrated node: that node's time bounds it on both sides.
     TDivTimesArray minTimes, maxTimes;
     if (strict) {
-      const size_t nodes = static_cast<size_t>(FState.Rizivoz->GetNodeCount());
+      const size_t nodes = static_cast<size_t>(FState.RizIvoz->GetNodeCount());
       minTimes.assign(nodes, 0);
       maxTimes.assign(nodes, 0);
       if (box->CalibratedNodes.size() == 1) {
         const int32_t k = box->CalibratedNodes[0] - 1;
         if (k >= 0 && static_cast<size_t>(k) < nodes)
-          minTimes[static_cast<size_t>(k)] = maxTimes[static_cast<size_t>(k)] = FState.Rizivoz->GetDivTime(k);
+          minTimes[static_cast<size_t>(k)] = maxTimes[static_cast<size_t>(k)] = FState.RizIvoz->GetDivTime(k);
       }
     }
     if (kind == EXText || kind == EXTextSave) {
       TStringList table;
       if (strict)
-        FState.Rizivoz->GenerateCalibratedNodeTimesTable(table, box->GetOTUNames(), &labels, minTimes,
+        FState.RizIvoz->GenerateCalibratedNodeTimesTable(table, box->GetOTUNames(), &labels, minTimes,
                                                          maxTimes);
       else if (a && a->MyNodeTimesLines)
         table = *a->MyNodeTimesLines;
@@ -462,13 +462,13 @@ void TTreeViewForm::ActionExportCurrentTreeClockExecute() {
       else
         table.SaveToFile(name);
     } else {
-      if (!FState.Rizivoz) throw EKestError("the time tree has no divergence times");
+      if (!FState.RizIvoz) throw EKestError("the time tree has no divergence times");
       const TStringList caption = CaptionLines();
       std::unique_ptr<TExcelWrite> book =
           strict && !box->CalibratedNodes.empty()
-              ? FState.Rizivoz->GenerateCalibratedTimesSpreadsheet(box->GetOTUNames(), &labels, minTimes,
+              ? FState.RizIvoz->GenerateCalibratedTimesSpreadsheet(box->GetOTUNames(), &labels, minTimes,
                                                                    maxTimes, &caption)
-              : FState.Rizivoz->GenerateDivTimesSpreadsheet(box->GetOTUNames(), &labels, &caption);
+              : FState.RizIvoz->GenerateDivTimesSpreadsheet(box->GetOTUNames(), &labels, &caption);
       if (!book) throw EKestError("the workbook was not written");
       if (!book->SaveFile(name, WorkbookTypeOf(kind))) throw EKestError(book->LastError());
       if (IsDisplayKind(kind)) OpenFileWithDefaultApp(book->SavedFileName());

@@ -11,8 +11,8 @@
 #include "analysis/AnalysisInfo.h"
 #include "core/AnalysisCodes.h"
 #include "core/PascalRtl.h"
-#include "divtime/RizivozComputer.h"
-#include "divtime/RizivozTreeNode.h"
+#include "divtime/RizIvozComputer.h"
+#include "divtime/RizIvozTreeNode.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "tree/TreeList.h"
@@ -167,7 +167,7 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
     f.UPGMA = analysis && analysis->InitialUsrOperation == dtdoUPGMATree;
     f.BootReps = analysis ? analysis->MyBootReps : 0;
     f.NonZeroBranchLength = b.HasNonZeroBranchLength();
-    f.InVaduzazeBox = &b == FForm.RizivozTreeBox();
+    f.InVaduzazeBox = &b == FForm.RizIvozTreeBox();
     if (LeafListsShown(f)) {
       for (const TNode* v : b.GetNearestTips(b.FocusIndex)) f.Nearest.push_back(b.GetOTUName(v->index));
       for (const TNode* v : b.GetFarthestTips(b.FocusIndex)) f.Furthest.push_back(b.GetOTUName(v->index));
@@ -175,8 +175,8 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
     const bool datedTree = b.GetIsTimes() || b.HeightsAreTimes;
     f.DatedTree = datedTree || b.SamplingTimeMode;
     f.InOutgroup = b.FocusedNodeIsOutgroup();
-    f.RizivozComputer =
-        FForm.RizivozTreeBox() && FForm.RizivozTreeBox()->NoOfTrees() > 0 && (FForm.VaduzazeFlags() & 3) != 0;
+    f.RizIvozComputer =
+        FForm.RizIvozTreeBox() && FForm.RizIvozTreeBox()->NoOfTrees() > 0 && (FForm.VaduzazeFlags() & 3) != 0;
     f.InLbsBox = &b == static_cast<TTreeBox*>(FForm.CustomVaduzazeBox());
     f.Calibrated = FForm.CalibrationsExist();
     // Under tip dates every time is a date.
@@ -225,11 +225,11 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
       f.DatedTreeWithAnalyzer = datedTree && FForm.Session().Analyzer;
       f.BlensOrLsOperation = analysis && IsBlensOrLsOperation(analysis->InitialUsrOperation);
       f.TimeFactor = b.TimeFactor;
-      if (FForm.RizivozTreeBox()) f.VaduzazeTimeFactor = FForm.RizivozTreeBox()->TimeFactor;
+      if (FForm.RizIvozTreeBox()) f.VaduzazeTimeFactor = FForm.RizIvozTreeBox()->TimeFactor;
       f.LbsInference = analysis && analysis->InitialUsrOperation == dtdoLbsInference;
       f.MeanBcl = branch.Stats2();
       // The computer numbers the nodes of the tree it dated, the one the vaduzaze box shows.
-      const TRizivozComputer* c = FForm.Session().Rizivoz.get();
+      const TRizIvozComputer* c = FForm.Session().RizIvoz.get();
       if (c && f.InVaduzazeBox && b.FocusIndex >= 1 && b.FocusIndex <= c->GetNodeCount())
         f.LowerNodeRate = static_cast<double>(c->Nodes[static_cast<size_t>(b.FocusIndex - 1)]->rate());
     }

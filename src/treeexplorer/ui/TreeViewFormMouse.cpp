@@ -121,7 +121,7 @@ void TTreeViewForm::TreeMouseUp(Qt::MouseButton button, QPoint p) {
     if (button == Qt::RightButton) {
       if (!FCurrent) return;
       if (QAction* a = Action("ActionEditTaxonName")) a->setEnabled(FCurrent->IsNameFocused());
-      if (QAction* a = Action("ActionTimesFont")) a->setEnabled(FCurrent == RizivozTreeBox());
+      if (QAction* a = Action("ActionTimesFont")) a->setEnabled(FCurrent == RizIvozTreeBox());
       FAncestors->PrepareCharStatePopup(*FTreePopupMenu);
       if (QWidget* view = CurrentTreeView()) FTreePopupMenu->popup(view->mapToGlobal(p));
       return;

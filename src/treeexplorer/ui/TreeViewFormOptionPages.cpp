@@ -195,8 +195,8 @@ TOptionPageWindow TTreeViewForm::OptionPageWindow() {
   w.Ori = FState.OriBox.get();
   const bool hasBoot = FState.BootHasTrees || BootTreeBox().NoOfTrees() > 0;
   w.Boot = hasBoot ? FState.BootBox.get() : nullptr;
-  w.Rizivoz = RizivozTreeBox() && RizivozTreeBox()->NoOfTrees() > 0 ? RizivozTreeBox() : nullptr;
-  for (TTreeBox* b : {w.Ori, w.Boot, w.Rizivoz})
+  w.RizIvoz = RizIvozTreeBox() && RizIvozTreeBox()->NoOfTrees() > 0 ? RizIvozTreeBox() : nullptr;
+  for (TTreeBox* b : {w.Ori, w.Boot, w.RizIvoz})
     if (b) w.All.push_back(b);
   if (FCurrent && std::find(w.All.begin(), w.All.end(), FCurrent) == w.All.end()) w.All.push_back(FCurrent);
   w.SetBranchLineWidth = [this](int width) {
@@ -242,7 +242,7 @@ void TTreeViewForm::FormatScaleItemClick() {
   facts.TimeAllowed = FCurrent->HeightsAreTimes || (timescale && timescale->isEnabled());
   QAction* errorBars = Action("ActionDisplayErrorBars");
   facts.ErrorBarsAvailable = errorBars && errorBars->isEnabled() && errorBars->isVisible();
-  facts.Rizivoz = OptionPageWindow().Rizivoz;
+  facts.RizIvoz = OptionPageWindow().RizIvoz;
   OpenOptionPage(kScaleOptionsPage, ScalePageSteps(*FCurrent, facts).Script(),
                  &TTreeViewForm::ApplyScaleOptions);
 }
@@ -493,7 +493,7 @@ void TTreeViewForm::ApplyGroupOptions() {
 void TTreeViewForm::ApplyGroupInfo(const TStringList& lines) {
   TTreeBox& ori = OriTreeBox();
   std::vector<TTreeBox*> others;
-  if (IsVaduzazeWindow() && RizivozTreeBox()->NoOfOTUs() > 0) others.push_back(RizivozTreeBox());
+  if (IsVaduzazeWindow() && RizIvozTreeBox()->NoOfOTUs() > 0) others.push_back(RizIvozTreeBox());
   if (FState.BootHasTrees) others.push_back(&BootTreeBox());
   if (CustomVaduzazeBox()) others.push_back(CustomVaduzazeBox());
   ori.SetGroupInfo(lines);

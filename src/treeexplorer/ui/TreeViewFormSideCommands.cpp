@@ -230,7 +230,7 @@ void TTreeViewFormSideToolbar::ApplyFontFamily(const std::string& family, bool g
                                                bool subtreeFonts) {
   ITreeExplorerHost& w = FForm;
   w.ChangeWindowFonts([&family](TTreeFont& f) { f.Name = family; });
-  for (TTreeBox* box : {&w.OriTreeBox(), &w.BootTreeBox(), w.RizivozTreeBox()}) {
+  for (TTreeBox* box : {&w.OriTreeBox(), &w.BootTreeBox(), w.RizIvozTreeBox()}) {
     if (!box) continue;
     box->NodeLabelFont.Name = family;
     if (box->NoOfTrees() == 0) continue;
@@ -287,7 +287,7 @@ void TTreeViewFormSideToolbar::StyleSideToolbarButtons() {
 void TTreeViewFormSideToolbar::UpdateCommandFrames() {
   TTreeBox& b = Box();
   if (FComputeDisabled) ComputeFrame->setEnabled(false);
-  const bool timeBox = &b == FForm.RizivozTreeBox();
+  const bool timeBox = &b == FForm.RizIvozTreeBox();
   QAction* operation = FForm.Action(timeBox ? "ActionRecalibrateVaduzaze" : "ActionRizivoz");
   if (operation && ComputeFrame->ComputeVaduzazeBtn->defaultAction() != operation) {
     ComputeFrame->ComputeVaduzazeBtn->setDefaultAction(operation);

@@ -675,7 +675,7 @@ TTreeBox& TTreeViewFormSideToolbar::Box() const {
 
 std::vector<TTreeBox*> TTreeViewFormSideToolbar::AllBoxes() const {
   std::vector<TTreeBox*> out;
-  for (TTreeBox* b : {&FForm.OriTreeBox(), &FForm.BootTreeBox(), FForm.RizivozTreeBox()})
+  for (TTreeBox* b : {&FForm.OriTreeBox(), &FForm.BootTreeBox(), FForm.RizIvozTreeBox()})
     if (b && b->NoOfTrees() > 0) out.push_back(b);
   if (TTreeBox* c = static_cast<TTreeBox*>(FForm.CustomVaduzazeBox()); c && c->NoOfOTUs() > 0)
     out.push_back(c);
@@ -701,7 +701,7 @@ void TTreeViewFormSideToolbar::ShowTaxaNamesNotify(QObject* sender) {
 
 void TTreeViewFormSideToolbar::SyncTaxaNameDisplay() {
   const bool names = Box().ShowOTUName();
-  for (TTreeBox* b : {&FForm.OriTreeBox(), &FForm.BootTreeBox(), FForm.RizivozTreeBox()}) {
+  for (TTreeBox* b : {&FForm.OriTreeBox(), &FForm.BootTreeBox(), FForm.RizIvozTreeBox()}) {
     if (!b) continue;
     if (names) b->SetShowSpeciesName(false);
     b->SetShowOTUName(names);
@@ -731,8 +731,8 @@ void TTreeViewFormSideToolbar::ShowTaxonMarkersNotify(QObject* sender) {
 void TTreeViewFormSideToolbar::SyncTaxonMarkers() {
   const bool on = FForm.OriTreeBox().ShowOTUMarker();
   if (FForm.BootTreeBox().NoOfTrees() > 0) FForm.BootTreeBox().SetShowOTUMarker(on);
-  if (FForm.RizivozTreeBox() && FForm.RizivozTreeBox()->NoOfTrees() > 0)
-    FForm.RizivozTreeBox()->SetShowOTUMarker(on);
+  if (FForm.RizIvozTreeBox() && FForm.RizIvozTreeBox()->NoOfTrees() > 0)
+    FForm.RizIvozTreeBox()->SetShowOTUMarker(on);
   Repaint();
   if (QAction* a = FForm.Action("ActionMarkerDisplay")) {
     const QSignalBlocker block(a);
@@ -1029,7 +1029,7 @@ void TTreeViewFormSideToolbar::ScaleBarNotify(QObject* sender) {
 
 TTreeBox* TTreeViewFormSideToolbar::ActiveTimeBox() const {
   TTreeBox* b = FForm.CurrentTreeBox();
-  if (b && (b == FForm.RizivozTreeBox() || b == static_cast<TTreeBox*>(FForm.CustomVaduzazeBox()))) return b;
+  if (b && (b == FForm.RizIvozTreeBox() || b == static_cast<TTreeBox*>(FForm.CustomVaduzazeBox()))) return b;
   return nullptr;
 }
 
@@ -1039,7 +1039,7 @@ void TTreeViewFormSideToolbar::TimescaleNotify(QObject* sender) {
   TTreeBox* time = ActiveTimeBox();
   if (time) {
     time->ShowTimeScale = on;
-    if (time == FForm.RizivozTreeBox() && time->SamplingTimeMode) time->ShowSamplingTimeScale = on;
+    if (time == FForm.RizIvozTreeBox() && time->SamplingTimeMode) time->ShowSamplingTimeScale = on;
     Repaint();
   }
   QCheckBox* quick = CommonlyUsedToolsFrame->ScaleBarChbox;
@@ -1105,7 +1105,7 @@ void TTreeViewFormSideToolbar::TimescaleMajorTickNotify(QObject* sender) {
   TTreeBox* time = ActiveTimeBox();
   if (!time) return;
   // Dated tips count back from the latest sample: the tick is kept negative.
-  if (time == FForm.RizivozTreeBox() && time->SamplingTimeMode) v = -v;
+  if (time == FForm.RizIvozTreeBox() && time->SamplingTimeMode) v = -v;
   time->SetTimeText(Format("%.2f", v));
   Repaint();
 }
@@ -1113,7 +1113,7 @@ void TTreeViewFormSideToolbar::TimescaleMajorTickNotify(QObject* sender) {
 void TTreeViewFormSideToolbar::TimescalePrecisionNotify(QObject* sender) {
   if (IsSideToolbarLocked()) return;
   const int v = AsSpinEdit(sender)->value();
-  TTreeBox* time = FForm.RizivozTreeBox();
+  TTreeBox* time = FForm.RizIvozTreeBox();
   if (!time) return;
   time->ScaleDecimals = v;
   time->SetScaleTick(time->ScaleTick);
@@ -1220,7 +1220,7 @@ void TTreeViewFormSideToolbar::ChangeAllFontSizes(int newSize) {
   auto bump = [d](TTreeFont& f) { f.Size = std::clamp(f.Size + d, kMinFontSize, kMaxFontSize); };
   ITreeExplorerHost& w = FForm;
   w.ChangeWindowFonts(bump);
-  for (TTreeBox* box : {&w.OriTreeBox(), &w.BootTreeBox(), w.RizivozTreeBox()}) {
+  for (TTreeBox* box : {&w.OriTreeBox(), &w.BootTreeBox(), w.RizIvozTreeBox()}) {
     if (!box) continue;
     bump(box->NodeLabelFont);
     if (box->NoOfTrees() == 0) continue;
@@ -1390,7 +1390,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   if (!FBuilt || !FForm.CurrentTreeBox()) return;
   TTreeBox& b = Box();
   MultiTreesFrame->setVisible(FForm.OriTreeBox().NoOfTrees() > 1);
-  DivergenceTimesFrame->setVisible(FForm.RizivozTreeBox() && FForm.RizivozTreeBox()->NoOfTrees() > 0);
+  DivergenceTimesFrame->setVisible(FForm.RizIvozTreeBox() && FForm.RizIvozTreeBox()->NoOfTrees() > 0);
   FColumn->setUpdatesEnabled(false);
   const TSideToolbarGuard hold(FLock);
   struct TRestore {
@@ -1399,7 +1399,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   } restore{FColumn};
 
   // Layout
-  const bool equalOk = b.TreeStyle() == tsTraditional && &b != FForm.RizivozTreeBox() &&
+  const bool equalOk = b.TreeStyle() == tsTraditional && &b != FForm.RizIvozTreeBox() &&
                        !b.ShowTopologyOnly() && !b.HeightsAreTimes;
   LayoutFrame->EqualBranchLengthsCheckBox->setEnabled(equalOk);
   LayoutFrame->AlignTaxaNamesCheckBox->setEnabled(equalOk);
@@ -1452,7 +1452,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   SetIndex(s->LineWidthComboBx, b.ScalePen.Width - 1);
   Quietly(s->CaptionEdit, [&](QLineEdit* e) { e->setText(QString::fromStdString(b.ScaleCaption)); });
   SetSpin(s->DistScalePrecisionSpinEdit, FForm.OriTreeBox().ScaleDecimals);
-  if (FForm.RizivozTreeBox()) SetSpin(s->TimescalePrecisionSpinEdit, FForm.RizivozTreeBox()->ScaleDecimals);
+  if (FForm.RizIvozTreeBox()) SetSpin(s->TimescalePrecisionSpinEdit, FForm.RizIvozTreeBox()->ScaleDecimals);
   s->setEnabled(!FForm.WizardMode() && lengths);
   if (s->isEnabled()) UpdateScaleSpinEdits();
   CommonlyUsedToolsFrame->ScaleBarChbox->setEnabled(s->isEnabled());
@@ -1509,7 +1509,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
     if (QAction* a = FForm.Action("ActionHideOverlappingDivTimes"))
       SetCheck(d->HideOverlappingDivTimesCheckBx, a->isChecked());
   }
-  DivergenceTimesFrame->setEnabled(&b == FForm.RizivozTreeBox() ||
+  DivergenceTimesFrame->setEnabled(&b == FForm.RizIvozTreeBox() ||
                                    &b == static_cast<TTreeBox*>(FForm.CustomVaduzazeBox()));
 
   // Subtree, compute, caption and gene duplications
@@ -1535,7 +1535,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   SetCheck(q->BranchLengthsChbox, b.ShowBLen());
   // A distance tree has no time scale to show, whatever its switch says.
   const bool timeBox =
-      &b == FForm.RizivozTreeBox() || &b == static_cast<TTreeBox*>(FForm.CustomVaduzazeBox());
+      &b == FForm.RizIvozTreeBox() || &b == static_cast<TTreeBox*>(FForm.CustomVaduzazeBox());
   SetCheck(q->ScaleBarChbox, timeBox ? b.ShowTimeScale : b.ShowScale);
   SetCheck(q->ShowAncestorsChbox, b.GetShowCharState());
   const bool supports = b.ShowStats() || b.ShowStatsRange();

@@ -19,7 +19,7 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/ui/KestWindowInfo.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/tree/MLTree.h"
 #include "shell/ActiveData.h"
@@ -61,10 +61,10 @@ struct TPleaseWaitGuard {
 
 // ---- Enabling and the wizard ----
 
-bool TTreeViewForm::CanRunRizivoz() const {
-  if (FRizivozLocked || FEditorDocked || FLoadedFromSession || !FCurrent) return false;
+bool TTreeViewForm::CanRunRizIvoz() const {
+  if (FRizIvozLocked || FEditorDocked || FLoadedFromSession || !FCurrent) return false;
   if (FCurrent->GetNumGeneDups() > 0) return false;
-  if (FCurrent == RizivozTreeBox() || FCurrent == &BootTreeBox()) return false;
+  if (FCurrent == RizIvozTreeBox() || FCurrent == &BootTreeBox()) return false;
   return FCurrent->NoOfOTUs() > 0 && FCurrent->HasNonZeroBranchLength();
 }
 
@@ -74,7 +74,7 @@ void TTreeViewForm::ReleaseWizard() {
   FWizard->HideWizard();
   if (QWidget* window = FWizard->WizardWindow()) WindowTray().RemoveWindowFromTray(window);
   // The wizard may be inside its own handler now: it goes once that has returned.
-  std::shared_ptr<IVaduZazeWizardSession> later(FWizard.release());
+  std::shared_ptr<IVaduzazeWizardSession> later(FWizard.release());
   QTimer::singleShot(0, this, [later] {});
 }
 
@@ -89,7 +89,7 @@ void TTreeViewForm::GroupNamesChanged(const std::vector<std::string>& groupNames
 }
 
 bool TTreeViewForm::IsVaduzazeWindow() const {
-  return (FVaduzazeFlags & (vfRizivozMain | vfRizivozLocal)) != 0;
+  return (FVaduzazeFlags & (vfRizIvozMain | vfRizIvozLocal)) != 0;
 }
 
 void TTreeViewForm::CompressFromNode(TTreeBox& box, TColor colour, int node) {
@@ -195,7 +195,7 @@ void TTreeViewForm::CalibrationsCancelled() {
   UndockCalibrationEditor();
   if (FCalibrationDock) FCalibrationDock->hide();
   OriTreeBox().CalibrationEditing = false;
-  FRizivozLocked = false;
+  FRizIvozLocked = false;
   FVaduzazeFlags = 0;
   FCalibrationMode = FCalibrationEditorOpen = false;
   if (FCurrent == &OriTreeBox()) UncompressOutgroupSide(OriTreeBox());
@@ -206,14 +206,14 @@ void TTreeViewForm::CalibrationsCancelled() {
   }
 }
 
-void TTreeViewForm::QuitRizivozWizard() {
+void TTreeViewForm::QuitRizIvozWizard() {
   ReleaseWizard();
   if (HoldsCalibrations(FCalibrations.get())) {
     if (FState.Analysis && FState.Analysis->MyCalibrations == FCalibrations.get())
       FState.Analysis->MyCalibrations = nullptr;
     FCalibrations.reset();
   }
-  FRizivozLocked = false;
+  FRizIvozLocked = false;
   WindowTray().RemoveWindowFromTray(FCalibrationDlg);
   UndockCalibrationEditor();
   if (FCalibrationDock) FCalibrationDock->hide();
@@ -223,12 +223,12 @@ void TTreeViewForm::QuitRizivozWizard() {
 
 // ---- Launch ----
 
-void TTreeViewForm::LaunchRizivoz() {
+void TTreeViewForm::LaunchRizIvoz() {
   try {
     TAnalysisInfo* a = FState.Analysis.get();
-    if (!FState.Rizivoz) FState.Rizivoz = std::make_unique<TRizivozComputer>();
-    FState.Rizivoz->SetEvolutionaryRate(a && a->UseFixedEvolutionaryRate ? a->FixedEvolutionaryRate() : 1.0);
-    TTreeBox& v = *RizivozTreeBox();
+    if (!FState.RizIvoz) FState.RizIvoz = std::make_unique<TRizIvozComputer>();
+    FState.RizIvoz->SetEvolutionaryRate(a && a->UseFixedEvolutionaryRate ? a->FixedEvolutionaryRate() : 1.0);
+    TTreeBox& v = *RizIvozTreeBox();
     v.SetLatestTime(0);
     UndockCalibrationEditor();
     if (FCalibrationDock) FCalibrationDock->hide();
@@ -277,7 +277,7 @@ void TTreeViewForm::LaunchRizivoz() {
 }
 
 void TTreeViewForm::InstallVaduzazeHooks() {
-  TTreeBox& v = *RizivozTreeBox();
+  TTreeBox& v = *RizIvozTreeBox();
   v.NodeTimeFunc = [this](int node) { return GetNodeDivTime(node); };
   v.LowerTimeFunc = [this](int node) { return GetNodeMinDivTime(node); };
   v.UpperTimeFunc = [this](int node) { return GetNodeMaxDivTime(node); };
@@ -288,11 +288,11 @@ void TTreeViewForm::InstallVaduzazeHooks() {
 }
 
 void TTreeViewForm::ShowRelativeVaduzaze() {
-  TTreeBox& v = *RizivozTreeBox();
-  if (FRizivozUsesLikelihood && FState.Analyzer)
-    FVaduzazeHeights = [this](TTreeData& tree) { return RizivozML(tree); };
+  TTreeBox& v = *RizIvozTreeBox();
+  if (FRizIvozUsesLikelihood && FState.Analyzer)
+    FVaduzazeHeights = [this](TTreeData& tree) { return RizIvozML(tree); };
   else
-    FVaduzazeHeights = [this](TTreeData& tree) { return RizivozBLens(tree); };
+    FVaduzazeHeights = [this](TTreeData& tree) { return RizIvozBLens(tree); };
   InstallVaduzazeHooks();
   v.SetIsTimes(true);
   v.ShowSamplingTimeScale = v.SamplingTimeMode = false;
@@ -301,22 +301,22 @@ void TTreeViewForm::ShowRelativeVaduzaze() {
   v.ShowScale = false;
   v.CharStateFont = OriTreeBox().CharStateFont;
   if (FState.Analysis) v.SetMaxSiteIndex(FState.Analysis->NoOfSites - 1);
-  FVaduzazeFlags |= vfRizivozLocal;
+  FVaduzazeFlags |= vfRizIvozLocal;
   ActionLinearizedExecute();
   TAnalysisInfo* a = FState.Analysis.get();
   if (FHeightsDone && a && !a->NexusExport)
-    a->NexusExport = FState.Rizivoz->GenerateNexusExport(OriTreeBox().GetOTUNames(), false, true, false);
-  FRizivozLocked = true;
+    a->NexusExport = FState.RizIvoz->GenerateNexusExport(OriTreeBox().GetOTUNames(), false, true, false);
+  FRizIvozLocked = true;
   FSessionSaved = false;  // a time tree computed here is not in any saved session
   FCalibrationMode = false;
 }
 
 void TTreeViewForm::ShowCalibratedVaduzaze() {
   FCalibrationMode = false;
-  FRizivozLocked = true;
+  FRizIvozLocked = true;
   FSessionSaved = false;  // a time tree computed here is not in any saved session
-  FVaduzazeFlags = (FVaduzazeFlags | vfRizivozLocal) & ~vfStrictClocksMain;
-  TTreeBox& v = *RizivozTreeBox();
+  FVaduzazeFlags = (FVaduzazeFlags | vfRizIvozLocal) & ~vfStrictClocksMain;
+  TTreeBox& v = *RizIvozTreeBox();
   v.SetIsTimes(true);
   v.ShowDivergenceTimes = true;
   v.TimeScaleCaption = "Divergence Time";
@@ -325,15 +325,15 @@ void TTreeViewForm::ShowCalibratedVaduzaze() {
   v.ShowScale = false;
   v.CharStateFont = OriTreeBox().CharStateFont;
   if (FState.Analysis) v.SetMaxSiteIndex(FState.Analysis->NoOfSites - 1);
-  const bool likelihood = FRizivozUsesLikelihood && FState.Analyzer;
+  const bool likelihood = FRizIvozUsesLikelihood && FState.Analyzer;
   if (likelihood)
-    FVaduzazeHeights = [this](TTreeData& tree) { return CalibratedRizivozML(tree); };
+    FVaduzazeHeights = [this](TTreeData& tree) { return CalibratedRizIvozML(tree); };
   else
-    FVaduzazeHeights = [this](TTreeData& tree) { return CalibratedRizivozBLens(tree); };
+    FVaduzazeHeights = [this](TTreeData& tree) { return CalibratedRizIvozBLens(tree); };
   InstallVaduzazeHooks();
   ActionLinearizedExecute();
   // Tip dates: times grow towards the tips, and the dates are what the box reports.
-  const bool tips = FState.Rizivoz && FState.Rizivoz->IsTipDated;
+  const bool tips = FState.RizIvoz && FState.RizIvoz->IsTipDated;
   v.ShowSamplingTimeScale = v.SamplingTimeMode = tips;
   if (tips && FCalibrations->IsSampleTimes()) v.LatestSampleTime = FCalibrations->GetLatestSamplingTime();
 }
@@ -351,7 +351,7 @@ void TTreeViewForm::ActionLinearizedExecute() {
   ori.GetTreeData(tree);
   const double value = FVaduzazeHeights(tree);
   if (!FHeightsDone) return;
-  TTreeBox& v = *RizivozTreeBox();
+  TTreeBox& v = *RizIvozTreeBox();
   auto list = std::make_unique<TTreeList>();
   list->OTUNames = ori.GetOTUNames();
   list->SetIsRooted(true);
@@ -376,7 +376,7 @@ void TTreeViewForm::ActionLinearizedExecute() {
 
 // ---- Node heights ----
 
-double TTreeViewForm::RizivozBLens(TTreeData& tree) {
+double TTreeViewForm::RizIvozBLens(TTreeData& tree) {
   TPleaseWaitGuard wait("Computing relative divergence times...");
   try {
     return RelativeTimes(tree, nullptr);
@@ -387,7 +387,7 @@ double TTreeViewForm::RizivozBLens(TTreeData& tree) {
 }
 
 // The likelihood tree's lengths dated on a copy, its internal labels kept; failures go to the launch.
-double TTreeViewForm::RizivozML(TTreeData& tree) {
+double TTreeViewForm::RizIvozML(TTreeData& tree) {
   TPleaseWaitGuard wait("Computing divergence times...");
   TTreeData copy(tree.NoOfOTUs(), true, tree.isSE(), false);
   copy.Assign(tree);
@@ -402,8 +402,8 @@ double TTreeViewForm::RizivozML(TTreeData& tree) {
 double TTreeViewForm::RelativeTimes(TTreeData& tree, const TStringList* labels) {
   FHeightsDone = false;
   TAnalysisInfo* a = FState.Analysis.get();
-  if (!FState.Rizivoz) FState.Rizivoz = std::make_unique<TRizivozComputer>();
-  TRizivozComputer& c = *FState.Rizivoz;
+  if (!FState.RizIvoz) FState.RizIvoz = std::make_unique<TRizIvozComputer>();
+  TRizIvozComputer& c = *FState.RizIvoz;
   // A rate at or below 0 would turn the time factor 1 / rate into nonsense.
   if (a && a->UseFixedEvolutionaryRate && !(a->FixedEvolutionaryRate() > 0))
     throw EKestError("The fixed evolutionary rate must be greater than 0");
@@ -412,7 +412,7 @@ double TTreeViewForm::RelativeTimes(TTreeData& tree, const TStringList* labels) 
   const TStringList names = OriTreeBox().GetOTUNames();
   auto timed = c.ComputeRizIvozBLensAndExport(tree, lines, names, labels, MaxRateRatioFor(a));
   if (!timed) throw EKestError(c.Log.Count() > 0 ? c.Log.Text() : "no time tree was computed");
-  TTreeBox& v = *RizivozTreeBox();
+  TTreeBox& v = *RizIvozTreeBox();
   if (a && a->UseFixedEvolutionaryRate) {
     const double rate = a->FixedEvolutionaryRate();
     FClockRate = std::fabs(c.TimeFactor) < kNearZero ? rate : rate * static_cast<double>(c.TimeFactor);
@@ -440,13 +440,13 @@ TStringList& TTreeViewForm::NodeTimesLines() {
   return *a->MyNodeTimesLines;
 }
 
-double TTreeViewForm::CalibratedRizivozBLens(TTreeData& tree) {
+double TTreeViewForm::CalibratedRizIvozBLens(TTreeData& tree) {
   TPleaseWaitGuard wait("Computing divergence times...");
   return CalibratedTimes(tree, false);
 }
 
 // Calibrations that fail their checks stop the run or warn, as the analysis's settings say.
-double TTreeViewForm::CalibratedRizivozML(TTreeData& tree) {
+double TTreeViewForm::CalibratedRizIvozML(TTreeData& tree) {
   TPleaseWaitGuard wait("Computing divergence times...");
   TCalibrations& calibrations = *FCalibrations;
   if (!calibrations.IsValidated) {
@@ -470,8 +470,8 @@ double TTreeViewForm::CalibratedRizivozML(TTreeData& tree) {
 double TTreeViewForm::CalibratedTimes(TTreeData& tree, bool likelihood) {
   FHeightsDone = false;
   TAnalysisInfo* a = FState.Analysis.get();
-  if (!FState.Rizivoz) FState.Rizivoz = std::make_unique<TRizivozComputer>();
-  TRizivozComputer& c = *FState.Rizivoz;
+  if (!FState.RizIvoz) FState.RizIvoz = std::make_unique<TRizIvozComputer>();
+  TRizIvozComputer& c = *FState.RizIvoz;
   TCalibrations& calibrations = *FCalibrations;
   TStringList& lines = NodeTimesLines();
   lines.Clear();
@@ -480,7 +480,7 @@ double TTreeViewForm::CalibratedTimes(TTreeData& tree, bool likelihood) {
   OriTreeBox().GetInternalNodeLbls(labels);
   if (likelihood) c.SetNodeLabels(labels);
   const Extended ratio = MaxRateRatioFor(a);
-  TTreeBox& v = *RizivozTreeBox();
+  TTreeBox& v = *RizIvozTreeBox();
   std::unique_ptr<TTreeData> timed;
   if (calibrations.IsSampleTimes()) {
     TArrayOfExt times;
@@ -496,12 +496,12 @@ double TTreeViewForm::CalibratedTimes(TTreeData& tree, bool likelihood) {
   FVaduzazeTimeFactor = std::fabs(c.TimeFactor) < kNearZero ? 1.0 : static_cast<double>(c.TimeFactor);
   FVaduzazeLatestTime = static_cast<double>(c.LatestSampleTime);
   if (!likelihood) {
-    FVaduzazeFlags |= vfRizivozLocal;
+    FVaduzazeFlags |= vfRizIvozLocal;
     FCalibrationMode = false;
     std::vector<int32_t> nodes;
     for (int i = 0; i < calibrations.Count(); ++i)
-      if (calibrations.GetCalibration(i)->RizivozNodeId >= 0)
-        nodes.push_back(calibrations.GetCalibration(i)->RizivozNodeId + 1);
+      if (calibrations.GetCalibration(i)->RizIvozNodeId >= 0)
+        nodes.push_back(calibrations.GetCalibration(i)->RizIvozNodeId + 1);
     FVaduzazeCalibratedNodes = nodes;
   }
   if (a) a->NexusExport = c.GenerateNexusExport(names, true, true, false);
@@ -573,7 +573,7 @@ double TTreeViewForm::MLBranchLengths(TTreeData& tree) {
 // ---- Per-node queries ----
 
 void TTreeViewForm::GetNodeHeightErrors(int node, double& upper, double& lower) const {
-  const TRizivozComputer* c = FState.Rizivoz.get();
+  const TRizIvozComputer* c = FState.RizIvoz.get();
   if (!c || c->IsEmpty() || node < 1 || node > c->GetNodeCount()) return;
   try {
     const Extended h = c->GetNodeHeight(node - 1);
@@ -585,19 +585,19 @@ void TTreeViewForm::GetNodeHeightErrors(int node, double& upper, double& lower) 
 }
 
 double TTreeViewForm::GetNodeMinDivTime(int node) const {
-  const TRizivozComputer* c = FState.Rizivoz.get();
+  const TRizIvozComputer* c = FState.RizIvoz.get();
   if (!c || c->IsEmpty() || node < 1 || node > c->GetNodeCount()) return 0;
   return static_cast<double>(c->GetMinDivTime(node - 1));
 }
 
 double TTreeViewForm::GetNodeMaxDivTime(int node) const {
-  const TRizivozComputer* c = FState.Rizivoz.get();
+  const TRizIvozComputer* c = FState.RizIvoz.get();
   if (!c || c->IsEmpty() || node < 1 || node > c->GetNodeCount()) return 0;
   return static_cast<double>(c->GetMaxDivTime(node - 1));
 }
 
 double TTreeViewForm::GetNodeDivTime(int node) const {
-  const TRizivozComputer* c = FState.Rizivoz.get();
+  const TRizIvozComputer* c = FState.RizIvoz.get();
   if (!c || c->IsEmpty() || node < 1 || node > c->GetNodeCount()) return 0;
   return static_cast<double>(c->GetDivTime(node - 1));
 }
@@ -605,13 +605,13 @@ double TTreeViewForm::GetNodeDivTime(int node) const {
 // ---- A RizIvoz run of the main window ----
 
 std::unique_ptr<TTreeList> TTreeViewForm::SplitOffDatedList(TAnalysisInfo& info, TTreeList& shown) {
-  if (!info.IsRizivozAnalysis() || shown.Count() < 2) return nullptr;
+  if (!info.IsRizIvozAnalysis() || shown.Count() < 2) return nullptr;
   // The branch-length runs keep their computer in the analysis, the likelihood runs in the likelihood tree.
-  const TRizivozComputer* computer = info.MyRizIvozComputer.get();
+  const TRizIvozComputer* computer = info.MyRizIvozComputer.get();
   if ((!computer || computer->IsEmpty()) && info.MyMLAnalyzer && info.MyMLAnalyzer->MLTree)
-    computer = info.MyMLAnalyzer->MLTree->RizivozComputer.get();
+    computer = info.MyMLAnalyzer->MLTree->RizIvozComputer.get();
   if (!computer || computer->IsEmpty() || !FollowsComputer(shown[0], *computer)) return nullptr;
-  FState.Rizivoz = std::make_unique<TRizivozComputer>(*computer);
+  FState.RizIvoz = std::make_unique<TRizIvozComputer>(*computer);
   auto datedTrees = std::make_unique<TTreeList>();
   datedTrees->Assign(shown);
   datedTrees->DeleteTree(1);
@@ -620,7 +620,7 @@ std::unique_ptr<TTreeList> TTreeViewForm::SplitOffDatedList(TAnalysisInfo& info,
 }
 
 // The box asks the computer by node number: a time tree numbered otherwise stays where it is.
-bool TTreeViewForm::FollowsComputer(const TTreeData& tree, const TRizivozComputer& c) {
+bool TTreeViewForm::FollowsComputer(const TTreeData& tree, const TRizIvozComputer& c) {
   const int n = tree.NoOfOTUs();
   if (c.GetNodeCount() != 2 * n - 1) return false;
   for (int k = n; k <= 2 * n - 2; ++k) {
@@ -632,13 +632,13 @@ bool TTreeViewForm::FollowsComputer(const TTreeData& tree, const TRizivozCompute
   return true;
 }
 
-void TTreeViewForm::ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees) {
+void TTreeViewForm::ShowRizIvozAnalysis(std::unique_ptr<TTreeList> datedTrees) {
   const TAnalysisInfo& a = *FState.Analysis;
-  const TRizivozComputer& c = *FState.Rizivoz;
+  const TRizIvozComputer& c = *FState.RizIvoz;
   const bool calibrated = a.HasCalibrations();
   // Tip dates: times grow towards the tips, so the box draws the time tree's lengths and dates its axis.
   const bool sampling = c.IsTipDated || (calibrated && a.MyCalibrations && a.MyCalibrations->IsSampleTimes());
-  TTreeBox& v = *RizivozTreeBox();
+  TTreeBox& v = *RizIvozTreeBox();
   datedTrees->SetIsRooted(true);
   const int n = datedTrees->Count() > 0 ? (*datedTrees)[0].NoOfOTUs() : 0;
   std::vector<bool> outgroup;
@@ -685,7 +685,7 @@ void TTreeViewForm::ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees) {
     v.SetTreeValue2(v.TreeIndex(), logL);
   }
   CompressOutgroupSide(v);
-  FRizivozLocked = true;
+  FRizIvozLocked = true;
   FSessionSaved = false;  // a time tree computed here is not in any saved session
 }
 
@@ -712,7 +712,7 @@ void TTreeViewForm::RecalibrationDone(const TCalibrations& calibrations) {
   if (const TTreeList* list = OriTreeBox().TreeList()) FCalibrations->SetTreeList(*list);
   OriTreeBox().ShowCalibrationTimes = false;
   OriTreeBox().CalibrationEditing = false;
-  LaunchRizivoz();
+  LaunchRizIvoz();
 }
 
 void TTreeViewForm::ReleaseCalibrationEditor() {
@@ -723,7 +723,7 @@ void TTreeViewForm::ReleaseCalibrationEditor() {
   OriTreeBox().ShowCalibrationTimes = false;
   OriTreeBox().CalibrationEditing = false;
   show();
-  if (RizivozTreeBox()->NoOfTrees() > 0) SelectBox(RizivozTreeBox());
+  if (RizIvozTreeBox()->NoOfTrees() > 0) SelectBox(RizIvozTreeBox());
   RefreshCurrentBox();
 }
 
@@ -735,8 +735,8 @@ void TTreeViewForm::ActionExportVaduzazeNexusExecute() {
     std::unique_ptr<TStringList> made;
     const TStringList* lines = a ? a->NexusExport.get() : nullptr;
     if (!lines) {
-      if (!FState.Rizivoz || FState.Rizivoz->IsEmpty()) throw EKestError("no time tree");
-      made = FState.Rizivoz->GenerateNexusExport(RizivozTreeBox()->GetOTUNames(),
+      if (!FState.RizIvoz || FState.RizIvoz->IsEmpty()) throw EKestError("no time tree");
+      made = FState.RizIvoz->GenerateNexusExport(RizIvozTreeBox()->GetOTUNames(),
                                                  HoldsCalibrations(FCalibrations.get()), true, false);
       lines = made.get();
     }

@@ -27,7 +27,7 @@
 #include "core/UIServices.h"
 #include "core/ui/KestWindowInfo.h"
 #include "data/OtuInfo.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "shell/ActiveData.h"
 #include "shell/MainFormFacts.h"
 #include "tree/TreeData.h"
@@ -254,7 +254,7 @@ void TTreeViewForm::BuildMarkerActions() {
   auto markers = [this](bool geneDups) {
     if (!FCurrent) return;
     const bool v = !(geneDups ? FCurrent->ShowGeneDupMarkers : FCurrent->ShowSpeciationMarkers);
-    for (TTreeBox* box : {&OriTreeBox(), &BootTreeBox(), RizivozTreeBox()})
+    for (TTreeBox* box : {&OriTreeBox(), &BootTreeBox(), RizIvozTreeBox()})
       if (box) (geneDups ? box->ShowGeneDupMarkers : box->ShowSpeciationMarkers) = v;
     Action(geneDups ? "ActionDisplayGeneDupMarkers" : "ActionDisplaySpeciationMarkers")->setChecked(v);
     RefreshCurrentBox();
@@ -271,7 +271,7 @@ void TTreeViewForm::BuildMarkerActions() {
         TTreeBox& ori = OriTreeBox();
         ori.SetShowSpeciesName(!ori.ShowSpeciesName());
         const bool species = ori.ShowSpeciesName();
-        for (TTreeBox* box : {&ori, &BootTreeBox(), RizivozTreeBox()}) {
+        for (TTreeBox* box : {&ori, &BootTreeBox(), RizIvozTreeBox()}) {
           if (!box || box->NoOfOTUs() == 0) continue;
           box->SetShowSpeciesName(species);
           box->SetShowOTUName(!species);
@@ -284,7 +284,7 @@ void TTreeViewForm::BuildMarkerActions() {
 void TTreeViewForm::BuildTimeDisplayActions() {
   auto timed = [this](const char* name, bool TTreeCustomControl::*member, bool rebuild) {
     TTreeBox* b = FCurrent;
-    if (!b || !(b == RizivozTreeBox() || (CustomVaduzazeBox() && b == CustomVaduzazeBox()))) return;
+    if (!b || !(b == RizIvozTreeBox() || (CustomVaduzazeBox() && b == CustomVaduzazeBox()))) return;
     b->*member = !(b->*member);
     Action(name)->setChecked(b->*member);
     if (member == &TTreeCustomControl::ShowDivergenceTimes)
@@ -292,7 +292,7 @@ void TTreeViewForm::BuildTimeDisplayActions() {
     // Times or bars turned on make room: the time tree stops showing ancestral states.
     const bool makesRoom =
         member == &TTreeCustomControl::ShowDivergenceTimes || member == &TTreeCustomControl::ShowHeightErrBar;
-    if (makesRoom && b->*member && b == RizivozTreeBox() && b->GetShowCharState())
+    if (makesRoom && b->*member && b == RizIvozTreeBox() && b->GetShowCharState())
       FAncestors->ActionAncStateShowNoneExecute();
     if (rebuild)
       RefreshCurrentBox();
@@ -344,7 +344,7 @@ void TTreeViewForm::BuildDrawingRuleActions() {
       "ActionHideOverlappingTaxa", "Hide &Overlapping Taxa",
       [this] {
         const bool v = Action("ActionHideOverlappingTaxa")->isChecked();
-        for (TTreeBox* box : {FCurrent, &OriTreeBox(), &BootTreeBox(), RizivozTreeBox()})
+        for (TTreeBox* box : {FCurrent, &OriTreeBox(), &BootTreeBox(), RizIvozTreeBox()})
           if (box) box->HideOverlappingTaxa = v;
         RepaintCurrentBox();
       },
@@ -366,7 +366,7 @@ void TTreeViewForm::BuildFontActions() {
     FOtuFont = FBLensFont = FStatsFont = FTimesFont = FScaleFont = TTreeFont();
     FStatsFont.Size = FTimesFont.Size = FBLensFont.Size = FScaleFont.Size = 10;
     ApplyFonts();
-    for (TTreeBox* box : {&OriTreeBox(), &BootTreeBox(), RizivozTreeBox()}) {
+    for (TTreeBox* box : {&OriTreeBox(), &BootTreeBox(), RizIvozTreeBox()}) {
       if (!box || box->NoOfTrees() == 0) continue;
       for (TNodeAttribList* list : {&box->GroupAttribList(), &box->SubtreeAttribList()})
         for (int i = 0; i < list->Count(); ++i) list->Items(i)->Font = FOtuFont;
@@ -378,7 +378,7 @@ void TTreeViewForm::BuildFontActions() {
 
 void TTreeViewForm::BuildTimeTreeActions() {
   MakeAction(
-      "ActionRizivoz", "Compute &Vaduzaze", [this] { ActionRizivozExecute(); }, true);
+      "ActionRizivoz", "Compute &Vaduzaze", [this] { ActionRizIvozExecute(); }, true);
   BuildVaduzazeActions();
   MakeAction("DedurodaAction", "DeduRoda", [this] { DedurodaActionExecute(); });
   MakeAction(
@@ -550,7 +550,7 @@ void TTreeViewForm::ApplyTreeStyleToAllBoxes() {
   if (OriTreeBox().NoOfTrees() > 0) boxes.push_back(&OriTreeBox());
   if ((FState.BootHasTrees || BootTreeBox().NoOfTrees() > 0) && s != tsRadiation)
     boxes.push_back(&BootTreeBox());
-  if (RizivozTreeBox() && RizivozTreeBox()->NoOfTrees() > 0) boxes.push_back(RizivozTreeBox());
+  if (RizIvozTreeBox() && RizIvozTreeBox()->NoOfTrees() > 0) boxes.push_back(RizIvozTreeBox());
   if (CustomVaduzazeBox()) boxes.push_back(CustomVaduzazeBox());
   for (TTreeBox* box : boxes) {
     if (box == FCurrent) continue;
@@ -794,7 +794,7 @@ void TTreeViewForm::ShowTreeNumber(int32_t index) {
   TTreeBox* b = FCurrent;
   if (!b || index < 0 || index > b->NoOfTrees()) return;
   // A time tree's window keeps its trees' displays only once they were recorded.
-  if ((FVaduzazeFlags & (vfRizivozMain | vfRizivozLocal)) != 0 && FTreeStates.empty()) return;
+  if ((FVaduzazeFlags & (vfRizIvozMain | vfRizIvozLocal)) != 0 && FTreeStates.empty()) return;
   SaveTreeState(b->TreeIndex() - 1);
   if (b == &OriTreeBox()) FOriTreeIndex = index;
   if (b == &BootTreeBox()) FBootTreeIndex = index;
@@ -814,7 +814,7 @@ void TTreeViewForm::InitTreeStates() {
   FTreeStates.resize(static_cast<size_t>(FCurrent->NoOfTrees()));
   for (int32_t i = 0; i < FCurrent->NoOfTrees(); ++i) {
     SaveTreeState(i);
-    FTreeStates[static_cast<size_t>(i)].IsVaduZaze = false;
+    FTreeStates[static_cast<size_t>(i)].IsVaduzaze = false;
   }
 }
 
@@ -834,7 +834,7 @@ void TTreeViewForm::SaveTreeState(int32_t index) {
   s.HasFocusedNode = b.NodeFocused && b.FocusIndex > 0;
   s.FocusedNode = s.HasFocusedNode ? b.FocusIndex : 0;
   s.CalibratedNodes = b.CalibratedNodes;
-  s.IsVaduZaze = b.HeightsAreTimes;
+  s.IsVaduzaze = b.HeightsAreTimes;
   s.BLenActionChecked = checked("ActionBranchLengthDisplay");
   s.DivTimesActionChecked = checked("ActionDisplayDivergenceTimes");
   s.TimescaleActionChecked = checked("ToggleTimescaleAction");
@@ -923,7 +923,7 @@ void TTreeViewForm::RootTreeFinishedActionExecute() {
 
 // ---- Time trees ----
 
-void TTreeViewForm::ActionRizivozExecute() {
+void TTreeViewForm::ActionRizIvozExecute() {
   Action("ActionRizivoz")->setChecked(false);
   if (!OriTreeBox().HasOutgroup() && !ActiveDataFacts().HasSequenceDataSet()) {
     UI().ShowMessage(
@@ -937,15 +937,15 @@ void TTreeViewForm::ActionRizivozExecute() {
     UI().ShowMessage("The vaduzaze analysis is not supported once taxa names have been edited");
     return;
   }
-  if (!CanRunRizivoz()) return;
-  if (!VaduZazeWizardInstalled()) {
+  if (!CanRunRizIvoz()) return;
+  if (!VaduzazeWizardInstalled()) {
     UI().ShowMessage("The time-tree wizard is not in this build, so the time tree cannot be computed.");
     return;
   }
   TTreeBox& b = *FCurrent;
   FHeightBeforeWizard = height();
   if (b.HasOutgroup()) b.MakeRootByOutgroup(false);
-  TVaduZazeWizardRequest request;
+  TVaduzazeWizardRequest request;
   request.Host = this;
   request.Info = FState.Analysis.get();
   request.Trees = std::make_unique<TTreeList>();
@@ -962,11 +962,11 @@ void TTreeViewForm::ActionRizivozExecute() {
   for (int i = 0; i < outgroup.Count(); ++i) request.Outgroup.push_back(outgroup[i]);
   request.Calibrations = FCalibrations.get();
   request.FirstStep = b.HasOutgroup() ? 3 : 2;
-  FRizivozLocked = true;
-  FRizivozUsesLikelihood = FState.Analyzer != nullptr;
-  FWizard = StartVaduZazeWizard(request);
+  FRizIvozLocked = true;
+  FRizIvozUsesLikelihood = FState.Analyzer != nullptr;
+  FWizard = StartVaduzazeWizard(request);
   if (!FWizard) {
-    FRizivozLocked = false;
+    FRizIvozLocked = false;
     return;
   }
   if (QWidget* window = FWizard->WizardWindow()) WindowTray().AddWindowToTray(window, false);
@@ -1124,7 +1124,7 @@ void TTreeViewForm::ChooseFontFor(int kind) {
   const TTreeFont& f = *chosen;
   std::vector<TTreeBox*> sharing{&OriTreeBox()};
   if (FState.BootHasTrees || BootTreeBox().NoOfTrees() > 0) sharing.push_back(&BootTreeBox());
-  if (RizivozTreeBox() && RizivozTreeBox()->NoOfTrees() > 0) sharing.push_back(RizivozTreeBox());
+  if (RizIvozTreeBox() && RizIvozTreeBox()->NoOfTrees() > 0) sharing.push_back(RizIvozTreeBox());
   switch (kind) {
     case kTaxonFont: {
       if (CustomVaduzazeBox()) sharing.push_back(CustomVaduzazeBox());
@@ -1148,12 +1148,12 @@ void TTreeViewForm::ChooseFontFor(int kind) {
       break;
     case kBLenFont:
       b->BLenFont = f;
-      if (RizivozTreeBox()) RizivozTreeBox()->BLenFont = f;
+      if (RizIvozTreeBox()) RizIvozTreeBox()->BLenFont = f;
       FBLensFont = f;
       break;
     case kTimesFont:
       OriTreeBox().TimesFont = f;
-      if (RizivozTreeBox()) RizivozTreeBox()->TimesFont = f;
+      if (RizIvozTreeBox()) RizIvozTreeBox()->TimesFont = f;
       if (CustomVaduzazeBox() && b == CustomVaduzazeBox()) b->TimesFont = f;
       FTimesFont = f;
       break;
@@ -1196,7 +1196,7 @@ void TTreeViewForm::TreeActionListUpdate() {
     f.Branches = b.BranchStyle;
     f.IsOri = FCurrent == &OriTreeBox();
     f.IsBoot = FCurrent == &BootTreeBox();
-    f.IsRizivoz = FCurrent == RizivozTreeBox();
+    f.IsRizIvoz = FCurrent == RizIvozTreeBox();
     f.IsCustomVaduzaze = CustomVaduzazeBox() && FCurrent == CustomVaduzazeBox();
     f.BranchLengths = ready && b.isBranchLength();
     f.HasBLenFunc = static_cast<bool>(b.BLenFunc);
@@ -1215,8 +1215,8 @@ void TTreeViewForm::TreeActionListUpdate() {
     f.WizardMode = FWizardMode;
     f.LoadedFromSession = FLoadedFromSession;
     f.VaduzazeDone = FVaduzazeDone;
-    f.RizivozLocked = !CanRunRizivoz();
-    f.RizivozComputerEmpty = !FState.Rizivoz || FState.Rizivoz->IsEmpty();
+    f.RizIvozLocked = !CanRunRizIvoz();
+    f.RizIvozComputerEmpty = !FState.RizIvoz || FState.RizIvoz->IsEmpty();
     f.VaduzazeKinds = FVaduzazeFlags;
     f.Recalibrating = FRecalibrating;
     const int tab = FTabs->currentIndex();
@@ -1237,7 +1237,7 @@ void TTreeViewForm::TreeActionListUpdate() {
     }
     f.HasMLAnalyzer = static_cast<bool>(FState.Analyzer);
     f.MainHasSeqData = ActiveDataFacts().HasSequenceDataSet();
-    f.RizivozHoldsTree = RizivozTreeBox() && RizivozTreeBox()->NoOfTrees() > 0;
+    f.RizIvozHoldsTree = RizIvozTreeBox() && RizIvozTreeBox()->NoOfTrees() > 0;
     f.CalibrationsHeld = FCalibrationDlg && FCalibrationDlg->GetCalibrationCount() > 0;
     f.TimeFactor = b.TimeFactor;
     f.LatestTime = b.LatestTime;

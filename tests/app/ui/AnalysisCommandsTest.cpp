@@ -455,7 +455,7 @@ TEST_F(AnalysisCommands, RizIvozHandlersTellTheAnalysisByTheirMenuItem) {
   Data.Set(stNucleotide);
   std::vector<std::pair<TDistTreeDlgOption, TProcessType>> opened;
   const TCommandWindowFactory previous = RegisterCommandWindowFactory(
-      cwVaduZazeWizard,
+      cwVaduzazeWizard,
       [&](TCommandWindowRequest& r) { opened.emplace_back(r.Operation, r.Pack ? r.Pack->At(0) : ppNone); });
   const struct {
     const char* Item;
@@ -481,7 +481,7 @@ TEST_F(AnalysisCommands, RizIvozHandlersTellTheAnalysisByTheirMenuItem) {
     EXPECT_EQ(opened[0].first, i.Operation);
     EXPECT_EQ(opened[0].second, i.Type);
   }
-  RegisterCommandWindowFactory(cwVaduZazeWizard, previous);
+  RegisterCommandWindowFactory(cwVaduzazeWizard, previous);
 
   QAction stranger(QStringLiteral("RizIvoz-&ML"));
   stranger.setObjectName(QStringLiteral("SomeOtherItem"));
@@ -495,7 +495,7 @@ TEST_F(AnalysisCommands, RizIvozHandlersTellTheAnalysisByTheirMenuItem) {
       {[&] { Form.ComputeVaduzazeLSActionExecute(&stranger); },
        "An application error occurred when setting up the Rizivoz analysis: Invalid caller for Rizivoz OLS "
        "action"},
-      {[&] { Form.RizivozBlensActionExecute(nullptr); },
+      {[&] { Form.RizIvozBlensActionExecute(nullptr); },
        "An application error has occurred: invalid caller for Rizivoz branch lengths action"},
   };
   for (const auto& w : wrong) {
@@ -505,10 +505,10 @@ TEST_F(AnalysisCommands, RizIvozHandlersTellTheAnalysisByTheirMenuItem) {
   }
   // Without the wizard the command says so and keeps nothing.
   RecordingUI().Clear();
-  const TCommandWindowFactory none = RegisterCommandWindowFactory(cwVaduZazeWizard, nullptr);
+  const TCommandWindowFactory none = RegisterCommandWindowFactory(cwVaduzazeWizard, nullptr);
   Form.Action("RizivozMlMenuItem")->trigger();
   EXPECT_EQ(Texts(), std::vector<std::string>{"The divergence time wizard is not available in this build."});
-  RegisterCommandWindowFactory(cwVaduZazeWizard, none);
+  RegisterCommandWindowFactory(cwVaduzazeWizard, none);
 }
 
 TEST_F(AnalysisCommands, WizardsAreFreedOnceTheirResultArrivesUnlessAlreadyClosed) {
@@ -523,7 +523,7 @@ TEST_F(AnalysisCommands, WizardsAreFreedOnceTheirResultArrivesUnlessAlreadyClose
       if (r.WindowClosed) closeGeneDups = r.WindowClosed;
     };
   };
-  const TCommandWindowFactory vaduzaze = RegisterCommandWindowFactory(cwVaduZazeWizard, wizard("vaduzaze"));
+  const TCommandWindowFactory vaduzaze = RegisterCommandWindowFactory(cwVaduzazeWizard, wizard("vaduzaze"));
   const TCommandWindowFactory geneDups = RegisterCommandWindowFactory(cwGeneDupsWizard, wizard("genedups"));
 
   Form.Action("RizivozMlMenuItem")->trigger();
@@ -540,7 +540,7 @@ TEST_F(AnalysisCommands, WizardsAreFreedOnceTheirResultArrivesUnlessAlreadyClose
   ReleaseCommandWizards();
   EXPECT_EQ(freed.size(), 2u);
 
-  RegisterCommandWindowFactory(cwVaduZazeWizard, vaduzaze);
+  RegisterCommandWindowFactory(cwVaduzazeWizard, vaduzaze);
   RegisterCommandWindowFactory(cwGeneDupsWizard, geneDups);
 }
 

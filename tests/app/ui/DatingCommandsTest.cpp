@@ -20,7 +20,7 @@
 #include "core/AppFlags.h"
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "methods/RizIvozMLThreads.h"
@@ -142,7 +142,7 @@ class DatingCommands : public ::testing::Test {
     Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_dating_settings.json").string());
     FPrevious = SetSharedAnalysisOptions(&Options);
     // The time-tree wizard's last step: the request, with the files the user chose, goes to its launcher.
-    FWizard = RegisterCommandWindowFactory(cwVaduZazeWizard, [this](TCommandWindowRequest& r) {
+    FWizard = RegisterCommandWindowFactory(cwVaduzazeWizard, [this](TCommandWindowRequest& r) {
       Requests.push_back(std::move(r.Pack));
       for (const auto& [name, value] : RequestFiles) Requests.back()->SetSetting(name, value);
       Requests.back()->Dispatch();
@@ -151,7 +151,7 @@ class DatingCommands : public ::testing::Test {
   }
   void TearDown() override {
     SetDatingThreadRecorder(nullptr);
-    RegisterCommandWindowFactory(cwVaduZazeWizard, FWizard);
+    RegisterCommandWindowFactory(cwVaduzazeWizard, FWizard);
     SetSharedAnalysisOptions(FPrevious);
     SetSessionTestMode(true);
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -214,7 +214,7 @@ class DatingCommands : public ::testing::Test {
 // IQ-TREE's on the same tree and model.
 TEST_F(DatingCommands, RizIvozByLikelihoodFromTheMenuOpensTheComputersDatedTree) {
   // The program's own road from the menu to the launcher.
-  RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
+  RegisterCommandWindowFactory(cwVaduzazeWizard, DispatchWithoutWizard);
   Open(Clock8Native(true));
   LikelihoodChoices(test::DataPath("mlclock/clock8.nwk").string());
   Options.Stringency = clTwoStdErr;
@@ -231,7 +231,7 @@ TEST_F(DatingCommands, RizIvozByLikelihoodFromTheMenuOpensTheComputersDatedTree)
   ASSERT_EQ(info->MyOriTreeList->Count(), 2);
   const TStringList& names = info->MyOtuNames;
 
-  TRizivozComputer direct;
+  TRizIvozComputer direct;
   TStringList lines, noLabels;
   const auto expected =
       direct.ComputeRizIvozBLensAndExport((*info->MyOriTreeList)[1], lines, names, &noLabels, 20);
@@ -257,13 +257,13 @@ TEST_F(DatingCommands, RizIvozByLikelihoodFromTheMenuOpensTheComputersDatedTree)
   QStringList tabs;
   for (int i = 0; i < window->TreeTabControl()->count(); ++i) tabs << window->TreeTabControl()->tabText(i);
   EXPECT_EQ(tabs.join(",").toStdString(), "Original Tree,Vaduzaze");
-  TTreeBox& v = *window->RizivozTreeBox();
+  TTreeBox& v = *window->RizIvozTreeBox();
   ASSERT_EQ(window->CurrentTreeBox(), &v);
   ASSERT_NE(window->Session().Analyzer, nullptr);
   EXPECT_EQ(info->ClockLevel, clTwoStdErr);
   EXPECT_EQ(window->Session().Analyzer->ClockTestLevel, 2)
       << "the run's clock stringency reaches its analyzer";
-  const TRizivozComputer& computer = *window->Session().Analyzer->MLTree->RizivozComputer;
+  const TRizIvozComputer& computer = *window->Session().Analyzer->MLTree->RizIvozComputer;
   std::vector<Extended> analyzerHeights;
   window->Session().Analyzer->GetNodeHeights(analyzerHeights);
   const int n = v.NoOfOTUs();
@@ -499,7 +499,7 @@ TEST_F(DatingCommands, RefusalsStartNothing) {
 // RizIvoz by least squares from the Clocks menu: the dated tree opens in the explorer with the computer's
 // times on the fitted tree that the analysis keeps second.
 TEST_F(DatingCommands, RizIvozByLeastSquaresFromTheMenuOpensTheComputersDatedTree) {
-  RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
+  RegisterCommandWindowFactory(cwVaduzazeWizard, DispatchWithoutWizard);
   Open(Clock8Native(true));
   Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
                      {"User Tree File", test::DataPath("mlclock/clock8.nwk").string()}};
@@ -516,7 +516,7 @@ TEST_F(DatingCommands, RizIvozByLeastSquaresFromTheMenuOpensTheComputersDatedTre
   ASSERT_EQ(info->MyOriTreeList->Count(), 2);
   EXPECT_EQ(info->MyOriDistMat.Size(), 8);
   const TStringList& names = info->MyOtuNames;
-  TRizivozComputer direct;
+  TRizIvozComputer direct;
   TStringList lines, noLabels;
   const auto expected =
       direct.ComputeRizIvozBLensAndExport((*info->MyOriTreeList)[1], lines, names, &noLabels, 20);
@@ -657,7 +657,7 @@ TEST_F(DatingCommands, SiteCoverageFromTheMenuCoversTheUserTree) {
 // Evolutionary probabilities from the Ancestors menu with the tree's own times: the table saved as text has
 // one row per site whose four probabilities add up to 1, and the count of running analyses is back at 0.
 TEST_F(DatingCommands, EvolutionaryProbabilitiesFromTheMenuWriteTheTable) {
-  RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
+  RegisterCommandWindowFactory(cwVaduzazeWizard, DispatchWithoutWizard);
   Open(Clock8Native(true));
   const fs::path out = test::MakeTempDir("ep_menu") / "Evolutionary_Probabilities.txt";
   std::string offered;
@@ -741,7 +741,7 @@ TEST_F(DatingCommands, EvolutionaryProbabilitiesFromTheMenuWriteTheTable) {
 // given, the time tree opens in the explorer with the computer's node heights on that tree for that ratio
 // (outside developer mode too: the ratio box is the user's only say).
 TEST_F(DatingCommands, RizIvozOnBranchLengthsFromTheMenuOpensTheComputersDatedTree) {
-  RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
+  RegisterCommandWindowFactory(cwVaduzazeWizard, DispatchWithoutWizard);
   // Sisters a and b differ twentyfold in length, so a ratio of 5 caps their rates where 20 does not.
   const fs::path uneven = WriteFile("uneven.nwk", "(((a:0.05,b:1.0):0.3,(c:0.2,d:0.25):0.3):0.2,e:0.8);\n");
   const struct {
@@ -765,7 +765,7 @@ TEST_F(DatingCommands, RizIvozOnBranchLengthsFromTheMenuOpensTheComputersDatedTr
     const TStringList& names = info->MyOtuNames;
     TTreeList given;
     ASSERT_TRUE(given.ImportFromNewick(ReadLine(tree), &names));
-    TRizivozComputer direct;
+    TRizIvozComputer direct;
     direct.IsDeduRoda = true;
     TStringList lines, labels;
     const auto expected =

@@ -20,7 +20,7 @@
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
 #include "core/ui/RuntimeProgressDlg.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "explorers/ui/EditorForm.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
@@ -88,7 +88,7 @@ class LbsTimingCommand : public ::testing::Test {
     RegisterTextEditor(&Form);
     Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_lbs_dating_settings.json").string());
     FPrevious = SetSharedAnalysisOptions(&Options);
-    FWizard = RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
+    FWizard = RegisterCommandWindowFactory(cwVaduzazeWizard, DispatchWithoutWizard);
     Before = QApplication::topLevelWidgets();
     SetFixedBootstrapSeed(95);
   }
@@ -96,7 +96,7 @@ class LbsTimingCommand : public ::testing::Test {
     SetIsSubsamplingEnabled(false);
     SetDisplayLogs(false);
     SetFixedBootstrapSeed(std::nullopt);
-    RegisterCommandWindowFactory(cwVaduZazeWizard, FWizard);
+    RegisterCommandWindowFactory(cwVaduzazeWizard, FWizard);
     SetSharedAnalysisOptions(FPrevious);
     SetSessionTestMode(true);
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -251,7 +251,7 @@ TEST_F(QuestionDialogs, TheParsimonyExplorerStaysAfterTheBranchLengthQuestion) {
 TEST_F(QuestionDialogs, TheActiveDataQuestionCancelsWithoutClosingTheData) {
   int wizards = 0;
   const TCommandWindowFactory previous =
-      RegisterCommandWindowFactory(cwVaduZazeWizard, [&](TCommandWindowRequest&) { ++wizards; });
+      RegisterCommandWindowFactory(cwVaduzazeWizard, [&](TCommandWindowRequest&) { ++wizards; });
   const struct {
     const char* Button;
     bool SessionQuestion;
@@ -281,7 +281,7 @@ TEST_F(QuestionDialogs, TheActiveDataQuestionCancelsWithoutClosingTheData) {
     EXPECT_EQ(wizards, c.Wizards);
     EXPECT_TRUE(ActiveData().HasActiveSequenceData());
   }
-  RegisterCommandWindowFactory(cwVaduZazeWizard, previous);
+  RegisterCommandWindowFactory(cwVaduzazeWizard, previous);
 }
 
 // The data session's question comes last when quitting: its Cancel keeps the program, the data and every

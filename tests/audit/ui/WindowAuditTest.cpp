@@ -170,7 +170,7 @@ const std::map<QString, std::variant<int, const char*>> kWindowHelp = {
     {"kest::TTaxaGpsDlg", 3012},
     {"kest::TGeneDomainDlg", 3055},
     {"kest::TSelectGeneticCodeDlg", 3056},
-    {"kest::TVaduZazeWizardForm", 3093},
+    {"kest::TVaduzazeWizardForm", 3093},
     {"kest::TGDWizardForm", 3094},
     {"kest::TSeqDataExportOptionsDlg", 3501},
     {"kest::TOutputMatrixDlg", 3537},

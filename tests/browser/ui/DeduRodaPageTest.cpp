@@ -18,7 +18,7 @@
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
 #include "divtime/CorrelationTest.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "results/HtmlPlainText.h"
@@ -56,7 +56,7 @@ TEST(DeduRodaPage, OnBranchLengthsFromTheClocksCommandShowsTheEnginesTest) {
   test::TScriptedOptions options;
   options.SetSettingsFilePath((fs::temp_directory_path() / "kest_deduroda_page_settings.json").string());
   IAnalysisOptionsSource* previous = SetSharedAnalysisOptions(&options);
-  const TCommandWindowFactory wizard = RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
+  const TCommandWindowFactory wizard = RegisterCommandWindowFactory(cwVaduzazeWizard, DispatchWithoutWizard);
   const fs::path tree = test::DataPath("mlclock/clock8.nwk");
   RecordingUI().QueueInput(tree.string());
   RecordingUI().QueueInput("20");
@@ -75,7 +75,7 @@ TEST(DeduRodaPage, OnBranchLengthsFromTheClocksCommandShowsTheEnginesTest) {
            return log;
          }();
   ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000));
-  RegisterCommandWindowFactory(cwVaduZazeWizard, wizard);
+  RegisterCommandWindowFactory(cwVaduzazeWizard, wizard);
   SetSharedAnalysisOptions(previous);
 
   std::ifstream in(tree);
@@ -83,7 +83,7 @@ TEST(DeduRodaPage, OnBranchLengthsFromTheClocksCommandShowsTheEnginesTest) {
   std::getline(in, newick);
   TTreeList list;
   ASSERT_TRUE(list.ImportFromNewick(newick, nullptr));
-  TRizivozComputer direct;
+  TRizIvozComputer direct;
   direct.IsDeduRoda = true;
   const auto expected = direct.ComputeDeduRoda(list[0], true, 20);
   ASSERT_TRUE(expected);
@@ -139,7 +139,7 @@ TEST(DeduRodaPage, ByLikelihoodFromTheClocksMenuShowsTheFittedModel) {
   test::TScriptedOptions options;
   options.SetSettingsFilePath((fs::temp_directory_path() / "kest_deduroda_ml_settings.json").string());
   IAnalysisOptionsSource* previous = SetSharedAnalysisOptions(&options);
-  const TCommandWindowFactory wizard = RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
+  const TCommandWindowFactory wizard = RegisterCommandWindowFactory(cwVaduzazeWizard, DispatchWithoutWizard);
   ASSERT_TRUE(DoOpenDataFile(Clock8WithOutgroup().string(), false));
   RecordingUI().Clear();
   options.Choices = {{"Model/Method", "Hasegawa-Kishino-Yano model"},
@@ -154,7 +154,7 @@ TEST(DeduRodaPage, ByLikelihoodFromTheClocksMenuShowsTheFittedModel) {
       test::ProcessEventsUntil([&] { return (w = PageWindow("Rate Correlation Test")) != nullptr; }, 120000))
       << RecordingUI().LastText();
   ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000));
-  RegisterCommandWindowFactory(cwVaduZazeWizard, wizard);
+  RegisterCommandWindowFactory(cwVaduzazeWizard, wizard);
   SetSharedAnalysisOptions(previous);
   const auto text = [&] {
     return test::RunInPage(w->CurrentPage(), "document.body ? document.body.innerText : ''");

@@ -48,7 +48,7 @@
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/ui/CalibrationDlg.h"
 #include "treeexplorer/ui/TreeViewForm.h"
-#include "treeexplorer/ui/VaduZazeWizardForm.h"
+#include "treeexplorer/ui/VaduzazeWizardForm.h"
 #include "tumour/ui/MutationExplorerForm.h"
 
 namespace kest {
@@ -111,9 +111,9 @@ TOpened OpenWizard(TDistTreeDlgOption op, int kind) {
   TCommandWindowRequest request;
   request.Operation = op;
   request.AnalysisFamily = kind;
-  OpenVaduZazeWizard(request);
+  OpenVaduzazeWizard(request);
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* wizard = qobject_cast<TVaduZazeWizardForm*>(w); wizard && !before.contains(w))
+    if (auto* wizard = qobject_cast<TVaduzazeWizardForm*>(w); wizard && !before.contains(w))
       return {wizard, [wizard] { wizard->HelpAction->trigger(); }};
   ADD_FAILURE() << "no wizard window";
   return {};

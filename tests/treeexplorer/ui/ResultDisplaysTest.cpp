@@ -26,7 +26,7 @@
 #include "core/ui/QtTestUI.h"
 #include "divtime/CorrelationTest.h"
 #include "divtime/RizIvozBLenThreads.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "external/IQTreeLink.h"
 #include "external/ui/IQTreeResultsMenu.h"
 #include "results/MatrixExport.h"
@@ -266,13 +266,13 @@ TEST_F(ResultDisplays, DeduRodaOnTheDatedTreeOpensTheRateCorrelationPage) {
   thread.Start();
   thread.WaitFor();
   ASSERT_EQ(thread.ExceptionName, "none") << thread.ExceptionMessage;
-  ShowRizivozBLensTree(std::move(thread.Info));
+  ShowRizIvozBLensTree(std::move(thread.Info));
   TTreeViewForm* w = NewExplorer();
   ASSERT_NE(w, nullptr) << Shown();
-  ASSERT_EQ(w->CurrentTreeBox(), w->RizivozTreeBox());
-  ASSERT_NE(w->Session().Rizivoz, nullptr);
+  ASSERT_EQ(w->CurrentTreeBox(), w->RizIvozTreeBox());
+  ASSERT_NE(w->Session().RizIvoz, nullptr);
   const std::unique_ptr<TCorrelationTest> expected =
-      TRizivozComputer(*w->Session().Rizivoz).ComputeDeduRodaOnResult(w->Session().Analysis->MaxRateRatio);
+      TRizIvozComputer(*w->Session().RizIvoz).ComputeDeduRodaOnResult(w->Session().Analysis->MaxRateRatio);
   ASSERT_NE(expected, nullptr);
 
   std::vector<TBrowserResultsPage> pages;

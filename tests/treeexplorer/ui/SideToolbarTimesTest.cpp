@@ -47,7 +47,7 @@
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormAncestors.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
-#include "treeexplorer/ui/VaduZazeWizardHost.h"
+#include "treeexplorer/ui/VaduzazeWizardHost.h"
 
 namespace kest {
 // Named: the test programs compile their sources in batches, where anonymous namespaces merge.
@@ -55,7 +55,7 @@ namespace side_toolbar_times_test {
 
 using test::RecordingUI;
 
-class TScriptedWizard : public IVaduZazeWizardSession {
+class TScriptedWizard : public IVaduzazeWizardSession {
  public:
   void SetWizardStep(int step) override { FStep = step; }
   int WizardStep() const override { return FStep; }
@@ -85,7 +85,7 @@ class SideToolbarTimes : public ::testing::Test {
     InstallTreePictureServices();
     RegisterTreeExplorer();
     RecordingUI().Clear();
-    InstallVaduZazeWizard([this](TVaduZazeWizardRequest& r) {
+    InstallVaduzazeWizard([this](TVaduzazeWizardRequest& r) {
       Host = r.Host;
       return std::make_unique<TScriptedWizard>();
     });
@@ -95,7 +95,7 @@ class SideToolbarTimes : public ::testing::Test {
   }
   void TearDown() override {
     ActiveData().CloseActiveData();
-    InstallVaduZazeWizard(nullptr);
+    InstallVaduzazeWizard(nullptr);
     SetSessionTestMode(true);
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* t = qobject_cast<TTreeViewForm*>(w)) t->close();
@@ -126,14 +126,14 @@ class SideToolbarTimes : public ::testing::Test {
     if (!Host) return nullptr;
     Host->BeginCalibration(0);
     w->CalibrationsAccepted(nullptr);
-    Host->LaunchRizivoz();
+    Host->LaunchRizIvoz();
     QCoreApplication::processEvents();
     w->resize(1100, 800);
     w->show();
     QTest::qWaitForWindowExposed(w);
     return w;
   }
-  IVaduZazeWizardHost* Host = nullptr;
+  IVaduzazeWizardHost* Host = nullptr;
 };
 
 void Click(QAbstractButton* b) {
@@ -163,7 +163,7 @@ struct TTimeCase {
 TEST_F(SideToolbarTimes, TheTimeScaleControlsReachTheDatedTree) {
   TTreeViewForm* w = OpenDatedTree();
   ASSERT_NE(w, nullptr);
-  TTreeBox* v = w->RizivozTreeBox();
+  TTreeBox* v = w->RizIvozTreeBox();
   ASSERT_NE(v, nullptr);
   ASSERT_EQ(w->CurrentTreeBox(), v);
   TTreeViewFormSideToolbar& s = w->SideToolbar();

@@ -328,7 +328,7 @@ TEST_F(TreeDisplayTest, EachParsimonyTreeKeepsItsDisplayState) {
   ASSERT_EQ(w->TreeDisplayStates().size(), static_cast<size_t>(trees));
   for (const TRizIvozTreeState& s : w->TreeDisplayStates()) {
     EXPECT_TRUE(s.Saved);
-    EXPECT_FALSE(s.IsVaduZaze);
+    EXPECT_FALSE(s.IsVaduzaze);
     EXPECT_FALSE(s.ShowNodeIds);
   }
   w->show();

@@ -593,7 +593,7 @@ TEST_F(ExplorerCommands, ElapsedTimesOfferSpreadsheetFormatsOnly) {
   c.CurrentBox = 2;
   TTreeViewForm* w = OpenSession(c, "time.ktsx");
   ASSERT_NE(w, nullptr);
-  ASSERT_EQ(w->CurrentTreeBox(), w->RizivozTreeBox());
+  ASSERT_EQ(w->CurrentTreeBox(), w->RizIvozTreeBox());
   QStringList offered;
   test::WhenModal<TWriteOutputDlg>([&](TWriteOutputDlg* d) {
     for (int i = 0; i < d->SelectOutputCBx->count(); ++i) offered << d->SelectOutputCBx->itemText(i);

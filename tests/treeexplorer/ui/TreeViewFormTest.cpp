@@ -155,7 +155,7 @@ TEST_F(TreeExplorer, SubtreesOpenInTheirOwnWindow) {
     EXPECT_EQ(sub->windowTitle().toStdString(), FormatWindowCaption("TreeExplorer (pair.nwk-subtree)"));
     EXPECT_EQ(sub->Action("ActionSaveSession")->text(), "Save this subtree");
     EXPECT_EQ(sub->Action("ActionExportCurrentTree")->text(), "Export this subtree");
-    EXPECT_TRUE(sub->RizivozLocked());
+    EXPECT_TRUE(sub->RizIvozLocked());
   }
   auto* w = new TTreeViewForm(nullptr, false, true);
   ASSERT_TRUE(w->ShowTreeList(ListOf(Caterpillar(5, true)), false, "c.nwk"));
@@ -173,7 +173,7 @@ TEST_F(TreeExplorer, IQTreeResultsOpenAsTreeAndConsensusTabs) {
   EXPECT_EQ(w->OriTreeBox().NoOfOTUs(), 12);
   EXPECT_EQ(w->BootTreeBox().NoOfOTUs(), 12);
   EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("Tree Explorer (IQ-TREE2 Results)"));
-  EXPECT_TRUE(w->RizivozLocked());
+  EXPECT_TRUE(w->RizIvozLocked());
   // The ";" before the sum goes, the blank after it stays.
   EXPECT_TRUE(w->StatusText().startsWith(" SBL = ")) << w->StatusText().toStdString();
   test::SaveScreenshot(w, "tree_explorer_original_tab");

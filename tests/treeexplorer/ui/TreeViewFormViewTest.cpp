@@ -763,7 +763,7 @@ TEST_F(ExplorerViewCommands, ATreeFromANewickFileOffersNoDatedTree) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   w.SetActionUpdateClock([t = int64_t(0)]() mutable { return t += 1000; });
   w.TreeActionListUpdate();
-  EXPECT_TRUE(w.RizivozLocked());
+  EXPECT_TRUE(w.RizIvozLocked());
   EXPECT_FALSE(w.Action("ActionRizivoz")->isEnabled());
   QMenu* compute = nullptr;
   for (QAction* a : w.menuBar()->actions())
@@ -774,7 +774,7 @@ TEST_F(ExplorerViewCommands, ATreeFromANewickFileOffersNoDatedTree) {
   QTest::mouseClick(compute, Qt::LeftButton, {}, compute->actionGeometry(w.Action("ActionRizivoz")).center());
   compute->close();
   EXPECT_TRUE(test::RecordingUI().Log().empty()) << test::RecordingUI().LastText();
-  EXPECT_TRUE(w.RizivozLocked());
+  EXPECT_TRUE(w.RizIvozLocked());
 }
 
 TEST_F(ExplorerViewCommands, TheSubtreeMenusSortItemsRunTheOrdersAndShowTheirChecks) {

@@ -30,8 +30,8 @@
 #include "core/ui/KestWindowInfo.h"
 #include "core/ui/QtTestUI.h"
 #include "divtime/RizIvozBLenThreads.h"
-#include "divtime/RizivozComputer.h"
-#include "divtime/RizivozTreeNode.h"
+#include "divtime/RizIvozComputer.h"
+#include "divtime/RizIvozTreeNode.h"
 #include "formats/DataFileOpening.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/TreeExplorerOpeners.h"
@@ -57,7 +57,7 @@
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormAncestors.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
-#include "treeexplorer/ui/VaduZazeWizardHost.h"
+#include "treeexplorer/ui/VaduzazeWizardHost.h"
 
 namespace kest {
 namespace {
@@ -88,7 +88,7 @@ std::vector<std::string> ShownTexts() {
 
 // What the scripted wizard saw and was told; shared with the test, which outlives the wizard.
 struct TWizardLog {
-  IVaduZazeWizardHost* Host = nullptr;
+  IVaduzazeWizardHost* Host = nullptr;
   TAnalysisInfo* Info = nullptr;
   int FirstStep = -1, TreesHanded = 0;
   std::vector<std::string> Outgroup;
@@ -96,7 +96,7 @@ struct TWizardLog {
   bool Shown = false, Detached = false, Destroyed = false;
 };
 
-class TScriptedWizard : public IVaduZazeWizardSession {
+class TScriptedWizard : public IVaduzazeWizardSession {
  public:
   explicit TScriptedWizard(std::shared_ptr<TWizardLog> log) : FLog(std::move(log)) {}
   ~TScriptedWizard() override { FLog->Destroyed = true; }
@@ -142,7 +142,7 @@ class VaduzazeExplorer : public ::testing::Test {
     RegisterTreeExplorer();
     RecordingUI().Clear();
     Log = std::make_shared<TWizardLog>();
-    InstallVaduZazeWizard([this](TVaduZazeWizardRequest& r) {
+    InstallVaduzazeWizard([this](TVaduzazeWizardRequest& r) {
       ++Started;
       Log = std::make_shared<TWizardLog>();
       Log->Host = r.Host;
@@ -165,7 +165,7 @@ class VaduzazeExplorer : public ::testing::Test {
   }
   void TearDown() override {
     ActiveData().CloseActiveData();
-    InstallVaduZazeWizard(nullptr);
+    InstallVaduzazeWizard(nullptr);
     SetIsDeveloper(false);
     SetSessionTestMode(true);
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -218,7 +218,7 @@ class VaduzazeExplorer : public ::testing::Test {
     ASSERT_EQ(Log->Steps.back(), 7) << testing::PrintToString(ShownTexts());
     ASSERT_NE(w.Calibrations(), nullptr);
     EXPECT_EQ(w.Session().Analysis->MyCalibrations, w.Calibrations());
-    Log->Host->LaunchRizivoz();
+    Log->Host->LaunchRizIvoz();
     QCoreApplication::processEvents();
   }
   static constexpr const char* kIngroupCalibration =
@@ -284,7 +284,7 @@ TEST_F(VaduzazeExplorer, RelativeTimesWithAFixedRateAreTheComputersAndTheWindowS
   EXPECT_EQ(Log->Outgroup, std::vector<std::string>{"Taxon12"});
   EXPECT_EQ(Log->TreesHanded, 1);
   EXPECT_EQ(Log->Info, w->Session().Analysis.get());
-  EXPECT_TRUE(w->RizivozLocked());
+  EXPECT_TRUE(w->RizIvozLocked());
   EXPECT_FALSE(StartWizard(*w)) << "a second run is refused while the wizard runs";
   EXPECT_EQ(Started, 1);
 
@@ -292,13 +292,13 @@ TEST_F(VaduzazeExplorer, RelativeTimesWithAFixedRateAreTheComputersAndTheWindowS
   EXPECT_TRUE(w->CalibrationEditorDocked());
   w->CalibrationsAccepted(nullptr);  // Done with no calibrations: the fixed rate carries the run
   EXPECT_EQ(Log->Steps.back(), 7);
-  Log->Host->LaunchRizivoz();
+  Log->Host->LaunchRizIvoz();
   EXPECT_TRUE(Log->Detached);
   EXPECT_FALSE(Log->Shown);
   QCoreApplication::processEvents();
   EXPECT_TRUE(Log->Destroyed) << "the wizard goes once its handler has returned";
 
-  TTreeBox* v = w->RizivozTreeBox();
+  TTreeBox* v = w->RizIvozTreeBox();
   ASSERT_NE(v, nullptr);
   ASSERT_GT(v->NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
   EXPECT_EQ(w->CurrentTreeBox(), v);
@@ -306,7 +306,7 @@ TEST_F(VaduzazeExplorer, RelativeTimesWithAFixedRateAreTheComputersAndTheWindowS
   EXPECT_FALSE(w->CalibrationEditorDocked());
 
   // The same computation called directly on the same tree.
-  TRizivozComputer direct;
+  TRizIvozComputer direct;
   direct.SetEvolutionaryRate(rate);
   TStringList lines;
   const TStringList names = w->OriTreeBox().GetOTUNames();
@@ -326,8 +326,8 @@ TEST_F(VaduzazeExplorer, RelativeTimesWithAFixedRateAreTheComputersAndTheWindowS
   EXPECT_EQ(Lines(*w->Session().Analysis->MyNodeTimesLines), Lines(lines));
   ASSERT_NE(w->Session().Analysis->NexusExport, nullptr);
 
-  EXPECT_TRUE(w->RizivozLocked());
-  EXPECT_FALSE(w->CanRunRizivoz());
+  EXPECT_TRUE(w->RizIvozLocked());
+  EXPECT_FALSE(w->CanRunRizIvoz());
   w->TreeTabControl()->setCurrentIndex(0);
   ASSERT_EQ(w->CurrentTreeBox(), &w->OriTreeBox());
   EXPECT_FALSE(StartWizard(*w)) << "a time tree is shown: the command gives way to recalibration";
@@ -379,8 +379,8 @@ TEST_F(VaduzazeExplorer, TheOutgroupIsCompressedWhileCalibratingAndInTheDatedTre
   EXPECT_EQ(ori.AutoCompressAttribList().Count(), 0);
   for (int k = 1; k <= 2 * n - 1; ++k) EXPECT_FALSE(ori.Node(k)->compressed || ori.Node(k)->hidden) << k;
 
-  Log->Host->LaunchRizivoz();
-  TTreeBox* v = w->RizivozTreeBox();
+  Log->Host->LaunchRizIvoz();
+  TTreeBox* v = w->RizIvozTreeBox();
   ASSERT_NE(v, nullptr);
   ASSERT_GT(v->NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
   const int base = v->FindOutgroupRootIndex();
@@ -441,7 +441,7 @@ TEST_F(VaduzazeExplorer, QuittingOrCancellingUnlocksAndDoneNeedsCalibrationsOrAF
                  "Application error. Rizivoz needs either calibrations or a fixed evolutionary rate");
   }
   EXPECT_EQ(Log->Steps, std::vector<int>{3}) << "the wizard stays";
-  EXPECT_TRUE(w->RizivozLocked());
+  EXPECT_TRUE(w->RizIvozLocked());
 
   // The failed Done hid the editor; the calibration step opens it again, and its Cancel goes back to the
   // calibration step, unlocked.
@@ -451,17 +451,17 @@ TEST_F(VaduzazeExplorer, QuittingOrCancellingUnlocksAndDoneNeedsCalibrationsOrAF
   ASSERT_TRUE(w->CalibrationDlg().CancelAction->isEnabled());
   w->CalibrationDlg().CancelAction->trigger();
   EXPECT_EQ(Log->Steps.back(), 3);
-  EXPECT_FALSE(w->RizivozLocked());
+  EXPECT_FALSE(w->RizIvozLocked());
   EXPECT_FALSE(w->CalibrationEditorDocked());
 
-  Log->Host->QuitRizivozWizard();
+  Log->Host->QuitRizIvozWizard();
   QCoreApplication::processEvents();
   EXPECT_TRUE(Log->Destroyed);
-  EXPECT_EQ(w->VaduZazeWizard(), nullptr);
-  EXPECT_FALSE(w->RizivozLocked());
+  EXPECT_EQ(w->VaduzazeWizard(), nullptr);
+  EXPECT_FALSE(w->RizIvozLocked());
   EXPECT_TRUE(StartWizard(*w)) << "allowed again after quitting";
   EXPECT_EQ(Started, 2);
-  EXPECT_EQ(w->RizivozTreeBox()->NoOfTrees(), 0);
+  EXPECT_EQ(w->RizIvozTreeBox()->NoOfTrees(), 0);
 }
 
 TEST_F(VaduzazeExplorer, TheRateRatioIsTheAnalysissInEveryModeAndAnEmptyListGivesRelativeTimes) {
@@ -479,11 +479,11 @@ TEST_F(VaduzazeExplorer, TheRateRatioIsTheAnalysissInEveryModeAndAnEmptyListGive
     const TCalibrations none;
     w->CalibrationsAccepted(&none);
     EXPECT_EQ(Log->Steps.back(), c.developer ? 6 : 7);
-    Log->Host->LaunchRizivoz();
-    const TRizivozComputer* computer = w->Session().Rizivoz.get();
+    Log->Host->LaunchRizIvoz();
+    const TRizIvozComputer* computer = w->Session().RizIvoz.get();
     ASSERT_NE(computer, nullptr);
     EXPECT_DOUBLE_EQ(static_cast<double>(computer->MaxRateRatio), c.used);
-    TTreeBox& v = *w->RizivozTreeBox();
+    TTreeBox& v = *w->RizIvozTreeBox();
     ASSERT_GT(v.NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
     EXPECT_EQ(v.TimeScaleCaption, "Relative Times");
     EXPECT_NEAR(v.TimeFactor, 1, 1e-12);
@@ -511,7 +511,7 @@ TEST_F(VaduzazeExplorer, ARateAtOrBelowZeroIsRefusedBeforeTheTimeScale) {
     ASSERT_TRUE(StartWizard(*w));
     Log->Host->BeginCalibration(0);
     w->CalibrationsAccepted(nullptr);
-    Log->Host->LaunchRizivoz();
+    Log->Host->LaunchRizIvoz();
     const std::vector<std::string> shown = ShownTexts();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0],
@@ -519,7 +519,7 @@ TEST_F(VaduzazeExplorer, ARateAtOrBelowZeroIsRefusedBeforeTheTimeScale) {
               "greater than 0");
     EXPECT_EQ(shown[1], "Oh no! The vaduzaze analysis failed: no time tree was computed");
     EXPECT_EQ(w->CurrentTreeBox(), &w->OriTreeBox());
-    EXPECT_EQ(w->RizivozTreeBox()->NoOfTrees(), 0);
+    EXPECT_EQ(w->RizIvozTreeBox()->NoOfTrees(), 0);
   }
 }
 
@@ -530,8 +530,8 @@ TEST_F(VaduzazeExplorer, RecalibrationCancelledKeepsTheDatedTreeAndDoneDatesIt) 
   Log->Host->BeginCalibration(0);
   const TCalibrations none;
   w->CalibrationsAccepted(&none);
-  Log->Host->LaunchRizivoz();
-  TTreeBox& v = *w->RizivozTreeBox();
+  Log->Host->LaunchRizIvoz();
+  TTreeBox& v = *w->RizIvozTreeBox();
   ASSERT_GT(v.NoOfTrees(), 0);
   const std::map<std::string, double> relative = ByClade(v, [&v](int k) { return v.GetNodeTime(k); });
   const std::string ingroup =
@@ -582,10 +582,10 @@ TEST_F(VaduzazeExplorer, TipDatesGiveTheComputersSampledTimes) {
   e.OkAction->trigger();
   ASSERT_EQ(Log->Steps.back(), 7) << testing::PrintToString(ShownTexts());
   ASSERT_TRUE(w->Calibrations() && w->Calibrations()->IsSampleTimes());
-  Log->Host->LaunchRizivoz();
-  TTreeBox& v = *w->RizivozTreeBox();
+  Log->Host->LaunchRizIvoz();
+  TTreeBox& v = *w->RizIvozTreeBox();
   ASSERT_GT(v.NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
-  TRizivozComputer direct;
+  TRizIvozComputer direct;
   TArrayOfExt times;
   const TStringList names = w->OriTreeBox().GetOTUNames();
   w->Calibrations()->GetSampleTimesArray(times, names);
@@ -621,9 +621,9 @@ TEST_F(VaduzazeExplorer, ARizIvozRunOfTheMainWindowOpensOnItsVaduzazeTab) {
   thread.Start();
   thread.WaitFor();
   ASSERT_EQ(thread.ExceptionName, "none") << thread.ExceptionMessage;
-  const TRizivozComputer expected(*thread.Info->MyRizIvozComputer.get());
+  const TRizIvozComputer expected(*thread.Info->MyRizIvozComputer.get());
   const QList<QWidget*> before = QApplication::topLevelWidgets();
-  ShowRizivozBLensTree(std::move(thread.Info));
+  ShowRizIvozBLensTree(std::move(thread.Info));
   TTreeViewForm* w = nullptr;
   for (QWidget* t : QApplication::topLevelWidgets())
     if (!before.contains(t) && qobject_cast<TTreeViewForm*>(t)) w = qobject_cast<TTreeViewForm*>(t);
@@ -631,7 +631,7 @@ TEST_F(VaduzazeExplorer, ARizIvozRunOfTheMainWindowOpensOnItsVaduzazeTab) {
   QStringList tabs;
   for (int i = 0; i < w->TreeTabControl()->count(); ++i) tabs << w->TreeTabControl()->tabText(i);
   EXPECT_EQ(tabs.join(",").toStdString(), "Original Tree,Vaduzaze");
-  TTreeBox& v = *w->RizivozTreeBox();
+  TTreeBox& v = *w->RizIvozTreeBox();
   ASSERT_EQ(w->CurrentTreeBox(), &v);
   EXPECT_EQ(v.NoOfTrees(), 1);
   EXPECT_EQ(w->OriTreeBox().NoOfTrees(), 1);
@@ -644,7 +644,7 @@ TEST_F(VaduzazeExplorer, ARizIvozRunOfTheMainWindowOpensOnItsVaduzazeTab) {
     if (v.Node(k) != v.Root && !v.Node(k)->outgroup)
       EXPECT_NEAR(v.Node(k)->height * v.TimeFactor, v.GetNodeTime(k), 1e-6 * (1 + v.GetNodeTime(k)));
   }
-  EXPECT_FALSE(w->CanRunRizivoz());
+  EXPECT_FALSE(w->CanRunRizIvoz());
   // The Vaduzaze box's caption is the RizIvoz one, filled in.
   EXPECT_NE(w->CaptionHtml().find("Relative divergence time estimates are shown next to nodes in the tree."),
             std::string::npos);
@@ -689,15 +689,15 @@ TEST_F(VaduzazeExplorer, ATipDatedRunOfTheMainWindowDrawsSamplingTimes) {
   thread.Start();
   thread.WaitFor();
   ASSERT_EQ(thread.ExceptionName, "none") << thread.ExceptionMessage;
-  const TRizivozComputer expected(*thread.Info->MyRizIvozComputer.get());
+  const TRizIvozComputer expected(*thread.Info->MyRizIvozComputer.get());
   ASSERT_TRUE(expected.IsTipDated);
   const QList<QWidget*> before = QApplication::topLevelWidgets();
-  ShowRizivozBLensTree(std::move(thread.Info));
+  ShowRizIvozBLensTree(std::move(thread.Info));
   TTreeViewForm* w = nullptr;
   for (QWidget* t : QApplication::topLevelWidgets())
     if (!before.contains(t) && qobject_cast<TTreeViewForm*>(t)) w = qobject_cast<TTreeViewForm*>(t);
   ASSERT_NE(w, nullptr) << testing::PrintToString(ShownTexts());
-  TTreeBox& v = *w->RizivozTreeBox();
+  TTreeBox& v = *w->RizIvozTreeBox();
   ASSERT_EQ(w->CurrentTreeBox(), &v);
   EXPECT_TRUE(v.SamplingTimeMode);
   EXPECT_FALSE(v.HeightsAreTimes) << "drawn from the dated lengths";
@@ -761,12 +761,12 @@ TEST_F(VaduzazeExplorer, ACalibratedRunOfTheMainWindowMarksItsCalibration) {
   thread.WaitFor();
   ASSERT_EQ(thread.ExceptionName, "none") << thread.ExceptionMessage;
   const QList<QWidget*> before = QApplication::topLevelWidgets();
-  ShowRizivozBLensTree(std::move(thread.Info));
+  ShowRizIvozBLensTree(std::move(thread.Info));
   TTreeViewForm* w = nullptr;
   for (QWidget* t : QApplication::topLevelWidgets())
     if (!before.contains(t) && qobject_cast<TTreeViewForm*>(t)) w = qobject_cast<TTreeViewForm*>(t);
   ASSERT_NE(w, nullptr) << testing::PrintToString(ShownTexts());
-  TTreeBox& v = *w->RizivozTreeBox();
+  TTreeBox& v = *w->RizIvozTreeBox();
   ASSERT_EQ(w->CurrentTreeBox(), &v);
   EXPECT_TRUE(w->IsVaduzazeWindow());
   EXPECT_EQ(v.CalibratedNodes, std::vector<int32_t>{v.FindMrcaOfNames("Taxon01", "Taxon11")});
@@ -825,15 +825,15 @@ TEST_F(VaduzazeExplorer, ALikelihoodWindowDatesItsLikelihoodTree) {
       w->CalibrationsAccepted(nullptr);
     }
     ASSERT_EQ(Log->Steps.back(), 7) << testing::PrintToString(ShownTexts());
-    Log->Host->LaunchRizivoz();
-    TTreeBox& v = *w->RizivozTreeBox();
+    Log->Host->LaunchRizIvoz();
+    TTreeBox& v = *w->RizIvozTreeBox();
     ASSERT_GT(v.NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
     EXPECT_EQ(w->CurrentTreeBox(), &v);
     EXPECT_EQ(compute.ComputeVaduzazeBtn->defaultAction(), w->Action("ActionRecalibrateVaduzaze"));
     EXPECT_EQ(compute.OperationLabel->text().toStdString(), "Recalibrate Tree...");
     EXPECT_TRUE(Waited("Computing divergence times...")) << "the likelihood road";
     EXPECT_FALSE(Waited("Computing relative divergence times..."));
-    TRizivozComputer direct;
+    TRizIvozComputer direct;
     TStringList lines;
     const TStringList names = w->OriTreeBox().GetOTUNames();
     std::unique_ptr<TTreeData> expected;
@@ -877,7 +877,7 @@ TEST_F(VaduzazeExplorer, ALikelihoodWindowDatesItsLikelihoodTree) {
       EXPECT_NE(w->CaptionHtml().find("Relative divergence time estimates are shown next to nodes"),
                 std::string::npos);
       // A branch of the time tree reports the computer's rate of its lower node; the rates differ.
-      const TRizivozComputer& c = *w->Session().Rizivoz;
+      const TRizIvozComputer& c = *w->Session().RizIvoz;
       w->show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
       std::set<std::string> shown;
@@ -941,7 +941,7 @@ TEST_F(VaduzazeExplorer, ALikelihoodWindowsBoxesTakeTheAnalyzersLengthsAndClockT
   RecordingUI().Clear();
   w->MLClockNodeHeights(clock);
   EXPECT_TRUE(Waited("Computing node heights..."));
-  TRizivozComputer direct;
+  TRizIvozComputer direct;
   auto expected = direct.ComputeRizIvozBLens(given, 20.0);
   ASSERT_TRUE(expected);
   std::map<std::string, double> want, got;
@@ -992,7 +992,7 @@ TEST_F(VaduzazeExplorer, NodeTimesKeepClearOfOtherNodesCalibrationMarkers) {
   TTreeViewForm* w = OpenNJ(0);
   ASSERT_NE(w, nullptr);
   ASSERT_NO_FATAL_FAILURE(DateWithTheIngroupCalibration(*w));
-  TTreeBox& v = *w->RizivozTreeBox();
+  TTreeBox& v = *w->RizIvozTreeBox();
   ASSERT_GT(v.NoOfTrees(), 0);
   ASSERT_EQ(w->CurrentTreeBox(), &v);
   v.ShowDivergenceTimes = true;
@@ -1021,10 +1021,10 @@ TEST_F(VaduzazeExplorer, CalibratedTimesAreTheComputersAndSurviveNexusAndASessio
   ASSERT_NE(w, nullptr);
   ASSERT_NO_FATAL_FAILURE(DateWithTheIngroupCalibration(*w));
 
-  TTreeBox& v = *w->RizivozTreeBox();
+  TTreeBox& v = *w->RizIvozTreeBox();
   ASSERT_GT(v.NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
   EXPECT_EQ(v.TimeScaleCaption, "Divergence Time");
-  TRizivozComputer direct;
+  TRizIvozComputer direct;
   TCalibrations same;
   same.Assign(*w->Calibrations());
   TStringList lines;
@@ -1119,7 +1119,7 @@ TEST_F(VaduzazeExplorer, CalibratedTimesAreTheComputersAndSurviveNexusAndASessio
   EXPECT_EQ(kept.TaxonB, "Taxon11");
   EXPECT_DOUBLE_EQ(kept.GetMinTime(), 40);
   EXPECT_DOUBLE_EQ(kept.GetMaxTime(), 60);
-  TTreeBox& b = *back->RizivozTreeBox();
+  TTreeBox& b = *back->RizIvozTreeBox();
   ASSERT_GT(b.NoOfTrees(), 0);
   EXPECT_TRUE(b.ShowHeightErrBar);
   EXPECT_EQ(b.TimeScaleCaption, "Divergence Time");
@@ -1145,7 +1145,7 @@ TEST_F(VaduzazeExplorer, DatedTreeTablesAndCalibrationsExportFromTheFileMenu) {
   EXPECT_FALSE(w->Action("ActionExportCurrentTreeClock")->isEnabled()) << "the NJ tree is not a time tree";
   EXPECT_FALSE(w->Action("ActionExportCurrentTreeCalibrations")->isVisible());
   ASSERT_NO_FATAL_FAILURE(DateWithTheIngroupCalibration(*w));
-  TTreeBox& v = *w->RizivozTreeBox();
+  TTreeBox& v = *w->RizIvozTreeBox();
   ASSERT_EQ(w->CurrentTreeBox(), &v);
   w->TreeActionListUpdate();
   ASSERT_TRUE(w->Action("ActionExportCurrentTreeClock")->isEnabled());

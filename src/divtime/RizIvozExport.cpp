@@ -1,4 +1,4 @@
-#include "divtime/RizivozExport.h"
+#include "divtime/RizIvozExport.h"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 
 namespace kest {
 
@@ -15,11 +15,11 @@ constexpr Extended kEps = 1e-12;
 constexpr const char* kSheet = "Vaduzaze";
 }  // namespace
 
-TRizivozExportBuilder::TRizivozExportBuilder() : Writer(std::make_unique<TExcelWrite>(kSheet)) {}
+TRizIvozExportBuilder::TRizIvozExportBuilder() : Writer(std::make_unique<TExcelWrite>(kSheet)) {}
 
-TRizivozExportBuilder::~TRizivozExportBuilder() = default;
+TRizIvozExportBuilder::~TRizIvozExportBuilder() = default;
 
-void TRizivozExportBuilder::InitWithConstraints(const TRizivozComputer* computer, const TArrayOfExt& minTimes,
+void TRizIvozExportBuilder::InitWithConstraints(const TRizIvozComputer* computer, const TArrayOfExt& minTimes,
                                                 const TArrayOfExt& maxTimes, bool noCoverage,
                                                 const TStringList& names, const TStringList* labels) {
   ExportType = retConstraints;
@@ -29,7 +29,7 @@ void TRizivozExportBuilder::InitWithConstraints(const TRizivozComputer* computer
   ExportType = retConstraints;
 }
 
-void TRizivozExportBuilder::InitWithSampleTimes(const TRizivozComputer* computer,
+void TRizIvozExportBuilder::InitWithSampleTimes(const TRizIvozComputer* computer,
                                                 const TArrayOfExt& sampleTimes, bool noCoverage,
                                                 const TStringList& names, const TStringList* labels) {
   SampleTimes = sampleTimes;
@@ -37,7 +37,7 @@ void TRizivozExportBuilder::InitWithSampleTimes(const TRizivozComputer* computer
   ExportType = retSampleTimes;
 }
 
-void TRizivozExportBuilder::InitRelative(const TRizivozComputer* computer, bool noCoverage,
+void TRizIvozExportBuilder::InitRelative(const TRizIvozComputer* computer, bool noCoverage,
                                          const TStringList& names, const TStringList* labels) {
   ExportType = retRelativeTimes;
   Computer = computer;
@@ -47,7 +47,7 @@ void TRizivozExportBuilder::InitRelative(const TRizivozComputer* computer, bool 
   IsInitialized = true;
 }
 
-std::unique_ptr<TExcelWrite> TRizivozExportBuilder::GenerateSpreadsheet() {
+std::unique_ptr<TExcelWrite> TRizIvozExportBuilder::GenerateSpreadsheet() {
   if (!IsInitialized)
     throw EKestError("TRizivozExport.Intialize must be called before generating a spreadsheet");
   Writer = std::make_unique<TExcelWrite>(kSheet);
@@ -61,37 +61,37 @@ std::unique_ptr<TExcelWrite> TRizivozExportBuilder::GenerateSpreadsheet() {
   return std::move(Writer);
 }
 
-const TRizIvozTreeNode& TRizivozExportBuilder::Node(int32_t i) const {
+const TRizIvozTreeNode& TRizIvozExportBuilder::Node(int32_t i) const {
   return *Computer->Nodes.at(static_cast<size_t>(i));
 }
 
-void TRizivozExportBuilder::Header(const std::string& text) {
+void TRizIvozExportBuilder::Header(const std::string& text) {
   Writer->Add(text);
   ++FHeaderCells;
 }
 
-void TRizivozExportBuilder::FinishHeader() {
+void TRizIvozExportBuilder::FinishHeader() {
   Writer->WriteLine();
   const TRect r{0, 0, FHeaderCells - 1, 0};
   Writer->BoldCells(r);
   Writer->AlignCells(r, caCenter, caCenter);
 }
 
-void TRizivozExportBuilder::Real(Extended v) {
+void TRizIvozExportBuilder::Real(Extended v) {
   Writer->AddWithPrecision(v, 6);
 }
-void TRizivozExportBuilder::Blank() {
+void TRizIvozExportBuilder::Blank() {
   Writer->AddBlank();
 }
-void TRizivozExportBuilder::Text(const std::string& s) {
+void TRizIvozExportBuilder::Text(const std::string& s) {
   Writer->Add(s);
 }
 
-bool TRizivozExportBuilder::HasOrigColumn() const {
+bool TRizIvozExportBuilder::HasOrigColumn() const {
   return IsDeveloper() && !Computer->IsTipDated && !Computer->PreAnchorHeights.empty();
 }
 
-void TRizivozExportBuilder::TypeHeaders() {
+void TRizIvozExportBuilder::TypeHeaders() {
   if (ExportType != retRelativeTimes) Header("DivTime");
   if (ExportType == retSampleTimes) Header("Elapsed (days)");
   Header("CI_Lower");
@@ -102,7 +102,7 @@ void TRizivozExportBuilder::TypeHeaders() {
   if (ExportType == retSampleTimes) Header("SampleTime");
 }
 
-void TRizivozExportBuilder::WriteHeader() {
+void TRizIvozExportBuilder::WriteHeader() {
   for (const char* h : {"NodeLabel", "NodeId", "Outgroup", "Des1", "Des2"}) Header(h);
   if (HasOrigColumn()) Header("Orig_RizIvoz");
   Header("RizIvoz");
@@ -114,7 +114,7 @@ void TRizivozExportBuilder::WriteHeader() {
   FinishHeader();
 }
 
-void TRizivozExportBuilder::LeadingCells(int32_t i, const TRizIvozTreeNode& node) {
+void TRizIvozExportBuilder::LeadingCells(int32_t i, const TRizIvozTreeNode& node) {
   if (node.IsLeaf()) {
     Text(i < Names.Count() ? Names[i] : std::string());
     Writer->Add(node.index + 1);
@@ -134,7 +134,7 @@ void TRizivozExportBuilder::LeadingCells(int32_t i, const TRizIvozTreeNode& node
   Writer->Add(node.des2->index + 1);
 }
 
-void TRizivozExportBuilder::WriteLeafRows() {
+void TRizIvozExportBuilder::WriteLeafRows() {
   for (int32_t i = 0; i < Computer->NoOfOtus; ++i) {
     const TRizIvozTreeNode& node = Node(i);
     LeadingCells(i, node);
@@ -148,7 +148,7 @@ void TRizivozExportBuilder::WriteLeafRows() {
   }
 }
 
-void TRizivozExportBuilder::SampledLeafCells(int32_t i, const TRizIvozTreeNode& node) {
+void TRizIvozExportBuilder::SampledLeafCells(int32_t i, const TRizIvozTreeNode& node) {
   Blank();
   Writer->Add(Computer->GetElapsedDays(i));
   Blank();
@@ -159,7 +159,7 @@ void TRizivozExportBuilder::SampledLeafCells(int32_t i, const TRizIvozTreeNode& 
     Blank();
 }
 
-void TRizivozExportBuilder::TypeColumns(int32_t i, const TRizIvozTreeNode& node) {
+void TRizIvozExportBuilder::TypeColumns(int32_t i, const TRizIvozTreeNode& node) {
   static const int kCells[] = {7, 2, 5, 3};
   if (ExportType < retConstraints || ExportType > retDivTimes)
     throw EKestError("invalid Rizivoz export type");
@@ -215,11 +215,11 @@ void TRizivozExportBuilder::TypeColumns(int32_t i, const TRizIvozTreeNode& node)
   }
 }
 
-void TRizivozExportBuilder::CoverageCell(const TRizIvozTreeNode& node) {
+void TRizIvozExportBuilder::CoverageCell(const TRizIvozTreeNode& node) {
   if (!NoCoverage) Text(Trim(Format("%13.2f%%", node.DataCoverage() * 100.0)));
 }
 
-void TRizivozExportBuilder::WriteInternalRows() {
+void TRizIvozExportBuilder::WriteInternalRows() {
   for (int32_t i = Computer->NoOfOtus; i < Computer->GetNodeCount(); ++i) {
     const TRizIvozTreeNode& node = Node(i);
     LeadingCells(i, node);
@@ -243,7 +243,7 @@ void TRizivozExportBuilder::WriteInternalRows() {
   }
 }
 
-std::string TRizivozExportBuilder::GetInternalNodeLabel(int32_t row, const TRizIvozTreeNode& node) const {
+std::string TRizIvozExportBuilder::GetInternalNodeLabel(int32_t row, const TRizIvozTreeNode& node) const {
   const bool outgroup = node.outgroupMember || node.marked;
   if (row >= 0 && row < Labels.Count() && !Labels[row].empty())
     return outgroup ? "outgroup-" + Labels[row] : Labels[row];
@@ -311,28 +311,28 @@ void TElapsedTimesExportBuilder::WriteInternalRows() {
   }
 }
 
-std::unique_ptr<TExcelWrite> TRizivozComputer::GenerateCalibratedTimesSpreadsheet(
+std::unique_ptr<TExcelWrite> TRizIvozComputer::GenerateCalibratedTimesSpreadsheet(
     const TStringList& names, const TStringList* labels, const TDivTimesArray& minTimes,
     const TDivTimesArray& maxTimes, const TStringList* caption) {
   MarkOutgroup();
-  TRizivozExportBuilder builder;
+  TRizIvozExportBuilder builder;
   builder.InitWithConstraints(this, minTimes, maxTimes, IsDeduRoda || NoDataCoverage, names, labels);
   if (caption) builder.AssignCaption(*caption);
   return builder.GenerateSpreadsheet();
 }
 
-std::unique_ptr<TExcelWrite> TRizivozComputer::GenerateDivTimesSpreadsheet(const TStringList& names,
+std::unique_ptr<TExcelWrite> TRizIvozComputer::GenerateDivTimesSpreadsheet(const TStringList& names,
                                                                            const TStringList* labels,
                                                                            const TStringList* caption) {
   MarkOutgroup();
-  TRizivozExportBuilder builder;
+  TRizIvozExportBuilder builder;
   builder.InitRelative(this, IsDeduRoda || NoDataCoverage, names, labels);
   if (caption) builder.AssignCaption(*caption);
   builder.SetExportType(retDivTimes);
   return builder.GenerateSpreadsheet();
 }
 
-std::unique_ptr<TExcelWrite> TRizivozComputer::GenerateElapsedTimesSpreadsheet(const TStringList& names,
+std::unique_ptr<TExcelWrite> TRizIvozComputer::GenerateElapsedTimesSpreadsheet(const TStringList& names,
                                                                                const TStringList* labels,
                                                                                const TStringList* caption) {
   MarkOutgroup();

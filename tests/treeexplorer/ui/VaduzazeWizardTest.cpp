@@ -1,7 +1,7 @@
 // The time-tree wizard's controller with scripted dialogs, on the clock-like simulation of tests/data/mlclock
 // (t06 and t03 form the outgroup where one is marked) and on small Newick trees: the steps it reports, its
 // messages, the rate-ratio box and the launch refusals.
-#include "treeexplorer/VaduZazeWizard.h"
+#include "treeexplorer/VaduzazeWizard.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ std::vector<std::string> Shown() {
   return texts;
 }
 
-class VaduZazeWizardSteps : public ::testing::Test {
+class VaduzazeWizardSteps : public ::testing::Test {
  protected:
   void SetUp() override {
     RecordingUI().Clear();
@@ -101,7 +101,7 @@ class VaduZazeWizardSteps : public ::testing::Test {
       chosen = ListOutgroup;
       return ListOk;
     };
-    W.Dialogs.OpenCalibrationEditor = [this](TVaduZazeWizard&, const TStringList& lines) {
+    W.Dialogs.OpenCalibrationEditor = [this](TVaduzazeWizard&, const TStringList& lines) {
       EditorOpened = true;
       EditorLines = lines;
     };
@@ -126,7 +126,7 @@ class VaduZazeWizardSteps : public ::testing::Test {
 
  public:
   test::TScriptedOptions Options;
-  TVaduZazeWizard W;
+  TVaduzazeWizard W;
   std::vector<int> Steps;
   std::vector<std::string> Titles, Started;
   std::string TreeFile;
@@ -139,7 +139,7 @@ class VaduZazeWizardSteps : public ::testing::Test {
 };
 
 // The step table: what each step reports on success and on failure or Cancel.
-TEST_F(VaduZazeWizardSteps, EachStepReportsTheNextOne) {
+TEST_F(VaduzazeWizardSteps, EachStepReportsTheNextOne) {
   const std::string tree = test::DataPath("mlclock/clock8.nwk").string();
   const std::string blens = WriteTree("five.nwk", "(((a:1,b:1):1,(c:1,d:1):1):1,e:3);").string();
   struct TCase {
@@ -147,7 +147,7 @@ TEST_F(VaduZazeWizardSteps, EachStepReportsTheNextOne) {
     bool Data, DataOutgroup;
     TDistTreeDlgOption Op;
     uint8_t System, Kind;
-    std::function<void(VaduZazeWizardSteps&)> Act;
+    std::function<void(VaduzazeWizardSteps&)> Act;
     std::vector<int> Steps;
   };
   const TCase cases[] = {
@@ -263,7 +263,7 @@ TEST_F(VaduZazeWizardSteps, EachStepReportsTheNextOne) {
       {"calibrations only: accepted",
        false,
        false,
-       dtdoRizivozCalibrations,
+       dtdoRizIvozCalibrations,
        2,
        0,
        [blens](auto& t) {
@@ -338,7 +338,7 @@ TEST_F(VaduZazeWizardSteps, EachStepReportsTheNextOne) {
   EXPECT_TRUE(Started.empty());
 }
 
-TEST_F(VaduZazeWizardSteps, TooSmallAnIngroupIsRefusedWithItsCount) {
+TEST_F(VaduzazeWizardSteps, TooSmallAnIngroupIsRefusedWithItsCount) {
   const std::string four = WriteTree("four.nwk", "((a:1,b:1):1,(c:1,d:1):1);").string();
   const struct {
     std::vector<std::string> Outgroup;
@@ -371,7 +371,7 @@ TEST_F(VaduZazeWizardSteps, TooSmallAnIngroupIsRefusedWithItsCount) {
 }
 
 // The rate ratio is asked again until it lies in [5, 100]; Cancel keeps the value and stays at step 6.
-TEST_F(VaduZazeWizardSteps, TheRateRatioLiesInFiveToHundred) {
+TEST_F(VaduzazeWizardSteps, TheRateRatioLiesInFiveToHundred) {
   const struct {
     std::vector<std::pair<std::string, bool>> Answers;
     bool Taken;
@@ -401,7 +401,7 @@ TEST_F(VaduZazeWizardSteps, TheRateRatioLiesInFiveToHundred) {
   }
 }
 
-TEST_F(VaduZazeWizardSteps, ABranchLengthTreeWithoutLengthsIsRefused) {
+TEST_F(VaduzazeWizardSteps, ABranchLengthTreeWithoutLengthsIsRefused) {
   W.SetOperation(dtdoRizIvozBLens);
   W.SetWizardSystem(1);
   TreeFile = WriteTree("bare.nwk", "(((a,b),(c,d)),e);").string();
@@ -414,7 +414,7 @@ TEST_F(VaduZazeWizardSteps, ABranchLengthTreeWithoutLengthsIsRefused) {
 }
 
 // Mixed calibration kinds stop the branch-length launch; nothing starts and the wizard lets go of the run.
-TEST_F(VaduZazeWizardSteps, MixedCalibrationKindsAreNotLaunched) {
+TEST_F(VaduzazeWizardSteps, MixedCalibrationKindsAreNotLaunched) {
   W.SetOperation(dtdoRizIvozBLens);
   W.SetWizardSystem(1);
   TreeFile = WriteTree("five.nwk", "(((a:1,b:1):1,(c:1,d:1):1):1,e:3);").string();
@@ -440,7 +440,7 @@ TEST_F(VaduZazeWizardSteps, MixedCalibrationKindsAreNotLaunched) {
   EXPECT_EQ(W.AnalysisInfo(), nullptr);
 }
 
-TEST_F(VaduZazeWizardSteps, LeastSquaresWithBootstrapNeedsFourSequences) {
+TEST_F(VaduzazeWizardSteps, LeastSquaresWithBootstrapNeedsFourSequences) {
   Open(Clock8(true, 3));
   W.SetOperation(dtdoRizIvozLS);
   W.InitAnalysisInfo();
@@ -461,7 +461,7 @@ TEST_F(VaduZazeWizardSteps, LeastSquaresWithBootstrapNeedsFourSequences) {
 
 // Least squares hands its thread the user tree with its outgroup, the coded sequences of the used taxa and
 // a distance model.
-TEST_F(VaduZazeWizardSteps, LeastSquaresStartsItsThreadOnTheCodedSequences) {
+TEST_F(VaduzazeWizardSteps, LeastSquaresStartsItsThreadOnTheCodedSequences) {
   Open(Clock8(true));
   Options.Choices = {{"Model/Method", "Kimura 2-parameter model"}};
   W.SetOperation(dtdoRizIvozLS);
@@ -493,7 +493,7 @@ TEST_F(VaduZazeWizardSteps, LeastSquaresStartsItsThreadOnTheCodedSequences) {
 // A subsampling run goes to the little-bootstraps search as its timing run, before any dating thread, on the
 // road the Clocks command takes; the run ends in its display (which this program does not install) without a
 // failure of its own, and leaves no likelihood analysis counted.
-TEST_F(VaduZazeWizardSteps, SubsamplingGoesToTheLittleBootstrapsTimingRun) {
+TEST_F(VaduzazeWizardSteps, SubsamplingGoesToTheLittleBootstrapsTimingRun) {
   // The run ends in the display set-up; with no explorer to open (whatever earlier tests registered) that
   // end is its message.
   struct TNoExplorer {
@@ -527,7 +527,7 @@ TEST_F(VaduZazeWizardSteps, SubsamplingGoesToTheLittleBootstrapsTimingRun) {
 }
 
 // No at the identical-sequence question closes the wizard through step 9 and starts nothing, quietly.
-TEST_F(VaduZazeWizardSteps, NoAtTheIdenticalSequenceQuestionStartsNothing) {
+TEST_F(VaduzazeWizardSteps, NoAtTheIdenticalSequenceQuestionStartsNothing) {
   Open(Clock8(true, 8, true));
   LikelihoodChoices();
   W.SetOperation(dtdoRizIvozML);
@@ -550,7 +550,7 @@ TEST_F(VaduZazeWizardSteps, NoAtTheIdenticalSequenceQuestionStartsNothing) {
 
 // Tip dates from the taxa's dates: one quoted line per used taxon in order, nothing while a taxon has no
 // complete date.
-TEST_F(VaduZazeWizardSteps, TipDatesComeFromTheTaxaDates) {
+TEST_F(VaduzazeWizardSteps, TipDatesComeFromTheTaxaDates) {
   Open(Clock8(true, 3));
   W.SetOperation(dtdoRidtML);
   W.InitAnalysisInfo();
@@ -572,27 +572,27 @@ TEST_F(VaduZazeWizardSteps, TipDatesComeFromTheTaxaDates) {
                                 "!Taxon='t08' sampleTime=2010-03-09"}));
 }
 
-TEST(VaduZazeWizardOperations, CalibrationTypeOfEachOperation) {
+TEST(VaduzazeWizardOperations, CalibrationTypeOfEachOperation) {
   const struct {
     TDistTreeDlgOption Op;
     int Type;  // -1 raises
   } cases[] = {
       {dtdoRizIvozML, 0},      {dtdoRizIvozBLens, 0}, {dtdoRizIvozLS, 0},           {dtdoRidtML, 1},
-      {dtdoRidtLS, 1},         {dtdoRidtBlens, 1},    {dtdoRizivozCalibrations, 0}, {dtdoDeduRodaML, -1},
+      {dtdoRidtLS, 1},         {dtdoRidtBlens, 1},    {dtdoRizIvozCalibrations, 0}, {dtdoDeduRodaML, -1},
       {dtdoDeduRodaBlens, -1}, {dtdoEpML, -1}};
   for (const auto& c : cases) {
     if (c.Type < 0) {
       try {
-        TVaduZazeWizard::OperationToCalibrationType(c.Op);
+        TVaduzazeWizard::OperationToCalibrationType(c.Op);
         ADD_FAILURE() << c.Op;
       } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "invalid user operation for Rizivoz analysis");
       }
     } else {
-      EXPECT_EQ(TVaduZazeWizard::OperationToCalibrationType(c.Op), c.Type) << c.Op;
+      EXPECT_EQ(TVaduzazeWizard::OperationToCalibrationType(c.Op), c.Type) << c.Op;
     }
   }
-  TVaduZazeWizard w;
+  TVaduzazeWizard w;
   w.SetOperation(dtdoCalTest);
   try {
     w.LaunchAnalysis();

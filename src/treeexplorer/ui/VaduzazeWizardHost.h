@@ -18,18 +18,18 @@ class TTreeList;
 
 // The explorer as host of a wizard it started. Called on the GUI thread from the wizard's handlers. The host
 // never destroys the wizard inside one of these calls; it hides it and frees it once the call has returned.
-class IVaduZazeWizardHost {
+class IVaduzazeWizardHost {
  public:
-  virtual ~IVaduZazeWizardHost() = default;
+  virtual ~IVaduzazeWizardHost() = default;
   // The answer to the calibration-type question: 0 internal-node constraints, 1 sample times of tips. The
   // host opens its calibration editor; on Done it moves the wizard to step 7 (6 in developer mode), on
   // Cancel back to step 3. The "Cancel" answer (2) stays in the wizard and does not come here.
   virtual void BeginCalibration(int calibrationType) = 0;
   // Execute in tree-explorer mode: the host computes and shows the time tree from the analysis (its
   // MaxRateRatio as the wizard's settings step left it) and its own calibrations.
-  virtual void LaunchRizivoz() = 0;
+  virtual void LaunchRizIvoz() = 0;
   // Quit in tree-explorer mode: the host unlocks its RizIvoz command. The wizard closes its window after.
-  virtual void QuitRizivozWizard() = 0;
+  virtual void QuitRizIvozWizard() = 0;
   // The outgroup changed in the wizard: the analysis's group names (its taxa's group lines).
   virtual void GroupNamesChanged(const std::vector<std::string>& groupNames) = 0;
   // The explorer's window: parent of the wizard's window and dialogs.
@@ -38,9 +38,9 @@ class IVaduZazeWizardHost {
 
 // A running wizard as the host drives it. Destroying it closes and frees the wizard window and controller;
 // it never frees the analysis it was given.
-class IVaduZazeWizardSession {
+class IVaduzazeWizardSession {
  public:
-  virtual ~IVaduZazeWizardSession() = default;
+  virtual ~IVaduzazeWizardSession() = default;
   // The window's SetWizardStep: 8 and 9 quit, 10 hides the outgroup panel, others show that step.
   virtual void SetWizardStep(int step) = 0;
   virtual int WizardStep() const = 0;
@@ -52,8 +52,8 @@ class IVaduZazeWizardSession {
 };
 
 // What the explorer hands a wizard it starts (tree-explorer mode).
-struct TVaduZazeWizardRequest {
-  IVaduZazeWizardHost* Host = nullptr;
+struct TVaduzazeWizardRequest {
+  IVaduzazeWizardHost* Host = nullptr;
   // The explorer's analysis: the wizard reads it and sets its outgroup and MaxRateRatio, never frees it.
   TAnalysisInfo* Info = nullptr;
   // A copy of the shown box's tree list, rooted as shown; the wizard owns it (its host tree list).
@@ -69,13 +69,13 @@ struct TVaduZazeWizardRequest {
   int FirstStep = 2;
 };
 
-using TVaduZazeWizardFactory =
-    std::function<std::unique_ptr<IVaduZazeWizardSession>(TVaduZazeWizardRequest&)>;
+using TVaduzazeWizardFactory =
+    std::function<std::unique_ptr<IVaduzazeWizardSession>(TVaduzazeWizardRequest&)>;
 
 // Replaces the installed factory; an empty one uninstalls it.
-void InstallVaduZazeWizard(TVaduZazeWizardFactory factory);
-bool VaduZazeWizardInstalled();
+void InstallVaduzazeWizard(TVaduzazeWizardFactory factory);
+bool VaduzazeWizardInstalled();
 // Null when no wizard is installed or the factory refused.
-std::unique_ptr<IVaduZazeWizardSession> StartVaduZazeWizard(TVaduZazeWizardRequest& request);
+std::unique_ptr<IVaduzazeWizardSession> StartVaduzazeWizard(TVaduzazeWizardRequest& request);
 
 }  // namespace kest

@@ -7,12 +7,12 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "RizivozSupport.h"
+#include "RizIvozSupport.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
-#include "divtime/RizivozComputer.h"
-#include "divtime/RizivozExport.h"
+#include "divtime/RizIvozComputer.h"
+#include "divtime/RizIvozExport.h"
 #include "results/WorkbookReadback.h"
 
 namespace kest {
@@ -22,7 +22,7 @@ using nlohmann::json;
 
 constexpr const char* kTree = "((((A:0.2,B:0.3):0.1,C:0.35):0.2,(D:0.4,E:0.1):0.3):0.1,OUT:0.9);";
 
-class RizivozOutput : public ::testing::Test {
+class RizIvozOutput : public ::testing::Test {
  protected:
   void SetUp() override {
     t = test::ReadRizTree(kTree);
@@ -41,7 +41,7 @@ class RizivozOutput : public ::testing::Test {
     ASSERT_TRUE(rc.AnchorTimes(mn, mx));
   }
   test::TRizTree t;
-  TRizivozComputer rc;
+  TRizIvozComputer rc;
   int32_t in = 0, inner = 0;
   TDivTimesArray mn, mx;
 };
@@ -55,7 +55,7 @@ std::vector<std::string> Cells(const std::string& row) {
   return cells;
 }
 
-TEST_F(RizivozOutput, LabelWidths) {
+TEST_F(RizIvozOutput, LabelWidths) {
   const std::pair<size_t, int> cases[] = {{120, 100}, {8, 15}, {20, 27}};
   for (auto [length, width] : cases) {
     TStringList names = t.Names;
@@ -71,7 +71,7 @@ TEST_F(RizivozOutput, LabelWidths) {
   EXPECT_EQ(Cells(lines[0])[0].size(), 130u);
 }
 
-TEST_F(RizivozOutput, RelativeTableRowsAndCoverage) {
+TEST_F(RizIvozOutput, RelativeTableRowsAndCoverage) {
   TStringList lines;
   rc.GenerateRelativeNodeTimesTable(lines, t.Names, nullptr);
   ASSERT_EQ(lines.Count(), 1 + 11 + 2);
@@ -94,7 +94,7 @@ TEST_F(RizivozOutput, RelativeTableRowsAndCoverage) {
   EXPECT_EQ(lines[0].find("Data Coverage"), std::string::npos);
 }
 
-TEST_F(RizivozOutput, CalibratedTableShowsConstraintsOnlyWhereSet) {
+TEST_F(RizIvozOutput, CalibratedTableShowsConstraintsOnlyWhereSet) {
   Calibrate();
   TStringList lines;
   rc.GenerateCalibratedNodeTimesTable(lines, t.Names, nullptr, rc.OrigMinTimes, rc.OrigMaxTimes);
@@ -109,7 +109,7 @@ TEST_F(RizivozOutput, CalibratedTableShowsConstraintsOnlyWhereSet) {
   EXPECT_NE(Trim(below[10]), "-");
 }
 
-TEST_F(RizivozOutput, NewickHoldsTheIngroupOnly) {
+TEST_F(RizIvozOutput, NewickHoldsTheIngroupOnly) {
   rc.NodeLabels = TStringList();
   for (int i = 0; i < 5; ++i) rc.NodeLabels.Add(i == in - 6 ? "abc" : "-");
   for (bool times : {false, true}) {
@@ -142,15 +142,15 @@ std::vector<std::string> HeaderRow(const std::map<std::pair<int, int>, json>& ce
   return header;
 }
 
-TEST_F(RizivozOutput, BuilderRefusals) {
-  TRizivozExportBuilder fresh;
+TEST_F(RizIvozOutput, BuilderRefusals) {
+  TRizIvozExportBuilder fresh;
   try {
     fresh.GenerateSpreadsheet();
     FAIL();
   } catch (const EKestError& e) {
     EXPECT_STREQ(e.what(), "TRizivozExport.Intialize must be called before generating a spreadsheet");
   }
-  TRizivozComputer empty;
+  TRizIvozComputer empty;
   try {
     empty.TakeExportBuilder();
     FAIL();
@@ -163,7 +163,7 @@ TEST_F(RizivozOutput, BuilderRefusals) {
 }
 
 // Every kind saved as xlsx and read back by openpyxl in one start of the reader.
-TEST_F(RizivozOutput, ExportKindsReadBackWithTheirColumns) {
+TEST_F(RizIvozOutput, ExportKindsReadBackWithTheirColumns) {
   Calibrate();
   const TStringList caption{"Calibrated times", ""};
   struct TKind {
@@ -231,7 +231,7 @@ TEST_F(RizivozOutput, ExportKindsReadBackWithTheirColumns) {
   files.push_back(plain->SavedFileName());
   // Kind 2 on a tip-dated tree.
   auto dated = test::ReadRizTree("(((A:0.02,B:0.04):0.02,C:0.05):0.01,OUT:0.5);");
-  TRizivozComputer tip;
+  TRizIvozComputer tip;
   ASSERT_TRUE(tip.ComputeRizIvozTree(*dated.Tree, {2010.5, 2020.5, 2015.5, 0}, 20, &dated.Names));
   TStringList lines;
   tip.GenerateNodeTimesTable(lines, dated.Names, nullptr, tip.SampleTimes);
@@ -293,7 +293,7 @@ TEST_F(RizivozOutput, ExportKindsReadBackWithTheirColumns) {
   EXPECT_EQ(sampledCells.at({1 + top, 9})["v"], tip.GetElapsedDays(top));
 }
 
-TEST_F(RizivozOutput, NexusReadByDendroPyGivesTheNodeTimes) {
+TEST_F(RizIvozOutput, NexusReadByDendroPyGivesTheNodeTimes) {
   Calibrate();
   auto lines = rc.GenerateNexusExport(t.Names, true, true, true);
   const auto dir = test::MakeTempDir("riznex");

@@ -5,12 +5,12 @@
 #include <limits>
 #include <sstream>
 
-#include "RizivozSupport.h"
+#include "RizIvozSupport.h"
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
-#include "divtime/RizivozComputer.h"
-#include "divtime/RizivozExport.h"
-#include "divtime/RizivozTreeNode.h"
+#include "divtime/RizIvozComputer.h"
+#include "divtime/RizIvozExport.h"
+#include "divtime/RizIvozTreeNode.h"
 
 namespace kest {
 namespace {
@@ -20,7 +20,7 @@ using test::ReadRizTree;
 // The session version the tree explorer writes now.
 constexpr int32_t kVersion = 1210;
 
-TEST(RizivozTreeNode, SettersRefuseNonNumbersAndKeepTheOldValue) {
+TEST(RizIvozTreeNode, SettersRefuseNonNumbersAndKeepTheOldValue) {
   TRizIvozTreeNode five(5);
   five.SetHeight(2.5);
   const double zero = 0;
@@ -41,7 +41,7 @@ TEST(RizivozTreeNode, SettersRefuseNonNumbersAndKeepTheOldValue) {
   EXPECT_EQ(first.rate(), 1.0);
 }
 
-TEST(RizivozTreeNode, LineageRateAndZeroBranches) {
+TEST(RizIvozTreeNode, LineageRateAndZeroBranches) {
   TRizIvozTreeNode parent(3), child(1), leaf(0);
   child.anc = &parent;
   child.des1 = &leaf;
@@ -60,7 +60,7 @@ TEST(RizivozTreeNode, LineageRateAndZeroBranches) {
   EXPECT_FALSE(child.IsLeaf());
 }
 
-TEST(RizivozTreeNode, RecordReadsBackBitForBit) {
+TEST(RizIvozTreeNode, RecordReadsBackBitForBit) {
   TRizIvozTreeNode a(7), c1(2), c2(3);
   a.des1 = &c1;
   a.des2 = &c2;
@@ -109,12 +109,12 @@ struct TSisterCase {
   double shortLeaf;  // height of the first leaf afterwards
 };
 
-class RizivozSisters : public ::testing::TestWithParam<TSisterCase> {};
+class RizIvozSisters : public ::testing::TestWithParam<TSisterCase> {};
 
-TEST_P(RizivozSisters, GeometricMeanCappedByTheRateRatio) {
+TEST_P(RizIvozSisters, GeometricMeanCappedByTheRateRatio) {
   const auto& c = GetParam();
   auto t = ReadRizTree(c.newick);
-  TRizivozComputer rc;
+  TRizIvozComputer rc;
   auto result = rc.ComputeRizIvozBLens(*t.Tree, 20);
   ASSERT_TRUE(result) << rc.Log.Text();
   EXPECT_NEAR(rc.Root->des1->height(), c.height, 1e-15);
@@ -124,7 +124,7 @@ TEST_P(RizivozSisters, GeometricMeanCappedByTheRateRatio) {
   EXPECT_EQ(rc.Root->des2, out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Worked, RizivozSisters,
+INSTANTIATE_TEST_SUITE_P(Worked, RizIvozSisters,
                          ::testing::Values(TSisterCase{"((A:0.01,B:0.04):0.1,OUT:0.5);", 0.02, 0},
                                            TSisterCase{"((A:0.001,B:0.1):0.1,OUT:0.5);",
                                                        0.1 / std::sqrt(20.0), 0},
@@ -132,11 +132,11 @@ INSTANTIATE_TEST_SUITE_P(Worked, RizivozSisters,
                                            // The outgroup on the root's first side: the children swap.
                                            TSisterCase{"(OUT:0.5,(A:0.01,B:0.04):0.1);", 0.02, 0}));
 
-TEST(RizivozComputer, OutgroupInsideTheTreeIsMovedToTheRoot) {
+TEST(RizIvozComputer, OutgroupInsideTheTreeIsMovedToTheRoot) {
   // Rooted inside the ingroup; the outgroup pair sits two levels down.
   auto t =
       ReadRizTree("((A:0.1,B:0.1):0.05,((C:0.1,D:0.1):0.05,(OUT:0.3,OUT2:0.3):0.2):0.05);", {"OUT", "OUT2"});
-  TRizivozComputer rc;
+  TRizIvozComputer rc;
   ASSERT_TRUE(rc.ComputeRizIvozBLens(*t.Tree, 20)) << rc.Log.Text();
   EXPECT_EQ(test::CladeKey(rc.Root->des2, t.Names), "OUT,OUT2");
   EXPECT_EQ(test::CladeKey(rc.Root->des1, t.Names), "A,B,C,D");
@@ -146,16 +146,16 @@ TEST(RizivozComputer, OutgroupInsideTheTreeIsMovedToTheRoot) {
   EXPECT_NEAR(rc.Root->des1->height(), std::sqrt(0.15 * 0.2), 1e-12);
 }
 
-TEST(RizivozComputer, ExportEntryAndLoadTree) {
+TEST(RizIvozComputer, ExportEntryAndLoadTree) {
   auto t = ReadRizTree("(((A:0.1,B:0.2):0.1,C:0.3):0.05,OUT:0.5);");
-  TRizivozComputer rc;
+  TRizIvozComputer rc;
   TStringList lines{"old"};
   ASSERT_TRUE(rc.ComputeRizIvozBLensAndExport(*t.Tree, lines, t.Names, nullptr, 20));
   EXPECT_EQ(lines.Count(), 1 + 7 + 2);
   EXPECT_EQ(lines[0].rfind("NodeLabel", 0), 0u);
   EXPECT_NO_THROW(rc.TakeExportBuilder());
   // Loading builds the nodes and leaves the heights alone.
-  TRizivozComputer loaded;
+  TRizIvozComputer loaded;
   loaded.LoadTree(*t.Tree);
   ASSERT_EQ(loaded.GetNodeCount(), 7);
   EXPECT_EQ(test::CladeKey(loaded.Root->des1, t.Names), "A,B,C");
@@ -163,14 +163,14 @@ TEST(RizivozComputer, ExportEntryAndLoadTree) {
   EXPECT_FALSE(loaded.IsTipDated);
 }
 
-TEST(RizivozComputer, BinCounts) {
+TEST(RizIvozComputer, BinCounts) {
   const std::pair<int, int> cases[] = {{50, 5}, {51, 5}, {100, 10}, {101, 5}, {200, 10}};
-  for (auto [n, k] : cases) EXPECT_EQ(RizivozBinCount(n), k) << n;
+  for (auto [n, k] : cases) EXPECT_EQ(RizIvozBinCount(n), k) << n;
 }
 
-TEST(RizivozComputer, NaNInTheComputationIsLoggedAndGivesNoTree) {
+TEST(RizIvozComputer, NaNInTheComputationIsLoggedAndGivesNoTree) {
   auto t = ReadRizTree("((A:0.01,B:0.04):0.1,OUT:0.5);");
-  TRizivozComputer rc;
+  TRizIvozComputer rc;
   rc.CIQuantile = std::numeric_limits<double>::quiet_NaN();
   EXPECT_FALSE(rc.ComputeRizIvozBLens(*t.Tree, 20));
   ASSERT_EQ(rc.Log.Count(), 1);
@@ -178,9 +178,9 @@ TEST(RizivozComputer, NaNInTheComputationIsLoggedAndGivesNoTree) {
   EXPECT_NE(rc.Log[0].find(" is not a valid value (probably division by zero)"), std::string::npos);
 }
 
-TEST(RizivozComputer, OneCalibrationSetsTheFactorsAndCapsTheBounds) {
+TEST(RizIvozComputer, OneCalibrationSetsTheFactorsAndCapsTheBounds) {
   auto t = ReadRizTree("((A:0.5,B:0.5):0.1,OUT:0.6);");
-  TRizivozComputer rc;
+  TRizIvozComputer rc;
   ASSERT_TRUE(rc.ComputeRizIvozBLens(*t.Tree, 20));
   const int32_t k = rc.Root->des1->index;
   TDivTimesArray mn(5, 0.0), mx(5, 0.0);
@@ -196,11 +196,11 @@ TEST(RizivozComputer, OneCalibrationSetsTheFactorsAndCapsTheBounds) {
   EXPECT_DOUBLE_EQ(rc.GetMaxDivTime(k), 15);
 }
 
-TEST(RizivozComputer, ConstraintIntervalCapsTheBounds) {
+TEST(RizIvozComputer, ConstraintIntervalCapsTheBounds) {
   auto t = ReadRizTree("(((A:0.5,B:0.5):0.2,C:0.7):0.1,OUT:0.8);");
   t.Tree->SetIsSE(true);
   for (int j = 0; j < 6; ++j) t.Tree->SetSE(j, 0.3);
-  TRizivozComputer rc;
+  TRizIvozComputer rc;
   ASSERT_TRUE(rc.ComputeRizIvozBLens(*t.Tree, 20));
   const int32_t k = rc.Root->des1->des1->IsLeaf() ? rc.Root->des1->des2->index : rc.Root->des1->des1->index;
   TDivTimesArray mn(7, 0.0), mx(7, 0.0);
@@ -215,9 +215,9 @@ TEST(RizivozComputer, ConstraintIntervalCapsTheBounds) {
   EXPECT_LE(rc.GetMaxDivTime(k), 20 + 1e-9);
 }
 
-TEST(RizivozComputer, ConstraintFailures) {
+TEST(RizIvozComputer, ConstraintFailures) {
   auto t = ReadRizTree("(((A:0.5,B:0.5):0.2,C:0.7):0.1,OUT:0.8);");
-  TRizivozComputer rc;
+  TRizIvozComputer rc;
   ASSERT_TRUE(rc.ComputeRizIvozBLens(*t.Tree, 20));
   const int32_t top = rc.Root->des1->index;
   const int32_t inner =
@@ -237,9 +237,9 @@ TEST(RizivozComputer, ConstraintFailures) {
   EXPECT_NO_THROW(rc.AnchorTimes(mn, mx));
 }
 
-TEST(RizivozComputer, TimeScalingAndBounds) {
+TEST(RizIvozComputer, TimeScalingAndBounds) {
   auto t = ReadRizTree("((A:0.5,B:0.5):0.1,OUT:0.6);");
-  TRizivozComputer rc;
+  TRizIvozComputer rc;
   ASSERT_TRUE(rc.ComputeRizIvozBLens(*t.Tree, 20));
   TRizIvozTreeNode* q = rc.Root->des1;
   const int32_t k = q->index;
@@ -262,8 +262,8 @@ TEST(RizivozComputer, TimeScalingAndBounds) {
   EXPECT_EQ(rc.GetDateText(2020.5), "2020-07-01");  // day 183 of a leap year
 }
 
-TEST(RizivozComputer, TableRowsLabelsAndNote) {
-  TRizivozComputer rc;
+TEST(RizIvozComputer, TableRowsLabelsAndNote) {
+  TRizIvozComputer rc;
   rc.NoOfOtus = 5;
   const std::pair<int, int> rows[] = {{5, 0}, {8, 3}, {0, 4}, {4, 8}};
   for (auto [k, r] : rows) EXPECT_EQ(rc.GetTableRowIndex(k), r) << k;
@@ -289,7 +289,7 @@ TEST(RizivozComputer, TableRowsLabelsAndNote) {
 // intervals of no width; one fixed calibration gives every node its true age. chronos's own optimiser stops
 // up to 2.4e-3 (relative) away from those ages on these trees, whatever its tolerance, hence the wider bound
 // against it.
-TEST(RizivozComputer, AgesMatchApe) {
+TEST(RizIvozComputer, AgesMatchApe) {
   const auto lines = test::ReadLines("divtime/ape_clock.txt");
   ASSERT_FALSE(lines.empty());
   size_t i = 0;
@@ -298,7 +298,7 @@ TEST(RizivozComputer, AgesMatchApe) {
     ASSERT_EQ(lines[i].rfind("tree ", 0), 0u);
     auto t = ReadRizTree(lines[i].substr(5));
     ++i;
-    TRizivozComputer rc;
+    TRizIvozComputer rc;
     ASSERT_TRUE(rc.ComputeRizIvozBLens(*t.Tree, 20)) << rc.Log.Text();
     const auto clades = test::IngroupClades(rc, t.Names);
     std::map<std::string, std::pair<double, double>> ape;
@@ -332,7 +332,7 @@ TEST(RizivozComputer, AgesMatchApe) {
 }
 
 // Every getter of the copy or of a block read back answers like the source.
-void ExpectSameAnswers(const TRizivozComputer& a, const TRizivozComputer& b) {
+void ExpectSameAnswers(const TRizIvozComputer& a, const TRizIvozComputer& b) {
   ASSERT_EQ(a.GetNodeCount(), b.GetNodeCount());
   ASSERT_TRUE(b.Root);
   EXPECT_EQ(a.Root->index, b.Root->index);
@@ -357,7 +357,7 @@ void ExpectSameAnswers(const TRizivozComputer& a, const TRizivozComputer& b) {
   EXPECT_EQ(a.InfoText, b.InfoText);
 }
 
-class RizivozSession : public ::testing::Test {
+class RizIvozSession : public ::testing::Test {
  protected:
   void SetUp() override {
     t = ReadRizTree("((((A:0.2,B:0.3):0.1,C:0.35):0.2,(D:0.4,E:0.1):0.3):0.1,OUT:0.9);");
@@ -377,12 +377,12 @@ class RizivozSession : public ::testing::Test {
     return s.str();
   }
   test::TRizTree t;
-  TRizivozComputer rc;
+  TRizIvozComputer rc;
   std::unique_ptr<TTreeData> datedTree;
 };
 
-TEST_F(RizivozSession, CopyLinksOnlyItsOwnNodes) {
-  TRizivozComputer copy(rc);
+TEST_F(RizIvozSession, CopyLinksOnlyItsOwnNodes) {
+  TRizIvozComputer copy(rc);
   ExpectSameAnswers(rc, copy);
   for (auto& node : copy.Nodes) {
     for (const TRizIvozTreeNode* q : {node->anc, node->des1, node->des2})
@@ -390,10 +390,10 @@ TEST_F(RizivozSession, CopyLinksOnlyItsOwnNodes) {
   }
 }
 
-TEST_F(RizivozSession, BlockReadAndRelinkedAnswersLikeTheSource) {
+TEST_F(RizIvozSession, BlockReadAndRelinkedAnswersLikeTheSource) {
   std::stringstream s(Block());
   TBinaryReader r(s);
-  TRizivozComputer back;
+  TRizIvozComputer back;
   back.ReadFromFile(r, kVersion, true);
   EXPECT_EQ(r.Remaining(), 0);
   back.RebuildNodes(*back.WorkTree);
@@ -401,7 +401,7 @@ TEST_F(RizivozSession, BlockReadAndRelinkedAnswersLikeTheSource) {
   EXPECT_EQ(back.UserTag, 3);
 }
 
-TEST_F(RizivozSession, DamagedBlocksFailWithTheirMessage) {
+TEST_F(RizIvozSession, DamagedBlocksFailWithTheirMessage) {
   const std::string block = Block();
   // The node count sits after the info text; find it through the layout's fixed part.
   const size_t countAt = 4 + 10 + 1 + 1 + 4 + 8 + 4 + 4 + 1 + 10 + 1 + 4 + 40 + 1 + 10 +
@@ -429,7 +429,7 @@ TEST_F(RizivozSession, DamagedBlocksFailWithTheirMessage) {
   for (const auto& c : cases) {
     std::stringstream s(c.bytes);
     TBinaryReader r(s);
-    TRizivozComputer back;
+    TRizIvozComputer back;
     try {
       back.ReadFromFile(r, kVersion, true);
       ADD_FAILURE() << c.message;
@@ -441,7 +441,7 @@ TEST_F(RizivozSession, DamagedBlocksFailWithTheirMessage) {
   // A block of six taxa does not relink onto a tree of five.
   std::stringstream s(block);
   TBinaryReader r(s);
-  TRizivozComputer back;
+  TRizIvozComputer back;
   back.ReadFromFile(r, kVersion, true);
   auto small = ReadRizTree("(((A:0.2,B:0.3):0.1,C:0.35):0.1,OUT:0.9);");
   EXPECT_THROW(back.RebuildNodes(*small.Tree), EKestError);

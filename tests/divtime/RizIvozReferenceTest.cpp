@@ -7,8 +7,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "RizivozSupport.h"
-#include "divtime/RizivozComputer.h"
+#include "RizIvozSupport.h"
+#include "divtime/RizIvozComputer.h"
 
 namespace kest {
 namespace {
@@ -49,7 +49,7 @@ std::vector<TReferenceTree> ReadReference() {
   return trees;
 }
 
-void ExpectNodes(const TRizivozComputer& rc, const test::TRizTree& t,
+void ExpectNodes(const TRizIvozComputer& rc, const test::TRizTree& t,
                  const std::map<std::string, std::array<double, 5>>& expected, const std::string& run) {
   auto clades = test::IngroupClades(rc, t.Names);
   for (int32_t i = 0; i < rc.NoOfOtus; ++i)
@@ -66,12 +66,12 @@ void ExpectNodes(const TRizivozComputer& rc, const test::TRizTree& t,
   }
 }
 
-TEST(RizivozReference, RateVaryingTreesMatchTheIndependentComputation) {
+TEST(RizIvozReference, RateVaryingTreesMatchTheIndependentComputation) {
   const auto trees = ReadReference();
   ASSERT_EQ(trees.size(), 50u);
   for (const auto& ref : trees) {
     auto t = test::ReadRizTree(ref.Newick);
-    TRizivozComputer rc;
+    TRizIvozComputer rc;
     ASSERT_TRUE(rc.ComputeRizIvozBLens(*t.Tree, 20)) << rc.Log.Text();
     ExpectNodes(rc, t, ref.Relative, "relative");
     const auto clades = test::IngroupClades(rc, t.Names);

@@ -2,7 +2,7 @@
 // tests/data/mlclock (phangorn, seeded): real clicks on its step buttons, the tree through the file dialog,
 // the outgroup through the taxa dialog, a calibration in the editor, the options, Execute, and the time tree
 // whose times are the RizIvoz computer's on the optimised tree.
-#include "treeexplorer/ui/VaduZazeWizardForm.h"
+#include "treeexplorer/ui/VaduzazeWizardForm.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@
 #include "data/D_InputSeqData.h"
 #include "data/OtuInfo.h"
 #include "data/TipDatesFinder.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/TaxaGpsDlg.h"
 #include "methods/AnalysisInfoPartsImpl.h"
@@ -53,10 +53,10 @@
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreeDialogs.h"
 #include "treedraw/ui/TreePictureFiles.h"
-#include "treeexplorer/VaduZazeWizard.h"
+#include "treeexplorer/VaduzazeWizard.h"
 #include "treeexplorer/ui/CalibrationDlg.h"
 #include "treeexplorer/ui/TreeViewForm.h"
-#include "treeexplorer/ui/VaduZazeWizardHost.h"
+#include "treeexplorer/ui/VaduzazeWizardHost.h"
 
 namespace kest {
 // Named: the test programs compile their sources in batches, where anonymous namespaces merge.
@@ -110,7 +110,7 @@ void Click(QToolButton* button) {
   QCoreApplication::processEvents();
 }
 
-class VaduZazeWizardWindow : public ::testing::Test {
+class VaduzazeWizardWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     RecordingUI().Clear();
@@ -120,7 +120,7 @@ class VaduZazeWizardWindow : public ::testing::Test {
     InstallTreePictureServices();
     RegisterTreeExplorer();
     RegisterTreeLaunchers();
-    FPrevious = RegisterCommandWindowFactory(cwVaduZazeWizard, OpenVaduZazeWizard);
+    FPrevious = RegisterCommandWindowFactory(cwVaduzazeWizard, OpenVaduzazeWizard);
     Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_wizard_form_settings.json").string());
     FOptions = SetSharedAnalysisOptions(&Options);
     Form.show();
@@ -128,7 +128,7 @@ class VaduZazeWizardWindow : public ::testing::Test {
   }
   void TearDown() override {
     SetDatingThreadRecorder(nullptr);
-    RegisterCommandWindowFactory(cwVaduZazeWizard, FPrevious);
+    RegisterCommandWindowFactory(cwVaduzazeWizard, FPrevious);
     SetSharedAnalysisOptions(FOptions);
     SetSessionTestMode(true);
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -145,7 +145,7 @@ class VaduZazeWizardWindow : public ::testing::Test {
     ASSERT_TRUE(ActiveData().HasActiveSequenceData());
     RecordingUI().Clear();
   }
-  TVaduZazeWizardForm* Wizard() { return NewTopLevel<TVaduZazeWizardForm>(Before); }
+  TVaduzazeWizardForm* Wizard() { return NewTopLevel<TVaduzazeWizardForm>(Before); }
   void ChooseTreeInDialog(const std::string& file) {
     test::WhenModal<QFileDialog>([file](QFileDialog* d) {
       d->selectFile(QString::fromStdString(file));
@@ -175,14 +175,14 @@ class VaduZazeWizardWindow : public ::testing::Test {
 
 // RizIvoz-ML from the menu with one minimum/maximum calibration: the steps in the window's order, then the
 // calibrated time tree of the dating thread, whose node times are the computer's on the optimised tree.
-TEST_F(VaduZazeWizardWindow, RizIvozByLikelihoodWithACalibrationFromTheMenu) {
+TEST_F(VaduzazeWizardWindow, RizIvozByLikelihoodWithACalibrationFromTheMenu) {
   Open(Clock8Native());
   Options.Choices = {{"Model/Method", "Hasegawa-Kishino-Yano model"},
                      {"Rates among Sites", "Gamma Distributed (G)"},
                      {"No of Discrete Gamma Categories", "4"},
                      {"Number of Threads", "1"}};
   Form.Action("RizivozMLMenu2")->trigger();
-  TVaduZazeWizardForm* w = Wizard();
+  TVaduzazeWizardForm* w = Wizard();
   ASSERT_NE(w, nullptr);
   // Data are active: the tree comes first; the panels run data, tree, outgroup, calibrations, settings.
   EXPECT_EQ(w->CurrentStep(), 0);
@@ -245,7 +245,7 @@ TEST_F(VaduZazeWizardWindow, RizIvozByLikelihoodWithACalibrationFromTheMenu) {
   for (int32_t i = 0; i < static_cast<int32_t>(minTimes.size()); ++i)
     if (minTimes[static_cast<size_t>(i)] > 0) ++calibrated;
   EXPECT_EQ(calibrated, 1);
-  TRizivozComputer direct;
+  TRizIvozComputer direct;
   const auto expected = direct.AnchorRizIvozBLens(optimised, minTimes, 20, maxTimes);
   ASSERT_TRUE(expected);
 
@@ -278,10 +278,10 @@ TEST_F(VaduZazeWizardWindow, RizIvozByLikelihoodWithACalibrationFromTheMenu) {
 
 // The main window frees the wizard of an earlier divergence-time command once the tree explorer receives the
 // result of another analysis.
-TEST_F(VaduZazeWizardWindow, AnotherResultInTheTreeExplorerFreesAnOpenWizard) {
+TEST_F(VaduzazeWizardWindow, AnotherResultInTheTreeExplorerFreesAnOpenWizard) {
   Open(Clock8Native());
   Form.Action("RizivozMLMenu2")->trigger();
-  QPointer<TVaduZazeWizardForm> w = Wizard();
+  QPointer<TVaduzazeWizardForm> w = Wizard();
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->isVisible());
   const QList<QWidget*> beforeTree = QApplication::topLevelWidgets();
@@ -295,11 +295,11 @@ TEST_F(VaduZazeWizardWindow, AnotherResultInTheTreeExplorerFreesAnOpenWizard) {
 }
 
 // Layouts by kind and system.
-TEST_F(VaduZazeWizardWindow, LayoutsFollowTheKindAndSystem) {
+TEST_F(VaduzazeWizardWindow, LayoutsFollowTheKindAndSystem) {
   Open(Clock8Native());
   {
     Form.Action("RizivozBLensMenu2")->trigger();
-    TVaduZazeWizardForm* w = Wizard();
+    TVaduzazeWizardForm* w = Wizard();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->ChooseSettingsLabel->text(), "Set Max Rate Ratio");
     EXPECT_TRUE(w->LoadSeqDataPanel->isHidden());
@@ -315,8 +315,8 @@ TEST_F(VaduZazeWizardWindow, LayoutsFollowTheKindAndSystem) {
     TCommandWindowRequest request;
     request.Operation = dtdoEpML;
     request.AnalysisFamily = 2;
-    OpenVaduZazeWizard(request);
-    TVaduZazeWizardForm* w = Wizard();
+    OpenVaduzazeWizard(request);
+    TVaduzazeWizardForm* w = Wizard();
     ASSERT_NE(w, nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->HeaderLabel->text(), "EP Calculation Wizard");
@@ -377,7 +377,7 @@ void ChooseOutgroupByBranch(bool& shown) {
 // RizIvoz on the branch lengths of a tree file: no data step, the outgroup from the list or by a branch of
 // the tree window, the calibrations skipped, the rate ratio asked; the time tree is the computer's on the
 // file's tree rooted on that outgroup, with that ratio.
-TEST_F(VaduZazeWizardWindow, RizIvozOnBranchLengthsAsksTheRateRatio) {
+TEST_F(VaduzazeWizardWindow, RizIvozOnBranchLengthsAsksTheRateRatio) {
   const struct {
     const char* Road;
     bool ByBranch;
@@ -388,7 +388,7 @@ TEST_F(VaduZazeWizardWindow, RizIvozOnBranchLengthsAsksTheRateRatio) {
     RecordingUI().Clear();
     Before = QApplication::topLevelWidgets();
     Form.Action("RizivozBLensMenu2")->trigger();
-    TVaduZazeWizardForm* w = Wizard();
+    TVaduzazeWizardForm* w = Wizard();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->CurrentStep(), 0);
     ChooseTreeInDialog(test::DataPath("mlclock/clock8.unrooted.nwk").string());
@@ -441,7 +441,7 @@ TEST_F(VaduZazeWizardWindow, RizIvozOnBranchLengthsAsksTheRateRatio) {
     for (const std::string& o : road.Outgroup) marked.Add(o);
     file.MarkOutgroupOtus(marked);
     RerootOnOutgroup(file[0]);
-    TRizivozComputer direct;
+    TRizIvozComputer direct;
     // The thread dates with the ratio asked (outside developer mode too); 30 and 20 differ here once
     // t03's long branch is in the ingroup.
     const auto expected = direct.ComputeRizIvozBLens(file[0], 30);
@@ -468,7 +468,7 @@ TEST_F(VaduZazeWizardWindow, RizIvozOnBranchLengthsAsksTheRateRatio) {
 // Tip dating from the taxa's dates: a FASTA of the clock-like simulation whose names carry underscores, the
 // tree file naming them the same; the editor receives one bound tip date per taxon and the analysis runs
 // to its time tree.
-TEST_F(VaduZazeWizardWindow, TipDatingFromTheTaxaDatesRunsToADatedTree) {
+TEST_F(VaduzazeWizardWindow, TipDatingFromTheTaxaDatesRunsToADatedTree) {
   std::ifstream in(test::DataPath("mlclock/clock8.phy"));
   int n = 0, m = 0;
   in >> n >> m;
@@ -500,7 +500,7 @@ TEST_F(VaduZazeWizardWindow, TipDatingFromTheTaxaDatesRunsToADatedTree) {
                      {"Rates among Sites", "Uniform Rates"},
                      {"Number of Threads", "1"}};
   Form.Action("RidtMlMenu2")->trigger();
-  TVaduZazeWizardForm* w = Wizard();
+  TVaduzazeWizardForm* w = Wizard();
   ASSERT_NE(w, nullptr);
   ChooseTreeInDialog(treeFile.string());
   Click(w->LoadTreeBtn);
@@ -567,9 +567,9 @@ TEST_F(VaduZazeWizardWindow, TipDatingFromTheTaxaDatesRunsToADatedTree) {
 }
 
 // The calibrations-only wizard ends with a saved calibration file that reads back to the same list.
-TEST_F(VaduZazeWizardWindow, CalibrationsOnlyEndWithASavedFile) {
+TEST_F(VaduzazeWizardWindow, CalibrationsOnlyEndWithASavedFile) {
   Form.Action("GenerateCalibrationsAction")->trigger();
-  TVaduZazeWizardForm* w = Wizard();
+  TVaduzazeWizardForm* w = Wizard();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->HeaderLabel->text(), "Calibration Constraints Wizard");
   EXPECT_TRUE(w->LaunchBtn->isHidden());
@@ -592,7 +592,7 @@ TEST_F(VaduZazeWizardWindow, CalibrationsOnlyEndWithASavedFile) {
     d->selectFile(QString::fromStdString(saved.string()));
     QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
   });
-  QPointer<TVaduZazeWizardForm> guard(w);
+  QPointer<TVaduzazeWizardForm> guard(w);
   editor->OkAction->trigger();
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -612,17 +612,17 @@ TEST_F(VaduZazeWizardWindow, CalibrationsOnlyEndWithASavedFile) {
 
 // Tree-explorer mode: a shown tree with outgroup tips starts at step 3; the calibration step asks for the
 // kind of calibrations and the answer, the launch and the quit go to the host.
-TEST_F(VaduZazeWizardWindow, InTheTreeExplorerTheHostCalibratesLaunchesAndQuits) {
-  struct THost : IVaduZazeWizardHost {
+TEST_F(VaduzazeWizardWindow, InTheTreeExplorerTheHostCalibratesLaunchesAndQuits) {
+  struct THost : IVaduzazeWizardHost {
     std::vector<std::string> Calls;
     QWidget Window;
     void BeginCalibration(int type) override { Calls.push_back("calibrate " + std::to_string(type)); }
-    void LaunchRizivoz() override { Calls.push_back("launch"); }
-    void QuitRizivozWizard() override { Calls.push_back("quit"); }
+    void LaunchRizIvoz() override { Calls.push_back("launch"); }
+    void QuitRizIvozWizard() override { Calls.push_back("quit"); }
     void GroupNamesChanged(const std::vector<std::string>&) override { Calls.push_back("groups"); }
     QWidget* HostWindow() override { return &Window; }
   } host;
-  RegisterVaduZazeWizard();
+  RegisterVaduzazeWizard();
   TAnalysisInfo info;
   auto trees = std::make_unique<TTreeList>();
   std::ifstream in(test::DataPath("mlclock/clock8.nwk"));
@@ -632,15 +632,15 @@ TEST_F(VaduZazeWizardWindow, InTheTreeExplorerTheHostCalibratesLaunchesAndQuits)
   outgroup.Add("t06");
   outgroup.Add("t03");
   trees->MarkOutgroupOtus(outgroup);
-  TVaduZazeWizardRequest request;
+  TVaduzazeWizardRequest request;
   request.Host = &host;
   request.Info = &info;
   request.Trees = std::move(trees);
   request.Outgroup = {"t06", "t03"};
   request.FirstStep = 3;
-  std::unique_ptr<IVaduZazeWizardSession> session = StartVaduZazeWizard(request);
+  std::unique_ptr<IVaduzazeWizardSession> session = StartVaduzazeWizard(request);
   ASSERT_TRUE(session);
-  auto* w = qobject_cast<TVaduZazeWizardForm*>(session->WizardWindow());
+  auto* w = qobject_cast<TVaduzazeWizardForm*>(session->WizardWindow());
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(session->WizardStep(), 3);
   // The outgroup is the shown tree's: no going back to it, and no Reset.
@@ -683,7 +683,7 @@ TEST_F(VaduZazeWizardWindow, InTheTreeExplorerTheHostCalibratesLaunchesAndQuits)
   EXPECT_EQ(host.Calls, (std::vector<std::string>{"launch", "quit"}));
   EXPECT_FALSE(w->isVisible());
   session.reset();
-  InstallVaduZazeWizard(nullptr);
+  InstallVaduzazeWizard(nullptr);
 }
 
 }  // namespace vadu_zaze_wizard_form_test

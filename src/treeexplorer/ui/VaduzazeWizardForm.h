@@ -20,18 +20,18 @@ class TCalibrationDlg;
 class TStringList;
 class TTaxaGpsDlg;
 class TTreeViewForm;
-class TVaduZazeWizard;
+class TVaduzazeWizard;
 struct TCommandWindowRequest;
 
-class TVaduZazeWizardForm : public QMainWindow {
+class TVaduzazeWizardForm : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TVaduZazeWizardForm(QWidget* parent = nullptr);
-  ~TVaduZazeWizardForm() override;
+  explicit TVaduzazeWizardForm(QWidget* parent = nullptr);
+  ~TVaduzazeWizardForm() override;
 
   // The window owns its controller; the controller's steps come back through SetWizardStep.
-  void SetWizard(std::unique_ptr<TVaduZazeWizard> wizard);
-  TVaduZazeWizard& Wizard() const { return *FWizard; }
+  void SetWizard(std::unique_ptr<TVaduzazeWizard> wizard);
+  TVaduzazeWizard& Wizard() const { return *FWizard; }
   void SetWizardStep(int step);
   int CurrentStep() const { return FCurrentStep; }
 
@@ -91,7 +91,7 @@ class TVaduZazeWizardForm : public QMainWindow {
   void SetChecked(QLabel* box, bool ticked);
   void SetLabelActive(QLabel* label, bool active);
 
-  std::unique_ptr<TVaduZazeWizard> FWizard;
+  std::unique_ptr<TVaduzazeWizard> FWizard;
   int FCurrentStep = 0;
   bool FStepSkipped = false;
   bool FShown = false;
@@ -104,9 +104,9 @@ class TVaduZazeWizardForm : public QMainWindow {
 };
 
 // The main window's divergence-time commands open the wizard through the command-window table.
-void OpenVaduZazeWizard(TCommandWindowRequest& request);
+void OpenVaduzazeWizard(TCommandWindowRequest& request);
 // Both roads: the command window and the tree explorer's seam.
-void RegisterVaduZazeWizard();
-void InstallVaduZazeWizardInExplorer();
+void RegisterVaduzazeWizard();
+void InstallVaduzazeWizardInExplorer();
 
 }  // namespace kest

@@ -19,7 +19,7 @@ class TProcessPack;
 class TRuntimeProgress;
 class TTreeList;
 class TTreeRun;
-class TVaduZazeWizard;
+class TVaduzazeWizard;
 
 enum TWizardStep : uint8_t {
   wsLoadTree = 0,
@@ -34,7 +34,7 @@ enum TWizardStep : uint8_t {
 };
 
 // What needs a window: the window installs these, tests script them.
-struct TVaduZazeWizardDialogs {
+struct TVaduzazeWizardDialogs {
   // A Newick file to open; folder is where the dialog starts.
   std::function<bool(const std::string& title, const std::string& folder, std::string& file)> ChooseTreeFile;
   // The taxa/groups dialog on the active data, in its outgroup mode; true on OK.
@@ -49,17 +49,17 @@ struct TVaduZazeWizardDialogs {
       ChooseOutgroupInTreeExplorer;
   // Opens the calibration editor over the trees (sample times when asked); it answers through
   // CalibrationsAccepted or CalibrationsCancelled.
-  std::function<void(TVaduZazeWizard& wizard, const TStringList& sampleTimeLines)> OpenCalibrationEditor;
+  std::function<void(TVaduzazeWizard& wizard, const TStringList& sampleTimeLines)> OpenCalibrationEditor;
   // Tree-explorer mode: the non-modal calibration-type question; it answers through CalibrationTypeChosen.
-  std::function<void(TVaduZazeWizard& wizard)> AskCalibrationType;
+  std::function<void(TVaduzazeWizard& wizard)> AskCalibrationType;
 };
 
-class TVaduZazeWizard {
+class TVaduzazeWizard {
  public:
-  TVaduZazeWizard();
-  ~TVaduZazeWizard();
-  TVaduZazeWizard(const TVaduZazeWizard&) = delete;
-  TVaduZazeWizard& operator=(const TVaduZazeWizard&) = delete;
+  TVaduzazeWizard();
+  ~TVaduzazeWizard();
+  TVaduzazeWizard(const TVaduzazeWizard&) = delete;
+  TVaduzazeWizard& operator=(const TVaduzazeWizard&) = delete;
 
   void SetOperation(TDistTreeDlgOption operation);
   void SetWizardSystem(uint8_t value) { WizardSystem = value; }
@@ -103,10 +103,10 @@ class TVaduZazeWizard {
   uint8_t WizardKind = 0;    // 0 vaduzaze, 1 rate correlation test, 2 EP
   bool TreeExplorerMode = false;
   // Tree-explorer mode: the calibration type the user chose, with this wizard.
-  std::function<void(uint8_t calibrationType, TVaduZazeWizard& wizard)> OnCalibrationTypeChosen;
+  std::function<void(uint8_t calibrationType, TVaduzazeWizard& wizard)> OnCalibrationTypeChosen;
   std::function<void(const TStringList& names)> OnGroupNames;
   std::function<void(uint8_t step)> OnStep;
-  TVaduZazeWizardDialogs Dialogs;
+  TVaduzazeWizardDialogs Dialogs;
 
   TAnalysisInfo* AnalysisInfo() const { return FInfo; }
   TCalibrations& Calibrations() const { return *FCalibrations; }
@@ -126,7 +126,7 @@ class TVaduZazeWizard {
   bool AcceptChosenOutgroup();
   uint8_t StepAfterOutgroup() const;
   TTreeList& Trees() const;
-  // Launchers (VaduZazeWizardLaunch.cpp).
+  // Launchers (VaduzazeWizardLaunch.cpp).
   bool LaunchRizIvozBLens();
   bool LaunchDeduRodaBLens();
   bool LaunchRizIvozLS();

@@ -1,4 +1,4 @@
-#include "treeexplorer/VaduZazeWizard.h"
+#include "treeexplorer/VaduzazeWizard.h"
 
 #include <filesystem>
 
@@ -59,13 +59,13 @@ void MarkLeaves(TTreeData& tree, int32_t node) {
 
 }  // namespace
 
-TVaduZazeWizard::TVaduZazeWizard() : FCalibrations(std::make_unique<TCalibrations>()) {}
+TVaduzazeWizard::TVaduzazeWizard() : FCalibrations(std::make_unique<TCalibrations>()) {}
 
-TVaduZazeWizard::~TVaduZazeWizard() {
+TVaduzazeWizard::~TVaduzazeWizard() {
   FreeAnalysis();
 }
 
-void TVaduZazeWizard::FreeAnalysis() {
+void TVaduzazeWizard::FreeAnalysis() {
   if (FOwnedInfo) {
     FOwnedInfo->SetRuntimeProgress(nullptr);
     FOwnedInfo->SetProcessPack(nullptr);
@@ -79,7 +79,7 @@ void TVaduZazeWizard::FreeAnalysis() {
   FProgress.reset();
 }
 
-void TVaduZazeWizard::SetOperation(TDistTreeDlgOption operation) {
+void TVaduzazeWizard::SetOperation(TDistTreeDlgOption operation) {
   Operation = operation;
   if (operation == dtdoRizIvozML || operation == dtdoRizIvozBLens || operation == dtdoRizIvozLS)
     CalibrationType = 0;
@@ -87,29 +87,29 @@ void TVaduZazeWizard::SetOperation(TDistTreeDlgOption operation) {
     CalibrationType = 1;
 }
 
-void TVaduZazeWizard::SetCalibrations(const TCalibrations& calibrations) {
+void TVaduzazeWizard::SetCalibrations(const TCalibrations& calibrations) {
   FCalibrations->Clear();
   FCalibrations->Assign(calibrations);
 }
 
-void TVaduZazeWizard::SetProcessPack(std::unique_ptr<TProcessPack> pack) {
+void TVaduzazeWizard::SetProcessPack(std::unique_ptr<TProcessPack> pack) {
   FPack = std::move(pack);
   if (FInfo) FInfo->SetProcessPack(FPack.get());
 }
 
-void TVaduZazeWizard::SetHost(TAnalysisInfo* info, std::unique_ptr<TTreeList> trees) {
+void TVaduzazeWizard::SetHost(TAnalysisInfo* info, std::unique_ptr<TTreeList> trees) {
   FreeAnalysis();
   FInfo = info;
   FHostTreeList = std::move(trees);
   TreeExplorerMode = true;
 }
 
-uint8_t TVaduZazeWizard::OperationToCalibrationType(TDistTreeDlgOption operation) {
+uint8_t TVaduzazeWizard::OperationToCalibrationType(TDistTreeDlgOption operation) {
   switch (operation) {
     case dtdoRizIvozML:
     case dtdoRizIvozBLens:
     case dtdoRizIvozLS:
-    case dtdoRizivozCalibrations:
+    case dtdoRizIvozCalibrations:
       return 0;
     case dtdoRidtML:
     case dtdoRidtLS:
@@ -120,7 +120,7 @@ uint8_t TVaduZazeWizard::OperationToCalibrationType(TDistTreeDlgOption operation
   }
 }
 
-TTreeList& TVaduZazeWizard::Trees() const {
+TTreeList& TVaduzazeWizard::Trees() const {
   // The host's analysis keeps its own trees: the wizard works on its copy.
   if (TreeExplorerMode && FHostTreeList) return *FHostTreeList;
   if (!FInfo || !FInfo->MyOriTreeList) throw EKestError("the wizard has no tree");
@@ -129,7 +129,7 @@ TTreeList& TVaduZazeWizard::Trees() const {
 
 // ---- data and tree
 
-void TVaduZazeWizard::InitAnalysisInfo() {
+void TVaduzazeWizard::InitAnalysisInfo() {
   FreeAnalysis();
   FOwnedInfo = std::make_unique<TAnalysisInfo>();
   FInfo = FOwnedInfo.get();
@@ -172,7 +172,7 @@ void TVaduZazeWizard::InitAnalysisInfo() {
       if (const TOtuInfo* otu = data->OtuInfos->GetInfo(i)) FInfo->MyOtuNames.Add(otu->Name);
 }
 
-bool TVaduZazeWizard::LoadSequenceData() {
+bool TVaduzazeWizard::LoadSequenceData() {
   if (!ActiveData().ConfirmUseActiveData([this] {
         if (!SeqData()) return;
         InitAnalysisInfo();
@@ -191,7 +191,7 @@ bool TVaduZazeWizard::LoadSequenceData() {
   return true;
 }
 
-bool TVaduZazeWizard::LoadTree() {
+bool TVaduzazeWizard::LoadTree() {
   try {
     if (!FInfo) InitAnalysisInfo();
     TAnalysisInfo& info = *FInfo;
@@ -252,7 +252,7 @@ bool TVaduZazeWizard::LoadTree() {
   }
 }
 
-void TVaduZazeWizard::AfterTreeLoaded() {
+void TVaduzazeWizard::AfterTreeLoaded() {
   TAnalysisInfo& info = *FInfo;
   if (TreeExplorerMode && OnGroupNames) OnGroupNames(info.MyGpNames());
   if (WizardSystem == 0 && AnyUsedTaxonIsOutgroup()) {
@@ -282,7 +282,7 @@ void TVaduZazeWizard::AfterTreeLoaded() {
   Step(wsOutgroup);
 }
 
-void TVaduZazeWizard::InferOutgroup() {
+void TVaduzazeWizard::InferOutgroup() {
   TTreeData& tree = Trees()[0];
   const int32_t n = tree.NoOfOTUs();
   if (n < 3) return;
@@ -294,11 +294,11 @@ void TVaduZazeWizard::InferOutgroup() {
 
 // ---- outgroup
 
-uint8_t TVaduZazeWizard::StepAfterOutgroup() const {
+uint8_t TVaduzazeWizard::StepAfterOutgroup() const {
   return WizardKind == 0 ? wsCalibrations : WizardKind == 2 ? wsLaunch : wsSettings;
 }
 
-void TVaduZazeWizard::SyncHostOutgroup() {
+void TVaduzazeWizard::SyncHostOutgroup() {
   // In tree-explorer mode the checks and the host read the wizard's copy of the trees.
   if (!TreeExplorerMode || !FHostTreeList || !FInfo) return;
   TStringList in, out;
@@ -307,12 +307,12 @@ void TVaduZazeWizard::SyncHostOutgroup() {
   FHostTreeList->MarkOutgroupOtus(out);
 }
 
-void TVaduZazeWizard::OutgroupChanged() {
+void TVaduzazeWizard::OutgroupChanged() {
   FCalibrations->Clear();
   if (TreeExplorerMode && OnGroupNames && FInfo) OnGroupNames(FInfo->MyGpNames());
 }
 
-bool TVaduZazeWizard::CheckOutgroupAndIngroup(std::string& message) {
+bool TVaduzazeWizard::CheckOutgroupAndIngroup(std::string& message) {
   message.clear();
   TTreeData& tree = Trees()[0];
   TFpNodeTreeDataAdapter adapter;
@@ -337,7 +337,7 @@ bool TVaduZazeWizard::CheckOutgroupAndIngroup(std::string& message) {
 }
 
 // The outgroup the user chose goes to the host; the wizard stays at its step while the groups are unsound.
-bool TVaduZazeWizard::AcceptChosenOutgroup() {
+bool TVaduzazeWizard::AcceptChosenOutgroup() {
   SyncHostOutgroup();
   std::string message;
   if (!CheckOutgroupAndIngroup(message)) {
@@ -350,7 +350,7 @@ bool TVaduZazeWizard::AcceptChosenOutgroup() {
   return true;
 }
 
-bool TVaduZazeWizard::SpecifyOutgroupTaxa() {
+bool TVaduzazeWizard::SpecifyOutgroupTaxa() {
   const bool accepted = Dialogs.EditOutgroupTaxa && Dialogs.EditOutgroupTaxa();
   if (!accepted || !AnyUsedTaxonIsOutgroup()) {
     if (!AnyUsedTaxonIsOutgroup()) UI().ShowMessage(kNeedOutgroup);
@@ -362,7 +362,7 @@ bool TVaduZazeWizard::SpecifyOutgroupTaxa() {
   return AcceptChosenOutgroup();
 }
 
-bool TVaduZazeWizard::SpecifyOutgroupFromList() {
+bool TVaduzazeWizard::SpecifyOutgroupFromList() {
   TStringList in, out;
   FInfo->GroupInfo().SplitIngroupOutgroup(in, out);
   std::vector<std::string> chosen;
@@ -380,7 +380,7 @@ bool TVaduZazeWizard::SpecifyOutgroupFromList() {
   return AcceptChosenOutgroup();
 }
 
-bool TVaduZazeWizard::SpecifyOutgroupInTreeExplorer() {
+bool TVaduzazeWizard::SpecifyOutgroupInTreeExplorer() {
   try {
     if (TreeExplorerMode && FHostTreeList && FHostTreeList->Count() > 0)
       FHostTreeList->OutputNewickTree(0, FHostTreeList->GetIsBLen(), (*FHostTreeList)[0].isStats(), 0,
@@ -409,7 +409,7 @@ bool TVaduZazeWizard::SpecifyOutgroupInTreeExplorer() {
   }
 }
 
-void TVaduZazeWizard::BuildRootedNewick() {
+void TVaduzazeWizard::BuildRootedNewick() {
   TTreeList& trees = Trees();
   if (trees.Count() == 0) return;
   TFpNodeTreeDataAdapter adapter;
@@ -419,7 +419,7 @@ void TVaduZazeWizard::BuildRootedNewick() {
   trees.OutputNewickTree(0, true, false, 0, RootedNewick);
 }
 
-bool TVaduZazeWizard::HasOutgroup() const {
+bool TVaduzazeWizard::HasOutgroup() const {
   if (TreeExplorerMode)
     return FHostTreeList && FHostTreeList->Count() > 0 && FHostTreeList->NumOutgroupMembers(0) > 0;
   return AnyUsedTaxonIsOutgroup();
@@ -427,7 +427,7 @@ bool TVaduZazeWizard::HasOutgroup() const {
 
 // ---- calibrations
 
-bool TVaduZazeWizard::SampleTimesFromTaxonDates(TStringList& lines) const {
+bool TVaduzazeWizard::SampleTimesFromTaxonDates(TStringList& lines) const {
   lines.Clear();
   if (!FInfo || !FInfo->MyUsedOtuInfos) return false;
   for (const TOtuInfo* otu : *FInfo->MyUsedOtuInfos) {
@@ -442,7 +442,7 @@ bool TVaduZazeWizard::SampleTimesFromTaxonDates(TStringList& lines) const {
   return lines.Count() > 0;
 }
 
-bool TVaduZazeWizard::SpecifyCalibrations() {
+bool TVaduzazeWizard::SpecifyCalibrations() {
   try {
     if (TreeExplorerMode) {
       if (Dialogs.AskCalibrationType) Dialogs.AskCalibrationType(*this);
@@ -466,19 +466,19 @@ bool TVaduZazeWizard::SpecifyCalibrations() {
   }
 }
 
-void TVaduZazeWizard::CalibrationsAccepted(const TCalibrations& calibrations) {
+void TVaduzazeWizard::CalibrationsAccepted(const TCalibrations& calibrations) {
   SetCalibrations(calibrations);
-  if (Operation == dtdoRizivozCalibrations)
+  if (Operation == dtdoRizIvozCalibrations)
     Step(wsFinished);
   else
     Step(TreeExplorerMode ? wsLaunch : wsSettings);
 }
 
-void TVaduZazeWizard::CalibrationsCancelled() {
+void TVaduzazeWizard::CalibrationsCancelled() {
   Step(wsCalibrations);
 }
 
-void TVaduZazeWizard::CalibrationTypeChosen(int button) {
+void TVaduzazeWizard::CalibrationTypeChosen(int button) {
   if (button < 0 || button > 2) throw EKestError("Missing handler for calibration type");
   CalibrationType = static_cast<uint8_t>(button);
   if (button == 2) {
@@ -490,7 +490,7 @@ void TVaduZazeWizard::CalibrationTypeChosen(int button) {
 
 // ---- settings
 
-bool TVaduZazeWizard::SetAnalysisPreferences() {
+bool TVaduzazeWizard::SetAnalysisPreferences() {
   if (TreeExplorerMode || WizardSystem == 1) {
     std::string text = Format("%.0f", 20.0);
     for (;;) {
@@ -532,7 +532,7 @@ bool TVaduZazeWizard::SetAnalysisPreferences() {
 
 // ---- reset
 
-void TVaduZazeWizard::Reset(bool keepEmpty) {
+void TVaduzazeWizard::Reset(bool keepEmpty) {
   FHostTreeList.reset();
   RootedNewick.clear();
   FreeAnalysis();
@@ -540,7 +540,7 @@ void TVaduZazeWizard::Reset(bool keepEmpty) {
   FCalibrations->Clear();
 }
 
-void TVaduZazeWizard::ResolveCalibrations() {
+void TVaduzazeWizard::ResolveCalibrations() {
   if (FCalibrations->Count() == 0 || !FInfo || !FInfo->MyOriTreeList) return;
   TTreeList& trees = *FInfo->MyOriTreeList;
   FInfo->BindCalibrations(*FCalibrations);

@@ -1,4 +1,4 @@
-#include "treeexplorer/ui/VaduZazeWizardForm.h"
+#include "treeexplorer/ui/VaduzazeWizardForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -28,7 +28,7 @@
 #include "tree/TreeList.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreeDialogs.h"
-#include "treeexplorer/VaduZazeWizard.h"
+#include "treeexplorer/VaduzazeWizard.h"
 #include "treeexplorer/ui/CalibrationDlg.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
@@ -135,14 +135,14 @@ bool ChooseOutgroupInTreeWindow(const TTreeList& trees, TTreeList& rerooted,
 
 }  // namespace
 
-TVaduZazeWizardForm::TVaduZazeWizardForm(QWidget* parent) : QMainWindow(parent) {
+TVaduzazeWizardForm::TVaduzazeWizardForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("VaduZazeWizardForm"));
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
   setWindowTitle(Q(ShortVersionPrefix() + ": Vaduzaze Wizard"));
 }
 
-TVaduZazeWizardForm::~TVaduZazeWizardForm() {
+TVaduzazeWizardForm::~TVaduzazeWizardForm() {
   CloseCalibrationEditor();
   if (FWizard) FWizard->OnStep = nullptr;
 }
@@ -155,7 +155,7 @@ QAction* MakeStepAction(QObject* owner, const char* name, const char* caption, c
   return a;
 }
 
-void TVaduZazeWizardForm::BuildControls() {
+void TVaduzazeWizardForm::BuildControls() {
   LoadTreeAction = MakeStepAction(this, "LoadTreeAction", " B&rowse...            ",
                                   "Load the newick tree file for the phylogeny to be timed");
   LoadSeqDataAction = MakeStepAction(this, "LoadSeqDataAction", "B&rowse...            ",
@@ -321,7 +321,7 @@ void TVaduZazeWizardForm::BuildControls() {
   resize(418, 567 + 23);
 }
 
-void TVaduZazeWizardForm::SetWizard(std::unique_ptr<TVaduZazeWizard> wizard) {
+void TVaduzazeWizardForm::SetWizard(std::unique_ptr<TVaduzazeWizard> wizard) {
   FWizard = std::move(wizard);
   FWizard->OnStep = [this](uint8_t step) { SetWizardStep(step); };
   InstallDialogs();
@@ -329,8 +329,8 @@ void TVaduZazeWizardForm::SetWizard(std::unique_ptr<TVaduZazeWizard> wizard) {
 
 // ---- the controller's dialogs
 
-void TVaduZazeWizardForm::InstallDialogs() {
-  TVaduZazeWizardDialogs& d = FWizard->Dialogs;
+void TVaduzazeWizardForm::InstallDialogs() {
+  TVaduzazeWizardDialogs& d = FWizard->Dialogs;
   d.ChooseTreeFile = [this](const std::string& title, const std::string& folder, std::string& file) {
     if (ChooseTreeFile) {
       file = ChooseTreeFile(title, folder);
@@ -363,14 +363,14 @@ void TVaduZazeWizardForm::InstallDialogs() {
                                       std::vector<std::string>& outgroup) {
     return ChooseOutgroupInTreeWindow(trees, rerooted, outgroup);
   };
-  d.OpenCalibrationEditor = [this](TVaduZazeWizard&, const TStringList& lines) {
+  d.OpenCalibrationEditor = [this](TVaduzazeWizard&, const TStringList& lines) {
     OpenCalibrationEditor(lines);
   };
 }
 
-void TVaduZazeWizardForm::OpenCalibrationEditor(const TStringList& sampleTimeLines) {
+void TVaduzazeWizardForm::OpenCalibrationEditor(const TStringList& sampleTimeLines) {
   CloseCalibrationEditor();
-  TVaduZazeWizard& w = *FWizard;
+  TVaduzazeWizard& w = *FWizard;
   TAnalysisInfo* info = w.AnalysisInfo();
   if (!info || !info->MyOriTreeList) return;
   auto copy = std::make_unique<TTreeList>();
@@ -392,7 +392,7 @@ void TVaduZazeWizardForm::OpenCalibrationEditor(const TStringList& sampleTimeLin
   TNodeLabelAccessor labels;
   explorer->OriTreeBox().GetCurrentTreeAccessor(labels);
   editor->SetTreeAccessor(std::move(labels));
-  editor->SetUsage(w.Operation == dtdoRizivozCalibrations ? ceuSaveToFile : ceuNotifyOnClose);
+  editor->SetUsage(w.Operation == dtdoRizIvozCalibrations ? ceuSaveToFile : ceuNotifyOnClose);
   // Bound before the tip dates come in: unbound lines would reach the list without their tips.
   editor->OnFinalizeCalibration = [explorer](TCalibrationTime& c) {
     return explorer->OriTreeBox().FinalizeCalibration(c);
@@ -420,15 +420,15 @@ void TVaduZazeWizardForm::OpenCalibrationEditor(const TStringList& sampleTimeLin
   if (w.CalibrationType != 1) editor->AttachFirstTimeUserLink();
 }
 
-TCalibrationDlg* TVaduZazeWizardForm::CalibrationEditor() const {
+TCalibrationDlg* TVaduzazeWizardForm::CalibrationEditor() const {
   return static_cast<TCalibrationDlg*>(FCalibrationDlg.data());
 }
 
-TTreeViewForm* TVaduZazeWizardForm::CalibrationExplorer() const {
+TTreeViewForm* TVaduzazeWizardForm::CalibrationExplorer() const {
   return static_cast<TTreeViewForm*>(FTreeExplorer.data());
 }
 
-void TVaduZazeWizardForm::CloseCalibrationEditor() {
+void TVaduzazeWizardForm::CloseCalibrationEditor() {
   if (TCalibrationDlg* e = CalibrationEditor()) {
     FCalibrationDlg = nullptr;
     e->OnCancelCalibrations = nullptr;
@@ -447,7 +447,7 @@ void TVaduZazeWizardForm::CloseCalibrationEditor() {
 
 // ---- steps and view
 
-void TVaduZazeWizardForm::SetWizardStep(int step) {
+void TVaduzazeWizardForm::SetWizardStep(int step) {
   if (step == wsFinished || step == wsAborted) {
     QuitActionExecute();
     return;
@@ -460,22 +460,22 @@ void TVaduZazeWizardForm::SetWizardStep(int step) {
   UpdateView();
 }
 
-void TVaduZazeWizardForm::SetChecked(QLabel* box, bool ticked) {
+void TVaduzazeWizardForm::SetChecked(QLabel* box, bool ticked) {
   box->setText(ticked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
 }
 
-void TVaduZazeWizardForm::SetLabelActive(QLabel* label, bool active) {
+void TVaduzazeWizardForm::SetLabelActive(QLabel* label, bool active) {
   label->setStyleSheet(
       QStringLiteral("color: %1;").arg(QLatin1String(active ? kActiveColor : kInactiveColor)));
 }
 
-void TVaduZazeWizardForm::ResetView() {
+void TVaduzazeWizardForm::ResetView() {
   for (QAction* a : FStepActions) a->setEnabled(false);
   for (QLabel* l : FStepLabels) SetLabelActive(l, false);
   for (QLabel* c : {Check, Check1, Check2, Check3, Check4}) SetChecked(c, false);
 }
 
-void TVaduZazeWizardForm::UpdateView() {
+void TVaduzazeWizardForm::UpdateView() {
   ResetView();
   const bool outgroupBack = !(FWizard && FWizard->TreeExplorerMode && FWizard->HasOutgroup());
   auto outgroupActions = [&] {
@@ -539,8 +539,8 @@ void TVaduZazeWizardForm::UpdateView() {
   statusBar()->showMessage(Q(status));
 }
 
-void TVaduZazeWizardForm::ApplySystemLayout() {
-  const TVaduZazeWizard& w = *FWizard;
+void TVaduzazeWizardForm::ApplySystemLayout() {
+  const TVaduzazeWizard& w = *FWizard;
   switch (w.WizardSystem) {
     case 0:
       if (w.WizardKind == 1 || w.WizardKind == 2)
@@ -565,8 +565,8 @@ void TVaduZazeWizardForm::ApplySystemLayout() {
   }
 }
 
-void TVaduZazeWizardForm::ApplyKindCaptions() {
-  const TVaduZazeWizard& w = *FWizard;
+void TVaduzazeWizardForm::ApplyKindCaptions() {
+  const TVaduzazeWizard& w = *FWizard;
   const std::string prefix = ShortVersionPrefix();
   const char* treeHint = "The Newick formatted file which contains the phylogeny to be tested";
   const char* dataHint =
@@ -611,7 +611,7 @@ void TVaduZazeWizardForm::ApplyKindCaptions() {
   }
 }
 
-void TVaduZazeWizardForm::showEvent(QShowEvent* event) {
+void TVaduzazeWizardForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (FShown || !FWizard) return;
   FShown = true;
@@ -631,7 +631,7 @@ void TVaduZazeWizardForm::showEvent(QShowEvent* event) {
   ResetLabel->setVisible(!FWizard->TreeExplorerMode);
 }
 
-void TVaduZazeWizardForm::closeEvent(QCloseEvent* event) {
+void TVaduzazeWizardForm::closeEvent(QCloseEvent* event) {
   WindowTray().RemoveWindowFromTray(this);
   CloseCalibrationEditor();
   QMainWindow::closeEvent(event);
@@ -639,7 +639,7 @@ void TVaduZazeWizardForm::closeEvent(QCloseEvent* event) {
 
 // ---- handlers
 
-void TVaduZazeWizardForm::Guard(const char* prefix, const std::function<void()>& step) {
+void TVaduzazeWizardForm::Guard(const char* prefix, const std::function<void()>& step) {
   try {
     step();
   } catch (const std::exception& e) {
@@ -647,21 +647,21 @@ void TVaduZazeWizardForm::Guard(const char* prefix, const std::function<void()>&
   }
 }
 
-void TVaduZazeWizardForm::LoadTreeActionExecute() {
+void TVaduzazeWizardForm::LoadTreeActionExecute() {
   if (!LoadTreeAction->isEnabled()) return;
   LoadTreeAction->setEnabled(false);
   SetLabelActive(LoadTreeLabel, false);
   Guard("Oh no! An error has occurred: ", [this] { FWizard->LoadTree(); });
 }
 
-void TVaduZazeWizardForm::LoadSeqDataActionExecute() {
+void TVaduzazeWizardForm::LoadSeqDataActionExecute() {
   if (!LoadSeqDataAction->isEnabled()) return;
   LoadSeqDataAction->setEnabled(false);
   SetLabelActive(LoadSeqDataLabel, false);
   Guard("Oh no! An error has occurred: ", [this] { FWizard->LoadSequenceData(); });
 }
 
-void TVaduZazeWizardForm::SpecifyOutgroupTaxaActionExecute() {
+void TVaduzazeWizardForm::SpecifyOutgroupTaxaActionExecute() {
   if (!SpecifyOutgroupTaxaAction->isEnabled()) return;
   SpecifyOutgroupTaxaAction->setEnabled(false);
   SpecifyOutgroupTEAction->setEnabled(false);
@@ -673,14 +673,14 @@ void TVaduZazeWizardForm::SpecifyOutgroupTaxaActionExecute() {
   });
 }
 
-void TVaduZazeWizardForm::SpecifyOutgroupTEActionExecute() {
+void TVaduzazeWizardForm::SpecifyOutgroupTEActionExecute() {
   if (!SpecifyOutgroupTEAction->isEnabled()) return;
   SpecifyOutgroupTaxaAction->setEnabled(false);
   SpecifyOutgroupTEAction->setEnabled(false);
   Guard("An application error has occurred: ", [this] { FWizard->SpecifyOutgroupInTreeExplorer(); });
 }
 
-void TVaduZazeWizardForm::SpecifyCalibrationsActionExecute() {
+void TVaduzazeWizardForm::SpecifyCalibrationsActionExecute() {
   if (!SpecifyCalibrationsAction->isEnabled()) return;
   SpecifyCalibrationsAction->setEnabled(false);
   SpecifyOutgroupTaxaAction->setEnabled(false);
@@ -688,12 +688,12 @@ void TVaduZazeWizardForm::SpecifyCalibrationsActionExecute() {
   Guard("An application error has occurred: ", [this] { FWizard->SpecifyCalibrations(); });
 }
 
-void TVaduZazeWizardForm::AnalysisPreferencesActionExecute() {
+void TVaduzazeWizardForm::AnalysisPreferencesActionExecute() {
   if (!AnalysisPreferencesAction->isEnabled()) return;
   Guard("Oh no! An error has occurred: ", [this] { FWizard->SetAnalysisPreferences(); });
 }
 
-void TVaduZazeWizardForm::LaunchAnalysisActionExecute() {
+void TVaduzazeWizardForm::LaunchAnalysisActionExecute() {
   if (!LaunchAnalysisAction->isEnabled()) return;
   Guard("Oh no! An error has occurred: ", [this] {
     if (FWizard->TreeExplorerMode) {
@@ -703,21 +703,21 @@ void TVaduZazeWizardForm::LaunchAnalysisActionExecute() {
     WindowTray().RemoveWindowFromTray(this);
     LaunchAnalysisAction->setEnabled(false);
     hide();
-    QPointer<TVaduZazeWizardForm> self(this);
+    QPointer<TVaduzazeWizardForm> self(this);
     FWizard->LaunchAnalysis();
     // The launched analysis owns the record now; the window has no more to do.
     if (self) close();
   });
 }
 
-void TVaduZazeWizardForm::SkipActionExecute() {
+void TVaduzazeWizardForm::SkipActionExecute() {
   if (!SkipAction->isEnabled()) return;
   FStepSkipped = true;
   FCurrentStep = FWizard->TreeExplorerMode ? (IsDeveloper() ? wsSettings : wsLaunch) : wsSettings;
   UpdateView();
 }
 
-void TVaduZazeWizardForm::QuitActionExecute() {
+void TVaduzazeWizardForm::QuitActionExecute() {
   Guard("An application error has occurred: ", [this] {
     if (FWizard->TreeExplorerMode) {
       if (OnHostQuit) OnHostQuit();
@@ -726,7 +726,7 @@ void TVaduZazeWizardForm::QuitActionExecute() {
   });
 }
 
-void TVaduZazeWizardForm::HelpActionExecute() {
+void TVaduzazeWizardForm::HelpActionExecute() {
   try {
     ShowHelpPageForContext(FHelpContext);
   } catch (const std::exception& e) {
@@ -734,7 +734,7 @@ void TVaduZazeWizardForm::HelpActionExecute() {
   }
 }
 
-void TVaduZazeWizardForm::ResetActionExecute() {
+void TVaduzazeWizardForm::ResetActionExecute() {
   bool keepEmpty = false;
   if (FWizard->WizardSystem == 0) {
     if (ActiveData().HasActiveSequenceData()) ActiveData().AskToCloseActiveData(false);
@@ -747,17 +747,17 @@ void TVaduZazeWizardForm::ResetActionExecute() {
 
 // ---- the command's road
 
-void OpenVaduZazeWizard(TCommandWindowRequest& request) {
-  auto wizard = std::make_unique<TVaduZazeWizard>();
+void OpenVaduzazeWizard(TCommandWindowRequest& request) {
+  auto wizard = std::make_unique<TVaduzazeWizard>();
   wizard->SetOperation(request.Operation);
   wizard->SetWizardSystem(static_cast<uint8_t>(request.BranchLengthMode));
   wizard->SetWizardKind(static_cast<uint8_t>(request.AnalysisFamily));
   if (request.TipDating) wizard->SetCalibrationType(1);
   wizard->SetProcessPack(std::move(request.Pack));
   if (request.InitAnalysisInfo) wizard->InitAnalysisInfo();
-  auto* form = new TVaduZazeWizardForm();
+  auto* form = new TVaduzazeWizardForm();
   form->SetWizard(std::move(wizard));
-  QPointer<TVaduZazeWizardForm> guard(form);
+  QPointer<TVaduzazeWizardForm> guard(form);
   request.FreeWindow = [guard] {
     if (guard) guard->close();
   };
@@ -765,9 +765,9 @@ void OpenVaduZazeWizard(TCommandWindowRequest& request) {
   WindowTray().AddWindowToTray(form, false);
 }
 
-void RegisterVaduZazeWizard() {
-  RegisterCommandWindowFactory(cwVaduZazeWizard, OpenVaduZazeWizard);
-  InstallVaduZazeWizardInExplorer();
+void RegisterVaduzazeWizard() {
+  RegisterCommandWindowFactory(cwVaduzazeWizard, OpenVaduzazeWizard);
+  InstallVaduzazeWizardInExplorer();
 }
 
 }  // namespace kest

@@ -11,7 +11,7 @@
 
 #include "core/KestConsts.h"
 #include "core/StringList.h"
-#include "divtime/RizivozTreeNode.h"
+#include "divtime/RizIvozTreeNode.h"
 
 namespace kest {
 
@@ -21,21 +21,21 @@ class TCalibrations;
 class TCorrelationTest;
 class TDeduRodaDataList;
 class TExcelWrite;
-class TRizivozExportBuilder;
+class TRizIvozExportBuilder;
 class TTreeData;
 
 using TDivTimesArray = TArrayOfExt;
 
 // Bins of the tip-dating regression over dates for a tree of n taxa.
-int32_t RizivozBinCount(int32_t n);
+int32_t RizIvozBinCount(int32_t n);
 
-class TRizivozComputer {
+class TRizIvozComputer {
  public:
-  TRizivozComputer();
-  ~TRizivozComputer();
+  TRizIvozComputer();
+  ~TRizIvozComputer();
   // A deep copy (Assign).
-  TRizivozComputer(const TRizivozComputer& source);
-  TRizivozComputer& operator=(const TRizivozComputer&) = delete;
+  TRizIvozComputer(const TRizIvozComputer& source);
+  TRizIvozComputer& operator=(const TRizIvozComputer&) = delete;
 
   bool RerootOnOutgroup = true;
   TStringList NodeLabels;
@@ -62,14 +62,14 @@ class TRizivozComputer {
   Extended MaxRateRatio = 20.0;
   TArrayOfExt PreAnchorHeights;
   TStringList Log;
-  std::unique_ptr<TRizivozExportBuilder> ExportBuilder;
+  std::unique_ptr<TRizIvozExportBuilder> ExportBuilder;
   std::unique_ptr<TTreeData> DeduRodaTree;
   const TStringList* OtuNames = nullptr;
   bool IsSE = false;
   Extended CIQuantile = 1.96;
   std::function<void(int)> ProgressProc;
 
-  void Assign(const TRizivozComputer& source);
+  void Assign(const TRizIvozComputer& source);
   bool IsEmpty() const { return Nodes.empty(); }
   int32_t GetNodeCount() const { return static_cast<int32_t>(Nodes.size()); }
   TRizIvozTreeNode* GetNode(int32_t i) const;
@@ -139,8 +139,8 @@ class TRizivozComputer {
   void InitExportBuilderWithSampleTimes(const TStringList& names, const TStringList* labels,
                                         const TArrayOfExt& sampleTimes);
   void SetUpExportBuilder(const TStringList& names, const TStringList* labels);
-  std::unique_ptr<TRizivozExportBuilder> TakeExportBuilder();
-  void SetExportBuilder(std::unique_ptr<TRizivozExportBuilder> builder);
+  std::unique_ptr<TRizIvozExportBuilder> TakeExportBuilder();
+  void SetExportBuilder(std::unique_ptr<TRizIvozExportBuilder> builder);
   void GetNodeLabel(int32_t labelNumber, const TRizIvozTreeNode& node, std::string& text) const;
   void GetOutgroupNote(std::string& text) const;
   int32_t GetTableRowIndex(int32_t nodeIndex) const;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/StringList.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "support/TestSupport.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
@@ -58,7 +58,7 @@ inline std::string CladeKey(const TRizIvozTreeNode* node, const TStringList& nam
 }
 
 // Clade key to node index over the ingroup's internal nodes.
-inline std::map<std::string, int32_t> IngroupClades(const TRizivozComputer& c, const TStringList& names) {
+inline std::map<std::string, int32_t> IngroupClades(const TRizIvozComputer& c, const TStringList& names) {
   std::map<std::string, int32_t> out;
   for (int32_t k = c.NoOfOtus; k < c.GetNodeCount(); ++k) {
     const TRizIvozTreeNode* q = c.GetNode(k);

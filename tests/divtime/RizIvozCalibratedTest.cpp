@@ -2,15 +2,15 @@
 // anchored times inside their constraints, and the table they write.
 #include <gtest/gtest.h>
 
-#include "RizivozSupport.h"
+#include "RizIvozSupport.h"
 #include "core/KestErrors.h"
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 #include "tree/Calibrations.h"
 
 namespace kest {
 namespace {
 
-class RizivozCalibrated : public ::testing::Test {
+class RizIvozCalibrated : public ::testing::Test {
  protected:
   void SetUp() override {
     t = test::ReadRizTree("((((A:0.2,B:0.3):0.1,C:0.35):0.2,(D:0.4,E:0.1):0.3):0.1,OUT:0.9);");
@@ -32,16 +32,16 @@ class RizivozCalibrated : public ::testing::Test {
   TCalibrationTime* pair = nullptr;
 };
 
-TEST_F(RizivozCalibrated, TimesStayInsideTheirConstraints) {
-  TRizivozComputer rc;
+TEST_F(RizIvozCalibrated, TimesStayInsideTheirConstraints) {
+  TRizIvozComputer rc;
   TStringList lines;
   auto tree = rc.ComputeCalibratedRizIvozBLens(*t.Tree, lines, t.Names, cals, 20);
   ASSERT_TRUE(tree) << rc.Log.Text();
-  const TRizIvozTreeNode* ab = rc.GetNode(pair->RizivozNodeId);
+  const TRizIvozTreeNode* ab = rc.GetNode(pair->RizIvozNodeId);
   ASSERT_TRUE(ab);
   EXPECT_EQ(test::CladeKey(ab, t.Names), "A,B");
   // The calibration numbers the node internal nodes first; the computer by the tree's number.
-  EXPECT_EQ(pair->NodeId, pair->RizivozNodeId - t.Tree->NoOfOTUs());
+  EXPECT_EQ(pair->NodeId, pair->RizIvozNodeId - t.Tree->NoOfOTUs());
   EXPECT_GE(rc.GetDivTime(ab->index), 10);
   EXPECT_LE(rc.GetDivTime(ab->index), 20);
   const int32_t in = rc.Root->des1->index;
@@ -54,9 +54,9 @@ TEST_F(RizivozCalibrated, TimesStayInsideTheirConstraints) {
   EXPECT_EQ(rc.OrigMinTimes[static_cast<size_t>(ab->index)], 10);
 }
 
-TEST_F(RizivozCalibrated, UnplacedCalibrationIsRefused) {
+TEST_F(RizIvozCalibrated, UnplacedCalibrationIsRefused) {
   pair->TaxonBIndex = t.Names.IndexOf("OUT");  // no common ancestor inside the ingroup
-  TRizivozComputer rc;
+  TRizIvozComputer rc;
   try {
     rc.ComputeCalibratedRizIvozWithNodeIds(*t.Tree, cals);
     FAIL();

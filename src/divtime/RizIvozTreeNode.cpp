@@ -1,4 +1,4 @@
-#include "divtime/RizivozTreeNode.h"
+#include "divtime/RizIvozTreeNode.h"
 
 #include <cmath>
 

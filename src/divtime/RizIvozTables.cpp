@@ -5,8 +5,8 @@
 #include "core/PascalRtl.h"
 #include "core/StringUtils.h"
 #include "core/TextRoutines.h"
-#include "divtime/RizivozComputer.h"
-#include "divtime/RizivozExport.h"
+#include "divtime/RizIvozComputer.h"
+#include "divtime/RizIvozExport.h"
 #include "tree/NexusWriter.h"
 #include "tree/TreeList.h"
 
@@ -54,14 +54,14 @@ std::string LeafLabel(const std::string& name, const TRizIvozTreeNode& leaf, int
 }
 }  // namespace
 
-std::string TRizivozComputer::InternalRowStart(int32_t labelRow, const TRizIvozTreeNode& node,
+std::string TRizIvozComputer::InternalRowStart(int32_t labelRow, const TRizIvozTreeNode& node,
                                                int width) const {
   std::string label;
   GetNodeLabel(labelRow, node, label);
   return FitTextToWidth(label, width) + "\t" + Id(node.index + 1);
 }
 
-void TRizivozComputer::AddNodeRows(
+void TRizIvozComputer::AddNodeRows(
     TStringList& lines, const TStringList& names, int width, bool coverage, bool finish,
     const std::function<int32_t(const TRizIvozTreeNode&)>& labelRow,
     const std::function<std::string(const TRizIvozTreeNode&, int32_t)>& leafCells,
@@ -80,14 +80,14 @@ void TRizivozComputer::AddNodeRows(
   }
 }
 
-void TRizivozComputer::AddOutgroupNote(TStringList& lines) const {
+void TRizIvozComputer::AddOutgroupNote(TStringList& lines) const {
   std::string note;
   GetOutgroupNote(note);
   lines.Add("");
   lines.Add(note);
 }
 
-void TRizivozComputer::GenerateRelativeNodeTimesTable(TStringList& lines, const TStringList& names,
+void TRizIvozComputer::GenerateRelativeNodeTimesTable(TStringList& lines, const TStringList& names,
                                                       const TStringList* internalLabels) {
   lines.Clear();
   MarkOutgroup();
@@ -119,7 +119,7 @@ void TRizivozComputer::GenerateRelativeNodeTimesTable(TStringList& lines, const 
   InitExportBuilderRelative(names, internalLabels);
 }
 
-void TRizivozComputer::GenerateCalibratedNodeTimesTable(TStringList& lines, const TStringList& names,
+void TRizIvozComputer::GenerateCalibratedNodeTimesTable(TStringList& lines, const TStringList& names,
                                                         const TStringList* internalLabels,
                                                         const TDivTimesArray& minTimes,
                                                         const TDivTimesArray& maxTimes) {
@@ -171,7 +171,7 @@ void TRizivozComputer::GenerateCalibratedNodeTimesTable(TStringList& lines, cons
   InitExportBuilderWithConstraints(names, internalLabels, minTimes, maxTimes);
 }
 
-void TRizivozComputer::GenerateNodeTimesTable(TStringList& lines, const TStringList& names,
+void TRizIvozComputer::GenerateNodeTimesTable(TStringList& lines, const TStringList& names,
                                               const TStringList* internalLabels,
                                               const TArrayOfExt& sampleTimes) {
   lines.Clear();
@@ -224,7 +224,7 @@ void TRizivozComputer::GenerateNodeTimesTable(TStringList& lines, const TStringL
   InitExportBuilderWithSampleTimes(names, internalLabels, sampleTimes);
 }
 
-void TRizivozComputer::GenerateNewick(const TStringList& names, bool useTimes, std::string& text) const {
+void TRizIvozComputer::GenerateNewick(const TStringList& names, bool useTimes, std::string& text) const {
   text.clear();
   if (Root == nullptr) return;
   const Extended factor = std::fabs(TimeFactor);
@@ -276,7 +276,7 @@ void TRizivozComputer::GenerateNewick(const TStringList& names, bool useTimes, s
   text = out + ";";
 }
 
-std::unique_ptr<TStringList> TRizivozComputer::GenerateNexusExport(const TStringList& names, bool withTimes,
+std::unique_ptr<TStringList> TRizIvozComputer::GenerateNexusExport(const TStringList& names, bool withTimes,
                                                                    bool exportRates,
                                                                    bool exportDataCoverage) const {
   std::vector<TNexusTimeNode> nodes(Nodes.size());
@@ -303,7 +303,7 @@ std::unique_ptr<TStringList> TRizivozComputer::GenerateNexusExport(const TString
   writer.DivTimeFunc = [this](int32_t i) { return static_cast<long double>(GetDivTime(i)); };
   writer.CILowerFunc = [this](int32_t i) { return static_cast<long double>(GetMinDivTime(i)); };
   writer.CIUpperFunc = [this](int32_t i) { return static_cast<long double>(GetMaxDivTime(i)); };
-  writer.ExportRizivozStdErr = false;
+  writer.ExportRizIvozStdErr = false;
   writer.ExportDataCoverage = exportDataCoverage;
   writer.ExportRates = exportRates;
   writer.IsTipDated = IsTipDated;

@@ -1,4 +1,4 @@
-#include "divtime/RizivozComputer.h"
+#include "divtime/RizIvozComputer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "core/NumberUtils.h"
 #include "core/PascalRtl.h"
 #include "divtime/CorrelationTest.h"
-#include "divtime/RizivozExport.h"
+#include "divtime/RizIvozExport.h"
 #include "tree/Calibrations.h"
 #include "tree/TreeData.h"
 
@@ -28,26 +28,26 @@ Extended floorOf(const TRizIvozTreeNode* c) {
 }
 }  // namespace
 
-TRizivozComputer::TRizivozComputer() : ExportBuilder(std::make_unique<TRizivozExportBuilder>()) {}
+TRizIvozComputer::TRizIvozComputer() : ExportBuilder(std::make_unique<TRizIvozExportBuilder>()) {}
 
-TRizivozComputer::~TRizivozComputer() = default;
+TRizIvozComputer::~TRizIvozComputer() = default;
 
-TRizivozComputer::TRizivozComputer(const TRizivozComputer& source)
-    : ExportBuilder(std::make_unique<TRizivozExportBuilder>()) {
+TRizIvozComputer::TRizIvozComputer(const TRizIvozComputer& source)
+    : ExportBuilder(std::make_unique<TRizIvozExportBuilder>()) {
   Assign(source);
 }
 
-TRizIvozTreeNode* TRizivozComputer::GetNode(int32_t i) const {
+TRizIvozTreeNode* TRizIvozComputer::GetNode(int32_t i) const {
   return i >= 0 && i < GetNodeCount() ? N(i) : nullptr;
 }
 
-bool TRizivozComputer::HasEvolutionaryRate() const {
+bool TRizIvozComputer::HasEvolutionaryRate() const {
   return std::fabs(EvolutionaryRate - 1.0) > kEps;
 }
 
 // ---- building the working tree ----
 
-void TRizivozComputer::LinkNodes(const TTreeData& tree) {
+void TRizIvozComputer::LinkNodes(const TTreeData& tree) {
   const int32_t n = NoOfOtus;
   for (int32_t i = 0; i <= n - 2; ++i) {
     TRizIvozTreeNode* p = N(n + i);
@@ -71,7 +71,7 @@ void TRizivozComputer::LinkNodes(const TTreeData& tree) {
   if (Root == nullptr || Root->IsLeaf()) throw EKestError("The tree has no root");
 }
 
-void TRizivozComputer::MergeRootBranches() {
+void TRizIvozComputer::MergeRootBranches() {
   TRizIvozTreeNode* a = Root->des1;
   TRizIvozTreeNode* b = Root->des2;
   b->SetBlen(a->blen() + b->blen());
@@ -80,7 +80,7 @@ void TRizivozComputer::MergeRootBranches() {
   b->SetVb(0);
 }
 
-void TRizivozComputer::BuildNodes(const TTreeData& tree) {
+void TRizIvozComputer::BuildNodes(const TTreeData& tree) {
   const int32_t n = tree.NoOfOTUs();
   Root = nullptr;
   // Node objects left by a run on a tree of this size are made new in place: runs one after another (a
@@ -107,7 +107,7 @@ void TRizivozComputer::BuildNodes(const TTreeData& tree) {
   UpdateSizes();
 }
 
-void TRizivozComputer::UpdateSizes() {
+void TRizIvozComputer::UpdateSizes() {
   if (Root == nullptr) return;
   std::vector<TRizIvozTreeNode*> order = SubtreePreOrder(Root);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -122,7 +122,7 @@ void TRizivozComputer::UpdateSizes() {
   }
 }
 
-std::vector<TRizIvozTreeNode*> TRizivozComputer::SubtreePreOrder(TRizIvozTreeNode* top) const {
+std::vector<TRizIvozTreeNode*> TRizIvozComputer::SubtreePreOrder(TRizIvozTreeNode* top) const {
   std::vector<TRizIvozTreeNode*> order;
   if (top == nullptr) return order;
   std::vector<TRizIvozTreeNode*> stack{top};
@@ -138,7 +138,7 @@ std::vector<TRizIvozTreeNode*> TRizivozComputer::SubtreePreOrder(TRizIvozTreeNod
   return order;
 }
 
-std::vector<TRizIvozTreeNode*> TRizivozComputer::IngroupPostOrder() const {
+std::vector<TRizIvozTreeNode*> TRizIvozComputer::IngroupPostOrder() const {
   std::vector<TRizIvozTreeNode*> order;
   for (TRizIvozTreeNode* q : SubtreePreOrder(Root->des1))
     if (!q->IsLeaf()) order.push_back(q);
@@ -146,7 +146,7 @@ std::vector<TRizIvozTreeNode*> TRizivozComputer::IngroupPostOrder() const {
   return order;
 }
 
-void TRizivozComputer::MarkOutgroup() {
+void TRizIvozComputer::MarkOutgroup() {
   for (auto& node : Nodes) node->marked = false;
   for (int32_t i = 0; i < NoOfOtus; ++i) {
     if (!N(i)->outgroupMember) continue;
@@ -154,7 +154,7 @@ void TRizivozComputer::MarkOutgroup() {
   }
 }
 
-void TRizivozComputer::RootOnOutgroup() {
+void TRizIvozComputer::RootOnOutgroup() {
   MarkOutgroup();
   if (!Root->marked) return;
   TRizIvozTreeNode* f = nullptr;
@@ -199,7 +199,7 @@ void TRizivozComputer::RootOnOutgroup() {
 }
 
 // Moves the root onto the branch above f by reversing the parent links from f's parent up to the root.
-void TRizivozComputer::RootAbove(TRizIvozTreeNode* f) {
+void TRizIvozComputer::RootAbove(TRizIvozTreeNode* f) {
   std::vector<TRizIvozTreeNode*> path{f};  // f, its parent, ..., the root's child on the path
   while (path.back()->anc != Root) path.push_back(path.back()->anc);
   TRizIvozTreeNode* top = path.back();
@@ -249,7 +249,7 @@ void TRizivozComputer::RootAbove(TRizIvozTreeNode* f) {
 
 // ---- relative heights ----
 
-void TRizivozComputer::Stretch(TRizIvozTreeNode* q, Extended x) {
+void TRizIvozComputer::Stretch(TRizIvozTreeNode* q, Extended x) {
   while (true) {
     const Extended s = q->anc->height() - x - q->h0();
     if (s < kEps) return;
@@ -267,7 +267,7 @@ void TRizivozComputer::Stretch(TRizIvozTreeNode* q, Extended x) {
   }
 }
 
-void TRizivozComputer::ComputeHeight(TRizIvozTreeNode* p) {
+void TRizIvozComputer::ComputeHeight(TRizIvozTreeNode* p) {
   TRizIvozTreeNode* a = p->des1;
   TRizIvozTreeNode* b = p->des2;
   const Extended dA = a->height() + a->blen() - a->h0();
@@ -296,7 +296,7 @@ void TRizivozComputer::ComputeHeight(TRizIvozTreeNode* p) {
   Stretch(b, h - (b->h0() + dB));
 }
 
-void TRizivozComputer::RatePass(TRizIvozTreeNode* top) {
+void TRizIvozComputer::RatePass(TRizIvozTreeNode* top) {
   for (TRizIvozTreeNode* q : SubtreePreOrder(top)) {
     const Extended span = q->anc->height() - q->height();
     if (q->blen() < kEps || span < kEps || q->marked)
@@ -306,7 +306,7 @@ void TRizivozComputer::RatePass(TRizIvozTreeNode* top) {
   }
 }
 
-std::unique_ptr<TTreeData> TRizivozComputer::TreeFromNodes(bool timed) const {
+std::unique_ptr<TTreeData> TRizIvozComputer::TreeFromNodes(bool timed) const {
   auto tree = WorkTree->Clone();
   const int32_t n = NoOfOtus;
   tree->SetIsBLen(true);
@@ -327,7 +327,7 @@ std::unique_ptr<TTreeData> TRizivozComputer::TreeFromNodes(bool timed) const {
   return tree;
 }
 
-std::unique_ptr<TTreeData> TRizivozComputer::ComputeNodeHeights() {
+std::unique_ptr<TTreeData> TRizIvozComputer::ComputeNodeHeights() {
   try {
     // The working tree follows the working nodes' rooting and numbering, so that a session's tree
     // relinks them.
@@ -384,7 +384,7 @@ std::unique_ptr<TTreeData> TRizivozComputer::ComputeNodeHeights() {
   }
 }
 
-void TRizivozComputer::ResetForRun(const TTreeData& tree, Extended maxRateRatio) {
+void TRizIvozComputer::ResetForRun(const TTreeData& tree, Extended maxRateRatio) {
   TimeOffset = 0;
   MaxRateRatio = maxRateRatio;
   WorkTree = tree.Clone();
@@ -392,7 +392,7 @@ void TRizivozComputer::ResetForRun(const TTreeData& tree, Extended maxRateRatio)
   for (const std::string& s : WorkTree->GetInternalNodeLbls()) NodeLabels.Add(s);
 }
 
-std::unique_ptr<TTreeData> TRizivozComputer::RunRelative(const TTreeData& tree, Extended maxRateRatio,
+std::unique_ptr<TTreeData> TRizIvozComputer::RunRelative(const TTreeData& tree, Extended maxRateRatio,
                                                          TCalibrations* calibrations) {
   try {
     ResetForRun(tree, maxRateRatio);
@@ -400,7 +400,7 @@ std::unique_ptr<TTreeData> TRizivozComputer::RunRelative(const TTreeData& tree, 
     if (calibrations)
       for (int i = 0; i < calibrations->Count(); ++i) {
         TCalibrationTime* c = calibrations->GetCalibration(i);
-        c->RizivozNodeId = c->NodeId + NoOfOtus;
+        c->RizIvozNodeId = c->NodeId + NoOfOtus;
       }
   } catch (const std::exception& e) {
     Log.Add(std::string("Error when computing Rizivoz branch lengths: ") + e.what());
@@ -410,18 +410,18 @@ std::unique_ptr<TTreeData> TRizivozComputer::RunRelative(const TTreeData& tree, 
   return ComputeNodeHeights();
 }
 
-std::unique_ptr<TTreeData> TRizivozComputer::ComputeRizIvozBLens(const TTreeData& tree,
+std::unique_ptr<TTreeData> TRizIvozComputer::ComputeRizIvozBLens(const TTreeData& tree,
                                                                  Extended maxRateRatio) {
   return RunRelative(tree, maxRateRatio, nullptr);
 }
 
-std::unique_ptr<TTreeData> TRizivozComputer::ComputeRizIvozBLensForCalibrations(const TTreeData& tree,
+std::unique_ptr<TTreeData> TRizIvozComputer::ComputeRizIvozBLensForCalibrations(const TTreeData& tree,
                                                                                 TCalibrations& calibrations,
                                                                                 Extended maxRateRatio) {
   return RunRelative(tree, maxRateRatio, &calibrations);
 }
 
-std::unique_ptr<TTreeData> TRizivozComputer::ComputeRizIvozTree(const TTreeData& tree,
+std::unique_ptr<TTreeData> TRizIvozComputer::ComputeRizIvozTree(const TTreeData& tree,
                                                                 const TArrayOfExt& sampleTimes,
                                                                 Extended maxRateRatio,
                                                                 const TStringList* taxonNames) {
@@ -444,7 +444,7 @@ std::unique_ptr<TTreeData> TRizivozComputer::ComputeRizIvozTree(const TTreeData&
   return ComputeNodeHeights();
 }
 
-std::unique_ptr<TTreeData> TRizivozComputer::ComputeRizIvozBLensAndExport(const TTreeData& tree,
+std::unique_ptr<TTreeData> TRizIvozComputer::ComputeRizIvozBLensAndExport(const TTreeData& tree,
                                                                           TStringList& resultLines,
                                                                           const TStringList& taxonNames,
                                                                           const TStringList* internalLabels,
@@ -480,11 +480,11 @@ void LeastSquares(const std::vector<Extended>& x, const std::vector<Extended>& y
 }
 }  // namespace
 
-int32_t RizivozBinCount(int32_t n) {
+int32_t RizIvozBinCount(int32_t n) {
   return n <= 50 ? 5 : (n <= 100 ? n / 10 : n / 20);
 }
 
-void TRizivozComputer::TipDatedStartHeights() {
+void TRizIvozComputer::TipDatedStartHeights() {
   TimeFactor = 0;
   TimeOffset = 0;
   for (auto& node : Nodes) node->SetH0(0);
@@ -528,7 +528,7 @@ void TRizivozComputer::TipDatedStartHeights() {
     return;
   }
   const int32_t n = NoOfOtus;
-  const int32_t k = RizivozBinCount(n);
+  const int32_t k = RizIvozBinCount(n);
   std::vector<Extended> binX(static_cast<size_t>(k), 0.0), binLnY(static_cast<size_t>(k), 0.0);
   std::vector<int32_t> binCount(static_cast<size_t>(k), 0);
   for (size_t i = 0; i < xs.size(); ++i) {
@@ -597,7 +597,7 @@ void TRizivozComputer::TipDatedStartHeights() {
 
 // ---- variances and confidence bounds ----
 
-void TRizivozComputer::LineageVariances(TRizIvozTreeNode* p) {
+void TRizIvozComputer::LineageVariances(TRizIvozTreeNode* p) {
   auto term = [](const TRizIvozTreeNode* c) {
     if (c->rate() < kEps || c->blen() < kEps) return 0.0;
     return (c->vb() + c->vr()) / (c->rate() * c->rate());
@@ -607,7 +607,7 @@ void TRizivozComputer::LineageVariances(TRizIvozTreeNode* p) {
   p->SetVh((p->vh1() + p->vh2()) / 4);
 }
 
-void TRizivozComputer::AncestorShares(TRizIvozTreeNode* top) {
+void TRizIvozComputer::AncestorShares(TRizIvozTreeNode* top) {
   std::vector<TRizIvozTreeNode*> stack{top};
   while (!stack.empty()) {
     TRizIvozTreeNode* q = stack.back();
@@ -630,7 +630,7 @@ void TRizivozComputer::AncestorShares(TRizIvozTreeNode* top) {
   }
 }
 
-void TRizivozComputer::ShrinkBelow(TRizIvozTreeNode* top, Extended hp) {
+void TRizIvozComputer::ShrinkBelow(TRizIvozTreeNode* top, Extended hp) {
   std::vector<TRizIvozTreeNode*> stack{top};
   while (!stack.empty()) {
     TRizIvozTreeNode* q = stack.back();
@@ -687,7 +687,7 @@ void RateDispersion(std::vector<Extended> x, Extended& mean, Extended& cv2) {
 }
 }  // namespace
 
-void TRizivozComputer::ComputeVariances() {
+void TRizIvozComputer::ComputeVariances() {
   TRizIvozTreeNode* in = Root->des1;
   for (auto& node : Nodes) {
     if (!node->IsLeaf()) node->marked = false;
@@ -780,7 +780,7 @@ void TRizivozComputer::ComputeVariances() {
   }
 }
 
-void TRizivozComputer::ShallowNodeCorrection() {
+void TRizIvozComputer::ShallowNodeCorrection() {
   for (auto& node : Nodes) node->marked = false;
   Root->marked = true;
   for (TRizIvozTreeNode* q : SubtreePreOrder(Root->des2)) q->marked = true;
@@ -842,7 +842,7 @@ void TRizivozComputer::ShallowNodeCorrection() {
   }
 }
 
-void TRizivozComputer::HeightBounds(const TRizIvozTreeNode& node, Extended& upper, Extended& lower) const {
+void TRizIvozComputer::HeightBounds(const TRizIvozTreeNode& node, Extended& upper, Extended& lower) const {
   const Extended a = CIQuantile * std::sqrt(node.Vh());
   const Extended b = node.height() - node.h0();
   const Extended c = std::sqrt(a * a + b * b);
@@ -850,7 +850,7 @@ void TRizivozComputer::HeightBounds(const TRizIvozTreeNode& node, Extended& uppe
   lower = node.h0() + c - a;
 }
 
-void TRizivozComputer::PropagateBounds() {
+void TRizIvozComputer::PropagateBounds() {
   const std::vector<TRizIvozTreeNode*> order = SubtreePreOrder(Root->des1);
   for (TRizIvozTreeNode* q : order) {
     TRizIvozTreeNode* p = q->anc;
@@ -863,7 +863,7 @@ void TRizivozComputer::PropagateBounds() {
   }
 }
 
-void TRizivozComputer::BoundsUnconstrained() {
+void TRizIvozComputer::BoundsUnconstrained() {
   for (int32_t k = NoOfOtus; k < GetNodeCount(); ++k) {
     Extended upper, lower;
     HeightBounds(*N(k), upper, lower);
@@ -873,7 +873,7 @@ void TRizivozComputer::BoundsUnconstrained() {
   PropagateBounds();
 }
 
-void TRizivozComputer::BoundsConstrained() {
+void TRizIvozComputer::BoundsConstrained() {
   for (auto& node : Nodes) {
     if (node->IsLeaf()) {
       node->SetMaxh(node->height());
@@ -916,7 +916,7 @@ int32_t TreeNodeIndex(const TCalibrationTime& c, int32_t n) {
 
 }  // namespace
 
-bool TRizivozComputer::ResolveCalibrationNodes(TCalibrations& calibrations) {
+bool TRizIvozComputer::ResolveCalibrationNodes(TCalibrations& calibrations) {
   if (calibrations.Count() == 0) return false;
   TRizIvozTreeNode* in = Root->des1;
   const std::vector<TRizIvozTreeNode*> order = SubtreePreOrder(in);
@@ -942,16 +942,16 @@ bool TRizivozComputer::ResolveCalibrationNodes(TCalibrations& calibrations) {
     }
     if (found == nullptr) {
       // Bound by its node alone: the tree's number of that node.
-      c->RizivozNodeId = TreeNodeIndex(*c, NoOfOtus);
+      c->RizIvozNodeId = TreeNodeIndex(*c, NoOfOtus);
       continue;
     }
     c->SetNodeId(CalibrationNodeId(*c, found->index, NoOfOtus));
-    c->RizivozNodeId = found->index;
+    c->RizIvozNodeId = found->index;
   }
   return true;
 }
 
-void TRizivozComputer::CheckTimeConstraints() {
+void TRizIvozComputer::CheckTimeConstraints() {
   TDivTimesArray& mn = MinTimes;
   TDivTimesArray& mx = MaxTimes;
   auto at = [](TDivTimesArray& v, const TRizIvozTreeNode* q) -> Extended& {
@@ -980,7 +980,7 @@ void TRizivozComputer::CheckTimeConstraints() {
       throw EKestError("Invalid divergence time constraints");
 }
 
-bool TRizivozComputer::ChooseTimeFactors(Extended& lo, Extended& hi) const {
+bool TRizIvozComputer::ChooseTimeFactors(Extended& lo, Extended& hi) const {
   bool first = true;
   lo = hi = 0;
   for (int32_t k = NoOfOtus; k < GetNodeCount(); ++k) {
@@ -1001,7 +1001,7 @@ bool TRizivozComputer::ChooseTimeFactors(Extended& lo, Extended& hi) const {
   return hi >= lo;
 }
 
-std::unique_ptr<TTreeData> TRizivozComputer::AnchorTimes(const TDivTimesArray& minTimes,
+std::unique_ptr<TTreeData> TRizIvozComputer::AnchorTimes(const TDivTimesArray& minTimes,
                                                          const TDivTimesArray& maxTimes) {
   const size_t count = Nodes.size();
   if (minTimes.size() < count || maxTimes.size() < count)
@@ -1049,7 +1049,7 @@ std::unique_ptr<TTreeData> TRizivozComputer::AnchorTimes(const TDivTimesArray& m
   return TreeFromNodes(true);
 }
 
-void TRizivozComputer::ConstrainedStretch(TRizIvozTreeNode* q, Extended x) {
+void TRizIvozComputer::ConstrainedStretch(TRizIvozTreeNode* q, Extended x) {
   auto nanCheck = [](Extended v) {
     if (std::isnan(v)) throw EKestError("Invalid value (NaN) for dh");
   };
@@ -1073,7 +1073,7 @@ void TRizivozComputer::ConstrainedStretch(TRizIvozTreeNode* q, Extended x) {
   }
 }
 
-void TRizivozComputer::ConstrainedHeight(TRizIvozTreeNode* p) {
+void TRizIvozComputer::ConstrainedHeight(TRizIvozTreeNode* p) {
   TRizIvozTreeNode* a = p->des1;
   TRizIvozTreeNode* b = p->des2;
   auto lineage = [](const TRizIvozTreeNode* c, Extended f) {
@@ -1118,7 +1118,7 @@ void TRizivozComputer::ConstrainedHeight(TRizIvozTreeNode* p) {
   }
 }
 
-void TRizivozComputer::RepairHeights() {
+void TRizIvozComputer::RepairHeights() {
   TRizIvozTreeNode* in = Root->des1;
   const std::vector<TRizIvozTreeNode*> order = SubtreePreOrder(in);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -1154,7 +1154,7 @@ void TRizivozComputer::RepairHeights() {
   if (Root->height() < in->height()) Root->SetHeight(in->height() + in->blen() / in->rate());
 }
 
-std::unique_ptr<TTreeData> TRizivozComputer::ComputeCalibratedRizIvozBLens(const TTreeData& tree,
+std::unique_ptr<TTreeData> TRizIvozComputer::ComputeCalibratedRizIvozBLens(const TTreeData& tree,
                                                                            TStringList& resultLines,
                                                                            const TStringList& taxonNames,
                                                                            TCalibrations& calibrations,
@@ -1169,7 +1169,7 @@ std::unique_ptr<TTreeData> TRizivozComputer::ComputeCalibratedRizIvozBLens(const
     for (const std::string& s : tree.GetInternalNodeLbls()) labels.Add(s);
     for (int i = 0; i < calibrations.Count(); ++i) {
       const TCalibrationTime* c = calibrations.GetCalibration(i);
-      const int32_t k = c->RizivozNodeId - NoOfOtus;
+      const int32_t k = c->RizIvozNodeId - NoOfOtus;
       if (!c->GetLabel().empty() && k >= 0 && k < labels.Count()) labels[k] = c->GetLabel();
     }
     if (IsDeveloper())
@@ -1182,7 +1182,7 @@ std::unique_ptr<TTreeData> TRizivozComputer::ComputeCalibratedRizIvozBLens(const
   }
 }
 
-std::unique_ptr<TTreeData> TRizivozComputer::ComputeCalibratedRizIvozLS(
+std::unique_ptr<TTreeData> TRizIvozComputer::ComputeCalibratedRizIvozLS(
     const TTreeData& tree, TStringList& resultLines, const TStringList& taxonNames, const TStringList* labels,
     TCalibrations& calibrations, Extended maxRateRatio) {
   try {
@@ -1200,7 +1200,7 @@ std::unique_ptr<TTreeData> TRizivozComputer::ComputeCalibratedRizIvozLS(
   }
 }
 
-std::unique_ptr<TTreeData> TRizivozComputer::ComputeCalibratedRizIvozWithNodeIds(
+std::unique_ptr<TTreeData> TRizIvozComputer::ComputeCalibratedRizIvozWithNodeIds(
     const TTreeData& tree, TCalibrations& calibrations) {
   ResetForRun(tree, 20.0);
   BuildNodes(*WorkTree);
@@ -1216,7 +1216,7 @@ std::unique_ptr<TTreeData> TRizivozComputer::ComputeCalibratedRizIvozWithNodeIds
   return AnchorTimes(MinTimes, MaxTimes);
 }
 
-std::unique_ptr<TTreeData> TRizivozComputer::AnchorRizIvozBLens(const TTreeData& tree,
+std::unique_ptr<TTreeData> TRizIvozComputer::AnchorRizIvozBLens(const TTreeData& tree,
                                                                 const TDivTimesArray& minTimes,
                                                                 Extended maxRateRatio,
                                                                 const TDivTimesArray& maxTimes) {
@@ -1226,24 +1226,24 @@ std::unique_ptr<TTreeData> TRizivozComputer::AnchorRizIvozBLens(const TTreeData&
 
 // ---- time getters ----
 
-Extended TRizivozComputer::Scale(Extended v) const {
+Extended TRizIvozComputer::Scale(Extended v) const {
   if (std::fabs(TimeFactor) < kEps) return v / EvolutionaryRate;
   return TimeFactor * v / EvolutionaryRate + TimeOffset;
 }
 
-Extended TRizivozComputer::GetDivTime(int32_t i) const {
+Extended TRizIvozComputer::GetDivTime(int32_t i) const {
   return Scale(N(i)->height());
 }
 
-Extended TRizivozComputer::GetMaxDivTime(int32_t i) const {
+Extended TRizIvozComputer::GetMaxDivTime(int32_t i) const {
   return Scale(TimeFactor < 0 ? N(i)->minh() : N(i)->maxh());
 }
 
-Extended TRizivozComputer::GetMinDivTime(int32_t i) const {
+Extended TRizIvozComputer::GetMinDivTime(int32_t i) const {
   return Scale(TimeFactor < 0 ? N(i)->maxh() : N(i)->minh());
 }
 
-Extended TRizivozComputer::GetMaxDivTimeUnconstrained(int32_t i) const {
+Extended TRizIvozComputer::GetMaxDivTimeUnconstrained(int32_t i) const {
   if (std::fabs(TimeFactor) < kEps) return N(i)->maxh() / EvolutionaryRate;
   Extended upper, lower;
   HeightBounds(*N(i), upper, lower);
@@ -1251,7 +1251,7 @@ Extended TRizivozComputer::GetMaxDivTimeUnconstrained(int32_t i) const {
   return TimeOffset + TimeFactorLow * lower / EvolutionaryRate;
 }
 
-Extended TRizivozComputer::GetMinDivTimeUnconstrained(int32_t i) const {
+Extended TRizIvozComputer::GetMinDivTimeUnconstrained(int32_t i) const {
   if (std::fabs(TimeFactor) < kEps) return N(i)->minh() / EvolutionaryRate;
   Extended upper, lower;
   HeightBounds(*N(i), upper, lower);
@@ -1259,24 +1259,24 @@ Extended TRizivozComputer::GetMinDivTimeUnconstrained(int32_t i) const {
   return TimeOffset + TimeFactorHigh * upper / EvolutionaryRate;
 }
 
-TArrayOfExt TRizivozComputer::GetHeightsArray() const {
+TArrayOfExt TRizIvozComputer::GetHeightsArray() const {
   TArrayOfExt heights;
   heights.reserve(Nodes.size());
   for (auto& node : Nodes) heights.push_back(node->height());
   return heights;
 }
 
-int64_t TRizivozComputer::GetElapsedDays(int32_t i) const {
+int64_t TRizIvozComputer::GetElapsedDays(int32_t i) const {
   return DaysBetweenDecimalYears(GetDivTime(i), LatestSampleTime);
 }
 
-std::string TRizivozComputer::GetDateText(Extended time) const {
+std::string TRizIvozComputer::GetDateText(Extended time) const {
   return DecimalYearToText("yyyy-mm-dd", time);
 }
 
 // ---- copy, session block, export hand-over ----
 
-void TRizivozComputer::Assign(const TRizivozComputer& s) {
+void TRizIvozComputer::Assign(const TRizIvozComputer& s) {
   NodeLabels = s.NodeLabels;
   CheckConstraints = s.CheckConstraints;
   SampleTimes = s.SampleTimes;
@@ -1339,7 +1339,7 @@ constexpr int64_t kNodeRecordBytes(bool tenByte) {
 }
 }  // namespace
 
-void TRizivozComputer::WriteToFile(TBinaryWriter& w) const {
+void TRizIvozComputer::WriteToFile(TBinaryWriter& w) const {
   w.WriteInt32(Root ? Root->index : -1);
   w.WriteExtended(LatestSampleTime);
   w.WriteBool(NoDataCoverage);
@@ -1370,9 +1370,9 @@ void TRizivozComputer::WriteToFile(TBinaryWriter& w) const {
   if (DeduRodaTree) DeduRodaTree->WriteToFile(w);
 }
 
-void TRizivozComputer::ReadFromFile(TBinaryReader& r, int32_t version, bool tenByte) {
+void TRizIvozComputer::ReadFromFile(TBinaryReader& r, int32_t version, bool tenByte) {
   // Read into a fresh computer so that a damaged block leaves this one as it was.
-  TRizivozComputer c;
+  TRizIvozComputer c;
   int32_t rootIndex = -1;
   if (version >= 1203) {
     rootIndex = r.ReadInt32();
@@ -1427,13 +1427,13 @@ void TRizivozComputer::ReadFromFile(TBinaryReader& r, int32_t version, bool tenB
   Assign(c);
 }
 
-void TRizivozComputer::LoadTree(const TTreeData& tree) {
+void TRizIvozComputer::LoadTree(const TTreeData& tree) {
   WorkTree = tree.Clone();
   BuildNodes(*WorkTree);
   IsTipDated = false;
 }
 
-void TRizivozComputer::RebuildNodes(const TTreeData& source) {
+void TRizIvozComputer::RebuildNodes(const TTreeData& source) {
   const int32_t n = source.NoOfOTUs();
   if (!Nodes.empty() && static_cast<int32_t>(Nodes.size()) != 2 * n - 1)
     throw EKestError("The divergence-time nodes do not fit a tree of " + std::to_string(n) + " taxa");
@@ -1453,22 +1453,22 @@ void TRizivozComputer::RebuildNodes(const TTreeData& source) {
   UpdateSizes();
 }
 
-void TRizivozComputer::InitExportBuilderRelative(const TStringList& names, const TStringList* labels) {
+void TRizIvozComputer::InitExportBuilderRelative(const TStringList& names, const TStringList* labels) {
   ExportBuilder->InitRelative(this, IsDeduRoda || NoDataCoverage, names, labels);
 }
 
-void TRizivozComputer::InitExportBuilderWithConstraints(const TStringList& names, const TStringList* labels,
+void TRizIvozComputer::InitExportBuilderWithConstraints(const TStringList& names, const TStringList* labels,
                                                         const TDivTimesArray& minTimes,
                                                         const TDivTimesArray& maxTimes) {
   ExportBuilder->InitWithConstraints(this, minTimes, maxTimes, IsDeduRoda || NoDataCoverage, names, labels);
 }
 
-void TRizivozComputer::InitExportBuilderWithSampleTimes(const TStringList& names, const TStringList* labels,
+void TRizIvozComputer::InitExportBuilderWithSampleTimes(const TStringList& names, const TStringList* labels,
                                                         const TArrayOfExt& sampleTimes) {
   ExportBuilder->InitWithSampleTimes(this, sampleTimes, IsDeduRoda || NoDataCoverage, names, labels);
 }
 
-void TRizivozComputer::SetUpExportBuilder(const TStringList& names, const TStringList* labels) {
+void TRizIvozComputer::SetUpExportBuilder(const TStringList& names, const TStringList* labels) {
   if (IsTipDated)
     InitExportBuilderWithSampleTimes(names, labels, SampleTimes);
   else if (MinTimes.empty())
@@ -1477,15 +1477,15 @@ void TRizivozComputer::SetUpExportBuilder(const TStringList& names, const TStrin
     InitExportBuilderWithConstraints(names, labels, OrigMinTimes, OrigMaxTimes);
 }
 
-std::unique_ptr<TRizivozExportBuilder> TRizivozComputer::TakeExportBuilder() {
+std::unique_ptr<TRizIvozExportBuilder> TRizIvozComputer::TakeExportBuilder() {
   if (!ExportBuilder || !ExportBuilder->IsInitialized)
     throw EKestError("Spreadsheet export has not yet been initialized");
   auto builder = std::move(ExportBuilder);
-  ExportBuilder = std::make_unique<TRizivozExportBuilder>();
+  ExportBuilder = std::make_unique<TRizIvozExportBuilder>();
   return builder;
 }
 
-void TRizivozComputer::SetExportBuilder(std::unique_ptr<TRizivozExportBuilder> builder) {
+void TRizIvozComputer::SetExportBuilder(std::unique_ptr<TRizIvozExportBuilder> builder) {
   ExportBuilder = std::move(builder);
 }
 
@@ -1493,7 +1493,7 @@ namespace {
 const std::string kOutgroupMarker = " [*]";
 }
 
-void TRizivozComputer::GetNodeLabel(int32_t a, const TRizIvozTreeNode& node, std::string& text) const {
+void TRizIvozComputer::GetNodeLabel(int32_t a, const TRizIvozTreeNode& node, std::string& text) const {
   const std::string label = a >= 0 && a < NodeLabels.Count() ? NodeLabels[a] : std::string();
   if (node.outgroupMember || node.marked) {
     const std::string t = Trim(label);
@@ -1503,20 +1503,20 @@ void TRizivozComputer::GetNodeLabel(int32_t a, const TRizIvozTreeNode& node, std
   }
 }
 
-void TRizivozComputer::GetOutgroupNote(std::string& text) const {
+void TRizIvozComputer::GetOutgroupNote(std::string& text) const {
   text = Format(
       "Note: %s indicates members of the outgroup. The Rizivoz method does not estimate times for outgroup "
       "nodes.",
       Trim(kOutgroupMarker));
 }
 
-int32_t TRizivozComputer::GetTableRowIndex(int32_t k) const {
+int32_t TRizIvozComputer::GetTableRowIndex(int32_t k) const {
   return k >= NoOfOtus ? k - NoOfOtus : k + NoOfOtus - 1;
 }
 
 // ---- lineage-rate pairs of the rate-correlation test ----
 
-void TRizivozComputer::CollectDeduRodaPairs(TDeduRodaDataList& sisters, TDeduRodaDataList& ancestors,
+void TRizIvozComputer::CollectDeduRodaPairs(TDeduRodaDataList& sisters, TDeduRodaDataList& ancestors,
                                             TDeduRodaDataList& grandchildren,
                                             TDeduRodaDataList& greatGrandchildren) {
   auto clearPaired = [this] {
@@ -1572,7 +1572,7 @@ void TRizivozComputer::CollectDeduRodaPairs(TDeduRodaDataList& sisters, TDeduRod
   pairsBelow(greatGrandchildren, 3);
 }
 
-std::unique_ptr<TCorrelationTest> TRizivozComputer::ComputeDeduRoda(const TTreeData& tree,
+std::unique_ptr<TCorrelationTest> TRizIvozComputer::ComputeDeduRoda(const TTreeData& tree,
                                                                     bool runRelativeTimes,
                                                                     Extended maxRateRatio) {
   if (runRelativeTimes && !ComputeRizIvozBLens(tree, maxRateRatio))
@@ -1586,9 +1586,9 @@ std::unique_ptr<TCorrelationTest> TRizivozComputer::ComputeDeduRoda(const TTreeD
   return test;
 }
 
-std::unique_ptr<TCorrelationTest> TRizivozComputer::ComputeDeduRodaOnResult(Extended maxRateRatio) {
+std::unique_ptr<TCorrelationTest> TRizIvozComputer::ComputeDeduRodaOnResult(Extended maxRateRatio) {
   if (!DeduRodaTree) throw EKestError("Application Error: DeduRoda tree not initialized");
-  TRizivozComputer temp;
+  TRizIvozComputer temp;
   temp.IsDeduRoda = true;
   return temp.ComputeDeduRoda(*DeduRodaTree, true, maxRateRatio);
 }

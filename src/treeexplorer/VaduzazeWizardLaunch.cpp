@@ -21,7 +21,7 @@
 #include "shell/ActiveData.h"
 #include "tree/Calibrations.h"
 #include "tree/TreeList.h"
-#include "treeexplorer/VaduZazeWizard.h"
+#include "treeexplorer/VaduzazeWizard.h"
 
 namespace kest {
 
@@ -90,14 +90,14 @@ void PrepareBLenRun(TTreeRun& run, TDistTreeDlgOption operation, const char* ana
 
 }  // namespace
 
-std::unique_ptr<TCalibrations> TVaduZazeWizard::TakeCalibrations() {
+std::unique_ptr<TCalibrations> TVaduzazeWizard::TakeCalibrations() {
   auto list = std::move(FCalibrations);
   FCalibrations = std::make_unique<TCalibrations>();
   return list;
 }
 
 // The opening of the likelihood launchers; No at the identical-sequence question ends the wizard quietly.
-void TVaduZazeWizard::PrepareMLRun(TTreeRun& run, bool askIdentical) {
+void TVaduzazeWizard::PrepareMLRun(TTreeRun& run, bool askIdentical) {
   TAnalysisInfo& info = *run.Info;
   run.Progress->AddRunStatusInfo("Status", "Preparing data");
   run.Progress->Show();
@@ -111,7 +111,7 @@ void TVaduZazeWizard::PrepareMLRun(TTreeRun& run, bool askIdentical) {
   Rows(run);
 }
 
-bool TVaduZazeWizard::LaunchAnalysis() {
+bool TVaduzazeWizard::LaunchAnalysis() {
   switch (Operation) {
     case dtdoRizIvozML:
     case dtdoRidtML:
@@ -134,7 +134,7 @@ bool TVaduZazeWizard::LaunchAnalysis() {
 }
 
 // The record and its progress window leave the wizard here: whatever happens next frees them with the run.
-TTreeRun TVaduZazeWizard::TakeRun() {
+TTreeRun TVaduzazeWizard::TakeRun() {
   TTreeRun run;
   run.Info = std::move(FOwnedInfo);
   run.Progress = std::move(FProgress);
@@ -143,7 +143,7 @@ TTreeRun TVaduZazeWizard::TakeRun() {
   return run;
 }
 
-bool TVaduZazeWizard::LaunchRizIvozBLens() {
+bool TVaduzazeWizard::LaunchRizIvozBLens() {
   const bool calibrated = FCalibrations->Count() > 0;
   if (calibrated) ResolveCalibrations();
   const auto start = [&](TTreeRun& run) {
@@ -161,7 +161,7 @@ bool TVaduZazeWizard::LaunchRizIvozBLens() {
   return Launched(TakeRun(), "Oh no! An error occurred when launching the Rizivoz analysis: ", start);
 }
 
-bool TVaduZazeWizard::LaunchDeduRodaBLens() {
+bool TVaduzazeWizard::LaunchDeduRodaBLens() {
   const auto start = [&](TTreeRun& run) {
     TAnalysisInfo& info = *run.Info;
     PrepareBLenRun(run, Operation, "Rate Correlation Test (DeduRoda)");
@@ -172,7 +172,7 @@ bool TVaduZazeWizard::LaunchDeduRodaBLens() {
   return Launched(TakeRun(), "Oh no! An error occurred when launching the rate correlation test: ", start);
 }
 
-bool TVaduZazeWizard::LaunchRizIvozLS() {
+bool TVaduzazeWizard::LaunchRizIvozLS() {
   if (FCalibrations->Count() > 0) ResolveCalibrations();
   const auto start = [&](TTreeRun& run) {
     TAnalysisInfo& info = *run.Info;
@@ -202,7 +202,7 @@ bool TVaduZazeWizard::LaunchRizIvozLS() {
   return Launched(TakeRun(), "Oh no! An error occurred when launching the Rizivoz analysis: ", start);
 }
 
-bool TVaduZazeWizard::LaunchEPCalculation() {
+bool TVaduzazeWizard::LaunchEPCalculation() {
   if (RootedNewick.empty()) BuildRootedNewick();
   const auto start = [&](TTreeRun& run) {
     TAnalysisInfo& info = *run.Info;
@@ -215,7 +215,7 @@ bool TVaduZazeWizard::LaunchEPCalculation() {
   return Launched(TakeRun(), "Oh no! An error has occurred while setting up the EP calculation: ", start);
 }
 
-bool TVaduZazeWizard::LaunchDeduRodaML() {
+bool TVaduzazeWizard::LaunchDeduRodaML() {
   if (RootedNewick.empty()) BuildRootedNewick();
   const auto start = [&](TTreeRun& run) {
     TAnalysisInfo& info = *run.Info;
@@ -228,7 +228,7 @@ bool TVaduZazeWizard::LaunchDeduRodaML() {
                   "Oh no! An error has occurred while setting up the rate correlation test: ", start);
 }
 
-bool TVaduZazeWizard::LaunchRizIvozML() {
+bool TVaduzazeWizard::LaunchRizIvozML() {
   if (RootedNewick.empty()) BuildRootedNewick();
   const bool calibrated = FCalibrations->Count() > 0;
   if (calibrated) ResolveCalibrations();

@@ -12,19 +12,19 @@
 namespace kest {
 
 class TExcelWrite;
-class TRizivozComputer;
+class TRizIvozComputer;
 class TRizIvozTreeNode;
 
-enum TRizivozExportType { retConstraints, retRelativeTimes, retSampleTimes, retDivTimes };
+enum TRizIvozExportType { retConstraints, retRelativeTimes, retSampleTimes, retDivTimes };
 
-class TRizivozExportBuilder {
+class TRizIvozExportBuilder {
  public:
-  TRizivozExportBuilder();
-  virtual ~TRizivozExportBuilder();
-  TRizivozExportBuilder(const TRizivozExportBuilder&) = delete;
-  TRizivozExportBuilder& operator=(const TRizivozExportBuilder&) = delete;
+  TRizIvozExportBuilder();
+  virtual ~TRizIvozExportBuilder();
+  TRizIvozExportBuilder(const TRizIvozExportBuilder&) = delete;
+  TRizIvozExportBuilder& operator=(const TRizIvozExportBuilder&) = delete;
 
-  const TRizivozComputer* Computer = nullptr;
+  const TRizIvozComputer* Computer = nullptr;
   bool NoCoverage = false;
   TStringList Names;
   TStringList Labels;
@@ -33,12 +33,12 @@ class TRizivozExportBuilder {
   int ExportType = retRelativeTimes;
   bool IsInitialized = false;
 
-  void InitWithConstraints(const TRizivozComputer* computer, const TArrayOfExt& minTimes,
+  void InitWithConstraints(const TRizIvozComputer* computer, const TArrayOfExt& minTimes,
                            const TArrayOfExt& maxTimes, bool noCoverage, const TStringList& names,
                            const TStringList* labels);
-  void InitWithSampleTimes(const TRizivozComputer* computer, const TArrayOfExt& sampleTimes, bool noCoverage,
+  void InitWithSampleTimes(const TRizIvozComputer* computer, const TArrayOfExt& sampleTimes, bool noCoverage,
                            const TStringList& names, const TStringList* labels);
-  void InitRelative(const TRizivozComputer* computer, bool noCoverage, const TStringList& names,
+  void InitRelative(const TRizIvozComputer* computer, bool noCoverage, const TStringList& names,
                     const TStringList* labels);
   void AssignNames(const TStringList& names) { Names = names; }
   void AssignLabels(const TStringList* labels) {
@@ -74,7 +74,7 @@ class TRizivozExportBuilder {
   void LeadingCells(int32_t i, const TRizIvozTreeNode& node);
 };
 
-class TElapsedTimesExportBuilder : public TRizivozExportBuilder {
+class TElapsedTimesExportBuilder : public TRizIvozExportBuilder {
  protected:
   void WriteHeader() override;
   void WriteLeafRows() override;

@@ -7,18 +7,18 @@
 #include "core/StringList.h"
 #include "tree/Calibrations.h"
 #include "tree/TreeList.h"
-#include "treeexplorer/VaduZazeWizard.h"
-#include "treeexplorer/ui/VaduZazeWizardForm.h"
-#include "treeexplorer/ui/VaduZazeWizardHost.h"
+#include "treeexplorer/VaduzazeWizard.h"
+#include "treeexplorer/ui/VaduzazeWizardForm.h"
+#include "treeexplorer/ui/VaduzazeWizardHost.h"
 
 namespace kest {
 
 namespace {
 
-class TVaduZazeWizardSession : public IVaduZazeWizardSession {
+class TVaduzazeWizardSession : public IVaduzazeWizardSession {
  public:
-  explicit TVaduZazeWizardSession(TVaduZazeWizardForm* form) : FForm(form) {}
-  ~TVaduZazeWizardSession() override {
+  explicit TVaduzazeWizardSession(TVaduzazeWizardForm* form) : FForm(form) {}
+  ~TVaduzazeWizardSession() override {
     if (!FForm) return;
     FForm->OnHostLaunch = nullptr;
     FForm->OnHostQuit = nullptr;
@@ -42,11 +42,11 @@ class TVaduZazeWizardSession : public IVaduZazeWizardSession {
   }
 
  private:
-  QPointer<TVaduZazeWizardForm> FForm;
+  QPointer<TVaduzazeWizardForm> FForm;
 };
 
 // The non-modal calibration-type question, 100 pixels right of and below the wizard's corner.
-void AskCalibrationType(TVaduZazeWizardForm& form, TVaduZazeWizard& wizard) {
+void AskCalibrationType(TVaduzazeWizardForm& form, TVaduzazeWizard& wizard) {
   auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Calibrations Type"),
                               QStringLiteral("What kind of calibrations will be used?"),
                               QMessageBox::NoButton, &form);
@@ -57,7 +57,7 @@ void AskCalibrationType(TVaduZazeWizardForm& form, TVaduZazeWizard& wizard) {
                               QStringLiteral("Cancel")};
   std::vector<QAbstractButton*> buttons;
   for (const QString& c : captions) buttons.push_back(box->addButton(c, QMessageBox::ActionRole));
-  QPointer<TVaduZazeWizardForm> guard(&form);
+  QPointer<TVaduzazeWizardForm> guard(&form);
   QObject::connect(box, &QMessageBox::buttonClicked, box, [guard, &wizard, buttons](QAbstractButton* b) {
     if (!guard) return;
     for (size_t i = 0; i < buttons.size(); ++i)
@@ -67,36 +67,36 @@ void AskCalibrationType(TVaduZazeWizardForm& form, TVaduZazeWizard& wizard) {
   box->show();
 }
 
-std::unique_ptr<IVaduZazeWizardSession> StartInExplorer(TVaduZazeWizardRequest& request) {
-  IVaduZazeWizardHost* host = request.Host;
+std::unique_ptr<IVaduzazeWizardSession> StartInExplorer(TVaduzazeWizardRequest& request) {
+  IVaduzazeWizardHost* host = request.Host;
   if (!host || !request.Info || !request.Trees) return nullptr;
-  auto wizard = std::make_unique<TVaduZazeWizard>();
+  auto wizard = std::make_unique<TVaduzazeWizard>();
   wizard->SetOperation(dtdoRizIvozML);
   wizard->SetHost(request.Info, std::move(request.Trees));
   if (request.Calibrations) wizard->SetCalibrations(*request.Calibrations);
-  wizard->OnCalibrationTypeChosen = [host](uint8_t type, TVaduZazeWizard&) { host->BeginCalibration(type); };
+  wizard->OnCalibrationTypeChosen = [host](uint8_t type, TVaduzazeWizard&) { host->BeginCalibration(type); };
   wizard->OnGroupNames = [host](const TStringList& names) {
     host->GroupNamesChanged(std::vector<std::string>(names.begin(), names.end()));
   };
-  TVaduZazeWizard* w = wizard.get();
-  auto* form = new TVaduZazeWizardForm(host->HostWindow());
+  TVaduzazeWizard* w = wizard.get();
+  auto* form = new TVaduzazeWizardForm(host->HostWindow());
   form->setWindowFlag(Qt::Window);
   // The session frees the window.
   form->setAttribute(Qt::WA_DeleteOnClose, false);
   form->SetWizard(std::move(wizard));
-  w->Dialogs.AskCalibrationType = [form](TVaduZazeWizard& wz) { AskCalibrationType(*form, wz); };
-  form->OnHostLaunch = [host] { host->LaunchRizivoz(); };
-  form->OnHostQuit = [host] { host->QuitRizivozWizard(); };
+  w->Dialogs.AskCalibrationType = [form](TVaduzazeWizard& wz) { AskCalibrationType(*form, wz); };
+  form->OnHostLaunch = [host] { host->LaunchRizIvoz(); };
+  form->OnHostQuit = [host] { host->QuitRizIvozWizard(); };
   form->SetWizardStep(request.FirstStep);
-  auto session = std::make_unique<TVaduZazeWizardSession>(form);
+  auto session = std::make_unique<TVaduzazeWizardSession>(form);
   session->ShowWizard();
   return session;
 }
 
 }  // namespace
 
-void InstallVaduZazeWizardInExplorer() {
-  InstallVaduZazeWizard(StartInExplorer);
+void InstallVaduzazeWizardInExplorer() {
+  InstallVaduzazeWizard(StartInExplorer);
 }
 
 }  // namespace kest
