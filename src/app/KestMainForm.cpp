@@ -983,10 +983,32 @@ void TKestForm::ApplyScreenScale() {
 namespace {
 constexpr const char* kButtonWidthProperty = "buttonWidth";
 
+// A window's button in the tray or among the pinned ones: at least the tool bar's button width and never
+// narrower than its caption, since a squeezed tool button cuts its caption down to "K...)". Buttons that
+// find no room go to the tool bar's overflow menu whole.
+class TTrayButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+  QSize sizeHint() const override {
+    QSize size = QToolButton::sizeHint();
+    if (const QWidget* bar = parentWidget())
+      size.setWidth(std::max(size.width(), bar->property(kButtonWidthProperty).toInt()));
+    return size;
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+// The buttons of the tool bar's places: its overflow button, widened, would push its arrow out of sight.
 void SetToolbarButtonsWidth(QToolBar* toolbar, int width) {
   toolbar->setProperty(kButtonWidthProperty, width);
-  for (QToolButton* button : toolbar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
-    button->setMinimumWidth(width);
+  for (QAction* place : toolbar->actions()) {
+    auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(place));
+    if (!button) continue;
+    if (dynamic_cast<TTrayButton*>(button))
+      button->updateGeometry();
+    else
+      button->setMinimumWidth(width);
+  }
 }
 }  // namespace
 
@@ -1651,7 +1673,7 @@ void TKestForm::AddWindowToTray(QWidget* window, bool activate) {
   const bool progress = cls == "TRuntimeProgressDlg";
   const bool dataExplorer = cls == "TV_SeqDataExplorer" || cls == "TV_DistDataExplorer";
   QToolBar* bar = tray ? FTrayToolbar : FPinupsToolbar;
-  auto* button = new QToolButton(bar);
+  auto* button = new TTrayButton(bar);
   button->setObjectName(QStringLiteral("TrayButton"));
   button->setText(text);
   button->setToolTip(text.trimmed());
@@ -1660,7 +1682,6 @@ void TKestForm::AddWindowToTray(QWidget* window, bool activate) {
   button->setProperty("pictureIndex", picture);
   button->setIcon(ImageForm().DefaultIcon(picture));
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  button->setMinimumWidth(ToolbarButtonWidth(bar));
   // The data explorer's button sits just before the close-data button; every other goes to the far end.
   if (dataExplorer)
     bar->insertWidget(FCloseDataButton, button);
@@ -1748,7 +1769,7 @@ void TKestForm::RestoreWindowFromSender(QObject* sender, QWidget* window) {
 }
 
 QToolButton* TKestForm::AddPinnedButton(QMenu* menu, int imageIndex, const QString& text) {
-  auto* button = new QToolButton(FPinupsToolbar);
+  auto* button = new TTrayButton(FPinupsToolbar);
   button->setObjectName(QStringLiteral("PinnedButton"));
   button->setText(text);
   button->setProperty("imageIndex", imageIndex);
@@ -1756,7 +1777,6 @@ QToolButton* TKestForm::AddPinnedButton(QMenu* menu, int imageIndex, const QStri
   button->setIcon(ImageForm().DefaultIcon(imageIndex));
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   button->setPopupMode(QToolButton::InstantPopup);
-  button->setMinimumWidth(ToolbarButtonWidth(FPinupsToolbar));
   button->setMenu(menu);
   AssignMenuDrawHandlers(menu);
   FPinupsToolbar->addWidget(button);

@@ -62,6 +62,7 @@
 #include "shell/MainFormFacts.h"
 #include "shell/MultithreadedCalc.h"
 #include "shell/WindowFactories.h"
+#include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
 
@@ -1090,12 +1091,14 @@ std::string TWorkflowForm::RunKey() const {
 }
 
 void TWorkflowForm::ReplaceLastRunWindows() {
-  // The same workflow on the same data shows its new results in place of the last run's; a changed
-  // workflow leaves them for comparison.
+  // The same workflow on the same data shows its new results in place of the last run's, which it computes
+  // again: no window asks to keep them. A changed workflow leaves them for comparison.
   const std::string key = RunKey();
   if (key == FLastRunKey)
-    for (const QPointer<QWidget>& w : FRunWindows)
+    for (const QPointer<QWidget>& w : FRunWindows) {
+      if (auto* tree = qobject_cast<TTreeViewForm*>(w.data())) tree->SkipClosePrompt();
       if (w) w->close();
+    }
   FRunWindows.clear();
   FLastRunKey = key;
 }

@@ -707,7 +707,7 @@ TEST_F(DurIdizaDesigner, ExecuteOpensTheMenusNJTreeAndApes) {
   EXPECT_FALSE(Shown(std::string(201, 'x')));
 }
 
-TEST_F(DurIdizaDesigner, ASecondRunAsksNoDataTypeAndReplacesItsTreeWindow) {
+TEST_F(DurIdizaDesigner, ASecondRunAndAReopenedDesignerAskNothing) {
   TWorkflowForm* f = OpenTools();
   ASSERT_TRUE(f);
   TGuiWorkflowNode *in = nullptr, *nj = nullptr, *out = nullptr;
@@ -722,10 +722,8 @@ TEST_F(DurIdizaDesigner, ASecondRunAsksNoDataTypeAndReplacesItsTreeWindow) {
   const QPointer<TTreeViewForm> firstWindow = first[0];
   const std::string firstTree = NewickOf(first[0]);
 
-  // Only the old tree window's own question is answered: any other would be logged and answered by
-  // default.
+  // The run computes the last run's tree again: its window goes without a question.
   RecordingUI().Clear();
-  RecordingUI().QueueAnswer(mrNo);  // "Discard Results"
   ClickTool(f, "LaunchWorkflowAction");
   ASSERT_TRUE(WaitForDone(f)) << ::testing::PrintToString(Texts());
   ASSERT_TRUE(f->Workflow()->IsSuccess) << f->Workflow()->Messages.Text();
@@ -737,10 +735,27 @@ TEST_F(DurIdizaDesigner, ASecondRunAsksNoDataTypeAndReplacesItsTreeWindow) {
       [&] { return (second = NewExplorers(Before)).size() == 1 && second[0] != firstWindow; }, 10000))
       << NewExplorers(Before).size();
   EXPECT_TRUE(!firstWindow || !firstWindow->isVisible());
-  EXPECT_TRUE(Shown("will discard its results."));
+  EXPECT_FALSE(Shown("will discard its results."));
+  EXPECT_TRUE(Texts().empty()) << ::testing::PrintToString(Texts());
   EXPECT_EQ(NewickOf(second[0]), firstTree);
   ASSERT_TRUE(out->Element);
   EXPECT_TRUE(out->Element->HasResultForms());
+
+  // The designer, closed and opened again after the runs, keeps the data kind its graph was built for.
+  f->close();
+  bool asked = false;
+  test::WhenModal<TProtoDataTypeDlg>(
+      [&asked](TProtoDataTypeDlg* dlg) {
+        asked = true;
+        QTest::mouseClick(dlg->OkBtn, Qt::LeftButton);
+      },
+      1500);
+  test::ClickDropDown(Form.findChild<QToolButton*>(QStringLiteral("DataBtn")), "Open Workflow Tools...");
+  ASSERT_TRUE(test::ProcessEventsUntil([f] { return f->isVisible(); }, 3000));
+  QTest::qWait(300);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(Form.RunMode(), 2);
+  EXPECT_EQ(f->NodeList().Count(), 3);
 }
 
 TEST_F(DurIdizaDesigner, ACaptionAfterNJFailsAndAnEmptyGraphIsRefused) {
