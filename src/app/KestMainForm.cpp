@@ -81,6 +81,43 @@ namespace kest {
 
 namespace {
 
+// Qt lists no buttons of windows in a tool bar's overflow menu, and disables the overflow button that would
+// open an empty menu: the button stays enabled, and its menu gets one entry for each button out of sight,
+// which does what a click on the button does.
+class TOverflowKeeper : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange)
+      if (auto* more = qobject_cast<QToolButton*>(watched); more && !more->isEnabled())
+        more->setEnabled(true);
+    return false;
+  }
+};
+
+void ListHiddenButtonsInOverflowMenu(QToolBar* bar) {
+  auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+  QMenu* menu = more ? more->menu() : nullptr;
+  if (!menu) return;
+  more->installEventFilter(new TOverflowKeeper(more));
+  more->setEnabled(true);
+  QObject::connect(menu, &QMenu::aboutToShow, bar, [bar, menu] {
+    menu->clear();
+    for (QAction* place : bar->actions()) {
+      auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(place));
+      if (!button || button->isVisible() || !place->isVisible()) continue;
+      if (button->menu()) {
+        menu->addMenu(button->menu())->setText(button->text());
+        continue;
+      }
+      QPointer<QToolButton> target(button);
+      QObject::connect(menu->addAction(button->icon(), button->text()), &QAction::triggered, bar, [target] {
+        if (target) target->click();
+      });
+    }
+  });
+}
+
 TKestForm* FKestForm = nullptr;
 
 constexpr const char* kSessionIniFile = "Private/Ini/KestSessionFile.ini";
@@ -732,6 +769,8 @@ void TKestForm::BuildCentralPanel() {
   layout->addWidget(FNotificationsPanel);
   layout->addWidget(FPinupsToolbar);
   layout->addWidget(FTrayToolbar);
+  ListHiddenButtonsInOverflowMenu(FPinupsToolbar);
+  ListHiddenButtonsInOverflowMenu(FTrayToolbar);
   auto* window = new QWidget(this);
   window->setObjectName(QStringLiteral("MainPanel"));
   auto* rows = new QVBoxLayout(window);

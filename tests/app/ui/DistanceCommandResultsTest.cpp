@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
@@ -218,9 +219,30 @@ TEST_F(DistanceCommandResults, ResultWindowButtonsKeepTheirWholeCaptions) {
   EXPECT_LT(shown, 7) << "the row cannot hold seven";
   auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
   ASSERT_NE(more, nullptr);
-  // The way to the others, in sight.
+  // The way to the others, in sight, lists them by their captions and brings each back.
   EXPECT_TRUE(more->isVisible());
   EXPECT_LE(more->geometry().right(), bar->contentsRect().right());
+  EXPECT_EQ(Form.childAt(more->mapTo(&Form, more->rect().center())), more);
+  ASSERT_NE(more->menu(), nullptr);
+  EXPECT_TRUE(more->isEnabled());
+  // A click opens the menu: it is read while it shows.
+  QList<QAction*> listed;
+  QTimer::singleShot(200, [&] {
+    for (QAction* a : more->menu()->actions())
+      if (a->text() == "Matrix Display (12 taxa)") listed << a;
+    more->menu()->close();
+  });
+  QTest::mouseClick(more, Qt::LeftButton);
+  QTest::qWait(300);
+  ASSERT_EQ(listed.size(), 7 - shown);
+  QWidget* unseen = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<TDisplayMatrixDlg*>(w) && w->isVisible() && !Form.FindTrayButton(w)->isVisible())
+      unseen = w;
+  ASSERT_NE(unseen, nullptr);
+  unseen->showMinimized();
+  for (QAction* a : listed) a->trigger();
+  EXPECT_FALSE(unseen->isMinimized());
   test::SaveScreenshot(&Form, "main_window_many_results");
 }
 
