@@ -1,7 +1,9 @@
 #include "formats/LexDist.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 #include "core/PascalRtl.h"
@@ -18,6 +20,33 @@ TLexDist::TLexDist() {
 
 TLexDist::~TLexDist() {
   FreeDistMatrix(FDistMat, FMatrixRows);
+}
+
+int TLexDist::DefaultReadThreads() {
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 8U));
+}
+
+void TLexDist::CellAt(int64_t cell, int32_t& row, int32_t& col) const {
+  const int64_t n = FMatrixRows;
+  if (DataFormat == snUpperMatrix) {
+    // Row r begins at r (n - 1) - r (r - 1) / 2.
+    auto begin = [n](int64_t r) { return r * (n - 1) - r * (r - 1) / 2; };
+    auto r = static_cast<int64_t>(std::floor(
+        (2.0 * n - 1 - std::sqrt((2.0 * n - 1) * (2.0 * n - 1) - 8.0 * static_cast<double>(cell))) / 2));
+    r = std::clamp<int64_t>(r, 0, n - 2);
+    while (r > 0 && begin(r) > cell) --r;
+    while (r < n - 2 && begin(r + 1) <= cell) ++r;
+    row = static_cast<int32_t>(r);
+    col = static_cast<int32_t>(r + 1 + cell - begin(r));
+  } else {
+    // Row r (from 1) begins at r (r - 1) / 2.
+    auto r = static_cast<int64_t>(std::floor((1 + std::sqrt(1 + 8.0 * static_cast<double>(cell))) / 2));
+    r = std::clamp<int64_t>(r, 1, n - 1);
+    while (r > 1 && r * (r - 1) / 2 > cell) --r;
+    while (r < n - 1 && (r + 1) * r / 2 <= cell) ++r;
+    row = static_cast<int32_t>(r);
+    col = static_cast<int32_t>(cell - r * (r - 1) / 2);
+  }
 }
 
 void TLexDist::ReadHeader() {
@@ -105,6 +134,22 @@ void TLexDist::ReadData() {
   // The token that ended the taxon list is the first value.
   double number = 0;
   bool parsed = false;
+  // Runs of plain values are read ahead on several threads; after a run cut short by something else (a
+  // comment, a bad value) the next try waits longer, so that a file full of comments is read as fast.
+  int64_t nextBulk = 0;
+  int64_t bulkGap = 4096;
+  const auto storeRun = [&](int64_t first, const double* values, std::size_t count) {
+    int32_t r = 0, c = 0;
+    CellAt(first, r, c);
+    for (std::size_t i = 0; i < count; ++i) {
+      const double v = values[i] < 0 ? MissingDistance : values[i];
+      if (upper)
+        FDistMat[c][r] = v;
+      else
+        FDistMat[r][c] = v;
+      advance(r, c);
+    }
+  };
   for (int64_t k = 0; k < cells; ++k) {
     const bool last = k + 1 == cells;
     double value = MissingDistance;
@@ -131,6 +176,20 @@ void TLexDist::ReadData() {
     else
       FDistMat[row][col] = value;
     if (last) break;
+    // The last value is left to the loop, which looks at what follows it.
+    if (k >= nextBulk && cells - k - 2 > 0) {
+      const int64_t from = k + 1;
+      const int64_t taken = TakePlainNumbers(cells - k - 2, MissingDistance, ReadThreads,
+                                             [&](int64_t first, const double* values, std::size_t count) {
+                                               storeRun(from + first, values, count);
+                                             });
+      if (taken < cells - k - 2) {
+        nextBulk = k + taken + bulkGap;
+        bulkGap *= 2;
+      }
+      k += taken;
+      CellAt(k, row, col);
+    }
     uint8_t next = NextNumberToken(number, parsed);
     while (next == '[' || next == '"') {
       ReadUntil(next == '[' ? ']' : '"');
