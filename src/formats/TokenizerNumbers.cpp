@@ -244,7 +244,7 @@ int64_t TTokenizer::TakePlainNumbers(int64_t most, double missing, int threads, 
     return p.Begin == start ? before : text.Byte(p.Begin - 1);
   };
   bool stopped = false;
-  auto lastPoll = std::chrono::steady_clock::now();
+  auto lastPoll = std::chrono::steady_clock::now() - std::chrono::seconds(1);
   std::atomic<int64_t> piecesDone{0};
   // Two passes over the pieces; progress goes as over the bytes from here to the end.
   auto poll = [&](int pass) {
