@@ -1,10 +1,12 @@
 #include "formats/LexDist.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "core/PascalRtl.h"
 #include "data/D_InputDistData.h"
@@ -220,6 +222,44 @@ std::unique_ptr<TD_InputDistdata> TLexDist::BuildDistData() const {
   d->NoOfTaxa = NoOfTaxa;
   d->OtuInfos = std::make_unique<TAllOtuInfo>();
   d->OtuInfos->SetNoOfOtus(NoOfTaxa);
+  const auto n = static_cast<std::size_t>(std::max(0, NoOfTaxa));
+  std::vector<std::vector<double>> rows(n);
+  if (FDistMat && NoOfTaxa <= FMatrixRows) {
+    // Each taxon's row of the square: its row of the triangle, then its column below the diagonal, copied
+    // a block of rows and columns at a time (a column read cell by cell misses the cache at every cell),
+    // blocks of rows on several threads.
+    constexpr std::size_t kBlock = 64;
+    const std::size_t blocks = (n + kBlock - 1) / kBlock;
+    std::atomic<std::size_t> nextBlock{0};
+    auto fill = [&] {
+      for (std::size_t b; (b = nextBlock++) < blocks;) {
+        const std::size_t i0 = b * kBlock, i1 = std::min(n, i0 + kBlock);
+        for (std::size_t i = i0; i < i1; ++i) {
+          rows[i].resize(n);
+          std::copy(FDistMat[i], FDistMat[i] + i, rows[i].begin());
+        }
+        for (std::size_t j0 = i0; j0 < n; j0 += kBlock)
+          for (std::size_t j = std::max(j0, i0 + 1); j < std::min(n, j0 + kBlock); ++j)
+            for (std::size_t i = i0; i < std::min(i1, j); ++i) rows[i][j] = FDistMat[j][i];
+      }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < std::min<int>(ReadThreads, static_cast<int>(blocks)); ++t) {
+      try {
+        pool.emplace_back(fill);
+      } catch (const std::system_error&) {
+        break;  // fewer threads take the blocks on demand
+      }
+    }
+    fill();
+    for (std::thread& t : pool) t.join();
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      rows[i].resize(n);
+      for (std::size_t j = 0; j < n; ++j)
+        rows[i][j] = GetDistance(static_cast<int32_t>(i), static_cast<int32_t>(j));
+    }
+  }
   for (int32_t i = 0; i < NoOfTaxa; ++i) {
     auto o = std::make_unique<TOtuInfo>();
     o->Id = i;
@@ -229,16 +269,7 @@ std::unique_ptr<TD_InputDistdata> TLexDist::BuildDistData() const {
     o->IsOutgroup = IsOutgroupTaxon(i);
     // Every taxon of a read matrix takes part until the user leaves one out.
     o->IsUsed = true;
-    // The lower triangle's row, then its column below the diagonal: GetDistance's checks per cell of the
-    // square were a tenth of the reading.
-    std::vector<double> row(static_cast<std::size_t>(NoOfTaxa), 0.0);
-    if (FDistMat && NoOfTaxa <= FMatrixRows) {
-      for (int32_t j = 0; j < i; ++j) row[static_cast<std::size_t>(j)] = FDistMat[i][j];
-      for (int32_t j = i + 1; j < NoOfTaxa; ++j) row[static_cast<std::size_t>(j)] = FDistMat[j][i];
-    } else {
-      for (int32_t j = 0; j < NoOfTaxa; ++j) row[static_cast<std::size_t>(j)] = GetDistance(i, j);
-    }
-    o->SetDistanceRow(std::move(row));
+    o->SetDistanceRow(std::move(rows[static_cast<std::size_t>(i)]));
     d->OtuInfos->SetInfo(i, std::move(o));
   }
   d->Initialize();

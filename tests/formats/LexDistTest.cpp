@@ -319,6 +319,10 @@ TEST(LexDist, AMatrixReadOnSeveralThreadsIsTheOneReadValueByValue) {
         ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i << "," << j << " threads " << threads;
       }
   }
+  // The square of the data set, built a block at a time, holds the same cells.
+  const auto square = one->BuildDistData();
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) ASSERT_EQ(square->GetDistance(i, j), one->GetDistance(i, j)) << i << "," << j;
   // The values are what strtod makes of them.
   std::size_t k = 0;
   for (int i = 1; i < n; ++i)
