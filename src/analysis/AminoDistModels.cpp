@@ -16,6 +16,12 @@ const TAminoDistModel* FindAminoDistModel(const std::string& label) {
   return FindByLabel(kAminoDistModels, label);
 }
 
+const TAminoDistModel* FindAminoDistModel(TDistType code) {
+  for (const TAminoDistModel& m : kAminoDistModels)
+    if (m.Code == code) return &m;
+  return nullptr;
+}
+
 std::vector<std::string> AminoDistPickList() {
   return LabelsOffered(kAminoDistModels, &TAminoDistModel::InDistPickList);
 }
