@@ -1,8 +1,11 @@
 #include "analysis/DistPack.h"
 
+#include "analysis/AminoDistModels.h"
+#include "analysis/AnalysisSettings.h"
 #include "analysis/NucDistModels.h"
 #include "analysis/OptionCaptions.h"
 #include "analysis/PackSettings.h"
+#include "analysis/SynNonsynMethods.h"
 #include "core/AppFlags.h"
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
@@ -115,7 +118,6 @@ bool TDistPack::AddTypeByName(const std::string& label, bool allowCodon) {
   struct TEntry {
     const char* Label;
     TDistType Code;
-    TDistType Second;
   };
   // Kind, hypothesis and scope labels add their codes without counting as a match.
   if (label == "Syn-Nonsynonymous" || (allowCodon && (label == "Amino acid" || label == "Codon")))
@@ -124,12 +126,12 @@ bool TDistPack::AddTypeByName(const std::string& label, bool allowCodon) {
   if (label == "Syn-Nonsynonymous") AddType(gdSynNonSyn);
   if (label == "Amino acid") AddType(gdAmino);
   static const TEntry uncounted[] = {
-      {"Neutrality (HA: dN =/= dS)", gdNeutralEvolTest, gdNone},
-      {"Positive selection (HA: dN  > dS)", gdPosSelTest, gdNone},
-      {"Purifying selection (HA: dN < dS)", gdPurifySelTest, gdNone},
-      {"In Sequence Pairs", gdPairwise, gdNone},
-      {"Average within Groups", gdWithinGroupMean, gdNone},
-      {"Overall Average", gdOverallMean, gdNone},
+      {"Neutrality (HA: dN =/= dS)", gdNeutralEvolTest},
+      {"Positive selection (HA: dN  > dS)", gdPosSelTest},
+      {"Purifying selection (HA: dN < dS)", gdPurifySelTest},
+      {"In Sequence Pairs", gdPairwise},
+      {"Average within Groups", gdWithinGroupMean},
+      {"Overall Average", gdOverallMean},
   };
   for (const TEntry& e : uncounted)
     if (label == e.Label) AddType(e.Code);
@@ -138,64 +140,47 @@ bool TDistPack::AddTypeByName(const std::string& label, bool allowCodon) {
     AddType(model->Code);
     return true;
   }
+  if (const TAminoDistModel* model = FindAminoDistModel(label)) {
+    AddType(model->Code);
+    return true;
+  }
+  if (const TSynNonsynMethod* method = FindSynNonsynMethod(label)) {
+    AddType(method->Method);
+    if (method->Correction != gdNone) AddType(method->Correction);
+    return true;
+  }
   static const TEntry counted[] = {
-      {"Felsenstein 1981 model", gdFelsenstein81, gdNone},
-      // methods
-      {"Nei-Gojobori method (No. of Differences)", gdNeiGojobori, gdNoOfDiff},
-      {"Nei-Gojobori method (Proportion)", gdNeiGojobori, gdPropDist},
-      {"Nei-Gojobori method (Jukes-Cantor)", gdNeiGojobori, gdJukesCantor},
-      {"Modified Nei-Gojobori method (Proportion)", gdIna, gdPropDist},
-      {"Modified Nei-Gojobori method (Jukes-Cantor)", gdIna, gdJukesCantor},
-      {"Li-Wu-Luo method (Kimura 2-para)", gdLWL, gdNone},
-      {"Pamilo-Bianchi-Li method (Kimura 2-para)", gdPBL, gdNone},
-      {"Modified Comeron method (Kimura 2-para)", gdModifiedComeron, gdNone},
-      // amino-acid models
-      {"Poisson model", gdPoisson, gdNone},
-      {"Equal input model", gdEqualInput, gdNone},
-      {"Dayhoff model", gdDayhoff, gdNone},
-      {"Dayhoff model with Freqs. (+F)", gdDayhoffPi, gdNone},
-      {"Jones-Taylor-Thornton (JTT) model", gdJones, gdNone},
-      {"JTT with Freqs. (+F) model", gdJonesPi, gdNone},
-      {"WAG model", gdWAG, gdNone},
-      {"WAG with Freqs. (+F) model", gdWAGPi, gdNone},
-      {"LG model", gdLG, gdNone},
-      {"LG with Freqs. (+F) model", gdLGPi, gdNone},
-      {"General Reversible Mitochondrial (mtREV)", gdMtRev24, gdNone},
-      {"mtREV with Freqs. (+F) model", gdMtRev24Pi, gdNone},
-      {"General Reversible Chloroplast (cpREV)", gdCpRev, gdNone},
-      {"cpREV with Freqs. (+F) model", gdCpRevPi, gdNone},
-      {"General Reverse Transcriptase model (rtREV)", gdRtRev, gdNone},
-      {"rtREV with Freqs. (+F) model", gdRtRevPi, gdNone},
+      {"Felsenstein 1981 model", gdFelsenstein81},
       // components
-      {"Allele Frequency Distance", gdAlleleFreqDist, gdNone},
-      {"L: No. of Valid Common Sites", gdCommonSites, gdNone},
-      {"All", gdAll, gdNone},
-      {"s: Transitions only", gdNucTsOnly, gdNone},
-      {"v: Transversions only", gdNucTvOnly, gdNone},
-      {"Use s and v separately", gdNucSeparateTsTv, gdNone},
-      {"R = s/v", gdNucRatioTsTv, gdNone},
-      {"s: Synonymous only", gdSynOnly, gdNone},
-      {"n: Nonsynonymous only", gdNonsynOnly, gdNone},
-      {"S: No. of synonymous sites", gdNoOfSynSites, gdNone},
-      {"N: No. of nonsynonymous sites", gdNoOfNonsynSites, gdNone},
-      {"Difference (s - n)", gdDiffSynNonsyn, gdNone},
-      {"Difference (n - s)", gdDiffNonsynSyn, gdNone},
-      {"At 4-fold degenerate sites only", gdSyn4Fold, gdNone},
-      {"At 0-fold degenerate sites only", gdNonsyn0Fold, gdNone},
-      {"No. of 4-fold degenerate sites", gdNoOf4FoldSites, gdNone},
-      {"No. of 0-fold degenerate sites", gdNoOf0FoldSites, gdNone},
+      {"Allele Frequency Distance", gdAlleleFreqDist},
+      {"L: No. of Valid Common Sites", gdCommonSites},
+      {"All", gdAll},
+      {"d: Transitions + Transversions", gdAll},
+      {"s: Transitions only", gdNucTsOnly},
+      {"v: Transversions only", gdNucTvOnly},
+      {"Use s and v separately", gdNucSeparateTsTv},
+      {"R = s/v", gdNucRatioTsTv},
+      {"s: Synonymous only", gdSynOnly},
+      {"n: Nonsynonymous only", gdNonsynOnly},
+      {"S: No. of synonymous sites", gdNoOfSynSites},
+      {"N: No. of nonsynonymous sites", gdNoOfNonsynSites},
+      {"Difference (s - n)", gdDiffSynNonsyn},
+      {"Difference (n - s)", gdDiffNonsynSyn},
+      {"At 4-fold degenerate sites only", gdSyn4Fold},
+      {"At 0-fold degenerate sites only", gdNonsyn0Fold},
+      {"No. of 4-fold degenerate sites", gdNoOf4FoldSites},
+      {"No. of 0-fold degenerate sites", gdNoOf0FoldSites},
       // allele frequencies
-      {"Bhattacharya Angular (1946) Distance", gdBhattacharyaDist, gdNone},
-      {"Provosti (1975) Distance", gdProvostiDist, gdNone},
-      {"Rogers (1972) Distance", gdRogersDist, gdNone},
-      {"Nei (1983)", gdNei1983Dist, gdNone},
-      {"Count Composition (2001) Distance", gdCountCompositionDist, gdNone},
-      {"Count Composition (2001) Disparity Index", gdCountDisparityDist, gdNone},
+      {"Bhattacharya Angular (1946) Distance", gdBhattacharyaDist},
+      {"Provosti (1975) Distance", gdProvostiDist},
+      {"Rogers (1972) Distance", gdRogersDist},
+      {"Nei (1983)", gdNei1983Dist},
+      {"Count Composition (2001) Distance", gdCountCompositionDist},
+      {"Count Composition (2001) Disparity Index", gdCountDisparityDist},
   };
   for (const TEntry& e : counted)
     if (label == e.Label) {
       AddType(e.Code);
-      if (e.Second != gdNone) AddType(e.Second);
       return true;
     }
   return false;
@@ -263,8 +248,13 @@ void TDistPack::LoadFromSettings(TDistTreeDlgOption operation, const TStringList
   for (const char* name : {ScopeCaption, TestHypothesisHAAlternativeCaption})
     if (SettingValue(settings, name, v)) AddTypeByName(v, allowCodon);
   if (IsCompositionAnalysis()) AddType(gdNoOfDiff);
-  for (const char* name : {SubstitutionsTypeCaption, ModelMethodCaption, SubstitutionsToIncludeCaption})
-    if (SettingValue(settings, name, v)) AddTypeByName(v, allowCodon);
+  if (SettingValue(settings, SubstitutionsTypeCaption, v)) AddTypeByName(v, allowCodon);
+  // A model or component the pack does not know would leave it without a code the formulas read.
+  for (const char* name : {ModelMethodCaption, SubstitutionsToIncludeCaption})
+    if (SettingValue(settings, name, v) && !AddTypeByName(v, allowCodon) && !Trim(v).empty() &&
+        v != NotApplicableStr)
+      throw EKestError(std::string("Application Error: the distance options do not know the ") + name +
+                       " \"" + v + "\"");
 
   if (DoesContain(gdIna) && SettingValue(settings, FixedTransitionTransversionRatioCaption, v))
     InaRValue = SettingFloat(v);
@@ -932,17 +922,38 @@ int MinTaxaForOperation(TDistTreeDlgOption op) {
     case dtdoMLInferSiteBySiteRates:
     case dtdoMPComputeUserTreeBLens:
       return 4;
+    case dtdoTajimaNeutralityTest:
+    case dtdoTajimaClockTest:
+    case dtdoMLClockTest:
+    case dtdoMLClockTestLocal:
+    case dtdoMLModelTest:
+    case dtdoMCLComputePattern:
+    case dtdoMCLTsTvBias:
+    case dtdoNJTree:
+    case dtdoMETree:
+    case dtdoUPGMATree:
+    case dtdoOLSInteriorBranchTest:
+    case dtdoMPInferAncSeq:
+    case dtdoMLInferAncSeq:
+    case dtdoMPPredictLivingSeq:
+    case dtdoMLPredictLivingSeq:
+    case dtdoMLCodonOmega:
+    case dtdoOLSComputeUserTreeBLens:
+    case dtdoMLComputeUserTreeBLens:
+    case dtdoRizIvozML:
+    case dtdoPhyloQ:
+    case dtdoMPInferAncSeqVorel:
+    case dtdoMLInferAncSeqVorel:
+    case dtdoDeduRodaML:
+    case dtdoEpML:
+    case dtdoMLIQTree:
+    case dtdoRidtML:
+    case dtdoMLModelTestIQTree:
+    case dtdoMLDorirOzodu:
+      return 3;
     default:
-      break;
+      return 2;
   }
-  auto in = [op](TDistTreeDlgOption lo, TDistTreeDlgOption hi) { return op >= lo && op <= hi; };
-  if (in(dtdoTajimaNeutralityTest, dtdoMLModelTest) || in(dtdoMCLComputePattern, dtdoMETree) ||
-      op == dtdoUPGMATree || in(dtdoOLSInteriorBranchTest, dtdoMLPredictLivingSeq) ||
-      op == dtdoMLCodonOmega || in(dtdoOLSComputeUserTreeBLens, dtdoRizIvozML) || op == dtdoPhyloQ ||
-      op == dtdoMPInferAncSeqVorel || op == dtdoMLInferAncSeqVorel || in(dtdoDeduRodaML, dtdoRidtML) ||
-      op == dtdoMLModelTestIQTree || op == dtdoMLDorirOzodu)
-    return 3;
-  return 2;
 }
 
 }  // namespace kest

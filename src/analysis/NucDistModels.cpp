@@ -13,15 +13,31 @@ constexpr bool LabelsAndCodesAreUnique() {
   return true;
 }
 
-constexpr int DefaultsOffered() {
+constexpr int DefaultsOffered(bool TNucDistModel::*offered, bool TNucDistModel::*isDefault) {
   int n = 0;
   for (const TNucDistModel& m : kNucDistModels)
-    if (m.IsDistDefault && m.InDistPickList) ++n;
+    if (m.*isDefault && m.*offered) ++n;
   return n;
 }
 
+std::vector<std::string> Offered(bool TNucDistModel::*offered) {
+  std::vector<std::string> items;
+  for (const TNucDistModel& m : kNucDistModels)
+    if (m.*offered) items.emplace_back(m.Label);
+  return items;
+}
+
+std::string DefaultOf(bool TNucDistModel::*isDefault) {
+  for (const TNucDistModel& m : kNucDistModels)
+    if (m.*isDefault) return m.Label;
+  return std::string();
+}
+
 static_assert(LabelsAndCodesAreUnique(), "each nucleotide distance model has one record and one label");
-static_assert(DefaultsOffered() == 1, "the distance pick list has one default, offered in it");
+static_assert(DefaultsOffered(&TNucDistModel::InDistPickList, &TNucDistModel::IsDistDefault) == 1,
+              "the distance pick list has one default, offered in it");
+static_assert(DefaultsOffered(&TNucDistModel::InMLPickList, &TNucDistModel::IsMLDefault) == 1,
+              "the likelihood pick list has one default, offered in it");
 
 }  // namespace
 
@@ -38,16 +54,19 @@ const TNucDistModel* FindNucDistModel(const std::string& label) {
 }
 
 std::vector<std::string> NucDistPickList() {
-  std::vector<std::string> items;
-  for (const TNucDistModel& m : kNucDistModels)
-    if (m.InDistPickList) items.emplace_back(m.Label);
-  return items;
+  return Offered(&TNucDistModel::InDistPickList);
 }
 
 std::string NucDistDefaultLabel() {
-  for (const TNucDistModel& m : kNucDistModels)
-    if (m.IsDistDefault) return m.Label;
-  return std::string();
+  return DefaultOf(&TNucDistModel::IsDistDefault);
+}
+
+std::vector<std::string> NucMLPickList() {
+  return Offered(&TNucDistModel::InMLPickList);
+}
+
+std::string NucMLDefaultLabel() {
+  return DefaultOf(&TNucDistModel::IsMLDefault);
 }
 
 }  // namespace kest

@@ -166,6 +166,9 @@ TEST(DistPackAdd, ByNameGroups) {
       {"LogDet", false, true, {gdLogDet}},
       {"rtREV with Freqs. (+F) model", false, true, {gdRtRevPi}},
       {"R = s/v", false, true, {gdNucRatioTsTv}},
+      {"d: Transitions + Transversions", false, true, {gdAll}},
+      {"Li-Wu-Luo method (Kimura 2-para)", false, true, {gdLWL}},
+      {"Dayhoff model", false, true, {gdDayhoff}},
       {"Count Composition (2001) Disparity Index", false, true, {gdCountDisparityDist}},
       {"tamura-nei model", false, false, {}},
   };
@@ -175,6 +178,31 @@ TEST(DistPackAdd, ByNameGroups) {
     ASSERT_EQ(p.Count, static_cast<int>(r.Codes.size())) << r.Label;
     for (size_t i = 0; i < r.Codes.size(); ++i) EXPECT_EQ(p.Codes[i], r.Codes[i]) << r.Label;
   }
+}
+
+// A model or component the pack does not know stops the load with its name, where it once left the pack
+// without a code; the kind, the rows not applicable and empty rows pass.
+TEST(DistPackLoad, AnUnknownModelOrComponentFailsLoudly) {
+  test::TFakeMainFormFacts facts(test::fdNucleotide);
+  TDistPack p;
+  for (const char* line :
+       {"Model/Method=Tamura-Nei modell", "Substitutions to Include=d: Transitions only"}) {
+    SCOPED_TRACE(line);
+    try {
+      p.LoadFromSettings(dtdoPairwiseDist, SettingsOf({"Substitutions Type=Nucleotide", line}), false);
+      ADD_FAILURE() << "loaded";
+    } catch (const EKestError& e) {
+      const std::string text = line;
+      EXPECT_EQ(std::string(e.what()), "Application Error: the distance options do not know the " +
+                                           text.substr(0, text.find('=')) + " \"" +
+                                           text.substr(text.find('=') + 1) + "\"");
+    }
+  }
+  p.LoadFromSettings(dtdoTajimaClockTest,
+                     SettingsOf({"Substitutions Type=Amino acid",
+                                 "Model/Method=", "Substitutions to Include=Not Applicable"}),
+                     false);
+  EXPECT_TRUE(p.DoesContain(gdAmino));
 }
 
 TEST(DistPackAdd, CodesAreKeptOnceAndTheSlotsAreBounded) {

@@ -555,8 +555,6 @@ TEST(OptionLayoutPanels, EveryOfferedModelIsKnownToThePack) {
       Choose(model, "Substitutions Type", type);
       for (const char* row : {"Model/Method", "Substitutions to Include"})
         for (const std::string& label : ItemsOf(model, row)) {
-          // Known to add no code: the pack then holds no component, which the distance formulas read as d.
-          if (label == "d: Transitions + Transversions") continue;
           TDistPack pack;
           EXPECT_TRUE(pack.AddTypeByName(label, true)) << DistTreeDlgOptionName(op) << " " << label;
           ++walked;
