@@ -1,5 +1,7 @@
 #include "analysis/DistPack.h"
 
+#include <cstddef>
+
 #include "analysis/AminoDistModels.h"
 #include "analysis/AnalysisSettings.h"
 #include "analysis/NucDistModels.h"
@@ -54,9 +56,10 @@ bool SharedMethodName(TDistType code, std::string& name) {
   }
 }
 
-// A held nucleotide model whose record has the flag.
-bool HoldsNucModelWith(const TDistPack& pack, bool TNucDistModel::*flag) {
-  for (const TNucDistModel& m : kNucDistModels)
+// A held model whose record has the flag.
+template <class R, std::size_t N>
+bool HoldsModelWith(const TDistPack& pack, const R (&records)[N], bool R::*flag) {
+  for (const R& m : records)
     if (m.*flag && pack.DoesContain(m.Code)) return true;
   return false;
 }
@@ -406,23 +409,23 @@ TDistType TDistPack::SelectionTestType() const {
 }
 
 bool TDistPack::GammaApplicable() const {
-  if (IsNucleotideKind()) return HoldsNucModelWith(*this, &TNucDistModel::Gamma);
-  if (Kind() == kAmino)
-    return HoldsAny({gdPoisson, gdEqualInput, gdJones, gdJonesPi, gdDayhoff, gdDayhoffPi, gdMtRev24,
-                     gdMtRev24Pi, gdCpRev, gdCpRevPi, gdRtRev, gdRtRevPi, gdWAG, gdWAGPi, gdLG, gdLGPi});
+  if (IsNucleotideKind()) return HoldsModelWith(*this, kNucDistModels, &TNucDistModel::Gamma);
+  if (Kind() == kAmino) return HoldsModelWith(*this, kAminoDistModels, &TAminoDistModel::Gamma);
   return false;
 }
 
 bool TDistPack::NoInvariantSitesOption() const {
-  if (IsNucleotideKind()) return HoldsNucModelWith(*this, &TNucDistModel::NoInvariant);
-  if (Kind() == kAmino) return HoldsAny({gdPoisson, gdDayhoff, gdJones, gdEqualInput});
+  if (IsNucleotideKind()) return HoldsModelWith(*this, kNucDistModels, &TNucDistModel::NoInvariant);
+  if (Kind() == kAmino) return HoldsModelWith(*this, kAminoDistModels, &TAminoDistModel::NoInvariant);
   return false;
 }
 
 bool TDistPack::HeterogeneityApplicable() const {
-  const bool nuc = IsNucleotideKind() && HoldsNucModelWith(*this, &TNucDistModel::Heterogeneity) &&
+  const bool nuc = IsNucleotideKind() &&
+                   HoldsModelWith(*this, kNucDistModels, &TNucDistModel::Heterogeneity) &&
                    !DoesContain(gdNucRatioTsTv);
-  const bool amino = Kind() == kAmino && DoesContain(gdEqualInput);
+  const bool amino =
+      Kind() == kAmino && HoldsModelWith(*this, kAminoDistModels, &TAminoDistModel::Heterogeneity);
   return (nuc || amino) && !DoesContain(gdCommonSites);
 }
 
@@ -442,12 +445,12 @@ bool TDistPack::IsDistanceValue() const {
 bool TDistPack::AnalyticalVarianceAvailable() const {
   if (ComputationType() != gdPairwise) return false;
   if (HoldsAny({gdCommonSites, gdHetero})) return false;
-  if (IsNucleotideKind()) return HoldsNucModelWith(*this, &TNucDistModel::AnalyticalVariance);
+  if (IsNucleotideKind()) return HoldsModelWith(*this, kNucDistModels, &TNucDistModel::AnalyticalVariance);
   if (Kind() == kSynNonsyn)
     return HoldsAny({gdNeiGojobori, gdIna, gdLWL, gdPBL, gdModifiedComeron}) &&
            !HoldsAny({gdRatioSynNonsyn, gdRatioNonsynSyn, gdNoOfSynSites, gdNoOfNonsynSites, gdNoOf0FoldSites,
                       gdNoOf4FoldSites});
-  if (Kind() == kAmino) return HoldsAny({gdNoOfDiff, gdPropDist, gdPoisson, gdEqualInput});
+  if (Kind() == kAmino) return HoldsModelWith(*this, kAminoDistModels, &TAminoDistModel::AnalyticalVariance);
   return false;
 }
 
@@ -591,43 +594,12 @@ std::string DistCorrectionName(TDistType code) {
   std::string name;
   if (SharedMethodName(code, name)) return name;
   if (const TNucDistModel* model = FindNucDistModel(code)) return model->Caption;
+  if (const TAminoDistModel* model = FindAminoDistModel(code)) return model->Caption;
   switch (code) {
     case gdNone:
       return "";
     case gdGlobalPara:
       return "Global Parameters";
-    case gdPoisson:
-      return "Poisson correction";
-    case gdEqualInput:
-      return "Equal Input ";
-    case gdJones:
-      return "JTT matrix-based";
-    case gdJonesPi:
-      return "JTT matrix-based + Freq.";
-    case gdDayhoff:
-      return "Dayhoff Matrix";
-    case gdDayhoffPi:
-      return "Dayhoff + Freq.";
-    case gdMtRev24:
-      return "General Reversible Mitochondrial";
-    case gdMtRev24Pi:
-      return "General Reversible Mitochondrial + Freq.";
-    case gdCpRev:
-      return "General Reversible Chloroplast";
-    case gdCpRevPi:
-      return "General Reversible Chloroplast + Freq.";
-    case gdRtRev:
-      return "General Reverse Transcriptase";
-    case gdRtRevPi:
-      return "General Reverse Transcriptase + Freq.";
-    case gdWAG:
-      return "Whelan And Goldman";
-    case gdWAGPi:
-      return "Whelan And Goldman + Freq.";
-    case gdLG:
-      return "Le And Gascuel";
-    case gdLGPi:
-      return "Le And Gascuel + Freq.";
     case gdTestRandom:
       return "Test Randomness";
     case gdAlleleFreqDist:
@@ -661,10 +633,14 @@ std::string DistModelShortName(TDistType code) {
 
 namespace {
 
-// The citation keys the model and correction tables share (every nucleotide model's among them); false
-// for codes neither table has in common.
+// The citation keys the model and correction tables share (every nucleotide and amino-acid model's among
+// them); false for codes neither table has in common.
 bool SharedCitation(TDistType code, std::string& key) {
   if (const TNucDistModel* model = FindNucDistModel(code)) {
+    key = model->Citation;
+    return true;
+  }
+  if (const TAminoDistModel* model = FindAminoDistModel(code)) {
     key = model->Citation;
     return true;
   }
@@ -683,42 +659,8 @@ bool SharedCitation(TDistType code, std::string& key) {
     case gdModifiedComeron:
       key = "Nei_Textbook_2000";
       return true;
-    case gdEqualInput:
-      key = "Tajima_and_Nei_1984";
-      return true;
     case gdFelsenstein81:
       key = "Felsenstein_1981";
-      return true;
-    case gdPoisson:
-      key = "Zuckerkandl_and_Pauling_1965";
-      return true;
-    case gdJones:
-    case gdJonesPi:
-      key = "RH_Jones_et_al_1992";
-      return true;
-    case gdDayhoff:
-    case gdDayhoffPi:
-      key = "RH_Dayhoff_1979";
-      return true;
-    case gdMtRev24:
-    case gdMtRev24Pi:
-      key = "Adachi_Hasegawa_1996";
-      return true;
-    case gdCpRev:
-    case gdCpRevPi:
-      key = "Adachi_et_al_2000";
-      return true;
-    case gdRtRev:
-    case gdRtRevPi:
-      key = "Dimmic_et_al_2002";
-      return true;
-    case gdWAG:
-    case gdWAGPi:
-      key = "Whelan_Goldman_2001";
-      return true;
-    case gdLG:
-    case gdLGPi:
-      key = "Le_Gascuel_2008";
       return true;
     default:
       return false;
