@@ -1149,6 +1149,9 @@ bool LoadDistancesAsData(TAnalysisInfo& info) {
   if (!ReadDistanceDataLines(*lines, file, true, snDistance, snLowerMatrix) ||
       !ActiveData().HasActiveDistanceData())
     return false;
+  // Titles and captions name the user's file the distances came from, not this private one.
+  if (!info.DataFilename.empty() && ActiveData().DataFileName() == file)
+    ActiveData().SetDataFileName(info.DataFilename);
   // The file's reader cleans names (an underscore reads back as a blank): the taxa keep the names the
   // matrix window shows.
   if (TD_InputDistdata* data = D_InputDistData(); data && data->OtuInfos && data->OtuInfos->Count() == n)

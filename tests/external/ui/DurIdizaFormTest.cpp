@@ -84,6 +84,17 @@ std::vector<std::string> Texts() {
   return texts;
 }
 
+// No window title names a file of the program's private temporary folder.
+void ExpectNoPrivateFileInTitles() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    const std::string title = w->windowTitle().toStdString();
+    for (const std::string& privateName : {GetTempDirectory(), std::string("Private/temp"),
+                                           std::string("Kest_temp_alignment"), std::string("Kest_workflow_")})
+      EXPECT_EQ(title.find(privateName), std::string::npos) << title;
+  }
+}
+
 bool Shown(const std::string& text) {
   for (const auto& t : Texts())
     if (t.find(text) != std::string::npos) return true;
@@ -858,6 +869,10 @@ TEST_F(DurIdizaDesigner, MuscleAlignsBeforeNJ) {
   TTreeList list;
   ASSERT_TRUE(list.ImportFromNewick(NewickOf(explorers[0]), nullptr));
   EXPECT_EQ(list.NoOfOTUs(), 12);
+  // The tree's window names the file the user chose.
+  EXPECT_NE(explorers[0]->windowTitle().toStdString().find("unaligned.fas"), std::string::npos)
+      << explorers[0]->windowTitle().toStdString();
+  ExpectNoPrivateFileInTitles();
   // The aligned rows are the active data; their file lives in the private temporary folder while its
   // element does.
   ASSERT_TRUE(ActiveData().HasActiveSequenceData());
@@ -936,6 +951,9 @@ TEST_F(DurIdizaDesigner, NJAfterPairwiseDistancesWorksOnTheLoadedDistances) {
   std::vector<TTreeViewForm*> explorers;
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(explorers = NewExplorers(Before)).empty(); }, 10000));
   EXPECT_TRUE(ActiveData().HasActiveDistanceData());
+  EXPECT_NE(explorers[0]->windowTitle().toStdString().find("fixture_alignment.fasta"), std::string::npos)
+      << explorers[0]->windowTitle().toStdString();
+  ExpectNoPrivateFileInTitles();
   const auto ours = EdgesOf(NewickOf(explorers[0]));
   const auto ape = EdgesOf(test::ReadTextFile(test::DataPath("distance/nj_k80.tre").string()));
   ASSERT_EQ(ours.size(), ape.size());
