@@ -470,7 +470,6 @@ void TMLTreeSearchThread::SingleSearch() {
   if (SearchBothStarts && !IsReplicate && !Tree->Model->BootTable) other = std::move(Analyzer->OtherInitTree);
   if (other) SetGaugeBand(40, 55, 40, 90);
   StartResults.clear();
-  PerturbationRounds = 0;
   Search();
   if (IsCancelled()) throw EAbort();
   StartResults.push_back(Tree->LogLikelihood);
@@ -565,8 +564,8 @@ int32_t TMLTreeSearchThread::PerturbTree(TTreeData& T, TRandomEngine& Random) {
   return static_cast<int32_t>(inner.size());
 }
 
-// Interchanges stop in the first local optimum they reach; searches from perturbed copies of the best tree
-// go on until kUnsuccessfulRounds in a row have not bettered it.
+// Interchanges stop in the first local optimum they reach; searches from perturbed copies of the best
+// trees go on until kUnsuccessfulRounds in a row have not bettered the best.
 void TMLTreeSearchThread::SearchPerturbed(int32_t Low, int32_t High) {
   const int32_t n = Tree->NoOfSeqs;
   if (n < 8) return;
@@ -607,7 +606,6 @@ void TMLTreeSearchThread::SearchPerturbed(int32_t Low, int32_t High) {
     Search();
     if (IsCancelled()) return;
     Tree->OptimizeBLens(nullptr, 0, SearchStatus);
-    ++PerturbationRounds;
     failed = Tree->LogLikelihood > bestLnL + kPerturbationGain ? 0 : failed + 1;
     keep();
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The heuristic maximum-likelihood tree search: rounds in which workers evaluate SPR moves of limited
 // radius around every node on private copies of the tree, after which all compatible improvements are
-// applied together (best gain first) and undone when their joint effect lowers the likelihood; and the
-// search from one neighbour-joining and several parsimony start trees that keeps the best.
+// applied together (best gain first), the best alone when their joint effect lowers the likelihood; the
+// default's searches from perturbed copies of its best trees; and the search from one neighbour-joining
+// and several parsimony start trees that keeps the best.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -180,11 +181,9 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   bool SearchBothStarts = true;
   // The log likelihood each start's search ended with, in the order searched.
   std::vector<Extended> StartResults;
-  // After the default's two searches, perturbed copies of the best tree are searched until
-  // kUnsuccessfulRounds in a row have not bettered it; off, the better of the two results stays.
+  // After the default's two searches, perturbed copies of the best few trees are searched until
+  // kUnsuccessfulRounds in a row have not bettered the best; off, the better of the two results stays.
   bool PerturbAfterSearch = true;
-  // The searches from perturbed trees the last default search ran.
-  int32_t PerturbationRounds = 0;
   static constexpr int32_t kUnsuccessfulRounds = 40;
   static constexpr int32_t kKeptTrees = 5;
   // A perturbed search's tree replaces the best only when it is better by this much.
@@ -204,7 +203,7 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   void SingleSearch();
   // The round loop from the other start tree of the default; the better of the two trees is kept.
   void SearchOtherStart(TTreeData& Other);
-  // Searches from perturbed copies of the best tree; the gauge moves from Low to High meanwhile.
+  // Searches from perturbed copies of the best trees; the gauge moves from Low to High meanwhile.
   void SearchPerturbed(int32_t Low, int32_t High);
   void MultiStartSearch();
   bool PrepareSearch();
