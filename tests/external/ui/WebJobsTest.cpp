@@ -274,6 +274,7 @@ TEST_F(WebJobs, SlacSendsTheCodeTheOptionsShowAndApply) {
       const int row = GridRowOf(dlg, QStringLiteral("Genetic Code Table"));
       ASSERT_GE(row, 0);
       shown = dlg->Grid()->model()->index(row, 1).data().toString();
+      if (!c.Choice) SaveScreenshot(dlg, "slac_options_data_code");
       if (c.Choice) ChooseInGrid(dlg, QStringLiteral("Genetic Code Table"), QString::fromUtf8(c.Choice));
     });
     ASSERT_TRUE(ProcessEventsUntil([&] { return browser.Urls.size() > opened || !Shown().empty(); }, 20000));
