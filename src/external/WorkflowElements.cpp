@@ -339,8 +339,9 @@ void TWorkflowAlignmentElement::SetResult(TWorkflowResult obj) {
   if (!FAligner) throw EKestError("FAligner is nil");
   if (!FAligner->WriteAlignmentFile(TempAlignmentFile, ContainsCodingNuc))
     throw EKestError("the aligner wrote no alignment file");
+  // The file the user chose, which the aligner read.
+  UsersFileName = !InputFileName.empty() ? InputFileName : FileName;
   InputFileName = FileName;
-  UsersFileName = InputFileName;
   FileName = TempAlignmentFile;
   ProcessPack->ProcessTypes[0] = ppKestAlignment;
   TAlignmentInputDataElement::Execute();
