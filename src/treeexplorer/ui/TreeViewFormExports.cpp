@@ -17,6 +17,7 @@
 #include "analysis/ui/NewickExportOptionsForm.h"
 #include "core/AppFlags.h"
 #include "core/AtomicFile.h"
+#include "core/DataFileFormats.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -213,7 +214,7 @@ void TTreeViewForm::SaveNewickExport(const TStringList& lines) {
   try {
     TSaveFileQuestion q;
     q.FileName = RememberedFolder() + "Newick Export.nwk";
-    q.Filters = {{"Newick files", "*.nwk *.newick *.tre *.tree"}, {"All files", "*"}};
+    q.Filters = {{"Newick files", DataFilePatterns({dffNewick}, " ")}, {"All files", "*"}};
     std::string file;
     if (!AskSaveFile(q, file)) return;
     std::string text;
@@ -253,7 +254,7 @@ void TTreeViewForm::ActionExportCurrentTreeNexusExecute() {
     const auto lines = BuildNexusTreeFile(names, nodes, b->Root->index - 1, b->isBranchLength(), rooted);
     TSaveFileQuestion q;
     q.FileName = RememberedFolder() + "NEXUS Export.nex";
-    q.Filters = {{"NEXUS files", "*.nex *.nexus"}, {"All files", "*"}};
+    q.Filters = {{"NEXUS files", DataFilePatterns({dffNexus}, " ")}, {"All files", "*"}};
     std::string file;
     if (!AskSaveFile(q, file)) return;
     std::string text;
