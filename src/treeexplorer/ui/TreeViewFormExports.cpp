@@ -261,6 +261,7 @@ void TTreeViewForm::ActionExportCurrentTreeNexusExecute() {
     for (int i = 0; i < lines->Count(); ++i) text.append((*lines)[i]).push_back('\n');
     WriteFileAtomically(file, text);
     Remember(file);
+    UI().ShowMessage("The NEXUS tree file was saved as " + file);
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Oh no! An error occurred when exporting the tree: ") + e.what());
   }
@@ -593,34 +594,44 @@ void TTreeViewForm::SaveTreeImage(int code) {
   const TTreeImageFormat format =
       ImageFormatOfFilterIndex(static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
   Remember(file);
+  if (format == tifNone) return;
   UI().PleaseWaitBegin("Generating Image Export...");
+  bool saved = false;
+  std::string error;
   try {
     switch (format) {
       case tifBmp:
-        b->SaveAsBMP(file);
+        saved = b->SaveAsBMP(file);
         break;
       case tifPdf:
-        b->SaveAsPDF(file);
+        saved = b->SaveAsPDF(file);
         break;
       case tifPng:
-        b->SaveAsPNG(file);
+        saved = b->SaveAsPNG(file);
         break;
       case tifSvg:
-        b->SaveAsSVG(file);
+        saved = b->SaveAsSVG(file);
         break;
       case tifTiff:
-        b->SaveAsTIFF(file);
+        saved = b->SaveAsTIFF(file);
         break;
       case tifEmf:
-        b->SaveAsEMF(file);
+        saved = b->SaveAsEMF(file);
         break;
       case tifNone:
         break;
     }
   } catch (const std::exception& e) {
-    UI().ShowMessage(std::string("An error has occurred: ") + e.what());
+    error = e.what();
   }
   UI().PleaseWaitEnd();
+  // Says where the picture went, as the tree file exports do, or that it went nowhere.
+  if (!error.empty())
+    UI().ShowMessage("An error has occurred: " + error);
+  else if (saved)
+    UI().ShowMessage("The tree image was saved as " + file);
+  else
+    UI().ShowMessage("The tree image could not be saved as " + file);
 }
 
 QPrinter& TTreeViewForm::Printer() {
