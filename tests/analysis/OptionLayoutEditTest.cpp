@@ -511,28 +511,31 @@ TEST(OptionLayoutPanels, HelpContextsAndPacks) {
   EXPECT_EQ(model.SummaryCaption(), OperationTypeString(dtdoPairwiseDist));
 }
 
-// Every model, method and component a distance layout offers is a label the distance pack knows; the
-// nucleotide distance list opens on its default.
+// Every model, method and component a layout offers is a label the distance pack knows; the nucleotide
+// distance list opens on its default.
 TEST(OptionLayoutPanels, EveryOfferedModelIsKnownToThePack) {
   TLayoutMachine machine(16, test::ldCoding);
   int walked = 0;
   for (int code = 0; code < DistTreeDlgOptionCount; ++code) {
     const auto op = static_cast<TDistTreeDlgOption>(code);
-    if (!IsDistanceOperation(op) && !IsDistanceTreeOperation(op)) continue;
     TAnalysisPrefModel model;
     machine.Prepare(model, op);
     model.BuildOptionRows();
-    for (const std::string& type : ItemsOf(model, "Substitutions Type")) {
-      Choose(model, "Substitutions Type", type);
+    auto walk = [&] {
       for (const char* row : {"Model/Method", "Substitutions to Include"})
         for (const std::string& label : ItemsOf(model, row)) {
-          // Known to add no code: the pack then holds no component, which the distance formulas read as d.
-          if (label == "d: Transitions + Transversions") continue;
           TDistPack pack;
           EXPECT_TRUE(pack.AddTypeByName(label, true)) << DistTreeDlgOptionName(op) << " " << label;
           ++walked;
         }
-      if (type == "Nucleotide" && model.HasRow("Model/Method"))
+    };
+    const std::vector<std::string> types = ItemsOf(model, "Substitutions Type");
+    if (types.empty()) walk();
+    for (const std::string& type : types) {
+      Choose(model, "Substitutions Type", type);
+      walk();
+      if (type == "Nucleotide" && model.HasRow("Model/Method") &&
+          (IsDistanceOperation(op) || IsDistanceTreeOperation(op)))
         EXPECT_EQ(model.GetRowValue("Model/Method"), "Maximum Composite Likelihood")
             << DistTreeDlgOptionName(op);
     }

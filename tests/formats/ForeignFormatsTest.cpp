@@ -182,6 +182,14 @@ TEST(ForeignFormatsTest, PhylipLayoutsQuestionsAndWarnings) {
           "names may be longer than 10 characters (for example \"Homo_sapiens_neanderthalensis\" on line "
           "2). Please check that the names were read as intended."});
 
+  // Rows longer than the layout's sample, names of different lengths: the names end at the first blank.
+  RecordingUI().Clear();
+  const std::string row(3000, 'A');
+  auto longRows =
+      TFormatConvertToKest::CreateFromLines(Lines({"2 3000", "t9 " + row, "t10 " + row}), gm_PHYLIP);
+  expected = {{"t9", row}, {"t10", row}};
+  EXPECT_EQ(test::NativeTextRows(longRows->ConvertOrRaise()), expected);
+
   // Interleaved blocks after the first, with or without names.
   for (const bool namedBlocks : {true, false}) {
     RecordingUI().Clear();

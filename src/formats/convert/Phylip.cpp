@@ -116,7 +116,7 @@ void TPhylipReader::Convert() {
     // A sample of the first block's rows (their beginnings) tells the layout.
     std::vector<std::string_view> first;
     for (int i = idx; i < count && static_cast<int>(first.size()) < std::min(numSeqs, 100); ++i) {
-      std::string_view line = std::string_view(InputLines[i]).substr(0, 2000);
+      std::string_view line = InputLines[i];
       while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
       if (line.find_first_not_of(" \t") != std::string_view::npos) first.push_back(line);
     }
@@ -149,7 +149,8 @@ void TPhylipReader::Convert() {
                                     : std::min<size_t>(10, line.size());
         }
         const std::string_view name = line.substr(0, at);
-        const long w = ResidueCount(line.substr(at), nucleotides);
+        // The sample starts where the name ends, so that names of different lengths leave equal widths.
+        const long w = ResidueCount(line.substr(at, 2000), nucleotides);
         if (name.find_first_not_of(" \t") == std::string_view::npos || w < 0 || (width >= 0 && w != width))
           return false;
         width = w;

@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/DataFileFormats.h"
+#include "core/ui/QtText.h"
 #include "shell/WindowFactories.h"
 
 #include <QAction>
@@ -61,10 +62,6 @@
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 constexpr TColor kSelectedColour = 0xFF0000;
 constexpr int kHelpContext = 5515;
@@ -1009,11 +1006,11 @@ void TTreeInputForm::RestoreFromHistory() {
 
 void TTreeInputForm::FontCommand() {
   bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, TreeQFont(FBox->OTUFont), this);
+  const QFont chosen = QFontDialog::getFont(&ok, TreeDialogFont(FBox->OTUFont), this);
   if (!ok) return;
   TTreeFont f = FBox->OTUFont;
   f.Name = chosen.family().toStdString();
-  f.Size = chosen.pointSize() > 0 ? chosen.pointSize() : f.Size;
+  f.Size = TreeFontFromDialog(chosen, f).Size;
   FBox->SetOTUFont(f);
   FBox->BuildTree();
   FView->Refresh();
