@@ -118,6 +118,29 @@ bool StartsWithLeading(std::string_view text, std::string_view leading) {
   return !std::isalnum(next) && next != '_';
 }
 
+template <class Offers>
+std::string FilterOfRows(const Offers& offers) {
+  std::string result;
+  const TFormatRow* entry = nullptr;  // the first row of the entry being built
+  std::string patterns;
+  const auto close = [&] {
+    if (!entry) return;
+    if (!result.empty()) result += "|";
+    result += std::string(entry->Label) + " (" + patterns + ")|" + patterns;
+  };
+  for (const TFormatRow& row : kRows) {
+    if (!offers(row)) continue;
+    if (!entry || std::string_view(entry->Label) != row.Label) {
+      close();
+      entry = &row;
+      patterns.clear();
+    }
+    for (const std::string& ext : Split(row.Extensions)) patterns += (patterns.empty() ? "*" : ";*") + ext;
+  }
+  close();
+  return result;
+}
+
 }  // namespace
 
 TDataFileFormat DataFileFormatOfExtension(const std::string& extension) {
@@ -178,33 +201,6 @@ std::string DataFilePatterns(std::initializer_list<TDataFileFormat> formats, con
 std::string DataFileFilterEntry(const std::string& label, std::initializer_list<TDataFileFormat> formats) {
   return label + "|" + DataFilePatterns(formats);
 }
-
-namespace {
-
-template <class Offers>
-std::string FilterOfRows(const Offers& offers) {
-  std::string result;
-  const TFormatRow* entry = nullptr;  // the first row of the entry being built
-  std::string patterns;
-  const auto close = [&] {
-    if (!entry) return;
-    if (!result.empty()) result += "|";
-    result += std::string(entry->Label) + " (" + patterns + ")|" + patterns;
-  };
-  for (const TFormatRow& row : kRows) {
-    if (!offers(row)) continue;
-    if (!entry || std::string_view(entry->Label) != row.Label) {
-      close();
-      entry = &row;
-      patterns.clear();
-    }
-    for (const std::string& ext : Split(row.Extensions)) patterns += (patterns.empty() ? "*" : ";*") + ext;
-  }
-  close();
-  return result;
-}
-
-}  // namespace
 
 std::string DataFileFilter(unsigned flag) {
   return FilterOfRows([flag](const TFormatRow& row) { return (row.Flags & flag) != 0; });

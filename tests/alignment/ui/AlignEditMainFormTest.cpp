@@ -862,17 +862,18 @@ TEST_F(AlignEditWindow, TheGridsLookAndTheOpenFolderComeBackInTheNextWindow) {
 TEST_F(AlignEditWindow, TheFileDialogsOfferEveryRegisteredFormatOfTheirKind) {
   TAlignEditMainForm* w = GetAlignEditMainForm(true);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-  const auto shown = [w](const char* menu, const QStringList& path) {
+  const auto shown = [w](const QStringList& path, const char* picture) {
     QString filters;
-    WhenModal<QFileDialog>([&filters](QFileDialog* d) {
+    WhenModal<QFileDialog>([&filters, picture](QFileDialog* d) {
       filters = d->nameFilters().join("\n");
+      SaveScreenshot(d, picture);
       d->reject();
     });
-    ClickThrough(w->menuBar(), menu, path);
+    ClickThrough(w->menuBar(), "Data", path);
     return filters.toStdString();
   };
-  const std::string open = shown("Data", {"Open", "Retrieve Sequences From File"});
-  const std::string insert = shown("Data", {"Insert Sequence From File"});
+  const std::string open = shown({"Open", "Retrieve Sequences From File"}, "align_edit_open_dialog");
+  const std::string insert = shown({"Insert Sequence From File"}, "align_edit_insert_dialog");
   ASSERT_FALSE(open.empty());
   ASSERT_FALSE(insert.empty());
   const auto offers = [](const std::string& filters, const std::string& ext) {
