@@ -87,6 +87,19 @@ const TItems kGeneticCodesOmega = {"Universal code",
                                    "Ascidian mitochondrial DNA code",
                                    "Flatworm mitochondrial DNA code",
                                    "Blepharisma Nuclear code"};
+// The code of the code list each entry above stands for (with the same table as its other codes).
+const TItems kGeneticCodesOmegaCodes = {"Standard",
+                                        "Vertebrate Mitochondrial",
+                                        "Invertebrate Mitochondrial",
+                                        "Yeast Mitochondrial",
+                                        "Mold Mitochondrial",
+                                        "Ciliate Nuclear",
+                                        "Echinoderm Mitochondrial",
+                                        "Euplotid Nuclear",
+                                        "Alternative Yeast Nuclear",
+                                        "Ascidian Mitochondrial",
+                                        "Flatworm Mitochondrial",
+                                        "Blepharisma Macronuclear"};
 const TItems kRatesDist = {"Uniform Rates", "Gamma Distributed (G)"};
 const TItems kRatesML = {"Uniform Rates", "Gamma Distributed (G)", "Has Invariant Sites (I)",
                          "Gamma Distributed With Invariant Sites (G+I)"};
@@ -189,6 +202,24 @@ int CeilPow(int n, double power) {
 }
 
 }  // namespace
+
+int CodonOmegaEntryOf(const std::string& name) {
+  const int count = static_cast<int>(kGeneticCodesOmega.size());
+  for (int i = 0; i < count; ++i)
+    if (kGeneticCodesOmega[static_cast<size_t>(i)] == name) return i;
+  const int code = FindCodeTable(name);
+  if (code < 0) return -1;
+  const std::string table = CodeTableAt(code);
+  for (int i = 0; i < count; ++i)
+    if (CodeTableAt(FindCodeTable(CodonOmegaEntryCode(i))) == table) return i;
+  return -1;
+}
+
+std::string CodonOmegaEntryCode(int entry) {
+  return entry >= 0 && static_cast<size_t>(entry) < kGeneticCodesOmegaCodes.size()
+             ? kGeneticCodesOmegaCodes[static_cast<size_t>(entry)]
+             : std::string();
+}
 
 // ---- operation groups
 
@@ -1614,6 +1645,8 @@ void TAnalysisPrefModel::AddGeneticCodeRow() {
   if (!(IsNucData && IsCodingData)) return;
   if (Operation == dtdoMLCodonOmega) {
     AddPickListRow(GeneticCodeTableCaption, kGeneticCodesOmega, "GeneticCodeTableCodonOmegaList");
+    const int entry = CodonOmegaEntryOf(MainFormFacts().GeneticCodeTableName());
+    if (entry >= 0) SetRowValue(GeneticCodeTableCaption, kGeneticCodesOmega[static_cast<size_t>(entry)]);
   } else {
     AddPickListRow(GeneticCodeTableCaption, kGeneticCodes, "GeneticCodeTablePickList");
     // The row opens on the data's own code, not on a choice made for other data.

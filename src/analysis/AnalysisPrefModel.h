@@ -67,6 +67,13 @@ bool IsParsimonyOperation(TDistTreeDlgOption op);
 // Indentation, defaults and limits by caption.
 int IndentLevelOf(const std::string& caption);
 
+// The codon-omega job's list of genetic codes numbers its entries its own way, and one entry may stand for
+// several codes of one table. The entry of an entry's name, or of a code of the code list by its table; -1
+// for none.
+int CodonOmegaEntryOf(const std::string& name);
+// The code of the code list that an entry stands for.
+std::string CodonOmegaEntryCode(int entry);
+
 class TAnalysisPrefModel {
  public:
   TAnalysisPrefModel();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "LayoutTestSupport.h"
+#include "core/GeneticCodeTables.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -484,6 +485,34 @@ TEST(OptionLayoutPanels, CodonPositionsAndLabelsKeepOneChecked) {
   Choose(model, "Labelled Sites", "All Sites");
   EXPECT_EQ(model.GetRowValue("Labels to Include"), "Not Applicable");
   EXPECT_FALSE(model.Panels[rpLabels].Enabled);
+}
+
+// The codon-omega job's list numbers its codes its own way, one entry for several codes of one table: every
+// name finds the entry of its table, and each entry stands for a code of the code list with that table.
+TEST(OptionLayoutPanels, CodonOmegaEntriesStandForTheCodesOfTheirTable) {
+  const struct {
+    const char* Name;
+    int Entry;
+  } cases[] = {{"Universal code", 0},
+               {"Standard", 0},
+               {"Bacterial Plastid", 0},
+               {"Vertebrate_Mitochondrial", 1},
+               {"Yeast Mitochondrial", 3},
+               {"Protozoan Mitochondrial", 4},
+               {"Spiroplasma", 4},
+               {"Hexamita Nuclear", 5},
+               {"Blepharisma Macronuclear", 11},
+               {"Blepharisma Nuclear code", 11},
+               {"Chlorophycean Mitochondrial", -1},
+               {"Trematode Mitochondrial", -1},
+               {"", -1}};
+  for (const auto& c : cases) EXPECT_EQ(CodonOmegaEntryOf(c.Name), c.Entry) << c.Name;
+  for (int e = 0; e < 12; ++e) {
+    const std::string code = CodonOmegaEntryCode(e);
+    ASSERT_GE(FindCodeTable(code), 0) << code;
+    EXPECT_EQ(CodonOmegaEntryOf(code), e) << code;
+  }
+  EXPECT_EQ(CodonOmegaEntryCode(12), "");
 }
 
 TEST(OptionLayoutPanels, HelpContextsAndPacks) {
