@@ -123,8 +123,8 @@ TEST(DataFileFormats, EveryRowIsOfferedByTheFiltersItsFlagsName) {
   EXPECT_EQ(DataFilePatterns({dffTreeSession, dffAlignmentSession}, " "), "*.kts *.ktsx *.kas *.kasx");
 }
 
-// A sample of every kind whose first bytes tell it: each sniffs to its own row and to no other, and a
-// row that gains a leading text or test without a sample here fails.
+// A sample of every kind whose first bytes tell it: each sniffs to its own row and to no other, and every
+// row whose content may decide its kind has one (plain text, which shows no kind of its own, aside).
 TEST(DataFileFormats, EveryRowsSampleSniffsToIt) {
   const std::map<TDataFileFormat, std::string> samples = {
       {dffFasta, ">a title\nACGT\n"},
@@ -136,6 +136,8 @@ TEST(DataFileFormats, EveryRowsSampleSniffsToIt) {
   };
   for (const TDataFileFormat format : DataFileFormats()) {
     const auto sample = samples.find(format);
+    EXPECT_EQ(sample != samples.end(), HasDataFileFormatFlag(format, fkByContent) && format != dffText)
+        << format;
     if (sample == samples.end()) continue;
     EXPECT_EQ(DataFileFormatOfText(sample->second), format) << sample->second;
     EXPECT_EQ(DataFileFormatOfText("\xEF\xBB\xBF \r\n" + sample->second), format) << "after a BOM";
