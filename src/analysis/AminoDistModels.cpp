@@ -17,9 +17,7 @@ const TAminoDistModel* FindAminoDistModel(const std::string& label) {
 }
 
 const TAminoDistModel* FindAminoDistModel(TDistType code) {
-  for (const TAminoDistModel& m : kAminoDistModels)
-    if (m.Code == code) return &m;
-  return nullptr;
+  return FindByCode(kAminoDistModels, code);
 }
 
 std::vector<std::string> AminoDistPickList() {

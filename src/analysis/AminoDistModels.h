@@ -5,24 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/DistType.h"
+#include "analysis/DistModelRecord.h"
 
 namespace kest {
 
-struct TAminoDistModel {
-  TDistType Code;
-  const char* Label;     // the options dialog's text, also a settings value
-  const char* Caption;   // the name in captions and result titles
-  const char* Citation;  // the citation key
-  bool InDistPickList;   // offered for distance analyses, in record order
-  bool IsDistDefault;    // the distance pick list's default
-  bool InMLPickList;     // offered for likelihood analyses, in record order
-  bool IsMLDefault;      // the likelihood pick list's default
-  bool Gamma;            // gamma rates apply
-  bool NoInvariant;      // rates are uniform or gamma, never with invariant sites
-  bool Heterogeneity;    // a heterogeneous pattern among lineages applies
-  bool AnalyticalVariance;
-};
+using TAminoDistModel = TDistModelRecord;
 
 // The differences and the p-distance are the nucleotide records' own codes, caption and citation.
 // clang-format off

@@ -52,6 +52,13 @@ std::string DefaultLabel(const R (&records)[N], bool R::*isDefault) {
   return std::string();
 }
 
+template <class R, std::size_t N, class C>
+const R* FindByCode(const R (&records)[N], C code) {
+  for (const R& r : records)
+    if (r.Code == code) return &r;
+  return nullptr;
+}
+
 template <class R, std::size_t N>
 const R* FindByLabel(const R (&records)[N], const std::string& label) {
   for (const R& r : records)

@@ -13,9 +13,7 @@ static_assert(OneDefaultOffered(kNucDistModels, &TNucDistModel::InDistPickList,
               "each pick list has one default, offered in it");
 
 const TNucDistModel* FindNucDistModel(TDistType code) {
-  for (const TNucDistModel& m : kNucDistModels)
-    if (m.Code == code) return &m;
-  return nullptr;
+  return FindByCode(kNucDistModels, code);
 }
 
 const TNucDistModel* FindNucDistModel(const std::string& label) {
