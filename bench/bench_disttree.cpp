@@ -115,14 +115,20 @@ void ReadNativeMatrix(const char* file, PDistanceMatrix m, int n, bool full) {
   reader.OpenFile(file);
   reader.ReadHeader();
   reader.Read();
+  const auto read = std::chrono::steady_clock::now();
   const auto data = reader.BuildDistData();
+  const auto built = std::chrono::steady_clock::now();
   if (data->NoOfTaxa != n) throw EKestError("the file holds another number of taxa");
   for (int i = 0; i < n; ++i) {
     const double* row = data->OtuInfos->GetInfo(i)->Distances();
     for (int j = 0; j < (full ? n : i + 1); ++j) m[i][j] = row[j];
   }
-  std::fprintf(stderr, "read %s: %.3f s\n", file,
-               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  const auto done = std::chrono::steady_clock::now();
+  std::fprintf(stderr, "read %s: %.3f s (file %.3f s, data set %.3f s, matrix %.3f s; %d threads)\n", file,
+               std::chrono::duration<double>(done - start).count(),
+               std::chrono::duration<double>(read - start).count(),
+               std::chrono::duration<double>(built - read).count(),
+               std::chrono::duration<double>(done - built).count(), reader.ReadThreads);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Preparation and layout of large trees by the tree display engine, per style, on a fixed-metric canvas.
 // Usage: bench_treedraw <newick file> [style ...]; styles: rectangular curved straight circle radiation,
 // each optionally followed by ":topology". Prints the best of five runs per style in milliseconds: the whole
-// (records, preparation and layout) and the layout in that style alone (BuildTree). It starts with the
+// (records, preparation and layout), then each step alone: the records (LoadTreeData), the preparation
+// (PrepareTree, which lays the tree out once) and the layout in that style (BuildTree). It starts with the
 // program's heap (huge pages where the system gives them on request); --small-pages leaves it as it is.
 #include <algorithm>
 #include <chrono>
@@ -40,14 +41,16 @@ int main(int argc, char** argv) {
   for (const std::string& spec : styles) {
     const std::string style = spec.substr(0, spec.find(':'));
     const bool topology = spec.find(":topology") != std::string::npos;
-    double best = 1e300, bestLayout = 1e300;
+    double best = 1e300, bestLayout = 1e300, bestRecords = 1e300, bestPrepare = 1e300;
     for (int run = 0; run < 5; ++run) {
       TFixedMetricCanvas canvas;
       TTreeCustomControl c(0, &canvas);
       c.NoProgress = true;
       const auto t0 = std::chrono::steady_clock::now();
       c.LoadTreeData(list[0], names);
+      const auto tr = std::chrono::steady_clock::now();
       c.PrepareTree();
+      const auto tp = std::chrono::steady_clock::now();
       c.SetShowTopologyOnly(topology);
       if (style == "curved") c.BranchStyle = bsCurved;
       if (style == "straight") c.BranchStyle = bsStraight;
@@ -58,10 +61,12 @@ int main(int argc, char** argv) {
       const auto t1 = std::chrono::steady_clock::now();
       best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
       bestLayout = std::min(bestLayout, std::chrono::duration<double, std::milli>(t1 - tl).count());
+      bestRecords = std::min(bestRecords, std::chrono::duration<double, std::milli>(tr - t0).count());
+      bestPrepare = std::min(bestPrepare, std::chrono::duration<double, std::milli>(tp - tr).count());
       if (c.ExtentWidth <= 0) return 1;
     }
-    std::printf("%s\t%d tips\t%s\t%.1f ms\tlayout %.1f ms\n", argv[1], list.NoOfOTUs(), spec.c_str(), best,
-                bestLayout);
+    std::printf("%s\t%d tips\t%s\t%.1f ms\trecords %.1f ms\tpreparation %.1f ms\tlayout %.1f ms\n", argv[1],
+                list.NoOfOTUs(), spec.c_str(), best, bestRecords, bestPrepare, bestLayout);
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "core/AppFlags.h"
 #include "core/BinaryStream.h"
 #include "core/DateTime.h"
+#include "core/DistTreeDlgOption.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -312,7 +313,7 @@ bool TAnalysisInfo::IsAncSeqOperation() const {
 
 bool TAnalysisInfo::IsSubsamplingOperation() {
   const TDistTreeDlgOption op = InitialUsrOperation;
-  if (op < dtdoMLDorirOzodu || op > dtdoLbsTsTvBias) return false;
+  if (!InRun(op, kSubsamplingOps)) return false;
   if (op == dtdoLbsInference || op == dtdoLbsAnalyzeTree || op == dtdoLbsGamma || op == dtdoLbsTsTvBias)
     IsSubsampling = true;
   return true;
@@ -588,10 +589,10 @@ std::string TAnalysisInfo::PercentSitesPerSubSampleStr() const {
 
 bool TAnalysisInfo::IsPairwiseStyleAnalysis() const {
   const TDistTreeDlgOption op = InitialUsrOperation;
-  return (op >= dtdoPairwiseDist && op <= dtdoNetGroupMean) ||
-         (op >= dtdoAvgDiversityWithinSubPops && op <= dtdoTajimaClockTest) ||
-         (op >= dtdoCompositionDistance && op <= dtdoMETree) || op == dtdoUPGMATree ||
-         op == dtdoOLSInteriorBranchTest || op == dtdoOLSComputeUserTreeBLens || op == dtdoPhyloQ;
+  return InRun(op, kDistanceEstimationOps) || InRun(op, kDiversityOps) || InRun(op, kSequenceTestOps) ||
+         InRun(op, kCompositionOps) || InRun(op, kMCLOps) || op == dtdoNJTree || op == dtdoMETree ||
+         op == dtdoUPGMATree || op == dtdoOLSInteriorBranchTest || op == dtdoOLSComputeUserTreeBLens ||
+         op == dtdoPhyloQ;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "analysis/ProcessPack.h"
 #include "core/AppFlags.h"
 #include "core/DateTime.h"
+#include "core/DistTreeDlgOption.h"
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
 #include "core/RuntimeProgress.h"
@@ -16,10 +17,6 @@ namespace kest {
 
 namespace {
 
-bool In(TDistTreeDlgOption op, TDistTreeDlgOption first, TDistTreeDlgOption last) {
-  return op >= first && op <= last;
-}
-
 bool IsOneOf(TDistTreeDlgOption op, std::initializer_list<TDistTreeDlgOption> ops) {
   return std::find(ops.begin(), ops.end(), op) != ops.end();
 }
@@ -27,11 +24,10 @@ bool IsOneOf(TDistTreeDlgOption op, std::initializer_list<TDistTreeDlgOption> op
 enum TTreatment { trNone, trDistance, trParsimony, trCodonSelection, trLikelihood };
 
 TTreatment TreatmentOf(TDistTreeDlgOption op) {
-  if (In(op, dtdoPairwiseDist, dtdoNetGroupMean) ||
-      In(op, dtdoAvgDiversityWithinSubPops, dtdoTajimaClockTest) ||
-      In(op, dtdoCompositionDistance, dtdoMETree) ||
-      IsOneOf(op, {dtdoUPGMATree, dtdoOLSInteriorBranchTest, dtdoOLSComputeUserTreeBLens, dtdoRizIvozLS,
-                   dtdoPhyloQ, dtdoRidtLS, dtdoSiteCoverage}))
+  if (InRun(op, kDistanceEstimationOps) || InRun(op, kDiversityOps) || InRun(op, kSequenceTestOps) ||
+      InRun(op, kCompositionOps) || InRun(op, kMCLOps) ||
+      IsOneOf(op, {dtdoNJTree, dtdoMETree, dtdoUPGMATree, dtdoOLSInteriorBranchTest,
+                   dtdoOLSComputeUserTreeBLens, dtdoRizIvozLS, dtdoPhyloQ, dtdoRidtLS, dtdoSiteCoverage}))
     return trDistance;
   if (IsOneOf(op, {dtdoMPTree, dtdoMPInferAncSeq, dtdoMPComputeUserTreeBLens, dtdoMPInferAncSeqVorel}))
     return trParsimony;
@@ -78,7 +74,7 @@ bool ChooseSubsamplingVariant(IAnalysisOptionsSource& dlg) {
   };
   for (const TVariant& v : kVariants)
     if (dlg.Operation() == v.From && dlg.GetRowText(v.Setting) == v.Value) dlg.SetOperation(v.To);
-  return In(dlg.Operation(), dtdoMLDorirOzodu, dtdoLbsTsTvBias);
+  return InRun(dlg.Operation(), kSubsamplingOps);
 }
 
 }  // namespace
@@ -379,7 +375,7 @@ void TAnalysisInfo::SetLikelihoodOptions(TDistTreeDlgOption operation, IAnalysis
     ChooseSubsamplingVariant(dlg);
   operation = dlg.Operation();
   InitialUsrOperation = operation;
-  if (In(operation, dtdoMLDorirOzodu, dtdoLbsTsTvBias)) {
+  if (InRun(operation, kSubsamplingOps)) {
     if (operation == dtdoLbsTiming) IsSubsampling = true;
     if (!adaptive && operation != dtdoLbsGamma && operation != dtdoLbsTsTvBias)
       UseAdaptiveNumSamples = dlg.NumSamplesChoice() == "Adaptive";
@@ -433,7 +429,7 @@ void TAnalysisInfo::SetLikelihoodOptions(TDistTreeDlgOption operation, IAnalysis
   } else if (IsOneOf(operation, {dtdoMLClockTest, dtdoMLClockTestLocal, dtdoMLModelTest, dtdoMLGammRates,
                                  dtdoMLInferSiteBySiteRates, dtdoMLComputeUserTreeBLens, dtdoRizIvozML,
                                  dtdoDeduRodaML, dtdoRidtML}) ||
-             In(operation, dtdoMLDorirOzodu, dtdoLbsTsTvBias)) {
+             InRun(operation, kSubsamplingOps)) {
     NumberOfThreads = dlg.GetNumberOfThreads();
   }
   dataOptions();

@@ -164,11 +164,20 @@ bool TAnalysisPrefDlgCore::OkBtnClick() {
 void TAnalysisPrefDlgCore::ApplyChosenGeneticCode() const {
   const TAnalysisSetting* row = FModel.FindRow(GeneticCodeTableCaption);
   if (!ActiveData().HasActiveSequenceData() || !row || !row->IsApplicable()) return;
-  const std::string name = row->GetStringValue();
-  // The codon-omega list names groups of codes that the code list does not hold.
+  const std::string value = row->GetStringValue();
+  // The data keep their code when it is one of those the codon-omega entry stands for.
+  if (FModel.Operation == dtdoMLCodonOmega &&
+      CodonOmegaEntryOf(value) == CodonOmegaEntryOf(ActiveData().CodeTableName()))
+    return;
+  const std::string name = ChosenCodeName(value);
   const int index = FindCodeTable(name);
   if (index < 0 || SameCodeTableName(name, ActiveData().CodeTableName())) return;
   ActiveData().ChangeGeneticCode(CodeTableNameAt(index), CodeTableAt(index));
+}
+
+std::string TAnalysisPrefDlgCore::ChosenCodeName(const std::string& value) const {
+  if (FModel.Operation != dtdoMLCodonOmega) return value;
+  return CodonOmegaEntryCode(CodonOmegaEntryOf(value));
 }
 
 TSaveSettingsAction TAnalysisPrefDlgCore::SaveSettingsBtnClick() {
@@ -471,7 +480,7 @@ bool TAnalysisPrefDlgCore::WriteAnalysisOptions(TStringList& lines) const {
 std::string TAnalysisPrefDlgCore::GetGeneticCodeString() const {
   const TAnalysisSetting* row = FModel.FindRow(GeneticCodeTableCaption);
   if (!row || !row->IsApplicable()) return NotApplicableStr;
-  return CodeTableOfName(row->GetStringValue());
+  return CodeTableOfName(ChosenCodeName(row->GetStringValue()));
 }
 
 bool TAnalysisPrefDlgCore::PromptAnalysisOptionsFileName(std::string& fileName) const {

@@ -4,10 +4,13 @@
 #include <climits>
 #include <cmath>
 
+#include "analysis/AminoDistModels.h"
 #include "analysis/NucDistModels.h"
 #include "analysis/OptionCaptions.h"
+#include "analysis/SynNonsynMethods.h"
 #include "core/AnalysisCodes.h"
 #include "core/AppFlags.h"
+#include "core/DistTreeDlgOption.h"
 #include "core/GeneticCodeTables.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -23,9 +26,6 @@ using TItems = std::vector<std::string>;
 
 bool In(TDistTreeDlgOption op, std::initializer_list<TDistTreeDlgOption> ops) {
   return std::find(ops.begin(), ops.end(), op) != ops.end();
-}
-bool InRange(TDistTreeDlgOption op, TDistTreeDlgOption first, TDistTreeDlgOption last) {
-  return op >= first && op <= last;
 }
 
 std::string Join(const TItems& items) {
@@ -43,36 +43,14 @@ const TItems kSubstTypesCoding = {"Nucleotide", "Syn-Nonsynonymous", "Amino acid
 const TItems kSubstTypesML = {"Nucleotide", "Amino acid"};
 const TItems kSubstTypesCodon = {"Nucleotide", "Amino acid", "Codon"};
 const TItems kDistNuc = NucDistPickList();
-const TItems kDistAmino = {"No. of differences", "p-distance",    "Poisson model",
-                           "Equal input model",  "Dayhoff model", "Jones-Taylor-Thornton (JTT) model"};
-const TItems kDistSynNonsyn = {
-    "Nei-Gojobori method (No. of Differences)",    "Nei-Gojobori method (Proportion)",
-    "Nei-Gojobori method (Jukes-Cantor)",          "Modified Nei-Gojobori method (Proportion)",
-    "Modified Nei-Gojobori method (Jukes-Cantor)", "Li-Wu-Luo method (Kimura 2-para)",
-    "Pamilo-Bianchi-Li method (Kimura 2-para)",    "Modified Comeron method (Kimura 2-para)"};
-const TItems kFisherSelTest = {"Nei-Gojobori method (Proportion)",
-                               "Modified Nei-Gojobori method (Proportion)"};
-const TItems kZSelTest(kDistSynNonsyn.begin() + 1, kDistSynNonsyn.end());
-const TItems kMLNuc = {"Jukes-Cantor model",       "Kimura 2-parameter model",
-                       "Tamura 3-parameter model", "Hasegawa-Kishino-Yano model",
-                       "Tamura-Nei model",         "General Time Reversible model"};
+const TItems kDistAmino = AminoDistPickList();
+const TItems kDistSynNonsyn = SynNonsynDistPickList();
+const TItems kFisherSelTest = SynNonsynFisherPickList();
+const TItems kZSelTest = SynNonsynZTestPickList();
+const TItems kMLNuc = NucMLPickList();
+// Jukes-Cantor has no transition/transversion ratio to estimate; this list opens on its first item.
 const TItems kMLNucTsTv(kMLNuc.begin() + 1, kMLNuc.end());
-const TItems kMLAmino = {"Poisson model",
-                         "Equal input model",
-                         "Dayhoff model",
-                         "Dayhoff model with Freqs. (+F)",
-                         "Jones-Taylor-Thornton (JTT) model",
-                         "JTT with Freqs. (+F) model",
-                         "WAG model",
-                         "WAG with Freqs. (+F) model",
-                         "LG model",
-                         "LG with Freqs. (+F) model",
-                         "General Reversible Mitochondrial (mtREV)",
-                         "mtREV with Freqs. (+F) model",
-                         "General Reversible Chloroplast (cpREV)",
-                         "cpREV with Freqs. (+F) model",
-                         "General Reverse Transcriptase model (rtREV)",
-                         "rtREV with Freqs. (+F) model"};
+const TItems kMLAmino = AminoMLPickList();
 const TItems kGeneticCodes = {"Standard",
                               "Vertebrate Mitochondrial",
                               "Invertebrate Mitochondrial",
@@ -109,6 +87,19 @@ const TItems kGeneticCodesOmega = {"Universal code",
                                    "Ascidian mitochondrial DNA code",
                                    "Flatworm mitochondrial DNA code",
                                    "Blepharisma Nuclear code"};
+// The code of the code list each entry above stands for (with the same table as its other codes).
+const TItems kGeneticCodesOmegaCodes = {"Standard",
+                                        "Vertebrate Mitochondrial",
+                                        "Invertebrate Mitochondrial",
+                                        "Yeast Mitochondrial",
+                                        "Mold Mitochondrial",
+                                        "Ciliate Nuclear",
+                                        "Echinoderm Mitochondrial",
+                                        "Euplotid Nuclear",
+                                        "Alternative Yeast Nuclear",
+                                        "Ascidian Mitochondrial",
+                                        "Flatworm Mitochondrial",
+                                        "Blepharisma Macronuclear"};
 const TItems kRatesDist = {"Uniform Rates", "Gamma Distributed (G)"};
 const TItems kRatesML = {"Uniform Rates", "Gamma Distributed (G)", "Has Invariant Sites (I)",
                          "Gamma Distributed With Invariant Sites (G+I)"};
@@ -212,11 +203,28 @@ int CeilPow(int n, double power) {
 
 }  // namespace
 
+int CodonOmegaEntryOf(const std::string& name) {
+  const int count = static_cast<int>(kGeneticCodesOmega.size());
+  for (int i = 0; i < count; ++i)
+    if (kGeneticCodesOmega[static_cast<size_t>(i)] == name) return i;
+  const int code = FindCodeTable(name);
+  if (code < 0) return -1;
+  const std::string table = CodeTableAt(code);
+  for (int i = 0; i < count; ++i)
+    if (CodeTableAt(FindCodeTable(CodonOmegaEntryCode(i))) == table) return i;
+  return -1;
+}
+
+std::string CodonOmegaEntryCode(int entry) {
+  return entry >= 0 && static_cast<size_t>(entry) < kGeneticCodesOmegaCodes.size()
+             ? kGeneticCodesOmegaCodes[static_cast<size_t>(entry)]
+             : std::string();
+}
+
 // ---- operation groups
 
 bool IsDistanceOperation(TDistTreeDlgOption op) {
-  return InRange(op, dtdoPairwiseDist, dtdoNetGroupMean) ||
-         InRange(op, dtdoAvgDiversityWithinSubPops, dtdoPropOfInterPopDiversity);
+  return InRun(op, kDistanceEstimationOps) || InRun(op, kDiversityOps);
 }
 
 bool IsDistanceTreeOperation(TDistTreeDlgOption op) {
@@ -226,32 +234,6 @@ bool IsDistanceTreeOperation(TDistTreeDlgOption op) {
 
 bool IsSelectionTestOperation(TDistTreeDlgOption op) {
   return op == dtdoSelectionExactTest || op == dtdoSelectionZTest;
-}
-
-bool IsMLOperation(TDistTreeDlgOption op) {
-  return In(op, {dtdoMLClockTest,
-                 dtdoMLClockTestLocal,
-                 dtdoMLModelTest,
-                 dtdoMLTree,
-                 dtdoMLInferAncSeq,
-                 dtdoMLPredictLivingSeq,
-                 dtdoMLComputePattern,
-                 dtdoMLTsTvBias,
-                 dtdoMLGammRates,
-                 dtdoMLInferSiteBySiteRates,
-                 dtdoMLComputeUserTreeBLens,
-                 dtdoRizIvozML,
-                 dtdoMLInferAncSeqVorel,
-                 dtdoDeduRodaML,
-                 dtdoEpML,
-                 dtdoMLIQTree,
-                 dtdoRidtML,
-                 dtdoZEZI,
-                 dtdoMLModelTestIQTree,
-                 dtdoMLDorirOzodu,
-                 dtdoLbsInference,
-                 dtdoLbsAnalyzeTree,
-                 dtdoLbsTiming});
 }
 
 bool IsCompositionOperation(TDistTreeDlgOption op) {
@@ -513,7 +495,8 @@ TPickListValueSetting* TAnalysisPrefModel::EnsureRememberedValueSetting(const st
 
 TPickListAnalysisSetting* TAnalysisPrefModel::AddPickListRow(const std::string& name, const TItems& items,
                                                              const std::string& pickListName,
-                                                             const std::string& hint, bool wholeItems) {
+                                                             const std::string& hint, bool wholeItems,
+                                                             const std::string& defaultItem) {
   int old = -1;
   if (FindRowIndex(name, old)) {
     DetachValueSetting(FAllSettings[static_cast<size_t>(old)].get());
@@ -521,6 +504,7 @@ TPickListAnalysisSetting* TAnalysisPrefModel::AddPickListRow(const std::string& 
   }
   const int indent = IndentLevelOf(name);
   auto row = std::make_unique<TPickListAnalysisSetting>(indent, pickListName);
+  row->FDefaultItem = defaultItem;
   if (wholeItems) {
     row->SetName(name);
     row->SetPickListItems(items);
@@ -547,7 +531,7 @@ TPickListAnalysisSetting* TAnalysisPrefModel::AddPickListRow(const std::string& 
 }
 
 void TAnalysisPrefModel::ChangePickList(const std::string& name, const TItems& items,
-                                        const std::string& pickListName) {
+                                        const std::string& pickListName, const std::string& defaultItem) {
   int index = -1;
   if (!FindRowIndex(name, index)) return;
   TPickListAnalysisSetting* row =
@@ -556,6 +540,7 @@ void TAnalysisPrefModel::ChangePickList(const std::string& name, const TItems& i
   const TPickListValueSetting* previous = RememberedValueSetting(pickListName);
   const std::string previousChoice = previous ? previous->FStringValue : std::string();
   if (row) {
+    row->FDefaultItem = defaultItem;
     row->SetPickListString(Join(items));
     row->FPickListName = pickListName;
     const TAnalysisSetting* own = FindRememberedSetting(name, stNone);
@@ -570,6 +555,7 @@ void TAnalysisPrefModel::ChangePickList(const std::string& name, const TItems& i
     // A text row becomes a pick list of the new items; its text stays chosen when it is one of them.
     const std::string oldValue = FAllSettings[static_cast<size_t>(index)]->GetStringValue();
     auto created = std::make_unique<TPickListAnalysisSetting>(IndentLevelOf(name), pickListName);
+    created->FDefaultItem = defaultItem;
     created->InitPickList(name, Join(items));
     if (Contains(items, oldValue)) created->SetValue(oldValue);
     created->FHint = FAllSettings[static_cast<size_t>(index)]->FHint;
@@ -916,8 +902,7 @@ void TAnalysisPrefModel::PlaceEditorPanels() {
 
 void TAnalysisPrefModel::SetHelpContextForOperation() {
   const TDistTreeDlgOption op = Operation;
-  if (InRange(op, dtdoPairwiseDist, dtdoNetGroupMean) ||
-      InRange(op, dtdoAvgDiversityWithinSubPops, dtdoPropOfInterPopDiversity) ||
+  if (IsDistanceOperation(op) ||
       In(op, {dtdoMCLTsTvBias, dtdoOLSComputeUserTreeBLens, dtdoRizIvozLS, dtdoRidtLS}))
     FHelpContext = 2502;
   else if (op == dtdoSelectionExactTest)
@@ -1660,6 +1645,8 @@ void TAnalysisPrefModel::AddGeneticCodeRow() {
   if (!(IsNucData && IsCodingData)) return;
   if (Operation == dtdoMLCodonOmega) {
     AddPickListRow(GeneticCodeTableCaption, kGeneticCodesOmega, "GeneticCodeTableCodonOmegaList");
+    const int entry = CodonOmegaEntryOf(MainFormFacts().GeneticCodeTableName());
+    if (entry >= 0) SetRowValue(GeneticCodeTableCaption, kGeneticCodesOmega[static_cast<size_t>(entry)]);
   } else {
     AddPickListRow(GeneticCodeTableCaption, kGeneticCodes, "GeneticCodeTablePickList");
     // The row opens on the data's own code, not on a choice made for other data.
@@ -1774,23 +1761,23 @@ bool TAnalysisPrefModel::UpdateModelMethodRow() {
   if (!HasRow(SubstitutionsTypeCaption)) return false;
   const TDistTreeDlgOption op = Operation;
   const std::string type = GetRowValue(SubstitutionsTypeCaption);
-  auto modelList = [this](const TItems& items, const char* list) {
+  auto modelList = [this](const TItems& items, const std::string& defaultItem, const char* list) {
     if (HasRow(ModelMethodCaption))
-      ChangePickList(ModelMethodCaption, items, list);
+      ChangePickList(ModelMethodCaption, items, list, defaultItem);
     else
-      AddPickListRow(ModelMethodCaption, items, list);
+      AddPickListRow(ModelMethodCaption, items, list, std::string(), false, defaultItem);
   };
   if (IsDistanceOperation(op) || IsDistanceTreeOperation(op)) {
     if (type == "Nucleotide")
-      modelList(kDistNuc, "DistNucPickList");
+      modelList(kDistNuc, NucDistDefaultLabel(), "DistNucPickList");
     else if (type == "Syn-Nonsynonymous")
-      modelList(kDistSynNonsyn, "DistSynNonsynPickList");
+      modelList(kDistSynNonsyn, SynNonsynDistDefaultLabel(), "DistSynNonsynPickList");
     else if (type == "Amino acid")
-      modelList(kDistAmino, "DistAminoPickList");
+      modelList(kDistAmino, AminoDistDefaultLabel(), "DistAminoPickList");
   } else if (op == dtdoSelectionExactTest) {
-    modelList(kFisherSelTest, "DistFisherSelTestModelPickList");
+    modelList(kFisherSelTest, SynNonsynFisherDefaultLabel(), "DistFisherSelTestModelPickList");
   } else if (op == dtdoSelectionZTest) {
-    modelList(kZSelTest, "DistSelTestModelPickList");
+    modelList(kZSelTest, SynNonsynZTestDefaultLabel(), "DistSelTestModelPickList");
   } else if (op == dtdoMCLComputePattern || op == dtdoMCLTsTvBias) {
     if (HasRow(ModelMethodCaption))
       SetRowValue(ModelMethodCaption, "Tamura-Nei model");
@@ -1801,10 +1788,11 @@ bool TAnalysisPrefModel::UpdateModelMethodRow() {
   } else if (IsMLOperation(op) &&
              !In(op, {dtdoMLModelTest, dtdoMLIQTree, dtdoMLModelTestIQTree, dtdoMLDorirOzodu})) {
     if (type == "Amino acid")
-      modelList(kMLAmino, "MLAminoPickList");
+      modelList(kMLAmino, AminoMLDefaultLabel(), "MLAminoPickList");
+    else if (type == "Nucleotide" && op == dtdoMLTsTvBias)
+      modelList(kMLNucTsTv, std::string(), "MLNucTsTvPickList");
     else if (type == "Nucleotide")
-      modelList(op == dtdoMLTsTvBias ? kMLNucTsTv : kMLNuc,
-                op == dtdoMLTsTvBias ? "MLNucTsTvPickList" : "MLNucPickList");
+      modelList(kMLNuc, NucMLDefaultLabel(), "MLNucPickList");
   }
   return true;
 }
@@ -2132,11 +2120,26 @@ void TAnalysisPrefModel::AddSystemResourceRows() {
   const TDistTreeDlgOption op = Operation;
   const int processors = GetNumberOfCores();
   const bool multiRunning = FRunning && FRunning->MultithreadedCalcRunning();
-  if (In(op, {dtdoMLClockTest, dtdoMLClockTestLocal, dtdoMLModelTest, dtdoMLTree, dtdoMLInferAncSeq,
-              dtdoRizIvozML, dtdoMLInferAncSeqVorel, dtdoDeduRodaML, dtdoEpML, dtdoRidtML, dtdoZEZI,
-              dtdoMLComputeUserTreeBLens}) ||
-      InRange(op, dtdoMLComputePattern, dtdoMLInferSiteBySiteRates) ||
-      InRange(op, dtdoMLDorirOzodu, dtdoLbsTiming)) {
+  if (In(op, {dtdoMLClockTest,
+              dtdoMLClockTestLocal,
+              dtdoMLModelTest,
+              dtdoMLTree,
+              dtdoMLInferAncSeq,
+              dtdoRizIvozML,
+              dtdoMLInferAncSeqVorel,
+              dtdoDeduRodaML,
+              dtdoEpML,
+              dtdoRidtML,
+              dtdoZEZI,
+              dtdoMLComputeUserTreeBLens,
+              dtdoMLComputePattern,
+              dtdoMLTsTvBias,
+              dtdoMLGammRates,
+              dtdoMLInferSiteBySiteRates,
+              dtdoMLDorirOzodu,
+              dtdoLbsInference,
+              dtdoLbsAnalyzeTree,
+              dtdoLbsTiming})) {
     AddHeaderRow(SystemResourceUsageCaption);
     AddIntegerRow(NumberOfThreadsCaption, processors < 2 || multiRunning, true);
   } else if (In(op, {dtdoNJTree, dtdoMETree, dtdoMPTree, dtdoUPGMATree})) {

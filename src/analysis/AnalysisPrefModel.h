@@ -61,12 +61,18 @@ struct TLabelCheck {
 bool IsDistanceOperation(TDistTreeDlgOption op);
 bool IsDistanceTreeOperation(TDistTreeDlgOption op);
 bool IsSelectionTestOperation(TDistTreeDlgOption op);
-bool IsMLOperation(TDistTreeDlgOption op);
 bool IsCompositionOperation(TDistTreeDlgOption op);
 bool IsParsimonyOperation(TDistTreeDlgOption op);
 
 // Indentation, defaults and limits by caption.
 int IndentLevelOf(const std::string& caption);
+
+// The codon-omega job's list of genetic codes numbers its entries its own way, and one entry may stand for
+// several codes of one table. The entry of an entry's name, or of a code of the code list by its table; -1
+// for none.
+int CodonOmegaEntryOf(const std::string& name);
+// The code of the code list that an entry stands for.
+std::string CodonOmegaEntryCode(int entry);
 
 class TAnalysisPrefModel {
  public:
@@ -125,8 +131,9 @@ class TAnalysisPrefModel {
   bool RowValueIn(const std::string& name, std::initializer_list<const char*> texts) const;
   void SetRowValue(const std::string& name, const std::string& value,
                    const std::string& items = std::string());
+  // A list of models names its default; other lists leave it empty.
   void ChangePickList(const std::string& name, const std::vector<std::string>& items,
-                      const std::string& pickListName);
+                      const std::string& pickListName, const std::string& defaultItem = std::string());
 
   // Remembered settings.
   TAnalysisSetting* FindRememberedSetting(const std::string& name, TSettingType kind) const;
@@ -198,7 +205,8 @@ class TAnalysisPrefModel {
                                      const std::string& hint = std::string());
   TPickListAnalysisSetting* AddPickListRow(const std::string& name, const std::vector<std::string>& items,
                                            const std::string& pickListName,
-                                           const std::string& hint = std::string(), bool wholeItems = false);
+                                           const std::string& hint = std::string(), bool wholeItems = false,
+                                           const std::string& defaultItem = std::string());
   void SetRowOn(const std::string& name);
   void SetRowOff(const std::string& name);
   void SetRowState(const std::string& name, bool readOnly, bool applicable);

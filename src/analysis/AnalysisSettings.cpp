@@ -5,7 +5,6 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "analysis/NucDistModels.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/StringUtils.h"
@@ -115,7 +114,7 @@ void BaseLoadOrFail(TAnalysisSetting& setting, const std::string& json) {
     throw EKestError("failed to load JSON for TAnalysisSetting");
 }
 
-// Known item lists whose default is not their first item.
+// Known item lists, other than the lists of models, whose default is not their first item.
 struct TDefaultRule {
   std::vector<std::string> Items;
   std::string Default;
@@ -123,27 +122,6 @@ struct TDefaultRule {
 
 const std::vector<TDefaultRule>& DefaultRules() {
   static const std::vector<TDefaultRule> rules = {
-      {NucDistPickList(), NucDistDefaultLabel()},
-      {{"No. of differences", "p-distance", "Poisson model", "Equal input model", "Dayhoff model",
-        "Jones-Taylor-Thornton (JTT) model"},
-       "Poisson model"},
-      {{"Jukes-Cantor model", "Kimura 2-parameter model", "Tamura 3-parameter model",
-        "Hasegawa-Kishino-Yano model", "Tamura-Nei model", "General Time Reversible model"},
-       "Tamura-Nei model"},
-      {{"Nei-Gojobori method (No. of Differences)", "Nei-Gojobori method (Proportion)",
-        "Nei-Gojobori method (Jukes-Cantor)", "Modified Nei-Gojobori method (Proportion)",
-        "Modified Nei-Gojobori method (Jukes-Cantor)", "Li-Wu-Luo method (Kimura 2-para)",
-        "Pamilo-Bianchi-Li method (Kimura 2-para)", "Modified Comeron method (Kimura 2-para)"},
-       "Nei-Gojobori method (Jukes-Cantor)"},
-      {{"Nei-Gojobori method (Proportion)", "Modified Nei-Gojobori method (Proportion)"},
-       "Nei-Gojobori method (Proportion)"},
-      {{"Poisson model", "Equal input model", "Dayhoff model", "Dayhoff model with Freqs. (+F)",
-        "Jones-Taylor-Thornton (JTT) model", "JTT with Freqs. (+F) model", "WAG model",
-        "WAG with Freqs. (+F) model", "LG model", "LG with Freqs. (+F) model",
-        "General Reversible Mitochondrial (mtREV)", "mtREV with Freqs. (+F) model",
-        "General Reversible Chloroplast (cpREV)", "cpREV with Freqs. (+F) model",
-        "General Reverse Transcriptase model (rtREV)", "rtREV with Freqs. (+F) model"},
-       "Jones-Taylor-Thornton (JTT) model"},
       {{"Complete deletion", "Pairwise deletion", "Partial deletion"}, "Pairwise deletion"},
       {{"Complete deletion", "Use all sites", "Partial deletion"}, "Use all sites"},
       {{"Yes (faster)", "No (slower)"}, "No (slower)"},
@@ -465,6 +443,7 @@ bool TPickListAnalysisSetting::HasItem(const std::string& text) const {
 std::string TPickListAnalysisSetting::DefaultPickListItem() const {
   if (FPickListString.empty()) return std::string();
   const std::vector<std::string> items = GetItems();
+  if (!FDefaultItem.empty() && IndexIn(items, FDefaultItem) >= 0) return FDefaultItem;
   for (const TDefaultRule& rule : DefaultRules())
     if (rule.Items == items) return rule.Default;
   return items.empty() ? std::string() : items.front();
@@ -589,6 +568,7 @@ std::unique_ptr<TAnalysisSetting> TPickListAnalysisSetting::Clone() const {
 }
 
 void TPickListAnalysisSetting::AssignPickList(const TPickListAnalysisSetting& other) {
+  FDefaultItem = other.FDefaultItem;
   FPickList = other.FPickList;
   if (other.FWholeItems)
     SetPickListItems(other.FWholeItemList);

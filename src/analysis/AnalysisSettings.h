@@ -184,6 +184,8 @@ class TPickListAnalysisSetting : public TAnalysisSetting {
   std::string FShortCmdFlagPickList;
   std::string FLongCmdFlagPickList;
   std::string FValue;
+  // The item a list of models opens on, as its records flag it; empty: the rules for other lists.
+  std::string FDefaultItem;
 
  protected:
   TPickListAnalysisSetting(int indentLevel, const std::string& pickListName, TSettingType type);

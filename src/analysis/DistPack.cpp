@@ -1,8 +1,13 @@
 #include "analysis/DistPack.h"
 
+#include <cstddef>
+
+#include "analysis/AminoDistModels.h"
+#include "analysis/AnalysisSettings.h"
 #include "analysis/NucDistModels.h"
 #include "analysis/OptionCaptions.h"
 #include "analysis/PackSettings.h"
+#include "analysis/SynNonsynMethods.h"
 #include "core/AppFlags.h"
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
@@ -51,9 +56,10 @@ bool SharedMethodName(TDistType code, std::string& name) {
   }
 }
 
-// A held nucleotide model whose record has the flag.
-bool HoldsNucModelWith(const TDistPack& pack, bool TNucDistModel::*flag) {
-  for (const TNucDistModel& m : kNucDistModels)
+// A held model whose record has the flag.
+template <class R, std::size_t N>
+bool HoldsModelWith(const TDistPack& pack, const R (&records)[N], bool R::*flag) {
+  for (const R& m : records)
     if (m.*flag && pack.DoesContain(m.Code)) return true;
   return false;
 }
@@ -115,7 +121,6 @@ bool TDistPack::AddTypeByName(const std::string& label, bool allowCodon) {
   struct TEntry {
     const char* Label;
     TDistType Code;
-    TDistType Second;
   };
   // Kind, hypothesis and scope labels add their codes without counting as a match.
   if (label == "Syn-Nonsynonymous" || (allowCodon && (label == "Amino acid" || label == "Codon")))
@@ -124,12 +129,12 @@ bool TDistPack::AddTypeByName(const std::string& label, bool allowCodon) {
   if (label == "Syn-Nonsynonymous") AddType(gdSynNonSyn);
   if (label == "Amino acid") AddType(gdAmino);
   static const TEntry uncounted[] = {
-      {"Neutrality (HA: dN =/= dS)", gdNeutralEvolTest, gdNone},
-      {"Positive selection (HA: dN  > dS)", gdPosSelTest, gdNone},
-      {"Purifying selection (HA: dN < dS)", gdPurifySelTest, gdNone},
-      {"In Sequence Pairs", gdPairwise, gdNone},
-      {"Average within Groups", gdWithinGroupMean, gdNone},
-      {"Overall Average", gdOverallMean, gdNone},
+      {"Neutrality (HA: dN =/= dS)", gdNeutralEvolTest},
+      {"Positive selection (HA: dN  > dS)", gdPosSelTest},
+      {"Purifying selection (HA: dN < dS)", gdPurifySelTest},
+      {"In Sequence Pairs", gdPairwise},
+      {"Average within Groups", gdWithinGroupMean},
+      {"Overall Average", gdOverallMean},
   };
   for (const TEntry& e : uncounted)
     if (label == e.Label) AddType(e.Code);
@@ -138,64 +143,47 @@ bool TDistPack::AddTypeByName(const std::string& label, bool allowCodon) {
     AddType(model->Code);
     return true;
   }
+  if (const TAminoDistModel* model = FindAminoDistModel(label)) {
+    AddType(model->Code);
+    return true;
+  }
+  if (const TSynNonsynMethod* method = FindSynNonsynMethod(label)) {
+    AddType(method->Method);
+    if (method->Correction != gdNone) AddType(method->Correction);
+    return true;
+  }
   static const TEntry counted[] = {
-      {"Felsenstein 1981 model", gdFelsenstein81, gdNone},
-      // methods
-      {"Nei-Gojobori method (No. of Differences)", gdNeiGojobori, gdNoOfDiff},
-      {"Nei-Gojobori method (Proportion)", gdNeiGojobori, gdPropDist},
-      {"Nei-Gojobori method (Jukes-Cantor)", gdNeiGojobori, gdJukesCantor},
-      {"Modified Nei-Gojobori method (Proportion)", gdIna, gdPropDist},
-      {"Modified Nei-Gojobori method (Jukes-Cantor)", gdIna, gdJukesCantor},
-      {"Li-Wu-Luo method (Kimura 2-para)", gdLWL, gdNone},
-      {"Pamilo-Bianchi-Li method (Kimura 2-para)", gdPBL, gdNone},
-      {"Modified Comeron method (Kimura 2-para)", gdModifiedComeron, gdNone},
-      // amino-acid models
-      {"Poisson model", gdPoisson, gdNone},
-      {"Equal input model", gdEqualInput, gdNone},
-      {"Dayhoff model", gdDayhoff, gdNone},
-      {"Dayhoff model with Freqs. (+F)", gdDayhoffPi, gdNone},
-      {"Jones-Taylor-Thornton (JTT) model", gdJones, gdNone},
-      {"JTT with Freqs. (+F) model", gdJonesPi, gdNone},
-      {"WAG model", gdWAG, gdNone},
-      {"WAG with Freqs. (+F) model", gdWAGPi, gdNone},
-      {"LG model", gdLG, gdNone},
-      {"LG with Freqs. (+F) model", gdLGPi, gdNone},
-      {"General Reversible Mitochondrial (mtREV)", gdMtRev24, gdNone},
-      {"mtREV with Freqs. (+F) model", gdMtRev24Pi, gdNone},
-      {"General Reversible Chloroplast (cpREV)", gdCpRev, gdNone},
-      {"cpREV with Freqs. (+F) model", gdCpRevPi, gdNone},
-      {"General Reverse Transcriptase model (rtREV)", gdRtRev, gdNone},
-      {"rtREV with Freqs. (+F) model", gdRtRevPi, gdNone},
+      {"Felsenstein 1981 model", gdFelsenstein81},
       // components
-      {"Allele Frequency Distance", gdAlleleFreqDist, gdNone},
-      {"L: No. of Valid Common Sites", gdCommonSites, gdNone},
-      {"All", gdAll, gdNone},
-      {"s: Transitions only", gdNucTsOnly, gdNone},
-      {"v: Transversions only", gdNucTvOnly, gdNone},
-      {"Use s and v separately", gdNucSeparateTsTv, gdNone},
-      {"R = s/v", gdNucRatioTsTv, gdNone},
-      {"s: Synonymous only", gdSynOnly, gdNone},
-      {"n: Nonsynonymous only", gdNonsynOnly, gdNone},
-      {"S: No. of synonymous sites", gdNoOfSynSites, gdNone},
-      {"N: No. of nonsynonymous sites", gdNoOfNonsynSites, gdNone},
-      {"Difference (s - n)", gdDiffSynNonsyn, gdNone},
-      {"Difference (n - s)", gdDiffNonsynSyn, gdNone},
-      {"At 4-fold degenerate sites only", gdSyn4Fold, gdNone},
-      {"At 0-fold degenerate sites only", gdNonsyn0Fold, gdNone},
-      {"No. of 4-fold degenerate sites", gdNoOf4FoldSites, gdNone},
-      {"No. of 0-fold degenerate sites", gdNoOf0FoldSites, gdNone},
+      {"Allele Frequency Distance", gdAlleleFreqDist},
+      {"L: No. of Valid Common Sites", gdCommonSites},
+      {"All", gdAll},
+      {"d: Transitions + Transversions", gdAll},
+      {"s: Transitions only", gdNucTsOnly},
+      {"v: Transversions only", gdNucTvOnly},
+      {"Use s and v separately", gdNucSeparateTsTv},
+      {"R = s/v", gdNucRatioTsTv},
+      {"s: Synonymous only", gdSynOnly},
+      {"n: Nonsynonymous only", gdNonsynOnly},
+      {"S: No. of synonymous sites", gdNoOfSynSites},
+      {"N: No. of nonsynonymous sites", gdNoOfNonsynSites},
+      {"Difference (s - n)", gdDiffSynNonsyn},
+      {"Difference (n - s)", gdDiffNonsynSyn},
+      {"At 4-fold degenerate sites only", gdSyn4Fold},
+      {"At 0-fold degenerate sites only", gdNonsyn0Fold},
+      {"No. of 4-fold degenerate sites", gdNoOf4FoldSites},
+      {"No. of 0-fold degenerate sites", gdNoOf0FoldSites},
       // allele frequencies
-      {"Bhattacharya Angular (1946) Distance", gdBhattacharyaDist, gdNone},
-      {"Provosti (1975) Distance", gdProvostiDist, gdNone},
-      {"Rogers (1972) Distance", gdRogersDist, gdNone},
-      {"Nei (1983)", gdNei1983Dist, gdNone},
-      {"Count Composition (2001) Distance", gdCountCompositionDist, gdNone},
-      {"Count Composition (2001) Disparity Index", gdCountDisparityDist, gdNone},
+      {"Bhattacharya Angular (1946) Distance", gdBhattacharyaDist},
+      {"Provosti (1975) Distance", gdProvostiDist},
+      {"Rogers (1972) Distance", gdRogersDist},
+      {"Nei (1983)", gdNei1983Dist},
+      {"Count Composition (2001) Distance", gdCountCompositionDist},
+      {"Count Composition (2001) Disparity Index", gdCountDisparityDist},
   };
   for (const TEntry& e : counted)
     if (label == e.Label) {
       AddType(e.Code);
-      if (e.Second != gdNone) AddType(e.Second);
       return true;
     }
   return false;
@@ -263,8 +251,13 @@ void TDistPack::LoadFromSettings(TDistTreeDlgOption operation, const TStringList
   for (const char* name : {ScopeCaption, TestHypothesisHAAlternativeCaption})
     if (SettingValue(settings, name, v)) AddTypeByName(v, allowCodon);
   if (IsCompositionAnalysis()) AddType(gdNoOfDiff);
-  for (const char* name : {SubstitutionsTypeCaption, ModelMethodCaption, SubstitutionsToIncludeCaption})
-    if (SettingValue(settings, name, v)) AddTypeByName(v, allowCodon);
+  if (SettingValue(settings, SubstitutionsTypeCaption, v)) AddTypeByName(v, allowCodon);
+  // A model or component the pack does not know would leave it without a code the formulas read.
+  for (const char* name : {ModelMethodCaption, SubstitutionsToIncludeCaption})
+    if (SettingValue(settings, name, v) && !AddTypeByName(v, allowCodon) && !Trim(v).empty() &&
+        v != NotApplicableStr)
+      throw EKestError(std::string("Application Error: the distance options do not know the ") + name +
+                       " \"" + v + "\"");
 
   if (DoesContain(gdIna) && SettingValue(settings, FixedTransitionTransversionRatioCaption, v))
     InaRValue = SettingFloat(v);
@@ -416,23 +409,23 @@ TDistType TDistPack::SelectionTestType() const {
 }
 
 bool TDistPack::GammaApplicable() const {
-  if (IsNucleotideKind()) return HoldsNucModelWith(*this, &TNucDistModel::Gamma);
-  if (Kind() == kAmino)
-    return HoldsAny({gdPoisson, gdEqualInput, gdJones, gdJonesPi, gdDayhoff, gdDayhoffPi, gdMtRev24,
-                     gdMtRev24Pi, gdCpRev, gdCpRevPi, gdRtRev, gdRtRevPi, gdWAG, gdWAGPi, gdLG, gdLGPi});
+  if (IsNucleotideKind()) return HoldsModelWith(*this, kNucDistModels, &TNucDistModel::Gamma);
+  if (Kind() == kAmino) return HoldsModelWith(*this, kAminoDistModels, &TAminoDistModel::Gamma);
   return false;
 }
 
 bool TDistPack::NoInvariantSitesOption() const {
-  if (IsNucleotideKind()) return HoldsNucModelWith(*this, &TNucDistModel::NoInvariant);
-  if (Kind() == kAmino) return HoldsAny({gdPoisson, gdDayhoff, gdJones, gdEqualInput});
+  if (IsNucleotideKind()) return HoldsModelWith(*this, kNucDistModels, &TNucDistModel::NoInvariant);
+  if (Kind() == kAmino) return HoldsModelWith(*this, kAminoDistModels, &TAminoDistModel::NoInvariant);
   return false;
 }
 
 bool TDistPack::HeterogeneityApplicable() const {
-  const bool nuc = IsNucleotideKind() && HoldsNucModelWith(*this, &TNucDistModel::Heterogeneity) &&
+  const bool nuc = IsNucleotideKind() &&
+                   HoldsModelWith(*this, kNucDistModels, &TNucDistModel::Heterogeneity) &&
                    !DoesContain(gdNucRatioTsTv);
-  const bool amino = Kind() == kAmino && DoesContain(gdEqualInput);
+  const bool amino =
+      Kind() == kAmino && HoldsModelWith(*this, kAminoDistModels, &TAminoDistModel::Heterogeneity);
   return (nuc || amino) && !DoesContain(gdCommonSites);
 }
 
@@ -452,12 +445,12 @@ bool TDistPack::IsDistanceValue() const {
 bool TDistPack::AnalyticalVarianceAvailable() const {
   if (ComputationType() != gdPairwise) return false;
   if (HoldsAny({gdCommonSites, gdHetero})) return false;
-  if (IsNucleotideKind()) return HoldsNucModelWith(*this, &TNucDistModel::AnalyticalVariance);
+  if (IsNucleotideKind()) return HoldsModelWith(*this, kNucDistModels, &TNucDistModel::AnalyticalVariance);
   if (Kind() == kSynNonsyn)
     return HoldsAny({gdNeiGojobori, gdIna, gdLWL, gdPBL, gdModifiedComeron}) &&
            !HoldsAny({gdRatioSynNonsyn, gdRatioNonsynSyn, gdNoOfSynSites, gdNoOfNonsynSites, gdNoOf0FoldSites,
                       gdNoOf4FoldSites});
-  if (Kind() == kAmino) return HoldsAny({gdNoOfDiff, gdPropDist, gdPoisson, gdEqualInput});
+  if (Kind() == kAmino) return HoldsModelWith(*this, kAminoDistModels, &TAminoDistModel::AnalyticalVariance);
   return false;
 }
 
@@ -601,43 +594,12 @@ std::string DistCorrectionName(TDistType code) {
   std::string name;
   if (SharedMethodName(code, name)) return name;
   if (const TNucDistModel* model = FindNucDistModel(code)) return model->Caption;
+  if (const TAminoDistModel* model = FindAminoDistModel(code)) return model->Caption;
   switch (code) {
     case gdNone:
       return "";
     case gdGlobalPara:
       return "Global Parameters";
-    case gdPoisson:
-      return "Poisson correction";
-    case gdEqualInput:
-      return "Equal Input ";
-    case gdJones:
-      return "JTT matrix-based";
-    case gdJonesPi:
-      return "JTT matrix-based + Freq.";
-    case gdDayhoff:
-      return "Dayhoff Matrix";
-    case gdDayhoffPi:
-      return "Dayhoff + Freq.";
-    case gdMtRev24:
-      return "General Reversible Mitochondrial";
-    case gdMtRev24Pi:
-      return "General Reversible Mitochondrial + Freq.";
-    case gdCpRev:
-      return "General Reversible Chloroplast";
-    case gdCpRevPi:
-      return "General Reversible Chloroplast + Freq.";
-    case gdRtRev:
-      return "General Reverse Transcriptase";
-    case gdRtRevPi:
-      return "General Reverse Transcriptase + Freq.";
-    case gdWAG:
-      return "Whelan And Goldman";
-    case gdWAGPi:
-      return "Whelan And Goldman + Freq.";
-    case gdLG:
-      return "Le And Gascuel";
-    case gdLGPi:
-      return "Le And Gascuel + Freq.";
     case gdTestRandom:
       return "Test Randomness";
     case gdAlleleFreqDist:
@@ -671,10 +633,14 @@ std::string DistModelShortName(TDistType code) {
 
 namespace {
 
-// The citation keys the model and correction tables share (every nucleotide model's among them); false
-// for codes neither table has in common.
+// The citation keys the model and correction tables share (every nucleotide and amino-acid model's among
+// them); false for codes neither table has in common.
 bool SharedCitation(TDistType code, std::string& key) {
   if (const TNucDistModel* model = FindNucDistModel(code)) {
+    key = model->Citation;
+    return true;
+  }
+  if (const TAminoDistModel* model = FindAminoDistModel(code)) {
     key = model->Citation;
     return true;
   }
@@ -693,42 +659,8 @@ bool SharedCitation(TDistType code, std::string& key) {
     case gdModifiedComeron:
       key = "Nei_Textbook_2000";
       return true;
-    case gdEqualInput:
-      key = "Tajima_and_Nei_1984";
-      return true;
     case gdFelsenstein81:
       key = "Felsenstein_1981";
-      return true;
-    case gdPoisson:
-      key = "Zuckerkandl_and_Pauling_1965";
-      return true;
-    case gdJones:
-    case gdJonesPi:
-      key = "RH_Jones_et_al_1992";
-      return true;
-    case gdDayhoff:
-    case gdDayhoffPi:
-      key = "RH_Dayhoff_1979";
-      return true;
-    case gdMtRev24:
-    case gdMtRev24Pi:
-      key = "Adachi_Hasegawa_1996";
-      return true;
-    case gdCpRev:
-    case gdCpRevPi:
-      key = "Adachi_et_al_2000";
-      return true;
-    case gdRtRev:
-    case gdRtRevPi:
-      key = "Dimmic_et_al_2002";
-      return true;
-    case gdWAG:
-    case gdWAGPi:
-      key = "Whelan_Goldman_2001";
-      return true;
-    case gdLG:
-    case gdLGPi:
-      key = "Le_Gascuel_2008";
       return true;
     default:
       return false;
@@ -932,17 +864,38 @@ int MinTaxaForOperation(TDistTreeDlgOption op) {
     case dtdoMLInferSiteBySiteRates:
     case dtdoMPComputeUserTreeBLens:
       return 4;
+    case dtdoTajimaNeutralityTest:
+    case dtdoTajimaClockTest:
+    case dtdoMLClockTest:
+    case dtdoMLClockTestLocal:
+    case dtdoMLModelTest:
+    case dtdoMCLComputePattern:
+    case dtdoMCLTsTvBias:
+    case dtdoNJTree:
+    case dtdoMETree:
+    case dtdoUPGMATree:
+    case dtdoOLSInteriorBranchTest:
+    case dtdoMPInferAncSeq:
+    case dtdoMLInferAncSeq:
+    case dtdoMPPredictLivingSeq:
+    case dtdoMLPredictLivingSeq:
+    case dtdoMLCodonOmega:
+    case dtdoOLSComputeUserTreeBLens:
+    case dtdoMLComputeUserTreeBLens:
+    case dtdoRizIvozML:
+    case dtdoPhyloQ:
+    case dtdoMPInferAncSeqVorel:
+    case dtdoMLInferAncSeqVorel:
+    case dtdoDeduRodaML:
+    case dtdoEpML:
+    case dtdoMLIQTree:
+    case dtdoRidtML:
+    case dtdoMLModelTestIQTree:
+    case dtdoMLDorirOzodu:
+      return 3;
     default:
-      break;
+      return 2;
   }
-  auto in = [op](TDistTreeDlgOption lo, TDistTreeDlgOption hi) { return op >= lo && op <= hi; };
-  if (in(dtdoTajimaNeutralityTest, dtdoMLModelTest) || in(dtdoMCLComputePattern, dtdoMETree) ||
-      op == dtdoUPGMATree || in(dtdoOLSInteriorBranchTest, dtdoMLPredictLivingSeq) ||
-      op == dtdoMLCodonOmega || in(dtdoOLSComputeUserTreeBLens, dtdoRizIvozML) || op == dtdoPhyloQ ||
-      op == dtdoMPInferAncSeqVorel || op == dtdoMLInferAncSeqVorel || in(dtdoDeduRodaML, dtdoRidtML) ||
-      op == dtdoMLModelTestIQTree || op == dtdoMLDorirOzodu)
-    return 3;
-  return 2;
 }
 
 }  // namespace kest

@@ -126,6 +126,7 @@ enum TDistType { KEST_DIST_TYPES(KEST_DIST_TYPE_ENUMERATOR) };
 #define KEST_DIST_TYPE_ONE(name) +1
 inline constexpr int DistTypeCount = 0 KEST_DIST_TYPES(KEST_DIST_TYPE_ONE);
 #undef KEST_DIST_TYPE_ONE
+static_assert(gdMCLTsTvBias == 110, "sessions store these codes: a new one goes at the end");
 static_assert(DistTypeCount <= 256, "session records store a code in one byte");
 
 // The enumerator name as the source spells it; empty for a value out of range.

@@ -1,29 +1,16 @@
 #include "analysis/NucDistModels.h"
 
-#include <string_view>
+#include "analysis/ModelRecords.h"
 
 namespace kest {
 
-namespace {
-
-constexpr bool LabelsAndCodesAreUnique() {
-  for (const TNucDistModel& a : kNucDistModels)
-    for (const TNucDistModel& b : kNucDistModels)
-      if (&a != &b && (a.Code == b.Code || std::string_view(a.Label) == b.Label)) return false;
-  return true;
-}
-
-constexpr int DefaultsOffered() {
-  int n = 0;
-  for (const TNucDistModel& m : kNucDistModels)
-    if (m.IsDistDefault && m.InDistPickList) ++n;
-  return n;
-}
-
-static_assert(LabelsAndCodesAreUnique(), "each nucleotide distance model has one record and one label");
-static_assert(DefaultsOffered() == 1, "the distance pick list has one default, offered in it");
-
-}  // namespace
+static_assert(LabelsAreUnique(kNucDistModels) && CodesAreUnique(kNucDistModels),
+              "each nucleotide distance model has one record and one label");
+static_assert(OneDefaultOffered(kNucDistModels, &TNucDistModel::InDistPickList,
+                                &TNucDistModel::IsDistDefault) &&
+                  OneDefaultOffered(kNucDistModels, &TNucDistModel::InMLPickList,
+                                    &TNucDistModel::IsMLDefault),
+              "each pick list has one default, offered in it");
 
 const TNucDistModel* FindNucDistModel(TDistType code) {
   for (const TNucDistModel& m : kNucDistModels)
@@ -32,22 +19,23 @@ const TNucDistModel* FindNucDistModel(TDistType code) {
 }
 
 const TNucDistModel* FindNucDistModel(const std::string& label) {
-  for (const TNucDistModel& m : kNucDistModels)
-    if (label == m.Label) return &m;
-  return nullptr;
+  return FindByLabel(kNucDistModels, label);
 }
 
 std::vector<std::string> NucDistPickList() {
-  std::vector<std::string> items;
-  for (const TNucDistModel& m : kNucDistModels)
-    if (m.InDistPickList) items.emplace_back(m.Label);
-  return items;
+  return LabelsOffered(kNucDistModels, &TNucDistModel::InDistPickList);
 }
 
 std::string NucDistDefaultLabel() {
-  for (const TNucDistModel& m : kNucDistModels)
-    if (m.IsDistDefault) return m.Label;
-  return std::string();
+  return DefaultLabel(kNucDistModels, &TNucDistModel::IsDistDefault);
+}
+
+std::vector<std::string> NucMLPickList() {
+  return LabelsOffered(kNucDistModels, &TNucDistModel::InMLPickList);
+}
+
+std::string NucMLDefaultLabel() {
+  return DefaultLabel(kNucDistModels, &TNucDistModel::IsMLDefault);
 }
 
 }  // namespace kest

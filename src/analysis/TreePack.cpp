@@ -3,6 +3,7 @@
 #include "analysis/OptionCaptions.h"
 #include "analysis/PackSettings.h"
 #include "core/BinaryStream.h"
+#include "core/DistTreeDlgOption.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 
@@ -16,16 +17,25 @@ bool ValidInitialTreesMethod(int v) {
 
 // Operations that carry no tree method: their tree pack stays empty.
 bool HasNoTreeMethod(TDistTreeDlgOption op) {
-  if (op >= dtdoPairwiseDist && op <= dtdoTajimaClockTest) return true;
-  if (op >= dtdoCompositionDistance && op <= dtdoDisparityIndexTest) return true;
-  if (op >= dtdoUnknown && op <= dtdoDeduRodaBlens) return true;
-  if (op >= 68) return true;
+  if (InRun(op, kDistanceEstimationOps) || InRun(op, kDiversityOps) || InRun(op, kSequenceTestOps) ||
+      InRun(op, kCompositionOps))
+    return true;
   switch (op) {
+    case dtdoMetagenomicDist:
     case dtdoMPPredictLivingSeq:
     case dtdoRizIvozBLens:
     case dtdoOLSComputeUserTreeBLensMetagenomics:
     case dtdoAlign:
+    case dtdoUnknown:
+    case dtdoGeneDupInference:
+    case dtdoCalTest:
+    case dtdoFindClones:
+    case dtdoBuildTumorTree:
+    case dtdoDeduRodaBlens:
     case dtdoRidtBlens:
+    case dtdoLbsGamma:
+    case dtdoLbsTsTvBias:
+    case dtdoRizIvozCalibrations:
       return true;
     default:
       return false;

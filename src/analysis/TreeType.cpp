@@ -1,60 +1,14 @@
 #include "analysis/TreeType.h"
 
+#include <iterator>
+
 namespace kest {
 
 namespace {
-const char* const FNames[TreeTypeCount] = {"ttNone",
-                                           "ttNJ",
-                                           "ttUPGMA",
-                                           "ttME",
-                                           "ttBioNJ",
-                                           "ttMP",
-                                           "ttML",
-                                           "ttMCL",
-                                           "ttInferTree",
-                                           "ttUseInitialTree",
-                                           "ttUserTree",
-                                           "ttBranchBound",
-                                           "ttMPMinMini",
-                                           "ttRandomAddition",
-                                           "ttRzhetskyNei",
-                                           "ttMaxMiniSearch",
-                                           "ttLeadingTaxon",
-                                           "ttFixedSearchFactor",
-                                           "ttPropSearchFactor",
-                                           "ttDtSearch",
-                                           "ttCNI",
-                                           "ttNNI",
-                                           "ttSPR",
-                                           "ttTBR",
-                                           "ttSPRFast",
-                                           "ttSPRExtensive",
-                                           "ttOptimizePreBLens",
-                                           "ttUseOLS",
-                                           "ttWtParsim",
-                                           "ttTvParsim",
-                                           "ttNucParsim",
-                                           "ttAminoParsim",
-                                           "ttBootstrap",
-                                           "ttCPTest",
-                                           "ttFourCluster",
-                                           "ttClock",
-                                           "ttClockTest",
-                                           "ttModelTest",
-                                           "ttBLens",
-                                           "ttAncState",
-                                           "ttPattern",
-                                           "ttTsTvBias",
-                                           "ttCodonOmega",
-                                           "ttSiteRates",
-                                           "ttGamma",
-                                           "ttEstimateVar",
-                                           "ttPredictLivingSeq",
-                                           "ttKeepUserTreeBLens",
-                                           "tt46SpeciesTree",
-                                           "ttTumorTree",
-                                           "ttEpML",
-                                           "ttDorirOzodu"};
+#define KEST_TREE_TYPE_NAME(name) #name,
+const char* const FNames[] = {KEST_TREE_TYPES(KEST_TREE_TYPE_NAME)};
+#undef KEST_TREE_TYPE_NAME
+static_assert(std::size(FNames) == TreeTypeCount);
 }  // namespace
 
 std::string TreeTypeName(int value) {

@@ -1,4 +1,5 @@
 #include "app/KestMainForm.h"
+#include "core/ui/QtText.h"
 #include "external/WizardHost.h"
 #include "results/ProcessTestCmds.h"
 
@@ -85,10 +86,6 @@ TKestForm* FKestForm = nullptr;
 
 constexpr const char* kSessionIniFile = "Private/Ini/KestSessionFile.ini";
 constexpr const char* kNotAvailable = "Not available in this build";
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 std::string S(const QString& s) {
   return s.toStdString();

@@ -21,6 +21,7 @@
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/ui/QtText.h"
 #include "external/UpdateCheck.h"
 #include "external/ui/UpdatesDlg.h"
 #include "shell/GlobalPreferences.h"
@@ -28,10 +29,6 @@
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // The publication reference is the program's own (ProgramReference); a setting overrides it for test
 // installations.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
@@ -38,11 +39,17 @@ void TD_InputDistdata::Initialize() {
 
 void TD_InputDistdata::ComputeMaxD() {
   MaxD = 0.0;
-  for (int32_t i = 1; i < NoOfTaxa; ++i)
+  // The column of each taxon once, not through its record at every cell.
+  std::vector<int32_t> ids(static_cast<std::size_t>(std::max(0, NoOfTaxa)));
+  for (int32_t j = 0; j < NoOfTaxa; ++j)
+    ids[static_cast<std::size_t>(j)] = OtuInfos->OtuList[static_cast<std::size_t>(j)]->Id;
+  for (int32_t i = 1; i < NoOfTaxa; ++i) {
+    const double* row = OtuInfos->OtuList[static_cast<std::size_t>(i)]->Distances();
     for (int32_t j = 0; j < i; ++j) {
-      const double d = GetDistance(i, j);
+      const double d = row[ids[static_cast<std::size_t>(j)]];
       if (d >= 0.0 && d > MaxD) MaxD = d;
     }
+  }
 }
 
 double TD_InputDistdata::AverageDistance() const {

@@ -10,6 +10,7 @@
 #include "analysis/DistPack.h"
 #include "analysis/ProcessPack.h"
 #include "core/DateTime.h"
+#include "core/DistTreeDlgOption.h"
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -92,10 +93,8 @@ void TDistCommandProcessor::PrepareData() {
 }
 
 void TDistCommandProcessor::CheckCommonSites() {
-  const bool sitesNeeded =
-      (FOperation >= dtdoPairwiseDist && FOperation <= dtdoNetGroupMean) ||
-      (FOperation >= dtdoAvgDiversityWithinSubPops && FOperation <= dtdoPropOfInterPopDiversity) ||
-      FOperation == dtdoMCLComputePattern || FOperation == dtdoMCLTsTvBias;
+  const bool sitesNeeded = InRun(FOperation, kDistanceEstimationOps) || InRun(FOperation, kDiversityOps) ||
+                           InRun(FOperation, kMCLOps);
   const bool tenNeeded = FOperation == dtdoCompositionDistance || FOperation == dtdoDisparityIndex ||
                          FOperation == dtdoDisparityIndexTest;
   if (sitesNeeded && FInfo->NoOfSites < 1) {

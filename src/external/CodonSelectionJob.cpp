@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "analysis/AnalysisInfo.h"
-#include "core/GeneticCodeTables.h"
+#include "analysis/AnalysisPrefModel.h"
 #include "core/KESTThread.h"
 #include "core/KestErrors.h"
 #include "core/PrivateFolder.h"
@@ -44,8 +44,9 @@ std::string ReadFileToString(const std::string& fileName) {
   return text.str();
 }
 
+// The service's number of the data's code, which the options dialog made the code chosen there.
 int GeneticCodeIndex(const TD_InputSeqData& data) {
-  return std::max(FindCodeTable(data.CodeTableName), 0);
+  return std::max(CodonOmegaEntryOf(data.CodeTableName), 0);
 }
 
 // The post, on a worker; the ending runs on the GUI thread.

@@ -1,8 +1,12 @@
 #include "formats/LexDist.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <string>
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "core/PascalRtl.h"
 #include "data/D_InputDistData.h"
@@ -18,6 +22,33 @@ TLexDist::TLexDist() {
 
 TLexDist::~TLexDist() {
   FreeDistMatrix(FDistMat, FMatrixRows);
+}
+
+int TLexDist::DefaultReadThreads() {
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 8U));
+}
+
+void TLexDist::CellAt(int64_t cell, int32_t& row, int32_t& col) const {
+  const int64_t n = FMatrixRows;
+  if (DataFormat == snUpperMatrix) {
+    // Row r begins at r (n - 1) - r (r - 1) / 2.
+    auto begin = [n](int64_t r) { return r * (n - 1) - r * (r - 1) / 2; };
+    auto r = static_cast<int64_t>(std::floor(
+        (2.0 * n - 1 - std::sqrt((2.0 * n - 1) * (2.0 * n - 1) - 8.0 * static_cast<double>(cell))) / 2));
+    r = std::clamp<int64_t>(r, 0, n - 2);
+    while (r > 0 && begin(r) > cell) --r;
+    while (r < n - 2 && begin(r + 1) <= cell) ++r;
+    row = static_cast<int32_t>(r);
+    col = static_cast<int32_t>(r + 1 + cell - begin(r));
+  } else {
+    // Row r (from 1) begins at r (r - 1) / 2.
+    auto r = static_cast<int64_t>(std::floor((1 + std::sqrt(1 + 8.0 * static_cast<double>(cell))) / 2));
+    r = std::clamp<int64_t>(r, 1, n - 1);
+    while (r > 1 && r * (r - 1) / 2 > cell) --r;
+    while (r < n - 1 && (r + 1) * r / 2 <= cell) ++r;
+    row = static_cast<int32_t>(r);
+    col = static_cast<int32_t>(cell - r * (r - 1) / 2);
+  }
 }
 
 void TLexDist::ReadHeader() {
@@ -105,6 +136,22 @@ void TLexDist::ReadData() {
   // The token that ended the taxon list is the first value.
   double number = 0;
   bool parsed = false;
+  // Runs of plain values are read ahead on several threads; after a run cut short by something else (a
+  // comment, a bad value) the next try waits longer, so that a file full of comments is read as fast.
+  int64_t nextBulk = 0;
+  int64_t bulkGap = 4096;
+  const auto storeRun = [&](int64_t first, const double* values, std::size_t count) {
+    int32_t r = 0, c = 0;
+    CellAt(first, r, c);
+    for (std::size_t i = 0; i < count; ++i) {
+      const double v = values[i] < 0 ? MissingDistance : values[i];
+      if (upper)
+        FDistMat[c][r] = v;
+      else
+        FDistMat[r][c] = v;
+      advance(r, c);
+    }
+  };
   for (int64_t k = 0; k < cells; ++k) {
     const bool last = k + 1 == cells;
     double value = MissingDistance;
@@ -131,6 +178,20 @@ void TLexDist::ReadData() {
     else
       FDistMat[row][col] = value;
     if (last) break;
+    // The last value is left to the loop, which looks at what follows it.
+    if (k >= nextBulk && cells - k - 2 > 0) {
+      const int64_t from = k + 1;
+      const int64_t taken = TakePlainNumbers(cells - k - 2, MissingDistance, ReadThreads,
+                                             [&](int64_t first, const double* values, std::size_t count) {
+                                               storeRun(from + first, values, count);
+                                             });
+      if (taken < cells - k - 2) {
+        nextBulk = k + taken + bulkGap;
+        bulkGap *= 2;
+      }
+      k += taken;
+      CellAt(k, row, col);
+    }
     uint8_t next = NextNumberToken(number, parsed);
     while (next == '[' || next == '"') {
       ReadUntil(next == '[' ? ']' : '"');
@@ -161,6 +222,44 @@ std::unique_ptr<TD_InputDistdata> TLexDist::BuildDistData() const {
   d->NoOfTaxa = NoOfTaxa;
   d->OtuInfos = std::make_unique<TAllOtuInfo>();
   d->OtuInfos->SetNoOfOtus(NoOfTaxa);
+  const auto n = static_cast<std::size_t>(std::max(0, NoOfTaxa));
+  std::vector<std::vector<double>> rows(n);
+  if (FDistMat && NoOfTaxa <= FMatrixRows) {
+    // Each taxon's row of the square: its row of the triangle, then its column below the diagonal, copied
+    // a block of rows and columns at a time (a column read cell by cell misses the cache at every cell),
+    // blocks of rows on several threads.
+    constexpr std::size_t kBlock = 64;
+    const std::size_t blocks = (n + kBlock - 1) / kBlock;
+    std::atomic<std::size_t> nextBlock{0};
+    auto fill = [&] {
+      for (std::size_t b; (b = nextBlock++) < blocks;) {
+        const std::size_t i0 = b * kBlock, i1 = std::min(n, i0 + kBlock);
+        for (std::size_t i = i0; i < i1; ++i) {
+          rows[i].resize(n);
+          std::copy(FDistMat[i], FDistMat[i] + i, rows[i].begin());
+        }
+        for (std::size_t j0 = i0; j0 < n; j0 += kBlock)
+          for (std::size_t j = std::max(j0, i0 + 1); j < std::min(n, j0 + kBlock); ++j)
+            for (std::size_t i = i0; i < std::min(i1, j); ++i) rows[i][j] = FDistMat[j][i];
+      }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < std::min<int>(ReadThreads, static_cast<int>(blocks)); ++t) {
+      try {
+        pool.emplace_back(fill);
+      } catch (const std::system_error&) {
+        break;  // fewer threads take the blocks on demand
+      }
+    }
+    fill();
+    for (std::thread& t : pool) t.join();
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      rows[i].resize(n);
+      for (std::size_t j = 0; j < n; ++j)
+        rows[i][j] = GetDistance(static_cast<int32_t>(i), static_cast<int32_t>(j));
+    }
+  }
   for (int32_t i = 0; i < NoOfTaxa; ++i) {
     auto o = std::make_unique<TOtuInfo>();
     o->Id = i;
@@ -170,16 +269,7 @@ std::unique_ptr<TD_InputDistdata> TLexDist::BuildDistData() const {
     o->IsOutgroup = IsOutgroupTaxon(i);
     // Every taxon of a read matrix takes part until the user leaves one out.
     o->IsUsed = true;
-    // The lower triangle's row, then its column below the diagonal: GetDistance's checks per cell of the
-    // square were a tenth of the reading.
-    std::vector<double> row(static_cast<std::size_t>(NoOfTaxa), 0.0);
-    if (FDistMat && NoOfTaxa <= FMatrixRows) {
-      for (int32_t j = 0; j < i; ++j) row[static_cast<std::size_t>(j)] = FDistMat[i][j];
-      for (int32_t j = i + 1; j < NoOfTaxa; ++j) row[static_cast<std::size_t>(j)] = FDistMat[j][i];
-    } else {
-      for (int32_t j = 0; j < NoOfTaxa; ++j) row[static_cast<std::size_t>(j)] = GetDistance(i, j);
-    }
-    o->SetDistanceRow(std::move(row));
+    o->SetDistanceRow(std::move(rows[static_cast<std::size_t>(i)]));
     d->OtuInfos->SetInfo(i, std::move(o));
   }
   d->Initialize();

@@ -32,9 +32,14 @@ class TLexDist : public TTokenizer {
   std::unique_ptr<TD_InputDistdata> BuildDistData() const;
   // What the reader accepted but the user should check (empty when nothing).
   std::string Warning;
+  // Threads that read the values of a large matrix.
+  int ReadThreads = DefaultReadThreads();
+  static int DefaultReadThreads();
 
  private:
   void ReadData();
+  // Row and column of the cell'th value in reading order.
+  void CellAt(int64_t cell, int32_t& row, int32_t& col) const;
 
   PDistanceMatrix FDistMat = nullptr;
   int32_t FMatrixRows = 0;

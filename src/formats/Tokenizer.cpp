@@ -86,6 +86,15 @@ void TTokenizer::OpenFile(const std::string& fileName) {
   const int64_t size = static_cast<int64_t>(stream->tellg());
   stream->seekg(0, std::ios::beg);
   OpenStream(std::move(stream), fileName, size < 0 ? 0 : size);
+  FReaderAt = [fileName]() -> TReadAt {
+    auto in = std::make_shared<std::ifstream>(fileName, std::ios::binary);
+    return [in](int64_t at, char* out, std::size_t n) -> std::size_t {
+      in->clear();
+      in->seekg(at);
+      in->read(out, static_cast<std::streamsize>(n));
+      return static_cast<std::size_t>(std::max<std::streamsize>(0, in->gcount()));
+    };
+  };
 }
 
 namespace {
@@ -94,6 +103,7 @@ namespace {
 class TOwnedTextStream : public std::istream {
  public:
   explicit TOwnedTextStream(std::string text) : std::istream(&FBuf), FBuf(std::move(text)) {}
+  const std::string& Text() const { return FBuf.Text; }
 
  private:
   struct TBuf : std::streambuf {
@@ -200,10 +210,22 @@ void TTokenizer::OpenLines(TStringList&& lines) {
 
 void TTokenizer::OpenText(std::string text) {
   const auto size = static_cast<int64_t>(text.size());
-  OpenStream(std::make_unique<TOwnedTextStream>(std::move(text)), "", size);
+  auto stream = std::make_unique<TOwnedTextStream>(std::move(text));
+  const std::string* held = &stream->Text();
+  OpenStream(std::move(stream), "", size);
+  FReaderAt = [held]() -> TReadAt {
+    return [held](int64_t at, char* out, std::size_t n) -> std::size_t {
+      const auto from =
+          static_cast<std::size_t>(std::clamp<int64_t>(at, 0, static_cast<int64_t>(held->size())));
+      const std::size_t take = std::min(n, held->size() - from);
+      std::memcpy(out, held->data() + from, take);
+      return take;
+    };
+  };
 }
 
 void TTokenizer::OpenStream(std::unique_ptr<std::istream> stream, const std::string& fileName, int64_t size) {
+  FReaderAt = nullptr;
   FStream = std::move(stream);
   FFilledFromStart = false;
   FileName = fileName;

@@ -76,6 +76,16 @@ class TTokenizer {
   // point, parsed answers true with its value as strtod gives it (both round exactly). Otherwise parsed is
   // false and the token is as NextToken reads it: the caller checks it the long way.
   uint8_t NextNumberToken(double& value, bool& parsed);
+  // Receives values first, first + 1, ... (counted from 0) of a TakePlainNumbers call, from any of its
+  // threads and in any order.
+  using TNumberRunSink = std::function<void(int64_t first, const double* values, std::size_t count)>;
+  // Reads ahead, on up to threads threads, the values that follow as long as each is a lone "?" (given as
+  // missing) or an optional minus, digits and points that std::from_chars reads whole; at most most of
+  // them. Answers how many it took: the reading goes on after the last of them as if NextToken had read
+  // them one by one (lines counted alike), so the next token is the first one not taken. Values past that
+  // count may have been given too, to be overwritten by the caller's own reading. Takes none from inputs
+  // opened by OpenLines.
+  int64_t TakePlainNumbers(int64_t most, double missing, int threads, const TNumberRunSink& store);
   const std::string& TokenText() const { return FTokenText; }
   uint8_t TokenKind() const { return FTokenKind; }
   bool IsToken(const std::string& text) const;
@@ -202,6 +212,9 @@ class TTokenizer {
   void Progress();
   void CheckIndex(int32_t i) const;
 
+  // Copies up to n bytes of the input from offset at; one made per thread of TakePlainNumbers.
+  using TReadAt = std::function<std::size_t(int64_t at, char* out, std::size_t n)>;
+  std::function<TReadAt()> FReaderAt;
   std::unique_ptr<std::istream> FStream;
   std::vector<char> FBuffer;
   int32_t FDataEnd = 0;

@@ -11,6 +11,7 @@
 #include "analysis/AnalysisSummary.h"
 #include "analysis/LbsSummary.h"
 #include "core/AppFlags.h"
+#include "core/DistTreeDlgOption.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
@@ -1095,7 +1096,7 @@ void TLittleBootstrapMLThread::FinalizeSubsampling() {
                                                             : "mean TS/TV";
     info.AnalysisSummary->AddCalculatedValue("Source for Stopping Rules", source);
   }
-  if (FOperation >= dtdoLbsInference && FOperation <= dtdoLbsTsTvBias) {
+  if (InRun(FOperation, kLittleBootstrapOps)) {
     // The fitted model, its log likelihood, gamma and Ts/Tv those of the replicates: their mean over a
     // subsampling run, the last iteration's value otherwise.
     auto model = std::make_unique<TModelInfo>();

@@ -70,6 +70,13 @@ std::string CitationMarker(const std::string& key) {
   return "[{POST_PROCESS_CITATION:" + key + "}]";
 }
 
+std::string MethodCitationMarkers(const std::string& key) {
+  const std::size_t open = key.find(" (");
+  if (open == std::string::npos || key.back() != ')') return "{POST_PROCESS_CITATION:" + key + "}";
+  return "{POST_PROCESS_CITATION:" + key.substr(0, open) +
+         "}, {POST_PROCESS_CITATION:" + key.substr(open + 2, key.size() - open - 3) + "}";
+}
+
 bool CaptionIsAmino(const TAnalysisInfo& info) {
   try {
     return info.isAminoAcid();

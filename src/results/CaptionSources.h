@@ -90,6 +90,9 @@ std::string LittleBootstrapsCaption(const TAnalysisInfo& info);
 
 // "[{POST_PROCESS_CITATION:key}]", the marker the caption engine numbers.
 std::string CitationMarker(const std::string& key);
+// What goes between the brackets for a distance method's key: one marker, or two for a codon method, whose
+// key "Model (Correction)" names two references.
+std::string MethodCitationMarkers(const std::string& key);
 // Whether the analysis is of amino acids; false when its packs do not tell.
 bool CaptionIsAmino(const TAnalysisInfo& info);
 // "amino acid" or "nucleotide".

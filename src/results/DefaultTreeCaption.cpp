@@ -154,8 +154,8 @@ std::string TDefaultTreeCaption::GenerateCaption() const {
       b.Add(Format(" and estimates of branch lengths inferred using the %s method [{%s:%s}].", methodName,
                    kPPC, methodKey));
     else
-      b.Add(Format(" and the %s model [{%s:%s}].", HtmlEscape(a.DistModelName()), kPPC,
-                   dp ? dp->MethodCitation() : std::string()));
+      b.Add(Format(" and the %s model [%s].", HtmlEscape(a.DistModelName()),
+                   MethodCitationMarkers(dp ? dp->MethodCitation() : std::string())));
     if (FWindow.TimeGiven)
       b.Add(Format(
           " A user-provided divergence time (%.2f for node %d) was used to derive a global clock rate for "
@@ -200,15 +200,15 @@ std::string TDefaultTreeCaption::GenerateCaption() const {
       modelText = "p-distance";
     const std::string name = a.DistModelName();
     if (!name.empty())
-      b.Add(Format(
-          " &#32; The evolutionary distances were computed using the %s method [{%s:%s}] and are in the "
-          "units of the %s.",
-          HtmlEscape(name), kPPC, dp->MethodCitation(), a.DistUnitCaption()));
+      b.Add(
+          Format(" &#32; The evolutionary distances were computed using the %s method [%s] and are in the "
+                 "units of the %s.",
+                 HtmlEscape(name), MethodCitationMarkers(dp->MethodCitation()), a.DistUnitCaption()));
     else
-      b.Add(Format(
-          " The evolutionary distances were computed using the %s method [{%s:%s}] and are in the units "
-          "of the %s.",
-          HtmlEscape(modelText), kPPC, dp->MethodCitation(), a.DistUnitCaption()));
+      b.Add(
+          Format(" The evolutionary distances were computed using the %s method [%s] and are in the units "
+                 "of the %s.",
+                 HtmlEscape(modelText), MethodCitationMarkers(dp->MethodCitation()), a.DistUnitCaption()));
     if (!a.DistGammaParaCaption().empty())
       b.Add(Format(" &#32; %s (shape parameter =  %.2f).", a.DistGammaParaCaption(), dp->GammaParameter));
   } else {

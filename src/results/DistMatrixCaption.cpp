@@ -10,15 +10,11 @@ namespace kest {
 
 namespace {
 
-// A codon method's key names its model and, in brackets, its correction: two references.
+// The method's references; none for a method that has none.
 std::string MethodCitations(const TDistPack& pack) {
-  std::string key = pack.MethodCitation();
+  const std::string key = pack.MethodCitation();
   if (key.empty() || key == "None") return {};
-  const std::size_t open = key.find(" (");
-  if (open == std::string::npos || key.back() != ')') return " " + CitationMarker(key);
-  const std::string correction = key.substr(open + 2, key.size() - open - 3);
-  key.resize(open);
-  return " [{POST_PROCESS_CITATION:" + key + "}, {POST_PROCESS_CITATION:" + correction + "}]";
+  return " [" + MethodCitationMarkers(key) + "]";
 }
 
 }  // namespace

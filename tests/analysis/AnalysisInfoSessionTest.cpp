@@ -263,6 +263,30 @@ TEST(AnalysisInfoSession, OlderVersions) {
   EXPECT_EQ(again->MySubsetOpt, kSubset & 0xFFFFu);
 }
 
+// The operation is stored as its ordinal (offset 3): the numbers written by earlier releases name the same
+// operations, and one past the last is refused.
+TEST(AnalysisInfoSession, StoredOperationNumbersKeepTheirMeaning) {
+  const std::string bytes = SessionBytes(1210);
+  ASSERT_EQ(static_cast<uint8_t>(bytes[3]), dtdoNJTree);
+  for (const auto& [stored, op] : {std::pair<int, TDistTreeDlgOption>{0, dtdoPairwiseDist},
+                                   {23, dtdoNJTree},
+                                   {27, dtdoMLTree},
+                                   {49, dtdoUnknown},
+                                   {61, dtdoZEZI},
+                                   {64, dtdoMLDorirOzodu},
+                                   {69, dtdoLbsTsTvBias},
+                                   {70, dtdoRizIvozCalibrations}}) {
+    std::string old = bytes;
+    old[3] = static_cast<char>(stored);
+    EXPECT_EQ(Read(old, 1210)->InitialUsrOperation, op) << stored;
+  }
+  std::string unknown = bytes;
+  unknown[3] = static_cast<char>(71);
+  TAnalysisInfo info;
+  std::istringstream in(unknown);
+  EXPECT_THROW(info.ReadFromSession(in, 1210), EKestError);
+}
+
 TEST(AnalysisInfoSession, DamagedSectionsAreRefused) {
   const std::string bytes = SessionBytes(1210);
   for (size_t n = 0; n < bytes.size(); ++n) {

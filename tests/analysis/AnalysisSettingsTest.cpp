@@ -118,13 +118,23 @@ TEST(AnalysisSettingValues, StringAssignedFromNotApplicableSource) {
 }
 
 TEST(AnalysisSettingPickList, ItemsDefaultsAndReadOnly) {
+  const char* const models =
+      "No. of differences,p-distance,Jukes-Cantor model,Kimura 2-parameter model,Tajima-Nei model,"
+      "Tamura 3-parameter model,Tamura-Nei model,Maximum Composite Likelihood,LogDet";
+  // A list of models opens on the default it names, else on its first item: its items alone decide nothing.
+  TPickListAnalysisSetting unnamed(1, "DistNucPickList");
+  unnamed.InitPickList("Model/Method", models);
+  EXPECT_EQ(unnamed.GetStringValue(), "No. of differences");
   TPickListAnalysisSetting p(1, "DistNucPickList");
-  p.InitPickList("Model/Method",
-                 "No. of differences,p-distance,Jukes-Cantor model,Kimura 2-parameter model,Tajima-Nei model,"
-                 "Tamura 3-parameter model,Tamura-Nei model,Maximum Composite Likelihood,LogDet");
+  p.FDefaultItem = "Maximum Composite Likelihood";
+  p.InitPickList("Model/Method", models);
   EXPECT_EQ(p.GetStringValue(), "Maximum Composite Likelihood");
   EXPECT_EQ(p.FItemIndex, 7);
   EXPECT_FALSE(p.FIsReadOnly);
+  TPickListAnalysisSetting copy(1, "");
+  copy.Assign(p);
+  copy.SetPickListString("p-distance,Maximum Composite Likelihood");
+  EXPECT_EQ(copy.GetStringValue(), "Maximum Composite Likelihood");
 
   TPickListAnalysisSetting one(1, "AllStr");
   one.InitPickList("Substitutions to Include", "All");

@@ -166,6 +166,9 @@ TEST(DistPackAdd, ByNameGroups) {
       {"LogDet", false, true, {gdLogDet}},
       {"rtREV with Freqs. (+F) model", false, true, {gdRtRevPi}},
       {"R = s/v", false, true, {gdNucRatioTsTv}},
+      {"d: Transitions + Transversions", false, true, {gdAll}},
+      {"Li-Wu-Luo method (Kimura 2-para)", false, true, {gdLWL}},
+      {"Dayhoff model", false, true, {gdDayhoff}},
       {"Count Composition (2001) Disparity Index", false, true, {gdCountDisparityDist}},
       {"tamura-nei model", false, false, {}},
   };
@@ -175,6 +178,31 @@ TEST(DistPackAdd, ByNameGroups) {
     ASSERT_EQ(p.Count, static_cast<int>(r.Codes.size())) << r.Label;
     for (size_t i = 0; i < r.Codes.size(); ++i) EXPECT_EQ(p.Codes[i], r.Codes[i]) << r.Label;
   }
+}
+
+// A model or component the pack does not know stops the load with its name, where it once left the pack
+// without a code; the kind, the rows not applicable and empty rows pass.
+TEST(DistPackLoad, AnUnknownModelOrComponentFailsLoudly) {
+  test::TFakeMainFormFacts facts(test::fdNucleotide);
+  TDistPack p;
+  for (const char* line :
+       {"Model/Method=Tamura-Nei modell", "Substitutions to Include=d: Transitions only"}) {
+    SCOPED_TRACE(line);
+    try {
+      p.LoadFromSettings(dtdoPairwiseDist, SettingsOf({"Substitutions Type=Nucleotide", line}), false);
+      ADD_FAILURE() << "loaded";
+    } catch (const EKestError& e) {
+      const std::string text = line;
+      EXPECT_EQ(std::string(e.what()), "Application Error: the distance options do not know the " +
+                                           text.substr(0, text.find('=')) + " \"" +
+                                           text.substr(text.find('=') + 1) + "\"");
+    }
+  }
+  p.LoadFromSettings(dtdoTajimaClockTest,
+                     SettingsOf({"Substitutions Type=Amino acid",
+                                 "Model/Method=", "Substitutions to Include=Not Applicable"}),
+                     false);
+  EXPECT_TRUE(p.DoesContain(gdAmino));
 }
 
 TEST(DistPackAdd, CodesAreKeptOnceAndTheSlotsAreBounded) {
@@ -283,6 +311,50 @@ TEST(DistPackPredicates, NucleotideModelsByLabel) {
     EXPECT_EQ(p.HeterogeneityApplicable(), r.Hetero) << r.Label;
     EXPECT_EQ(p.AnalyticalVarianceAvailable(), r.Analytical) << r.Label;
   }
+}
+
+// What each amino-acid model, picked by its label, gives the options dialog and the captions.
+TEST(DistPackPredicates, AminoAcidModelsByLabel) {
+  struct Row {
+    const char* Label;
+    TDistType Code;
+    const char* Caption;
+    const char* Citation;
+    bool Gamma, NoInvariant, Hetero, Analytical;
+  };
+  const Row rows[] = {
+      {"No. of differences", gdNoOfDiff, "Number of differences", "Nei_Textbook_2000", 0, 0, 0, 1},
+      {"p-distance", gdPropDist, "p-distance", "Nei_Textbook_2000", 0, 0, 0, 1},
+      {"Poisson model", gdPoisson, "Poisson correction", "Zuckerkandl_and_Pauling_1965", 1, 1, 0, 1},
+      {"Equal input model", gdEqualInput, "Equal Input ", "Tajima_and_Nei_1984", 1, 1, 1, 1},
+      {"Dayhoff model", gdDayhoff, "Dayhoff Matrix", "RH_Dayhoff_1979", 1, 1, 0, 0},
+      {"Dayhoff model with Freqs. (+F)", gdDayhoffPi, "Dayhoff + Freq.", "RH_Dayhoff_1979", 1, 0, 0, 0},
+      {"Jones-Taylor-Thornton (JTT) model", gdJones, "JTT matrix-based", "RH_Jones_et_al_1992", 1, 1, 0, 0},
+      {"JTT with Freqs. (+F) model", gdJonesPi, "JTT matrix-based + Freq.", "RH_Jones_et_al_1992", 1, 0, 0,
+       0},
+      {"WAG model", gdWAG, "Whelan And Goldman", "Whelan_Goldman_2001", 1, 0, 0, 0},
+      {"LG with Freqs. (+F) model", gdLGPi, "Le And Gascuel + Freq.", "Le_Gascuel_2008", 1, 0, 0, 0},
+      {"mtREV with Freqs. (+F) model", gdMtRev24Pi, "General Reversible Mitochondrial + Freq.",
+       "Adachi_Hasegawa_1996", 1, 0, 0, 0},
+      {"General Reversible Chloroplast (cpREV)", gdCpRev, "General Reversible Chloroplast",
+       "Adachi_et_al_2000", 1, 0, 0, 0},
+      {"General Reverse Transcriptase model (rtREV)", gdRtRev, "General Reverse Transcriptase",
+       "Dimmic_et_al_2002", 1, 0, 0, 0},
+  };
+  for (const Row& r : rows) {
+    TDistPack p = PackOf({gdAmino, gdPairwise});
+    ASSERT_TRUE(p.AddTypeByName(r.Label, false)) << r.Label;
+    EXPECT_EQ(p.DistModel(), r.Code) << r.Label;
+    EXPECT_EQ(p.SimpleName(), r.Caption) << r.Label;
+    EXPECT_EQ(p.MethodCitation(), r.Citation) << r.Label;
+    EXPECT_EQ(p.GammaApplicable(), r.Gamma) << r.Label;
+    EXPECT_EQ(p.NoInvariantSitesOption(), r.NoInvariant) << r.Label;
+    EXPECT_EQ(p.HeterogeneityApplicable(), r.Hetero) << r.Label;
+    EXPECT_EQ(p.AnalyticalVarianceAvailable(), r.Analytical) << r.Label;
+  }
+}
+
+TEST(DistPackPredicates, CodonMethodNames) {
   // The model names that codon methods share.
   EXPECT_EQ(DistModelShortName(gdHKY), "Hasegawa-Kishino-Yano");
   EXPECT_EQ(DistModelShortName(gdTamuraNei), "Tamura-Nei");

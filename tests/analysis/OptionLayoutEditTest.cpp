@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "LayoutTestSupport.h"
+#include "core/GeneticCodeTables.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -486,6 +487,34 @@ TEST(OptionLayoutPanels, CodonPositionsAndLabelsKeepOneChecked) {
   EXPECT_FALSE(model.Panels[rpLabels].Enabled);
 }
 
+// The codon-omega job's list numbers its codes its own way, one entry for several codes of one table: every
+// name finds the entry of its table, and each entry stands for a code of the code list with that table.
+TEST(OptionLayoutPanels, CodonOmegaEntriesStandForTheCodesOfTheirTable) {
+  const struct {
+    const char* Name;
+    int Entry;
+  } cases[] = {{"Universal code", 0},
+               {"Standard", 0},
+               {"Bacterial Plastid", 0},
+               {"Vertebrate_Mitochondrial", 1},
+               {"Yeast Mitochondrial", 3},
+               {"Protozoan Mitochondrial", 4},
+               {"Spiroplasma", 4},
+               {"Hexamita Nuclear", 5},
+               {"Blepharisma Macronuclear", 11},
+               {"Blepharisma Nuclear code", 11},
+               {"Chlorophycean Mitochondrial", -1},
+               {"Trematode Mitochondrial", -1},
+               {"", -1}};
+  for (const auto& c : cases) EXPECT_EQ(CodonOmegaEntryOf(c.Name), c.Entry) << c.Name;
+  for (int e = 0; e < 12; ++e) {
+    const std::string code = CodonOmegaEntryCode(e);
+    ASSERT_GE(FindCodeTable(code), 0) << code;
+    EXPECT_EQ(CodonOmegaEntryOf(code), e) << code;
+  }
+  EXPECT_EQ(CodonOmegaEntryCode(12), "");
+}
+
 TEST(OptionLayoutPanels, HelpContextsAndPacks) {
   TLayoutMachine machine;
   struct TCase {
@@ -511,28 +540,31 @@ TEST(OptionLayoutPanels, HelpContextsAndPacks) {
   EXPECT_EQ(model.SummaryCaption(), OperationTypeString(dtdoPairwiseDist));
 }
 
-// Every model, method and component a distance layout offers is a label the distance pack knows; the
-// nucleotide distance list opens on its default.
+// Every model, method and component a layout offers is a label the distance pack knows; the nucleotide
+// distance list opens on its default.
 TEST(OptionLayoutPanels, EveryOfferedModelIsKnownToThePack) {
   TLayoutMachine machine(16, test::ldCoding);
   int walked = 0;
   for (int code = 0; code < DistTreeDlgOptionCount; ++code) {
     const auto op = static_cast<TDistTreeDlgOption>(code);
-    if (!IsDistanceOperation(op) && !IsDistanceTreeOperation(op)) continue;
     TAnalysisPrefModel model;
     machine.Prepare(model, op);
     model.BuildOptionRows();
-    for (const std::string& type : ItemsOf(model, "Substitutions Type")) {
-      Choose(model, "Substitutions Type", type);
+    auto walk = [&] {
       for (const char* row : {"Model/Method", "Substitutions to Include"})
         for (const std::string& label : ItemsOf(model, row)) {
-          // Known to add no code: the pack then holds no component, which the distance formulas read as d.
-          if (label == "d: Transitions + Transversions") continue;
           TDistPack pack;
           EXPECT_TRUE(pack.AddTypeByName(label, true)) << DistTreeDlgOptionName(op) << " " << label;
           ++walked;
         }
-      if (type == "Nucleotide" && model.HasRow("Model/Method"))
+    };
+    const std::vector<std::string> types = ItemsOf(model, "Substitutions Type");
+    if (types.empty()) walk();
+    for (const std::string& type : types) {
+      Choose(model, "Substitutions Type", type);
+      walk();
+      if (type == "Nucleotide" && model.HasRow("Model/Method") &&
+          (IsDistanceOperation(op) || IsDistanceTreeOperation(op)))
         EXPECT_EQ(model.GetRowValue("Model/Method"), "Maximum Composite Likelihood")
             << DistTreeDlgOptionName(op);
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "analysis/DistType.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/TreeType.h"
@@ -53,6 +55,44 @@ TEST(ProcessTypes, OrdinalsAndNamesStayFixed) {
   EXPECT_EQ(ttEpML, 50);
   EXPECT_EQ(TreeTypeCount, 52);
   EXPECT_EQ(TreeTypeName(ttDorirOzodu), "ttDorirOzodu");
+}
+
+// The operations that take the likelihood options, and those whose tree captions name the likelihood model:
+// the two differ on the codon selection, the imputation, the IQ-TREE model test and three little bootstraps.
+TEST(Operations, LikelihoodOptionsAndLikelihoodCaptions) {
+  const std::set<std::string> both = {"dtdoMLClockTest",
+                                      "dtdoMLClockTestLocal",
+                                      "dtdoMLModelTest",
+                                      "dtdoMLTree",
+                                      "dtdoMLInferAncSeq",
+                                      "dtdoMLPredictLivingSeq",
+                                      "dtdoMLComputePattern",
+                                      "dtdoMLTsTvBias",
+                                      "dtdoMLGammRates",
+                                      "dtdoMLInferSiteBySiteRates",
+                                      "dtdoMLComputeUserTreeBLens",
+                                      "dtdoRizIvozML",
+                                      "dtdoMLInferAncSeqVorel",
+                                      "dtdoDeduRodaML",
+                                      "dtdoEpML",
+                                      "dtdoMLIQTree",
+                                      "dtdoRidtML",
+                                      "dtdoMLDorirOzodu"};
+  const std::set<std::string> optionsOnly = {"dtdoZEZI", "dtdoMLModelTestIQTree", "dtdoLbsInference",
+                                             "dtdoLbsAnalyzeTree", "dtdoLbsTiming"};
+  const std::set<std::string> captionOnly = {"dtdoMLCodonOmega"};
+  int options = 0, captions = 0;
+  for (int code = 0; code < DistTreeDlgOptionCount; ++code) {
+    const auto op = static_cast<TDistTreeDlgOption>(code);
+    const std::string name = DistTreeDlgOptionName(code);
+    EXPECT_EQ(IsMLOperation(op), both.count(name) + optionsOnly.count(name) == 1) << name;
+    EXPECT_EQ(ReportsLikelihoodModel(op), both.count(name) + captionOnly.count(name) == 1) << name;
+    options += IsMLOperation(op);
+    captions += ReportsLikelihoodModel(op);
+  }
+  EXPECT_EQ(options, 23);
+  EXPECT_EQ(captions, 19);
+  EXPECT_FALSE(IsMLOperation(static_cast<TDistTreeDlgOption>(DistTreeDlgOptionCount)));
 }
 
 TEST(ProcessTypes, ShortTexts) {

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
 #include "core/KestErrors.h"
+#include "core/StringList.h"
 #include "data/D_InputDistData.h"
 #include "data/GeographicalInfo.h"
 #include "data/OtuInfo.h"
@@ -239,6 +241,145 @@ TEST(LexDist, EveryValueIsTheDoubleStrtodMakesOfItsText) {
       EXPECT_STREQ(e.what(), ("Expecting a distance value, but found :" + std::string(bad) + " (in line " +
                               std::to_string(firstRowLine + n - 3) + ")")
                                  .c_str());
+    }
+  }
+}
+
+// A matrix long enough for many pieces of the read-ahead, on several threads or one, from a text or a
+// file, gives what the reading value by value gives (input opened as lines is read so): every value bit
+// for bit, the warning, and every refusal with its message and line, wherever the bad value stands.
+TEST(LexDist, AMatrixReadOnSeveralThreadsIsTheOneReadValueByValue) {
+  const int n = 260;
+  std::mt19937_64 g(1461);
+  std::string head = "#kest\n!Format DataType=Distance;\n";
+  for (int i = 0; i < n; ++i) head += "#t" + std::to_string(i) + "\n";
+  std::vector<std::string> cells;
+  for (int k = 0; k < n * (n - 1) / 2; ++k) {
+    const auto pick = g() % 40;
+    char cell[64];
+    if (pick == 0)
+      std::snprintf(cell, sizeof cell, "?");
+    else if (pick == 1)
+      std::snprintf(cell, sizeof cell, "-%.3f", (g() % 1000) / 1000.0);
+    else if (pick == 2)
+      std::snprintf(cell, sizeof cell, "%.25f", (g() % 100000) / 7.0);  // past the quick parse
+    else
+      std::snprintf(cell, sizeof cell, "%.*f", static_cast<int>(g() % 12), (g() % 1000000) / 997.0);
+    cells.push_back(cell);
+  }
+  // The body with blanks of several kinds and lengths, and the line of each cell.
+  auto body = [&](const std::vector<std::string>& values, std::vector<int>& lines) {
+    std::string text;
+    int line = 3 + n;
+    lines.clear();
+    std::size_t k = 0;
+    for (int row = 1; row < n; ++row) {
+      for (int col = 0; col < row; ++col, ++k) {
+        lines.push_back(line);
+        text += values[k];
+        text += k % 97 == 0 ? "\t  " : " ";
+        if (k % 211 == 0) {
+          text += "\n";
+          ++line;
+        }
+      }
+      text += "\n";
+      ++line;
+    }
+    return text;
+  };
+  auto read = [&](const std::string& text, int threads, int how) {
+    auto r = std::make_unique<TLexDist>();
+    r->ReadThreads = threads;
+    if (how == 0) {
+      r->OpenText(text);
+    } else if (how == 1) {
+      TStringList lines;
+      lines.SetText(text);
+      r->OpenLines(std::move(lines));
+    } else {
+      const std::filesystem::path file = test::MakeTempDir("lexdist") / "m.kst";
+      std::ofstream(file, std::ios::binary) << text;
+      r->OpenFile(file.string());
+    }
+    r->ReadHeader();
+    r->Read();
+    return r;
+  };
+  std::vector<int> lines;
+  const std::string text = head + body(cells, lines);
+  ASSERT_GT(text.size(), 10U * 32 * 1024);
+  const auto one = read(text, 1, 1);
+  for (const auto& [threads, how] : {std::pair{1, 0}, std::pair{4, 0}, std::pair{8, 2}}) {
+    const auto r = read(text, threads, how);
+    ASSERT_EQ(r->NoOfTaxa, n);
+    for (int i = 1; i < n; ++i)
+      for (int j = 0; j < i; ++j) {
+        const double a = one->GetDistance(i, j), b = r->GetDistance(i, j);
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i << "," << j << " threads " << threads;
+      }
+  }
+  // The square of the data set, built a block at a time, holds the same cells.
+  const auto square = one->BuildDistData();
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) ASSERT_EQ(square->GetDistance(i, j), one->GetDistance(i, j)) << i << "," << j;
+  // The values are what strtod makes of them.
+  std::size_t k = 0;
+  for (int i = 1; i < n; ++i)
+    for (int j = 0; j < i; ++j, ++k) {
+      const double v = cells[k] == "?" ? MissingDistance : std::strtod(cells[k].c_str(), nullptr);
+      ASSERT_EQ(one->GetDistance(i, j), v < 0 ? MissingDistance : v) << cells[k];
+    }
+  // A bad value anywhere, a matrix cut short, a last value without its line end.
+  const std::size_t count = cells.size();
+  for (const std::size_t at :
+       {std::size_t{1}, std::size_t{2}, std::size_t{4095}, count / 3, count - 2, count - 1}) {
+    for (const char* bad : {"0.5x", "1.2.3", "[c] 0.25", "--"}) {
+      std::vector<std::string> values = cells;
+      values[at] = bad;
+      std::vector<int> at_lines;
+      const std::string t = head + body(values, at_lines);
+      std::string want, got;
+      try {
+        read(t, 1, 1);
+      } catch (const EKestError& e) {
+        want = e.what();
+      }
+      try {
+        read(t, 4, 0);
+      } catch (const EKestError& e) {
+        got = e.what();
+      }
+      EXPECT_EQ(got, want) << bad << " at " << at;
+      if (bad[0] != '[')
+        EXPECT_NE(want.find("(in line " + std::to_string(at_lines[at]) + ")"), std::string::npos) << want;
+    }
+  }
+  // A matrix cut short, and a last value without a line end (the reading by lines ends every line, so a
+  // text without its last line end is checked against its own count of lines).
+  std::vector<int> unused;
+  const std::string full = body(cells, unused);
+  for (const std::size_t keep : {count / 2, count - 1, count}) {
+    std::size_t cut = 0;
+    for (std::size_t v = 0; v < keep; ++v)
+      cut = full.find_first_of(" \t\n", full.find_first_not_of(" \t\n", cut));
+    auto outcome = [&](const std::string& t, int threads, int how) {
+      try {
+        return read(t, threads, how)->Warning;
+      } catch (const EKestError& e) {
+        return std::string(e.what());
+      }
+    };
+    const std::string ended = head + full.substr(0, cut) + "\n", open = head + full.substr(0, cut);
+    const std::string want = outcome(ended, 1, 1);
+    EXPECT_EQ(outcome(ended, 4, 0), want) << keep;
+    const std::string got = outcome(open, 4, 0);
+    if (keep == count) {
+      EXPECT_TRUE(want.empty());
+      EXPECT_NE(got.find("last distance, " + cells.back() + ", with no line end"), std::string::npos) << got;
+    } else {
+      const auto lineCount = std::count(open.begin(), open.end(), '\n') + 1;
+      EXPECT_EQ(got, want.substr(0, want.find(" (in line")) + " (in line " + std::to_string(lineCount) + ")");
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -456,8 +457,9 @@ bool IsInnerSplit(const std::string& split, int32_t n) {
 
 // The little-bootstrap supports, in percent, of a seeded adaptive run on `threads` threads with the peer's
 // default search width (fast SPR), keyed by split.
-std::map<std::string, double> AdaptiveLbsSupports(const TMLSeqData& data, int32_t threads,
-                                                  std::string* counts) {
+std::map<std::string, double> AdaptiveLbsSupports(
+    const TMLSeqData& data, int32_t threads, std::string* counts,
+    std::vector<std::unique_ptr<TTreeList>>* replicates = nullptr) {
   TLbsRun run(data, dtdoLbsInference, true, true);
   run.Info.MyTreePack->AddType(ttSPRFast);
   run.Info.UseAdaptiveNumSamples = run.Info.UseAdaptiveRepsPerSample = run.Info.UseAdaptivePercentageOfSites =
@@ -478,6 +480,7 @@ std::map<std::string, double> AdaptiveLbsSupports(const TMLSeqData& data, int32_
     *counts =
         Format("subsamples %d, replicates/subsample %d, subsample %.2f%% of %d patterns", t->S.NumSamples,
                t->S.RepsPerSample, t->S.SubsamplePercent, static_cast<int>(t->NumSitePatterns));
+  if (replicates) *replicates = t->ReplicateTreeLists();
   return out;
 }
 
@@ -637,6 +640,162 @@ TEST(LittleBootstrapML, KeptComparisonLiesWithinFifteenPointsOfBothBootstraps) {
   }
 }
 
+// Median of the counts at least `floor` (none: 0).
+double MedianFrom(std::vector<int> counts, int floor) {
+  std::vector<int> kept;
+  for (int c : counts)
+    if (c >= floor) kept.push_back(c);
+  if (kept.empty()) return 0;
+  std::sort(kept.begin(), kept.end());
+  const size_t h = kept.size() / 2;
+  return kept.size() % 2 ? kept[h] : (kept[h - 1] + kept[h]) / 2.0;
+}
+
+// Per subsample, how many of its replicate trees hold the split (SplitOf's form).
+std::vector<int> HoldingCounts(const std::string& split, const std::vector<std::unique_ptr<TTreeList>>& lists,
+                               const TStringList& names) {
+  std::vector<int> counts;
+  for (const auto& list : lists) {
+    int held = 0;
+    for (int k = 0; k < list->GetCount(); ++k) {
+      const TTreeData& rep = (*list)[k];
+      const int32_t n = rep.NoOfOTUs();
+      bool has = false;
+      for (int32_t v = n; v <= 2 * n - 2 && !has; ++v) has = SplitOf(rep, v, names) == split;
+      held += has;
+    }
+    counts.push_back(held);
+  }
+  return counts;
+}
+
+std::string JoinCounts(const std::vector<int>& counts) {
+  std::string text;
+  for (int c : counts) text += (text.empty() ? "" : ",") + std::to_string(c);
+  return text;
+}
+
+// 20 x 12,000 sites of a clean signal (tests/data/lbsrun/clean/simulate.R; 11,796 patterns, so the adaptive
+// rule subsamples): the adaptive little-bootstrap supports beside IQ-TREE 2's ultrafast bootstrap
+// (run_iqtree_ufboot.sh), each the median of the subsamples' counts read from their replicate trees. Minutes
+// long: run with --gtest_also_run_disabled_tests (LBS_THREADS sets the threads); its "# replicate" lines are
+// kept as tests/data/lbsrun/clean/replicates.txt (without the "# replicate\t"), the rest as comparison.txt.
+TEST(LittleBootstrapML, DISABLED_CleanSignalSupportsBesideTheUltrafastBootstrap) {
+  const char* env = std::getenv("LBS_THREADS");
+  const TMLSeqData data = test::ReadMLPhylip("../lbsrun/clean/sim.phy");
+  std::string counts;
+  std::vector<std::unique_ptr<TTreeList>> replicates;
+  const std::map<std::string, double> lbs =
+      AdaptiveLbsSupports(data, env ? std::atoi(env) : 1, &counts, &replicates);
+  ASSERT_FALSE(lbs.empty());
+  ASSERT_FALSE(replicates.empty());
+  const int reps = replicates[0]->GetCount();
+  for (size_t i = 0; i < replicates.size(); ++i) {
+    ASSERT_EQ(replicates[i]->GetCount(), reps);
+    replicates[i]->AssignOtuNames(data.Names);
+    for (int k = 0; k < reps; ++k) {
+      std::string text;
+      replicates[i]->OutputNewickTree(k, false, false, 0, text);
+      std::cout << "# replicate\t" << i + 1 << "\t" << text << "\n";
+    }
+  }
+  std::map<std::string, double> uf;
+  for (const auto& [split, v] : ReadSupportTable(test::DataPath("lbsrun/clean/ufboot_supports.tsv")))
+    if (!v.empty()) uf[split] = v[0];
+  ASSERT_FALSE(uf.empty());
+  std::set<std::string> splits;
+  for (const auto& kv : lbs) splits.insert(kv.first);
+  for (const auto& kv : uf) splits.insert(kv.first);
+  std::cout << "# lbs done: " << counts << "\n# counts: replicates of each subsample holding the split\n";
+  std::cout << "split\tlbs\tufboot\n";
+  for (const auto& split : splits) {
+    const std::vector<int> held = HoldingCounts(split, replicates, data.Names);
+    std::cout << "# counts\t" << split << "\t" << JoinCounts(held) << "\n";
+    std::cout << split << "\t" << (lbs.count(split) ? Format("%.1f", lbs.at(split)) : "-") << "\t"
+              << (uf.count(split) ? Format("%.0f", uf.at(split)) : "-") << "\n";
+    if (lbs.count(split)) {
+      EXPECT_DOUBLE_EQ(lbs.at(split),
+                       MedianFrom(held, TLittleBootstrapCalculator::MinBclCountFor(reps)) * 100 / reps)
+          << split;
+    }
+  }
+}
+
+// The run kept from the comparison above subsampled the data (7 subsamples of 10 replicates). Each support is
+// the median, over the subsamples, of the kept replicate trees holding the split, in percent of one
+// subsample's replicates (a tenth of them at least, else left out). One replicate moves a subsample's support
+// by 100/r points, and where IQ-TREE's ultrafast bootstrap gives 100 a support lies within one such step of
+// it. Not yet where the long t06 sits: the replicates' searches leave it beside t08 about half of the time (a
+// local optimum, 12.9 log-likelihood units below t06 beside t07 on the whole data; the search's, not the
+// subsampling's), so there every replicate holds one of the two places and the supports wait for the search.
+TEST(LittleBootstrapML, KeptCleanSignalSupportsAreSubsampleMediansNearTheUltrafastBootstrap) {
+  const auto path = test::DataPath("lbsrun/clean/comparison.txt");
+  const auto table = ReadSupportTable(path);
+  const auto uf = ReadSupportTable(test::DataPath("lbsrun/clean/ufboot_supports.tsv"));
+  ASSERT_EQ(uf.size(), 17u);
+  std::string counts;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("# lbs done: ", 0) == 0) counts = line.substr(12);
+  int samples = 0, reps = 0;
+  double percent = 0;
+  ASSERT_EQ(std::sscanf(counts.c_str(), "subsamples %d, replicates/subsample %d, subsample %lf%%", &samples,
+                        &reps, &percent),
+            3)
+      << counts;
+  EXPECT_GT(samples, 1);
+  EXPECT_LT(percent, 100);
+
+  const TMLSeqData data = test::ReadMLPhylip("../lbsrun/clean/sim.phy");
+  std::vector<std::string> texts;
+  std::ifstream trees(test::DataPath("lbsrun/clean/replicates.txt"));
+  for (std::string line; std::getline(trees, line);) {
+    std::istringstream cells(line);
+    size_t sample = 0;
+    std::string newick;
+    ASSERT_TRUE(cells >> sample >> newick) << line;
+    ASSERT_GE(sample, 1u);
+    if (texts.size() < sample) texts.resize(sample);
+    texts[sample - 1] += newick + "\n";
+  }
+  ASSERT_EQ(static_cast<int>(texts.size()), samples);
+  std::vector<std::unique_ptr<TTreeList>> replicates;
+  for (const std::string& text : texts) {
+    replicates.push_back(std::make_unique<TTreeList>());
+    ASSERT_TRUE(replicates.back()->ImportFromNewick(text, &data.Names)) << replicates.back()->LastNewickError;
+    ASSERT_EQ(replicates.back()->GetCount(), reps);
+  }
+
+  const std::set<std::string> t06Places = {"t06,t07", "t07,t08"};
+  const std::set<std::string> aroundT06 = {"t06,t07", "t07,t08", "t06,t07,t08",
+                                           "t06,t07,t08,t09,t10,t11,t12"};
+  int near = 0;
+  for (const auto& [split, v] : table) {
+    ASSERT_EQ(v.size(), 2u) << split;
+    const bool inLbs = !std::isnan(v[0]), inUf = !std::isnan(v[1]);
+    if (inUf) {
+      ASSERT_TRUE(uf.count(split)) << split;
+      EXPECT_EQ(v[1], uf.at(split).at(0)) << split << ": the table is older than ufboot_supports.tsv";
+    }
+    const std::vector<int> held = HoldingCounts(split, replicates, data.Names);
+    if (inLbs) {
+      EXPECT_DOUBLE_EQ(v[0], MedianFrom(held, TLittleBootstrapCalculator::MinBclCountFor(reps)) * 100 / reps)
+          << split << " " << JoinCounts(held);
+    }
+    if (aroundT06.count(split)) continue;
+    ASSERT_TRUE(inLbs && inUf) << split << " is in one tree only";
+    EXPECT_LE(std::fabs(v[0] - v[1]), 100.0 / reps) << split;
+    ++near;
+  }
+  EXPECT_EQ(near, 14);
+  std::vector<int> placed(static_cast<size_t>(samples), 0);
+  for (const std::string& split : t06Places) {
+    const std::vector<int> held = HoldingCounts(split, replicates, data.Names);
+    for (size_t i = 0; i < placed.size(); ++i) placed[i] += held[i];
+  }
+  EXPECT_EQ(placed, std::vector<int>(static_cast<size_t>(samples), reps));
+}
+
 // Jukes-Cantor sites on (((A,B),(C,D)),((E,F),(G,H))) from one seed: tips of 0.6, inner branches of 0.1 but
 // 0.002 above (A,B), whose support then differs between subsamples. Most columns are distinct.
 TMLSeqData SimulatedEight(int sites, uint32_t seed) {
@@ -668,17 +827,6 @@ std::vector<std::string> ColumnsOf(const std::vector<std::string>& rows) {
   for (const std::string& row : rows)
     for (size_t s = 0; s < row.size(); ++s) columns[s] += row[s];
   return columns;
-}
-
-// Median of the counts at least `floor` (none: 0).
-double MedianFrom(std::vector<int> counts, int floor) {
-  std::vector<int> kept;
-  for (int c : counts)
-    if (c >= floor) kept.push_back(c);
-  if (kept.empty()) return 0;
-  std::sort(kept.begin(), kept.end());
-  const size_t h = kept.size() / 2;
-  return kept.size() % 2 ? kept[h] : (kept[h - 1] + kept[h]) / 2.0;
 }
 
 // Every option "Adaptive": the subsample share follows the site patterns (twice C k^-1.043 x 100 percent,
@@ -784,18 +932,8 @@ TEST(LittleBootstrapML, EveryOptionAdaptiveSubsamplesAsThePatternsAllow) {
     for (int32_t j = n; j <= 2 * n - 3; ++j) {
       const std::string split = SplitOf(run.Result(), j, names);
       if (!IsInnerSplit(split, n)) continue;
-      std::vector<int> counts;
-      for (const auto& list : lists) {
-        ASSERT_EQ(list->GetCount(), r);
-        int held = 0;
-        for (int k2 = 0; k2 < list->GetCount(); ++k2) {
-          const TTreeData& rep = (*list)[k2];
-          bool has = false;
-          for (int32_t v = n; v <= 2 * n - 2 && !has; ++v) has = SplitOf(rep, v, names) == split;
-          held += has;
-        }
-        counts.push_back(held);
-      }
+      for (const auto& list : lists) ASSERT_EQ(list->GetCount(), r);
+      const std::vector<int> counts = HoldingCounts(split, lists, names);
       differ |=
           *std::min_element(counts.begin(), counts.end()) != *std::max_element(counts.begin(), counts.end());
       EXPECT_DOUBLE_EQ(run.Result().GetStats(j),

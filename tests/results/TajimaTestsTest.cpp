@@ -227,6 +227,30 @@ TEST(TajimaRelativeRate, EdgeCases) {
   EXPECT_NEAR(TajimaChiSquareP(1e-6, 2), std::exp(-5e-7), 1e-15);
 }
 
+// The distance layouts' "d: Transitions + Transversions" in a replayed option set counts every difference,
+// as "All" does: one degree of freedom, not a statistic of nothing.
+TEST(TajimaRelativeRate, ReplayedDistanceChoiceOfAllSubstitutionsCountsEveryDifference) {
+  TTestAnalysis a;
+  const std::vector<std::string> three = {Codes("AAAA"), Codes("GCTA"), Codes("AAAA")};
+  for (const char* label : {"d: Transitions + Transversions", "All"}) {
+    SCOPED_TRACE(label);
+    auto info = a.Make(three);
+    info->MyDistPack->LoadFromSettings(
+        dtdoTajimaClockTest,
+        TStringList{"Substitutions Type=Nucleotide", std::string("Substitutions to Include=") + label},
+        false);
+    EXPECT_EQ(info->MyDistPack->DistComponent(), gdAll);
+    TTajimaClockTestThread t(std::move(info), {"a", "b", "c"});
+    RunToEnd(t);
+    ASSERT_TRUE(t.Success()) << t.GetMessagesText();
+    EXPECT_EQ(t.Stats().DegFreedom, 1);
+    EXPECT_EQ(t.Stats().m_iji, 3);
+    EXPECT_NEAR(t.Stats().ChiSquare, 3, 1e-12);
+    t.GetCaptionLines();
+    EXPECT_EQ(t.ChangesText(), "All differences");
+  }
+}
+
 TEST(TajimaThreads, EndSucceededFailedOrCancelled) {
   TTestAnalysis a;
   const std::vector<std::string> three = {Codes("ACGTACGTAA"), Codes("ACGTACGTAC"), Codes("ACGAACGTAA")};

@@ -749,6 +749,24 @@ TEST(TreeCaptions, RealResultsOfTheEngines) {
                   "NJ refs");
   }
   {
+    // A codon method's distances cite its model and the correction it applies: two references.
+    auto nj = test::DistTreeInfo(false);
+    nj->MyDistPack = std::make_unique<TDistPack>();
+    for (TDistType t : {gdSynNonSyn, gdThreeNuc, gdNeiGojobori, gdJukesCantor, gdSynOnly, gdPairwise})
+      nj->MyDistPack->AddType(t);
+    TCaptionTreeBox box;
+    box.SBLs = {0, nj->MyOriTreeList->GetItems(0)->SBL()};
+    TCaptionTreeWindow w;
+    w.ActiveTabName = "Original Tree";
+    const auto [html, refs] = caption(*nj, box, w);
+    ExpectInOrder(html,
+                  {"Evolutionary relationships of the taxa", "computed using the Nei-Gojobori",
+                   "[2, 3] and are in the units of the", "Kest 12 [4]."},
+                  "NJ codons");
+    ASSERT_EQ(refs.size(), 4u);
+    ExpectInOrder(refs[1] + refs[2], {"Nei", "Gojobori", "Jukes"}, "NJ codon refs");
+  }
+  {
     auto mp = test::ParsimonyInfo("s20");
     TComputeParsimInfo p;
     p.SetIsNucData(true);

@@ -26,6 +26,7 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/ui/QtText.h"
 #include "data/D_Sequences.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "results/LegendGenerator.h"
@@ -40,10 +41,6 @@ namespace {
 constexpr const char* kFindPrompt =
     "Enter the sequence to search. \r\nExtended IUPAC codes such as R (for A or G) and Y (for T or C) can be "
     "used.";
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 std::string NcbiBase() {
   return SettingOr("KEST_NCBI_URL", "https://www.ncbi.nlm.nih.gov");

@@ -51,6 +51,7 @@
 #include "core/ui/ButtonPictures.h"
 #include "core/ui/DrawMenuItems.h"
 #include "core/ui/KestWindowInfo.h"
+#include "core/ui/QtText.h"
 #include "core/ui/SharedIcons.h"
 #include "data/RawFastaLoader.h"
 #include "formats/FormatConvertToKest.h"
@@ -136,9 +137,6 @@ constexpr const char* kAligningOpenMessage =
     "complete "
     "before opening another alignment file";
 
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 std::string S(const QString& s) {
   return s.toStdString();
 }

@@ -38,16 +38,13 @@
 #include "core/StringUtils.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/ui/QtText.h"
 #include "shell/MultithreadedCalc.h"
 #include "shell/WindowFactories.h"
 
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 void PaintPrefCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index,
                    TAnalysisPrefDlg& dlg, const TPrefGridModel& rows) {

@@ -8,16 +8,9 @@
 #include <QToolButton>
 
 #include "analysis/ui/OptionGridParts.h"
+#include "core/ui/QtText.h"
 
 namespace kest {
-
-namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-}  // namespace
 
 TOptionGridDelegate::TOptionGridDelegate(QObject* parent, THooks hooks)
     : QStyledItemDelegate(parent), FHooks(std::move(hooks)) {}

@@ -18,14 +18,11 @@
 #include "analysis/ui/OptionGridParts.h"
 #include "analysis/ui/OptionsGridRows.h"
 #include "core/PascalRtl.h"
+#include "core/ui/QtText.h"
 
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 constexpr int kCheckSize = 14;
 

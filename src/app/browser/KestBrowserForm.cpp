@@ -53,6 +53,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/ui/KestWindowInfo.h"
+#include "core/ui/QtText.h"
 #include "core/ui/WholeImageFile.h"
 #include "data/D_Sequences.h"
 #include "results/MatrixExport.h"
@@ -74,10 +75,6 @@ constexpr int kImportHelpContext = 2014;
 QPointer<TKestBrowserFrm> gSharedWeb;
 QPointer<TKestBrowserFrm> gHelp;
 std::string gHomeOverride;
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 std::vector<std::string> TrimmedLines(const std::string& text) {
   TStringList list;

@@ -20,6 +20,7 @@
 #include "core/ProgramResources.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/ui/QtText.h"
 #include "core/ui/SharedIcons.h"
 #include "shell/GlobalPreferences.h"
 
@@ -28,10 +29,6 @@ namespace kest {
 namespace {
 
 TAboutBox* GAboutBox = nullptr;
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 QPixmap Picture(const char* resource, int size) {
   return RenderResourceImage(QString::fromLatin1(resource), QSize(size, size));

@@ -15,15 +15,12 @@
 #include "core/PascalRtl.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
+#include "core/ui/QtText.h"
 #include "core/ui/SynMemo.h"
 
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 std::string JoinedLines(const TStringList& lines) {
   std::string text;

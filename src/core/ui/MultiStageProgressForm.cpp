@@ -13,14 +13,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include "core/ui/QtText.h"
 
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromUtf8(s.c_str(), static_cast<int>(s.size()));
-}
 
 QTableWidget* MakeGrid(QWidget* parent, int rows) {
   auto* grid = new QTableWidget(rows, 2, parent);

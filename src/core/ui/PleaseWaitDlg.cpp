@@ -12,14 +12,11 @@
 #include <algorithm>
 
 #include "core/ui/KeepAboveOwner.h"
+#include "core/ui/QtText.h"
 
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromUtf8(s.c_str(), static_cast<int>(s.size()));
-}
 
 QWidget* MainWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())

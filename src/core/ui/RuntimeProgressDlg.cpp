@@ -29,14 +29,11 @@
 #include "core/RuntimeProgress.h"
 #include "core/VersionInfo.h"
 #include "core/ui/KeepAboveOwner.h"
+#include "core/ui/QtText.h"
 
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromUtf8(s.c_str(), static_cast<int>(s.size()));
-}
 
 // Text before the first "=" (the whole text when there is none).
 std::string NamePart(const std::string& line) {

@@ -18,16 +18,13 @@
 #include <vector>
 
 #include "core/UIServices.h"
+#include "core/ui/QtText.h"
 
 namespace kest {
 
 namespace {
 
 constexpr char kDq = '"';
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 QTextDocument::FindFlags FindFlags(TSynSearchOptions options) {
   QTextDocument::FindFlags flags;

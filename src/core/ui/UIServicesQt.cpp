@@ -21,14 +21,12 @@
 #include "core/RuntimeProgress.h"
 #include "core/ui/KestCustomMsgDlg.h"
 #include "core/ui/PleaseWaitDlg.h"
+#include "core/ui/QtText.h"
 #include "core/ui/RuntimeProgressDlg.h"
 
 namespace kest {
 
 namespace {
-QString Q(const std::string& s) {
-  return QString::fromUtf8(s.c_str(), static_cast<int>(s.size()));
-}
 
 QMessageBox::StandardButton ToQt(TMsgDlgBtn b) {
   switch (b) {

@@ -35,6 +35,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/ui/DrawMenuItems.h"
+#include "core/ui/QtText.h"
 #include "data/D_InputDistData.h"
 #include "data/DistExportOptions.h"
 #include "explorers/DistExplorerRules.h"
@@ -66,10 +67,6 @@ const QColor kAqua(0, 255, 255);
 const QColor kNavy(0, 0, 128);
 const QColor kGrey(128, 128, 128);
 const QColor kRed(255, 0, 0);
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 QFont ToQFont(const TVS_Font& f) {
   QFont font(Q(f.Name), f.Size > 0 ? f.Size : 10);

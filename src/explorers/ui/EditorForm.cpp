@@ -39,6 +39,7 @@
 #include "core/ui/HelpKey.h"
 #include "core/ui/InnerForm.h"
 #include "core/ui/KestWindowInfo.h"
+#include "core/ui/QtText.h"
 #include "core/ui/SynMemo.h"
 #include "core/ui/TextSearchDialog.h"
 #include "explorers/FormatSequenceText.h"
@@ -65,10 +66,6 @@ bool FSearchTextAtCaret = true;
 TIniPropStorage& Props() {
   static TIniPropStorage props("TEditorForm");
   return props;
-}
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
 }
 
 std::string S(const QString& s) {

@@ -25,6 +25,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/ui/GridColumnResizer.h"
+#include "core/ui/QtText.h"
 #include "data/D_InputSeqData.h"
 #include "data/DomainInfo.h"
 #include "data/SiteAttributes.h"
@@ -40,10 +41,6 @@ namespace kest {
 namespace {
 
 TGeneDomainDlg* FDialog = nullptr;
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 using TCell = TGeneDomainTableModel::TCell;
 using enum TGeneDomainTableModel::TImage;

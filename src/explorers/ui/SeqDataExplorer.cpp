@@ -30,6 +30,7 @@
 #include "core/VersionInfo.h"
 #include "core/ui/DrawMenuItems.h"
 #include "core/ui/HelpKey.h"
+#include "core/ui/QtText.h"
 #include "data/D_InputSeqData.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "results/ui/CaptionWindow.h"
@@ -51,10 +52,6 @@ const QColor kAqua = Bgr(0xFFFF00);
 const QColor kNavy = Bgr(0x800000);
 const QColor kSilver = Bgr(0xC0C0C0);
 const QColor kGrey = Bgr(0x808080);
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 const struct {
   const char* Action;

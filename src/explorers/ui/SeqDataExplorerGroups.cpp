@@ -13,6 +13,7 @@
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
+#include "core/ui/QtText.h"
 #include "data/AlleleFreqsThread.h"
 #include "data/D_InputSeqData.h"
 #include "data/OtuInfo.h"
@@ -25,10 +26,6 @@
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // Asks until the answer is a whole number of at least 1; false when cancelled.
 bool AskCount(const std::string& caption, const std::string& prompt, int32_t& value) {

@@ -8,19 +8,12 @@
 
 #include "core/KestConsts.h"
 #include "core/UIServices.h"
+#include "core/ui/QtText.h"
 #include "data/D_InputSeqData.h"
 #include "data/OtuInfo.h"
 #include "explorers/ui/SeqDataExplorer.h"
 
 namespace kest {
-
-namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-}  // namespace
 
 std::size_t TV_SeqDataExplorer::LeadSlot(int32_t col) const {
   const TCol* c = FColumns.GetVisibleItem(col);

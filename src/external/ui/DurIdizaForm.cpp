@@ -45,6 +45,7 @@
 #include "core/UIServices.h"
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/KestWindowInfo.h"
+#include "core/ui/QtText.h"
 #include "data/D_InputDistData.h"
 #include "data/DistExportOptions.h"
 #include "external/IQTreeLink.h"
@@ -66,10 +67,6 @@
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // $BBGGRR as the designer's colours are written.
 QColor Bgr(unsigned v) {

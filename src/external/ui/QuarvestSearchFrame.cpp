@@ -21,6 +21,7 @@
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/ui/QtText.h"
 #include "external/ui/QuarvestFlatButton.h"
 #include "external/ui/QuarvestSearchDlg.h"
 #include "results/ui/WriteOutputDlg.h"
@@ -28,10 +29,6 @@
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 const char* CaptionOfKind(uint8_t kind) {
   switch (kind) {

@@ -28,6 +28,7 @@
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/ui/QtText.h"
 #include "data/D_InputSeqData.h"
 #include "data/DomainInfo.h"
 #include "external/TobrelLinker.h"
@@ -49,10 +50,6 @@ QPointer<TEslOptionsDlg>& Current() {
 TVelmoraHelpOpener& HelpOpener() {
   static TVelmoraHelpOpener opener;
   return opener;
-}
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
 }
 
 QDoubleSpinBox* DoubleSpin(QWidget* parent, const char* name, double value, double lo, double hi, double step,

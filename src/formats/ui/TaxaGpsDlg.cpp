@@ -25,6 +25,7 @@
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/ui/QtText.h"
 #include "data/OtuInfo.h"
 #include "data/VS_DistDataExplorer.h"
 #include "data/VS_SeqDataExplorer.h"
@@ -84,9 +85,6 @@ bool EditorOpenIn(const QTreeWidget* tree) {
   return f && f != tree && f != tree->viewport() && tree->isAncestorOf(f);
 }
 
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 std::string S(const QString& s) {
   return s.toStdString();
 }

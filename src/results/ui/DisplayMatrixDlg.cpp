@@ -38,6 +38,7 @@
 #include "core/ui/DrawingStylesQt.h"
 #include "core/ui/HelpKey.h"
 #include "core/ui/KestWindowInfo.h"
+#include "core/ui/QtText.h"
 #include "core/ui/SharedIcons.h"
 #include "results/ui/CaptionWindow.h"
 #include "results/ui/DisplayMatrixModel.h"
@@ -60,10 +61,6 @@ const QColor kSilver = ToQColor(0xC0C0C0);
 const QColor kNavy = ToQColor(0x800000);
 const QColor kRed = ToQColor(0x0000FF);
 const QColor kBlue = ToQColor(0xFF0000);
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // A failure must not leave a slot: it is shown and the window stays usable.
 void Guarded(const std::function<void()>& command) {

@@ -21,6 +21,7 @@
 #include "core/VersionInfo.h"
 #include "core/ui/DrawingStylesQt.h"
 #include "core/ui/HelpKey.h"
+#include "core/ui/QtText.h"
 #include "core/ui/TitleRoom.h"
 #include "shell/RememberedFolder.h"
 #include "shell/ResultFileQuestion.h"
@@ -37,10 +38,6 @@ const QColor kWarningColour = ToQColor(0xFFE5EB);
 const QColor kFrameColour = ToQColor(0xC6AA8B);
 
 std::unique_ptr<TWriteOutputDlg> gDialog;
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // A panel with the thin frame of the dialog's look, 4 pixels inside its edges.
 class TFramedPanel : public QFrame {

@@ -18,16 +18,13 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/ui/HelpKey.h"
+#include "core/ui/QtText.h"
 #include "treebuild/GeneDuplicationWizard.h"
 #include "treebuild/ui/SpeciesMapDlg.h"
 
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // "Name|*.a;*.b|Other|*" as Qt's filter list.
 QString QtFilter(const std::string& filter) {

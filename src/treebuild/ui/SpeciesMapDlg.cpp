@@ -22,6 +22,7 @@
 #include "core/UIServices.h"
 #include "core/ui/ButtonPictures.h"
 #include "core/ui/HelpKey.h"
+#include "core/ui/QtText.h"
 #include "shell/RememberedFolder.h"
 #include "treebuild/GeneDuplicationWizard.h"
 #include "treebuild/ui/CleanSpeciesNamesDlg.h"
@@ -29,10 +30,6 @@
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // Species cells of the selection in the pale highlight, taxa in button face, with grey text for taxa.
 class TMapCellDelegate : public QStyledItemDelegate {

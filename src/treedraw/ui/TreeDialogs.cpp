@@ -42,6 +42,7 @@
 #include "shell/WindowFactories.h"
 #include "treedraw/NodeAttrib.h"
 #include "treedraw/OutgroupSelection.h"
+#include "treedraw/ui/TreeQtCanvas.h"
 
 namespace kest {
 
@@ -405,24 +406,10 @@ constexpr TFPBrushStyle kFillStyles[] = {bsSolid, bsClear,     bsBDiagonal,  bsF
 // The image list's items: after, before, above and below the text.
 constexpr TGraphicAlign kImagePositions[] = {gaRight, gaLeft, gaTop, gaBottom};
 
-QFont DialogFont(const TTreeFont& f) {
-  QFont q(QString::fromStdString(f.Name));
-  q.setPointSize(std::max(1, std::abs(f.Size)));
-  q.setBold(f.Style & fsBold);
-  q.setItalic(f.Style & fsItalic);
-  q.setUnderline(f.Style & fsUnderline);
-  q.setStrikeOut(f.Style & fsStrikeOut);
-  return q;
-}
-
 TTreeFont TreeFontOf(const QFont& q, TColor color) {
-  TTreeFont f;
-  f.Name = q.family().toStdString();
-  f.Size = q.pointSize() > 0 ? q.pointSize() : std::max(1, qRound(q.pixelSize() * 72.0 / 96));
-  f.Color = color;
-  f.Style = (q.bold() ? fsBold : 0) | (q.italic() ? fsItalic : 0) | (q.underline() ? fsUnderline : 0) |
-            (q.strikeOut() ? fsStrikeOut : 0);
-  return f;
+  TTreeFont like;
+  like.Color = color;
+  return TreeFontFromDialog(q, like);
 }
 
 template <class T, size_t N>
@@ -436,7 +423,7 @@ int IndexIn(const T (&table)[N], T value, int otherwise) {
 
 void TSubtreeDlg::SetNodeAttrib(const TNodeAttrib& a) {
   NameEditBx->setText(QString::fromStdString(a.Name));
-  CaptionFont = DialogFont(a.CaptionFont);
+  CaptionFont = TreeDialogFont(a.CaptionFont);
   FCaptionFontColor = a.CaptionFont.Color;
   MarkerShapeCmbBx->setCurrentIndex(
       std::clamp(static_cast<int>(a.Marker.Shape), 0, MarkerShapeCmbBx->count() - 1));
@@ -462,7 +449,7 @@ void TSubtreeDlg::SetNodeAttrib(const TNodeAttrib& a) {
   ShowTaxonNameCkBx->setChecked(a.ShowTaxonName);
   ShowNodeMarkerCkBx->setChecked(a.ShowNodeMarker);
   ShowTaxonMarkerCkBx->setChecked(a.ShowTaxonMarker);
-  NamesFont = DialogFont(a.Font);
+  NamesFont = TreeDialogFont(a.Font);
   FNamesFontColor = a.Font.Color;
   CompressSubtreeCBx->setChecked(a.ManualCompressed);
   FillStyleCmbBx->setCurrentIndex(IndexIn(kFillStyles, a.Brush.Style, 0));

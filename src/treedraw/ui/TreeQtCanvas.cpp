@@ -1,5 +1,6 @@
 #include "treedraw/ui/TreeQtCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/ui/DrawingStylesQt.h"
@@ -16,6 +17,28 @@ int TreeFontPixels(const TTreeFont& f) {
 
 QFont TreeQFont(const TTreeFont& f) {
   return ToQFont(TFontRecord{f.Name, TreeFontPixels(f), f.Style});
+}
+
+QFont TreeDialogFont(const TTreeFont& f) {
+  QFont q(QString::fromStdString(f.Name));
+  q.setPointSize(std::max(1, std::abs(f.Size)));
+  q.setBold(f.Style & fsBold);
+  q.setItalic(f.Style & fsItalic);
+  q.setUnderline(f.Style & fsUnderline);
+  q.setStrikeOut(f.Style & fsStrikeOut);
+  return q;
+}
+
+TTreeFont TreeFontFromDialog(const QFont& q, const TTreeFont& like) {
+  TTreeFont f = like;
+  f.Name = q.family().toStdString();
+  if (q.pointSize() > 0)
+    f.Size = q.pointSize();
+  else if (q.pixelSize() > 0)
+    f.Size = std::max(1, qRound(q.pixelSize() * 72.0 / 96.0));
+  f.Style = (q.bold() ? fsBold : 0) | (q.italic() ? fsItalic : 0) | (q.underline() ? fsUnderline : 0) |
+            (q.strikeOut() ? fsStrikeOut : 0);
+  return f;
 }
 
 QPen TreeQPen(const TTreeDrawState& s) {

@@ -19,6 +19,11 @@ namespace kest {
 QColor TreeQColor(TColor c);
 QFont TreeQFont(const TTreeFont& f);
 int TreeFontPixels(const TTreeFont& f);
+// The font a font dialog opens on, in points. A negative size (a font given by its cell height, as the
+// settings files of old keep it) is drawn |Size| points high, and the dialog shows the same.
+QFont TreeDialogFont(const TTreeFont& f);
+// The dialog's choice: its name, style and size; colour, and the size when the choice has none, from like.
+TTreeFont TreeFontFromDialog(const QFont& q, const TTreeFont& like);
 QPen TreeQPen(const TTreeDrawState& s);
 QBrush TreeQBrush(const TTreeDrawState& s);
 

@@ -8,27 +8,9 @@
 #include <QPushButton>
 
 #include "treedraw/NodeAttrib.h"
+#include "treedraw/ui/TreeQtCanvas.h"
 
 namespace kest {
-
-namespace {
-QFont ToDialogFont(const TTreeFont& f) {
-  QFont q(QString::fromStdString(f.Name));
-  if (f.Size > 0) q.setPointSize(f.Size);
-  q.setBold(f.Style & fsBold);
-  q.setItalic(f.Style & fsItalic);
-  q.setUnderline(f.Style & fsUnderline);
-  q.setStrikeOut(f.Style & fsStrikeOut);
-  return q;
-}
-
-void FromDialogFont(const QFont& q, TTreeFont& f) {
-  f.Name = q.family().toStdString();
-  if (q.pointSize() > 0) f.Size = q.pointSize();
-  f.Style = (q.bold() ? fsBold : 0) | (q.italic() ? fsItalic : 0) | (q.underline() ? fsUnderline : 0) |
-            (q.strikeOut() ? fsStrikeOut : 0);
-}
-}  // namespace
 
 TSubtreeCaptionFrame::TSubtreeCaptionFrame(QWidget* owner)
     : TSubtreeOptionsFrame(owner, QStringLiteral("Subtree Caption")) {
@@ -67,9 +49,9 @@ void TSubtreeCaptionFrame::SetAlignVertically(bool value) {
 }
 
 void TSubtreeCaptionFrame::NameEditBxButtonClick() {
-  QFont font = ToDialogFont(CaptionFont);
+  QFont font = TreeDialogFont(CaptionFont);
   if (!ChooseFont || !ChooseFont(font)) return;
-  FromDialogFont(font, CaptionFont);
+  CaptionFont = TreeFontFromDialog(font, CaptionFont);
   RaiseChange(NameEditBxButton);
 }
 

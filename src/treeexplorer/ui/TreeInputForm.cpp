@@ -1,6 +1,7 @@
 #include "treeexplorer/ui/TreeInputForm.h"
 
 #include "core/AtomicFile.h"
+#include "core/ui/QtText.h"
 #include "shell/WindowFactories.h"
 
 #include <QAction>
@@ -60,10 +61,6 @@
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 constexpr TColor kSelectedColour = 0xFF0000;
 constexpr int kHelpContext = 5515;
@@ -1008,11 +1005,11 @@ void TTreeInputForm::RestoreFromHistory() {
 
 void TTreeInputForm::FontCommand() {
   bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, TreeQFont(FBox->OTUFont), this);
+  const QFont chosen = QFontDialog::getFont(&ok, TreeDialogFont(FBox->OTUFont), this);
   if (!ok) return;
   TTreeFont f = FBox->OTUFont;
   f.Name = chosen.family().toStdString();
-  f.Size = chosen.pointSize() > 0 ? chosen.pointSize() : f.Size;
+  f.Size = TreeFontFromDialog(chosen, f).Size;
   FBox->SetOTUFont(f);
   FBox->BuildTree();
   FView->Refresh();

@@ -1,4 +1,5 @@
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "core/ui/QtText.h"
 #include "treeexplorer/ui/TreeViewFormAncestors.h"
 
 #include <QAction>
@@ -76,10 +77,6 @@ QWidget* HostTreeBox(TTreeBox& box, QWidget* parent) {
 }
 void RefreshHostedBox(QWidget* view) {
   static_cast<TTreePictureWidget*>(view)->Refresh();
-}
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
 }
 
 constexpr const char* kSessionFilter = "KEST Tree Sessions (*.ktsx *.kts)";

@@ -20,6 +20,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/CommandWindows.h"
+#include "core/DistTreeDlgOption.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
@@ -73,10 +74,9 @@ bool Holds(const TAnalysisInfo& info, TTreeType code) {
 
 // Operations whose trees are not rooted on the midpoint by default.
 bool KeepsItsRoot(TDistTreeDlgOption op) {
-  return op == dtdoMPInferAncSeq || op == dtdoMLInferAncSeq ||
-         (op >= dtdoMPComputeUserTreeBLens && op <= dtdoRizIvozLS) || op == dtdoMPInferAncSeqVorel ||
-         op == dtdoMLInferAncSeqVorel || op == dtdoGeneDupInference ||
-         (op >= dtdoRidtML && op <= dtdoRidtBlens);
+  return op == dtdoMPInferAncSeq || op == dtdoMLInferAncSeq || InRun(op, kUserTreeBLensOps) ||
+         InRun(op, kRizIvozOps) || op == dtdoMPInferAncSeqVorel || op == dtdoMLInferAncSeqVorel ||
+         op == dtdoGeneDupInference || InRun(op, kRidtOps);
 }
 
 bool ShowsAncestralRoot(TDistTreeDlgOption op) {

@@ -12,6 +12,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/PackProperties.h"
+#include "core/DistTreeDlgOption.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "external/IQTreeLink.h"
@@ -32,33 +33,6 @@
 namespace kest {
 
 namespace {
-
-bool IsLikelihoodOperation(TDistTreeDlgOption op) {
-  switch (op) {
-    case dtdoMLClockTest:
-    case dtdoMLClockTestLocal:
-    case dtdoMLModelTest:
-    case dtdoMLTree:
-    case dtdoMLInferAncSeq:
-    case dtdoMLPredictLivingSeq:
-    case dtdoMLComputePattern:
-    case dtdoMLTsTvBias:
-    case dtdoMLGammRates:
-    case dtdoMLInferSiteBySiteRates:
-    case dtdoMLCodonOmega:
-    case dtdoMLComputeUserTreeBLens:
-    case dtdoRizIvozML:
-    case dtdoMLInferAncSeqVorel:
-    case dtdoDeduRodaML:
-    case dtdoEpML:
-    case dtdoMLIQTree:
-    case dtdoRidtML:
-    case dtdoMLDorirOzodu:
-      return true;
-    default:
-      return false;
-  }
-}
 
 int32_t PositionCode(TBranchInfoPosition p) {
   return p == bipAboveBranch ? 1 : p == bipBelowBranch ? 2 : 0;
@@ -151,7 +125,7 @@ bool TTreeViewFormCaptionSource::GetProperty(std::string_view name, TPropertyVal
   const TTreeBox* box = F.CurrentTreeBox();
   const bool traditional = box && box->TreeStyle() == tsTraditional;
   if (SamePropertyName(name, "IsMLStr")) {
-    value = StringProperty(a && IsLikelihoodOperation(a->InitialUsrOperation) ? "true" : "false");
+    value = StringProperty(a && ReportsLikelihoodModel(a->InitialUsrOperation) ? "true" : "false");
   } else if (SamePropertyName(name, "QuarvestTypeStr")) {
     value = StringProperty(QuarvestTypeStr(F.VaduzazeFlags()));
   } else if (SamePropertyName(name, "ActiveTabName")) {

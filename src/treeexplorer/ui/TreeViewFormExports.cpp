@@ -22,6 +22,7 @@
 #include "core/PascalRtl.h"
 #include "core/ProgramPaths.h"
 #include "core/UIServices.h"
+#include "core/ui/QtText.h"
 #include "divtime/RizIvozComputer.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/ui/DisplayMatrixDlg.h"
@@ -45,10 +46,6 @@
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // "Desc|*.a|Desc|*.b" as the dialog's name filters, in the same order.
 QStringList QtFilters(const std::string& filter) {

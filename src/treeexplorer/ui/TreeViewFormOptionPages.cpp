@@ -17,6 +17,7 @@
 #include "core/PrivateFolder.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
+#include "core/ui/QtText.h"
 #include "core/ui/SharedIcons.h"
 #include "core/ui/WholeImageFile.h"
 #include "results/LegendGenerator.h"
@@ -33,10 +34,6 @@
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // The items are made anew at each opening, after the program's pictures were handed out, so each takes its
 // own; -1 is an item without a picture.

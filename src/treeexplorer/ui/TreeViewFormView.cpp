@@ -82,21 +82,12 @@ QCursor ToolCursor(int index) {
   return QCursor(pm, 1, 1);
 }
 
-TTreeFont FromQFont(const QFont& q, const TTreeFont& like) {
-  TTreeFont f = like;
-  f.Name = q.family().toStdString();
-  if (q.pointSize() > 0) f.Size = q.pointSize();
-  f.Style = (q.bold() ? fsBold : 0) | (q.italic() ? fsItalic : 0) | (q.underline() ? fsUnderline : 0) |
-            (q.strikeOut() ? fsStrikeOut : 0);
-  return f;
-}
-
 // A new font from the dialog, or nothing when it is cancelled.
 std::optional<TTreeFont> ChooseFont(QWidget* parent, const TTreeFont& start) {
-  QFontDialog dialog(TreeQFont(start), parent);
+  QFontDialog dialog(TreeDialogFont(start), parent);
   dialog.setObjectName(QStringLiteral("FontDialog"));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return FromQFont(dialog.selectedFont(), start);
+  return TreeFontFromDialog(dialog.selectedFont(), start);
 }
 
 }  // namespace

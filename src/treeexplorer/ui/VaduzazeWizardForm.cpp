@@ -22,6 +22,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/ui/KestWindowInfo.h"
+#include "core/ui/QtText.h"
 #include "formats/ui/TaxaGpsDlg.h"
 #include "shell/ActiveData.h"
 #include "tree/Calibrations.h"
@@ -35,10 +36,6 @@
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 QFrame* Panel(QWidget* parent, const char* name, int height) {
   auto* p = new QFrame(parent);

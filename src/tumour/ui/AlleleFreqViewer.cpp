@@ -1,6 +1,7 @@
 #include "tumour/ui/AlleleFreqViewer.h"
 
 #include "core/ui/DlgToolbar.h"
+#include "core/ui/QtText.h"
 #include "tumour/ui/AlleleFreqGridModel.h"
 #include "tumour/ui/GridColumnSizing.h"
 
@@ -39,10 +40,6 @@
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 constexpr int kBoxSize = 11;
 

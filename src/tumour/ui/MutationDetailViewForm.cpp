@@ -23,6 +23,7 @@
 #include "core/ui/DrawMenuItems.h"
 #include "core/ui/GridColumnResizer.h"
 #include "core/ui/MultiStageProgressForm.h"
+#include "core/ui/QtText.h"
 #include "data/D_InputSeqData.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "shell/ActiveData.h"
@@ -34,10 +35,6 @@
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 TMutationDetailViewForm* gDetail = nullptr;
 

@@ -15,15 +15,10 @@
 #include <QVBoxLayout>
 
 #include "core/UIServices.h"
+#include "core/ui/QtText.h"
 #include "tumour/ui/MutationExplorerForm.h"
 
 namespace kest {
-
-namespace {
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-}  // namespace
 
 TMdWelcomeForm::TMdWelcomeForm(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("Select Run Mode"));

@@ -33,6 +33,7 @@
 #include "core/ui/DrawMenuItems.h"
 #include "core/ui/GridColumnResizer.h"
 #include "core/ui/MultiStageProgressForm.h"
+#include "core/ui/QtText.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "shell/ActiveData.h"
 #include "shell/ui/WindowsMenu.h"
@@ -42,10 +43,6 @@
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 TMutationExplorerForm* gExplorer = nullptr;
 

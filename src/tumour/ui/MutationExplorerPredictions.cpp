@@ -26,6 +26,7 @@
 #include "core/UIServices.h"
 #include "core/ui/GridColumnResizer.h"
 #include "core/ui/MultiStageProgressForm.h"
+#include "core/ui/QtText.h"
 #include "data/VS_SeqDataExplorer.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "results/ui/SaveFilePrompts.h"
@@ -39,10 +40,6 @@
 namespace kest {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 const QColor kOddRowColor(233, 233, 233);
 const QColor kEvenRowColor(248, 248, 247);

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 
 #include "analysis/AnalysisInfo.h"
@@ -154,13 +157,15 @@ class WebJobs : public ::testing::Test {
     for (QAction* a : Form->JobResultsMenu()->actions()) ids << a->text();
     return ids;
   }
-  // Datamonkey side button > SLAC > Set Options > OK > Execute.
-  void RunSlacFromTheSideButton() {
+  // Datamonkey side button > SLAC > Set Options (options, when given, sets them) > OK > Execute.
+  void RunSlacFromTheSideButton(const std::function<void(TAnalysisPrefDlg*)>& options = nullptr) {
     WhenModal<TAnalysisWizardForm>([&](TAnalysisWizardForm* w) {
       EXPECT_EQ(w->HeaderLabel()->text(), QStringLiteral("Codon-by-Codon Selection (Datamonkey)"));
       EXPECT_EQ(w->StatusBar1()->currentMessage(), QStringLiteral("Ready to select analysis settings"));
-      WhenModal<TAnalysisPrefDlg>(
-          [&](TAnalysisPrefDlg* dlg) { QTest::mouseClick(dlg->OkButton(), Qt::LeftButton); });
+      WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) {
+        if (options) options(dlg);
+        QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+      });
       QTest::mouseClick(w->AnalysisOptionsBtn(), Qt::LeftButton);
       if (!w->LaunchBtn()->isEnabled()) {
         ADD_FAILURE() << ::testing::PrintToString(Shown());
@@ -208,6 +213,80 @@ TEST_F(WebJobs, SlacUploadsTheNexusOpensTheResultsAndKeepsTheJob) {
     const size_t start = body.find("#NEXUS");
     const size_t end = body.find("\r\n--", start);
     std::ofstream(keep, std::ios::binary) << body.substr(start, end - start);
+  }
+}
+
+// The grid row of the options dialog that carries the caption, or -1.
+int GridRowOf(TAnalysisPrefDlg* dlg, const QString& caption) {
+  QAbstractItemModel* m = dlg->Grid()->model();
+  for (int r = 0; r < m->rowCount(); ++r)
+    if (m->index(r, 0).data().toString().trimmed() == caption) return r;
+  return -1;
+}
+
+// A click on the row's value, then the item taken from the opened list with the keys, as a user does.
+void ChooseInGrid(TAnalysisPrefDlg* dlg, const QString& caption, const QString& item) {
+  const int row = GridRowOf(dlg, caption);
+  ASSERT_GE(row, 0) << caption.toStdString();
+  const QModelIndex index = dlg->Grid()->model()->index(row, 1);
+  dlg->Grid()->scrollTo(index);
+  QTest::mouseClick(dlg->Grid()->viewport(), Qt::LeftButton, {}, dlg->Grid()->visualRect(index).center());
+  QApplication::processEvents();
+  auto* combo = dlg->Grid()->findChild<QComboBox*>("FPickListComboBx");
+  ASSERT_NE(combo, nullptr);
+  const int target = combo->findText(item);
+  ASSERT_GE(target, 0) << item.toStdString();
+  QTest::mouseClick(combo, Qt::LeftButton);
+  QAbstractItemView* list = combo->view();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+  for (int i = combo->currentIndex(); i < target; ++i) QTest::keyClick(list, Qt::Key_Down);
+  for (int i = combo->currentIndex(); i > target; --i) QTest::keyClick(list, Qt::Key_Up);
+  QTest::keyClick(list, Qt::Key_Return);
+  QApplication::processEvents();
+}
+
+// The service numbers its genetic codes its own way: the mitochondrial example goes under its vertebrate
+// mitochondrial code, which the options show; another code chosen there goes instead and becomes the data's.
+TEST_F(WebJobs, SlacSendsTheCodeTheOptionsShowAndApply) {
+  THttpsStandIn& server = THttpsStandIn::Shared();
+  TEnvSetting dm("KEST_DATAMONKEY_URL", server.Url + "dmcode");
+  TBrowserRecorder browser;
+  ASSERT_TRUE(DoOpenDataFile(GetPrivateFile("Private/Examples/mtCDNA.kst", true), false));
+  ASSERT_EQ(ActiveData().CodeTableName(), "Vertebrate Mitochondrial");
+  const struct {
+    const char* Choice;  // none: the dialog's own
+    const char* Shown;
+    const char* Id;
+    const char* CodeAfter;
+  } cases[] = {
+      {nullptr, "Vertebrate mitochondrial DNA code", "1", "Vertebrate Mitochondrial"},
+      {"Yeast mitochondrial DNA code", "Vertebrate mitochondrial DNA code", "3", "Yeast Mitochondrial"},
+      {"Echinoderm mitochondrial DNA code", "Yeast mitochondrial DNA code", "6", "Echinoderm Mitochondrial"},
+  };
+  size_t opened = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Id);
+    RecordingUI().Clear();
+    server.Reset();
+    server.Serve("dmcode/slac", R"({"upload_redirect_path":"job_code"})");
+    QString shown;
+    RunSlacFromTheSideButton([&](TAnalysisPrefDlg* dlg) {
+      const int row = GridRowOf(dlg, QStringLiteral("Genetic Code Table"));
+      ASSERT_GE(row, 0);
+      shown = dlg->Grid()->model()->index(row, 1).data().toString();
+      if (!c.Choice) SaveScreenshot(dlg, "slac_options_data_code");
+      if (c.Choice) ChooseInGrid(dlg, QStringLiteral("Genetic Code Table"), QString::fromUtf8(c.Choice));
+    });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return browser.Urls.size() > opened || !Shown().empty(); }, 20000));
+    opened = browser.Urls.size();
+    EXPECT_EQ(Shown(), std::vector<std::string>{});
+    EXPECT_EQ(shown.toStdString(), c.Shown);
+    const auto log = server.Requests();
+    ASSERT_EQ(log.size(), 1u);
+    const std::string body = THttpsStandIn::Body(log[0]);
+    EXPECT_NE(body.find(std::string("name=\"gencodeid\"\r\n\r\n") + c.Id + "\r\n"), std::string::npos)
+        << body.substr(0, 400);
+    EXPECT_EQ(ActiveData().CodeTableName(), c.CodeAfter);
   }
 }
 

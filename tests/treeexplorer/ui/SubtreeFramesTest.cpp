@@ -21,6 +21,7 @@
 #include "treedraw/TreeBox.h"
 #include "treedraw/TreeDrawTestUtil.h"
 #include "treedraw/ui/TreeDialogs.h"
+#include "treedraw/ui/TreeQtCanvas.h"
 #include "treeexplorer/ui/SubtreeBracketFrame.h"
 #include "treeexplorer/ui/SubtreeBranchesFrame.h"
 #include "treeexplorer/ui/SubtreeCaptionFrame.h"
@@ -133,6 +134,35 @@ TEST_F(SubtreeFrames, EveryFrameKeepsEveryField) {
   ExpectSameFields(fresh, fixture, false);
   EXPECT_EQ(fresh.LinePen.Width, TNodeAttrib().LinePen.Width);
   EXPECT_TRUE(test::RecordingUI().Log().empty());
+}
+
+// A font kept with a negative size (given by its cell height) draws |size| points high; the font
+// dialogs of the caption frame and the subtree dialog open at that size, and accepting the dialog
+// unchanged keeps the drawn size.
+TEST_F(SubtreeFrames, FontDialogsOpenAtTheDrawnSizeOfNegativeSizes) {
+  for (const int size : {15, -15}) {
+    SCOPED_TRACE(size);
+    TNodeAttrib a = Fixture();
+    a.CaptionFont.Size = size;
+    caption.LoadFromNodeAttrib(a);
+    int opened = 0;
+    caption.ChooseFont = [&](QFont& font) {
+      opened = font.pointSize();
+      return true;
+    };
+    QTest::mouseClick(caption.NameEditBxButton, Qt::LeftButton);
+    EXPECT_EQ(opened, 15);
+    EXPECT_EQ(TreeFontPixels(caption.CaptionFont), TreeFontPixels(a.CaptionFont));
+    EXPECT_EQ(caption.CaptionFont.Style, a.CaptionFont.Style);
+
+    TSubtreeDlg d;
+    d.SetNodeAttrib(a);
+    EXPECT_EQ(d.CaptionFont.pointSize(), 15);
+    TNodeAttrib back;
+    d.GetNodeAttrib(back);
+    EXPECT_EQ(TreeFontPixels(back.CaptionFont), TreeFontPixels(a.CaptionFont));
+    EXPECT_EQ(back.CaptionFont.Color, a.CaptionFont.Color);
+  }
 }
 
 TEST_F(SubtreeFrames, LineStyleAndWidthKeepEachOtherInStep) {
