@@ -1,4 +1,5 @@
 #include "app/KestMainForm.h"
+#include "core/ui/ActionLookup.h"
 #include "core/ui/QtText.h"
 #include "external/WizardHost.h"
 #include "results/ProcessTestCmds.h"
@@ -319,7 +320,7 @@ void FillMenu(const TKestForm& form, QMenu* menu, const std::vector<TMenuEntry>&
     if (e.Submenu)
       FillMenu(form, menu->addMenu(QString::fromUtf8(e.Submenu)), e.Entries);
     else if (e.Action) {
-      if (QAction* a = form.Action(QString::fromLatin1(e.Action))) menu->addAction(a);
+      if (QAction* a = form.FindAction(QString::fromLatin1(e.Action))) menu->addAction(a);
     } else
       menu->addSeparator();
   }
@@ -380,8 +381,12 @@ QAction* TKestForm::MakeAction(const char* name, const char* caption, int imageI
   return action;
 }
 
-QAction* TKestForm::Action(const QString& name) const {
+QAction* TKestForm::FindAction(const QString& name) const {
   return findChild<QAction*>(name);
+}
+
+QAction* TKestForm::Action(const QString& name) const {
+  return ExpectAction(FindAction(name), *this, name);
 }
 
 void TKestForm::BuildActions() {

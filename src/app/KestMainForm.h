@@ -205,7 +205,9 @@ class TKestForm : public QMainWindow,
   // Outside prototyper mode flips the item's mark, then enables each top button but Data by its item.
   void UpdateToolBarActionExecute(QAction* item);
   QMenu* RecentFilesMenu() const { return FRecentFilesMenu; }
+  // The action of this name; a name the window lacks stops the program (FindAction asks).
   QAction* Action(const QString& name) const;
+  QAction* FindAction(const QString& name) const;
   TKestSingleInstance* SingleInstance() const { return FSingleInstance; }
   THelpBrowserForm* HelpBrowser();
   QString StatusPanelText(int panel) const;

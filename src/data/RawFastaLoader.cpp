@@ -6,8 +6,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -195,27 +196,35 @@ void TRawFastaLoader::ReadRecords() {
 void TRawFastaLoader::ReadHeader() {
   ++FCount;
   FHeaderOffset = FScanner->Position() - 1;
-  std::string line;
-  char c;
-  while (FScanner->NextChar(c)) {
-    if (c == '\n') break;
-    if (c == '\0') throw EFastaFault(kFastaNulByte, FScanner->Position() - 1);
-    if (c == '\r') {
+  // The line is taken from the buffer a span at a time into one text kept for every header.
+  std::string& line = FHeaderLine;
+  line.clear();
+  const char* begin;
+  const char* end;
+  while (FScanner->Span(begin, end)) {
+    const char* stop = begin;
+    while (stop < end && *stop != '\n' && *stop != '\r' && *stop != '\0') ++stop;
+    line.append(begin, static_cast<std::size_t>(stop - begin));
+    if (stop == end) {
+      FScanner->Consume(end);
+      continue;
+    }
+    if (*stop == '\0') throw EFastaFault(kFastaNulByte, FScanner->Position() + (stop - begin));
+    FScanner->Consume(stop + 1);
+    if (*stop == '\r') {
       // Only the line feed of a CR LF pair belongs to the line end: a file with CR alone keeps its residues.
       char next;
       if (FScanner->PeekChar(next) && next == '\n') FScanner->NextChar(next);
-      break;
     }
-    line += c;
+    break;
   }
   // The name stays as written: what the grid needs of it is the name filter's business.
-  const std::size_t space = line.find_first_of(" \t");
-  std::string name = line.substr(0, space);
-  std::string description = space == std::string::npos ? std::string() : Trim(line.substr(space));
-  if (name.empty())
+  const std::string_view text(line);
+  const std::size_t space = text.find_first_of(" \t");
+  if (space == 0 || text.empty())
     throw EFastaFault("Fasta parse error.  Expected a aName to follow '>', but none found", FHeaderOffset);
-  FNames.push_back(std::move(name));
-  FDescriptions.push_back(std::move(description));
+  FNames.emplace_back(text.substr(0, space));
+  FDescriptions.push_back(space == std::string_view::npos ? std::string() : Trim(text.substr(space)));
 }
 
 void TRawFastaLoader::ReadResidues() {
@@ -312,12 +321,23 @@ namespace {
 // Whether filtering would change a name: one is refused, or two are the same. Nearly every file has fine
 // names, and one set of views of them costs far less than the filter's map of every name to its places.
 bool NamesNeedFiltering(const TSequenceList& sequences, int32_t maxLength) {
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(static_cast<std::size_t>(sequences.Count()));
+  // An open table of sequence numbers: a node per name of a standard set cost more than the check.
+  const auto count = static_cast<std::size_t>(sequences.Count());
+  std::size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  std::vector<int32_t> table(size, -1);
+  const std::hash<std::string_view> hash;
   for (int32_t i = 0; i < sequences.Count(); ++i) {
     const std::string& name = sequences.GetItems(i)->SeqName;
     if (NameFaultPosition(name, maxLength) > 0) return true;
-    if (!seen.insert(name).second) return true;
+    for (std::size_t k = hash(name) & (size - 1);; k = (k + 1) & (size - 1)) {
+      const int32_t j = table[k];
+      if (j < 0) {
+        table[k] = i;
+        break;
+      }
+      if (sequences.GetItems(j)->SeqName == name) return true;
+    }
   }
   return false;
 }

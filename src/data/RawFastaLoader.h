@@ -65,6 +65,7 @@ class TRawFastaLoader {
   std::string FFileName;
   std::unique_ptr<TCharScanner> FScanner;
   std::unique_ptr<TSequenceList> FSequences;
+  std::string FHeaderLine;
   std::vector<std::string> FNames;
   std::vector<std::string> FDescriptions;
   std::vector<std::string> FResidues;

@@ -1973,6 +1973,26 @@ TNode* TTreeCustomControl::FindCompressedAncestor(TNode* node) const {
 
 // ---- Focus ----
 
+void TTreeCustomControl::Subscribe(const void* owner, TChangeObserver observer) {
+  for (auto& [o, f] : FObservers)
+    if (o == owner) {
+      f = std::move(observer);
+      return;
+    }
+  FObservers.emplace_back(owner, std::move(observer));
+}
+
+void TTreeCustomControl::Unsubscribe(const void* owner) {
+  std::erase_if(FObservers, [owner](const auto& o) { return o.first == owner; });
+}
+
+void TTreeCustomControl::Changed(TBoxChange what) {
+  // An observer may unsubscribe, or subscribe another, while it is told.
+  const auto observers = FObservers;
+  for (const auto& [owner, observer] : observers)
+    if (observer) observer(*this, what);
+}
+
 void TTreeCustomControl::ClearFocus() {
   // The mark is repainted, not wiped in place.
   const bool marked = NodeFocused || BranchFocused;
@@ -1982,6 +2002,7 @@ void TTreeCustomControl::ClearFocus() {
   LastFoundIndex = 0;
   NodeFocused = BranchFocused = ValueFocused = false;
   if (marked && OnInvalidate) OnInvalidate();
+  if (marked) Changed(TBoxChange::Info);
 }
 
 void TTreeCustomControl::FocusOnNode(int n) {
@@ -1992,6 +2013,7 @@ void TTreeCustomControl::FocusOnNode(int n) {
   NodeFocused = true;
   FocusPoint = {Node(n)->x, Node(n)->y};
   if (OnChange) OnChange();
+  Changed(TBoxChange::Info);
   // The mark shows at the next paint of the view.
   if (OnInvalidate) OnInvalidate();
 }
@@ -2005,6 +2027,7 @@ void TTreeCustomControl::FocusOnBranch(int n) {
   const TNode* v = Node(n);
   FocusPoint = {(v->anc->x + v->x) / 2, (v->anc->y + v->y) / 2};
   if (OnChange) OnChange();
+  Changed(TBoxChange::Info);
   if (OnInvalidate) OnInvalidate();
 }
 

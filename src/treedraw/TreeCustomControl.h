@@ -35,6 +35,10 @@ struct TTreePoint {
 
 struct TTreeHitIndex;
 
+// What changed in a tree display: its drawing options (the controls that show them follow), or only what
+// the information tables read of it (the focus, labels, groups).
+enum class TBoxChange { Options, Info };
+
 class TTreeCustomControl : public ITreeLabelSearch {
   // The box's session section stores the layout state as it is, past the setters' rules.
   friend class TTreeBox;
@@ -372,6 +376,14 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void SaveDisplaySettingsToFile(const std::string& fileName) const;
   void LoadDisplaySettingsFromFile(const std::string& fileName);
 
+  // The display tells its observers what changed: its own focus moves, and every writer of the switches
+  // below ends with Changed once its change is made. One observer per owner (subscribing again replaces
+  // it); observers hear in the order they first subscribed.
+  using TChangeObserver = std::function<void(TTreeCustomControl&, TBoxChange)>;
+  void Subscribe(const void* owner, TChangeObserver observer);
+  void Unsubscribe(const void* owner);
+  void Changed(TBoxChange what);
+
   // Callbacks the window sets.
   std::function<double(int)> NodeTimeFunc;
   std::function<void(int, double&, double&)> HeightRangeFunc;
@@ -532,6 +544,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void FinishRootMove(bool TNode::*chosen, bool rearrange);
   std::vector<std::pair<void*, bool>> TimeMapDataBelow(int n) const;
   void ClearTimeMapData();
+  std::vector<std::pair<const void*, TChangeObserver>> FObservers;
   int32_t FNoOfOTUs = 0;
   std::vector<TNode> FNodes;
   std::vector<TNode*> FNodePtrs;

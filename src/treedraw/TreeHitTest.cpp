@@ -343,6 +343,7 @@ void TTreeCustomControl::FocusOnName(int n) {
   FocusedNameIndex = FocusIndex = n;
   BranchFocused = true;
   if (OnChange) OnChange();
+  Changed(TBoxChange::Info);
 }
 
 void TTreeCustomControl::FocusOnValue(int n) {
@@ -352,6 +353,7 @@ void TTreeCustomControl::FocusOnValue(int n) {
   ValueIndex = FocusIndex = n;
   ValueFocused = BranchFocused = true;
   if (OnChange) OnChange();
+  Changed(TBoxChange::Info);
 }
 
 // ---- Common ancestors and cluster edges ----

@@ -15,6 +15,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
 #include "core/KestErrors.h"
+#include "core/RandomNumbers.h"
 #include "core/RuntimeProgress.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -333,6 +334,35 @@ TEST(MLTreeSearchApply, ARoundThatLowersTheLikelihoodIsUndoneExactly) {
   EXPECT_EQ(round.Tree().LogLikelihood, lnL);
 }
 
+// Two records that each gain but lose together: the round keeps the better one alone, as a round given
+// only that one does.
+TEST(MLTreeSearchApply, WhenTheRecordsLoseTogetherTheBestOneAloneIsApplied) {
+  TRound both(Caterpillar()), alone(Caterpillar());
+  auto swaps = FoundSwaps(both);
+  ASSERT_FALSE(swaps.empty());
+  const TSwapData& best = *swaps[0];
+  auto shares = [&](const TSwapData& x) {
+    for (int32_t i = 0; i <= x.Count; ++i)
+      for (int32_t j = 0; j <= best.Count; ++j)
+        if (x.NodeIndex[static_cast<size_t>(i)] == best.NodeIndex[static_cast<size_t>(j)]) return true;
+    return false;
+  };
+  auto other = std::find_if(swaps.begin() + 1, swaps.end(), [&](const auto& x) { return !shares(*x); });
+  ASSERT_NE(other, swaps.end());
+  auto bad = CopySwap(**other, best.Gain / 2);
+  for (int32_t k = 1; k <= bad->Count; ++k) bad->BLen[static_cast<size_t>(k)] = 5.0;
+  const Extended before = both.Tree().LogLikelihood;
+  both.Thread->SwapList.push_back(std::move(bad));
+  both.Thread->SwapList.push_back(CopySwap(best, best.Gain));
+  alone.Thread->SwapList.push_back(CopySwap(best, best.Gain));
+  EXPECT_EQ(both.Thread->CollectAndApply(), 1);
+  EXPECT_EQ(alone.Thread->CollectAndApply(), 1);
+  EXPECT_GT(both.Tree().LogLikelihood, before);
+  EXPECT_EQ(RF(*both.Analyzer, *alone.Analyzer), 0);
+  EXPECT_EQ(BranchLengths(*both.Analyzer), BranchLengths(*alone.Analyzer));
+  EXPECT_NEAR(both.Tree().LogLikelihood, alone.Tree().LogLikelihood, 1e-8);
+}
+
 TEST(MLTreeSearchRounds, TheRoundLoopStopsAtItsLimit) {
   for (int32_t limit : {1, 2, 3}) {
     TRound round(Caterpillar());
@@ -395,6 +425,7 @@ TEST(MLTreeSearchRounds, TheDefaultSearchesBothStartTreesAndKeepsTheBetter) {
     runs[both]->SearchLevel = 1;
     TMLTreeSearchThread thread(runs[both].get());
     thread.SearchBothStarts = both == 1;
+    thread.PerturbAfterSearch = false;
     thread.Start();
     thread.WaitFor();
     ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
@@ -412,27 +443,60 @@ TEST(MLTreeSearchRounds, TheDefaultSearchesBothStartTreesAndKeepsTheBetter) {
   }
 }
 
-// Real data, where the better start tree's interchanges stop 40 units short: phangorn's Laurasiatherian
-// (47 x 3,179) under GTR+G4 against IQ-TREE 2's default search, as tests/data/mlreal/make_real_sets.sh stored
-// it. The two programs' values of one tree differ by a few hundredths (gamma rates), hence the margin.
+// A perturbation makes its interchanges at half of the inner branches and leaves a whole binary tree over
+// the same taxa, the same one again from the same seed.
+TEST(MLTreeSearchPerturbation, HalfTheInnerBranchesInterchangedAndTheTreeStaysWhole) {
+  const TMLSeqData data = ReadMLPhylip("../mlreal/laurasiatherian.phy");
+  std::ifstream in(test::DataPath("mlreal/laurasiatherian.iqtree.nwk"));
+  std::stringstream newick;
+  newick << in.rdbuf();
+  const auto tree = TreeFromNewick(newick.str(), data.Names);
+  const int32_t n = tree->NoOfOTUs();
+  for (uint64_t seed : {1u, 2u, 7777u}) {
+    SCOPED_TRACE(seed);
+    TTreeData t(n, true, false, false);
+    t.Assign(*tree);
+    TRandomEngine random(seed);
+    const int32_t made = TMLTreeSearchThread::PerturbTree(t, random);
+    EXPECT_EQ(made, (n - 3) / 2);
+    const double rf = TRobinsonFouldsMetric().ComputeDistance(*tree, t);
+    EXPECT_GE(rf, made / 2);
+    EXPECT_LE(rf, 2 * made);
+    std::vector<int32_t> named(static_cast<size_t>(2 * n - 1), 0);
+    for (int32_t i = 0; i < n - 1; ++i)
+      for (int32_t d : {t.GetNode(i).des1, t.GetNode(i).des2}) ++named[static_cast<size_t>(d)];
+    EXPECT_EQ(std::count(named.begin(), named.end() - 1, 1), 2 * n - 2);
+    EXPECT_EQ(t.FindRoot(), 2 * n - 2);
+    TGTRModel model(false, 0, 4);
+    EXPECT_NO_THROW(TMLTree(data.Seqs, t, model, false));
+    TTreeData again(n, true, false, false);
+    again.Assign(*tree);
+    TRandomEngine same(seed);
+    TMLTreeSearchThread::PerturbTree(again, same);
+    EXPECT_EQ(TRobinsonFouldsMetric().ComputeDistance(again, t), 0);
+  }
+}
+
+// Real data, where the interchanges from either start tree stop short of the peer's tree: phangorn's
+// Laurasiatherian (47 x 3,179) under GTR+G4 against the tree of IQ-TREE 2's default search, as
+// tests/data/mlreal/make_real_sets.sh stored it, both fitted here.
 TEST(MLTreeSearchRealData, TheDefaultSearchReachesThePeersTreeOnLaurasiatherian) {
   const TMLSeqData data = ReadMLPhylip("../mlreal/laurasiatherian.phy");
-  std::ifstream peers(test::DataPath("mlreal/iqtree_default.tsv"));
-  std::string line;
-  double peer = 0;
-  while (std::getline(peers, line))
-    if (line.rfind("laurasiatherian\t", 0) == 0) {
-      std::stringstream row(line);
-      std::string set, taxa, sites;
-      row >> set >> taxa >> sites >> peer;
-    }
-  ASSERT_LT(peer, -44000);
+  std::ifstream in(test::DataPath("mlreal/laurasiatherian.iqtree.nwk"));
+  std::stringstream newick;
+  newick << in.rdbuf();
+  TMLTreeAnalyzer peer(std::make_unique<TStringList>(data.Seqs), TreeFromNewick(newick.str(), data.Names),
+                       std::make_unique<TGTRModel>(false, 0, 4));
+  peer.SetNoOfThreads(4);
+  peer.Initialize();
+  peer.Optimize();
+  ASSERT_LT(peer.GetLogLikelihood(), -44000);
   TMLTreeAnalyzer analyzer(std::make_unique<TStringList>(data.Seqs), nullptr,
                            std::make_unique<TGTRModel>(false, 0, 4));
   analyzer.SetNoOfThreads(4);
   analyzer.SearchLevel = 1;
   ASSERT_TRUE(analyzer.SearchMLTree(false, false, nullptr));
-  EXPECT_GT(analyzer.GetLogLikelihood(), peer - 0.15);
+  EXPECT_GT(analyzer.GetLogLikelihood(), peer.GetLogLikelihood() - 0.1);
 }
 
 TEST(MLTreeSearchRounds, AReplicateGetsNoFinalOptimisation) {

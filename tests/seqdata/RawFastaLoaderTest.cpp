@@ -248,6 +248,37 @@ TEST(RawFastaLoader, RepeatedNamesBecomeUnique) {
   EXPECT_TRUE(LoadText(">A\nAC\n>B\nAC\n").renamed.empty());
 }
 
+// Headers long enough to cross the scanner's refills keep every name and description whole, and a name
+// repeated once among thousands (or differing only in case, which is no repeat) is found as in a short list.
+TEST(RawFastaLoader, LongHeadersAndManyNamesReadWhole) {
+  std::string text;
+  std::vector<std::string> names, descriptions;
+  for (int i = 0; text.size() < 3 * 2000000; ++i) {
+    names.push_back("s" + std::to_string(i));
+    descriptions.push_back(std::string(997 + i % 7, static_cast<char>('a' + i % 26)) + " " +
+                           std::to_string(i));
+    text +=
+        ">" + names.back() + (i % 2 ? " \t" : " ") + descriptions.back() + (i % 3 ? "\r\n" : "\n") + "ACGT\n";
+  }
+  TLoaded r = LoadText(text);
+  ASSERT_TRUE(r.ok) << r.messages;
+  EXPECT_EQ(r.names, names);
+  EXPECT_EQ(r.descriptions, descriptions);
+  EXPECT_TRUE(r.renamed.empty());
+  const struct {
+    std::string last;
+    std::string renamedTo;
+  } cases[] = {{"s4000", "s4000(2)"}, {"S4000", ""}, {"s0", "s0(2)"}, {"t", ""}};
+  for (const auto& c : cases) {
+    std::string many;
+    for (int i = 0; i < 5000; ++i) many += ">s" + std::to_string(i) + "\nAC\n";
+    r = LoadText(many + ">" + c.last + "\nAC\n");
+    ASSERT_EQ(r.names.size(), 5001U);
+    EXPECT_EQ(r.names.back(), c.renamedTo.empty() ? c.last : c.renamedTo) << c.last;
+    EXPECT_EQ(r.renamed.empty(), c.renamedTo.empty()) << c.last;
+  }
+}
+
 TEST(RawFastaLoader, ManyRecordsGrowTheArraysWithoutLoss) {
   std::string text;
   for (int i = 0; i < 5000; ++i) text += ">s" + std::to_string(i) + "\nACGT\n";

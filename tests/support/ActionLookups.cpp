@@ -69,9 +69,10 @@ std::vector<TActionLookup> Scan(const std::regex& pattern, bool withReceiver) {
 }
 
 std::vector<TActionLookup> ActionLookupsInSources() {
-  // The word boundary keeps MakeAction("..."), AddAction("...") and the like (which make actions) out.
+  // The word boundary keeps MakeAction("..."), AddAction("...") and the like (which make actions) out;
+  // FindAction lookups are walked too (a name made on demand may be missing there).
   static const std::regex lookup(
-      R"re((\w+(?:->|\.))?\b(?:Action|findChild<QAction\s*\*>)\(\s*(?:(?:QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8)\(\s*)?"(\w+)")re");
+      R"re((\w+(?:->|\.))?\b(?:Action|FindAction|findChild<QAction\s*\*>)\(\s*(?:(?:QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8)\(\s*)?"(\w+)")re");
   return Scan(lookup, true);
 }
 

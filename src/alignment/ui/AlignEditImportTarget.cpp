@@ -19,7 +19,7 @@ class TAlignEditImportTarget : public ISequenceImportTarget {
   bool Aligning() const override { return FForm->Aligning(); }
   bool ShowsTranslation() const override { return FForm->PageControl1()->currentIndex() == 1; }
   void ShowNucleotides() override {
-    if (QAction* a = FForm->Action("ActionTranslate"); a && a->isEnabled()) a->trigger();
+    if (QAction* a = FForm->FindAction("ActionTranslate"); a && a->isEnabled()) a->trigger();
     FForm->PageControl1()->setCurrentIndex(0);
   }
   bool IsEmpty() const override { return FForm->DnaGrid()->IsEmpty(); }
@@ -39,7 +39,7 @@ class TAlignEditImportTarget : public ISequenceImportTarget {
 
  private:
   void Run(const char* action) {
-    if (QAction* a = FForm->Action(action)) a->trigger();
+    if (QAction* a = FForm->FindAction(action)) a->trigger();
   }
   QPointer<TAlignEditMainForm> FForm;
 };

@@ -48,6 +48,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/WebDialogFiles.h"
+#include "core/ui/ActionLookup.h"
 #include "core/ui/ButtonPictures.h"
 #include "core/ui/DrawMenuItems.h"
 #include "core/ui/KestWindowInfo.h"
@@ -422,9 +423,13 @@ QAction* TAlignEditMainForm::AddAction(QMenu* menu, const char* name, const char
   return a;
 }
 
-QAction* TAlignEditMainForm::Action(const std::string& name) const {
+QAction* TAlignEditMainForm::FindAction(const std::string& name) const {
   auto it = FActions.find(name);
   return it == FActions.end() ? nullptr : it->second;
+}
+
+QAction* TAlignEditMainForm::Action(const std::string& name) const {
+  return ExpectAction(FindAction(name), *this, QString::fromStdString(name));
 }
 
 void TAlignEditMainForm::BuildMenus() {
@@ -609,7 +614,7 @@ void TAlignEditMainForm::BuildMenus() {
 void TAlignEditMainForm::BuildToolBars() {
   auto fill = [this](QToolBar* bar, std::initializer_list<const char*> names) {
     for (const char* n : names) {
-      if (QAction* a = Action(n))
+      if (QAction* a = FindAction(n))
         bar->addAction(a);
       else if (auto* button = findChild<QToolButton*>(QString::fromLatin1(n)))
         bar->addWidget(button);
@@ -702,7 +707,7 @@ void TAlignEditMainForm::UpdateActions(bool force) {
     if (name == "SiteIndexNSEdit") FSiteBox->setEnabled(state.Enabled);
     if (name == "WGapRBtn") FWithGaps->setEnabled(state.Enabled);
     if (name == "WOGapRBtn") FWithoutGaps->setEnabled(state.Enabled);
-    QAction* a = Action(name);
+    QAction* a = FindAction(name);
     if (!a) continue;
     a->setEnabled(state.Enabled);
     if (state.Checkable) {
@@ -710,7 +715,7 @@ void TAlignEditMainForm::UpdateActions(bool force) {
       a->setChecked(state.Checked);
     }
   }
-  if (QAction* a = Action("ActionEditGrpName")) a->setEnabled(!proteinPage);
+  if (QAction* a = FindAction("ActionEditGrpName")) a->setEnabled(!proteinPage);
   const bool data = FCurrent->NoOfSeqs() > 0;
   // Follows the DNA grid's selection.
   if (!proteinPage) Action("ActionDelGap")->setEnabled(data && FDnaGrid->SelectionHasGap());
@@ -1058,7 +1063,7 @@ void TAlignEditMainForm::ActionAnalyzeExecute() {
     return;
   }
   FHandOffRunning = true;
-  if (QAction* a = Action("ActionAnalyze")) a->setEnabled(false);
+  if (QAction* a = FindAction("ActionAnalyze")) a->setEnabled(false);
   try {
     const bool force = FDnaGrid->ForceAlignment;
     FDnaGrid->ForceAlignment = true;

@@ -74,7 +74,9 @@ class TAlignEditMainForm : public QMainWindow, public ICloseQuestion {
   QToolBar* FileToolBar() const { return FFileBar; }
   QMenu* ReopenMenu() const { return FReopenMenu; }
   // The action or menu item of that name; null when there is none.
+  // The action of this name; a name the window lacks stops the program (FindAction asks).
   QAction* Action(const std::string& name) const;
+  QAction* FindAction(const std::string& name) const;
 
   const std::string& SessionFileName() const { return FSessionFileName; }
   const std::string& ExportedDataFileName() const { return FExportedDataFileName; }

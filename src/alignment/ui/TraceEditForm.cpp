@@ -33,6 +33,7 @@
 #include "core/SafeText.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/ui/ActionLookup.h"
 #include "core/ui/DrawMenuItems.h"
 #include "core/ui/SharedIcons.h"
 #include "shell/WindowFactories.h"
@@ -276,7 +277,7 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
   for (const auto& [name, image] :
        {std::pair{"OpenFileAction", 0}, std::pair{"SaveFileAction", 1}, std::pair{"AddToAlignmentAction", 6},
         std::pair{"ExitAction", 3}, std::pair{"HelpContentsAction", 4}, std::pair{"BlastAction", 23}})
-    if (QAction* a = Action(QString::fromLatin1(name))) a->setProperty("imageIndex", image);
+    if (QAction* a = FindAction(QString::fromLatin1(name))) a->setProperty("imageIndex", image);
   ApplySharedIcons(this);
   // The menus are painted in the program's colours, as the main window paints its own.
   auto* menuStyle = new TMenuRendererStyle;
@@ -381,8 +382,12 @@ QAction* TTraceEditForm::AddAction(QMenu* menu, const QString& name, const QStri
   return a;
 }
 
-QAction* TTraceEditForm::Action(const QString& objectName) const {
+QAction* TTraceEditForm::FindAction(const QString& objectName) const {
   return findChild<QAction*>(objectName);
+}
+
+QAction* TTraceEditForm::Action(const QString& objectName) const {
+  return ExpectAction(FindAction(objectName), *this, objectName);
 }
 
 int TTraceEditForm::GetNoOfBases() const {

@@ -40,7 +40,9 @@ class TTraceEditForm : public QMainWindow, public ITrayCaption, public ICloseQue
   void HelpRequest();
   void ScrollToCursor();
   void UpdateCaption();
+  // The action of this name; a name the window lacks stops the program (FindAction asks).
   QAction* Action(const QString& objectName) const;
+  QAction* FindAction(const QString& objectName) const;
   void UpdateActions();
   // Quitting asks the window's own question before any window closes.
   bool WouldAskBeforeClosing() const override;

@@ -52,6 +52,7 @@
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/ui/ActionLookup.h"
 #include "core/ui/KestWindowInfo.h"
 #include "core/ui/QtText.h"
 #include "core/ui/WholeImageFile.h"
@@ -202,9 +203,13 @@ QAction* TKestBrowserFrm::AddAction(QMenu* menu, const char* name, const char* c
   return a;
 }
 
-QAction* TKestBrowserFrm::Action(const std::string& name) const {
+QAction* TKestBrowserFrm::FindAction(const std::string& name) const {
   const auto it = FActions.find(name);
   return it == FActions.end() ? nullptr : it->second;
+}
+
+QAction* TKestBrowserFrm::Action(const std::string& name) const {
+  return ExpectAction(FindAction(name), *this, QString::fromStdString(name));
 }
 
 void TKestBrowserFrm::BuildActions() {
@@ -332,7 +337,7 @@ void TKestBrowserFrm::BuildActions() {
 
 void TKestBrowserFrm::Show(std::initializer_list<const char*> names, bool shown) {
   for (const char* n : names)
-    if (QAction* a = Action(n)) {
+    if (QAction* a = FindAction(n)) {
       a->setVisible(shown);
       a->setEnabled(shown);
     }

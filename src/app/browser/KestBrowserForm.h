@@ -105,7 +105,9 @@ class TKestBrowserFrm : public QMainWindow {
 
   TKestBrowserPanel* Panel() const { return FPanel; }
   QWebEnginePage* CurrentPage() const;
+  // The action of this name; a name the window lacks stops the program (FindAction asks).
   QAction* Action(const std::string& name) const;
+  QAction* FindAction(const std::string& name) const;
   QLineEdit* edAddress() const { return FAddress; }
   QLabel* StatusPanel(int i) const { return FStatus[i]; }
   QToolBar* ToolBar1() const { return FToolBar; }

@@ -28,6 +28,7 @@
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/ui/ActionLookup.h"
 #include "core/ui/DrawMenuItems.h"
 #include "core/ui/HelpKey.h"
 #include "core/ui/QtText.h"
@@ -364,8 +365,12 @@ QAction* TV_SeqDataExplorer::MakeAction(const char* name, const QString& caption
   return a;
 }
 
-QAction* TV_SeqDataExplorer::Action(const char* name) const {
+QAction* TV_SeqDataExplorer::FindAction(const char* name) const {
   return findChild<QAction*>(QString::fromLatin1(name));
+}
+
+QAction* TV_SeqDataExplorer::Action(const char* name) const {
+  return ExpectAction(FindAction(name), *this, QString::fromLatin1(name));
 }
 
 void TV_SeqDataExplorer::BuildActionsAndMenus() {

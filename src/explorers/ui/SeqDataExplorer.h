@@ -166,7 +166,9 @@ class TV_SeqDataExplorer : public QMainWindow {
   // Saves the data session through the explorer.
   bool SaveSession(const std::string& fileName);
 
+  // The action of this name; a name the window lacks stops the program (FindAction asks).
   QAction* Action(const char* name) const;
+  QAction* FindAction(const char* name) const;
   QWidget* Grid() const;
   // The grid cell's rectangle in grid coordinates; empty when it is out of view.
   QRect GridCellRect(int32_t col, int32_t row) const;

@@ -43,6 +43,7 @@
 #include "core/ProgramPaths.h"
 #include "core/SafeText.h"
 #include "core/UIServices.h"
+#include "core/ui/ActionLookup.h"
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/KestWindowInfo.h"
 #include "core/ui/QtText.h"
@@ -582,8 +583,12 @@ void TWorkflowForm::ForgetNodeOptions() {
   FAlignOptions.clear();
 }
 
-QAction* TWorkflowForm::Action(const char* name) const {
+QAction* TWorkflowForm::FindAction(const char* name) const {
   return findChild<QAction*>(QString::fromLatin1(name));
+}
+
+QAction* TWorkflowForm::Action(const char* name) const {
+  return ExpectAction(FindAction(name), *this, QString::fromLatin1(name));
 }
 
 void TWorkflowForm::BuildWindow() {

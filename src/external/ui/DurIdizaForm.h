@@ -115,7 +115,9 @@ class TWorkflowForm : public QMainWindow {
   QListWidget* Palette() const { return FPalette; }
   QTableWidget* SettingsGrid() const { return FSettingsGrid; }
   QGroupBox* SettingsPanel() const { return FSettingsPanel; }
+  // The action of this name; a name the window lacks stops the program (FindAction asks).
   QAction* Action(const char* name) const;
+  QAction* FindAction(const char* name) const;
   // The analysis options of a compute node and the aligner options of an alignment node (made on demand).
   TAnalysisPrefDlg* ComputeOptions(TGuiComputeNode& node);
   TAppOptions* AlignmentOptions(TGuiAlignmentNode& node);

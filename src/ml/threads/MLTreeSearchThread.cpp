@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <random>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/SiteCoverage.h"
@@ -366,52 +367,78 @@ int32_t TMLTreeSearchThread::CollectAndApply() {
       w->SwapList.pop_back();
     }
   }
-  int32_t applied = 0;
-  if (!AllSwaps.empty()) {
-    // Equal gains go by the centre's index, then kind, so that the tree found does not depend on which
-    // worker found a record.
-    std::sort(AllSwaps.begin(), AllSwaps.end(), [](const auto& x, const auto& y) {
-      if (x->Gain != y->Gain) return x->Gain > y->Gain;
-      if (x->NodeIndex[3] != y->NodeIndex[3]) return x->NodeIndex[3] < y->NodeIndex[3];
-      return x->Kind < y->Kind;
-    });
-    const int32_t n = Tree->NoOfSeqs;
-    TTreeData backup(n, true, true, false);
-    Tree->GetTreeData(backup);
-    const Extended oldLnL = Tree->LogLikelihood;
-    SetAllFlags(*Tree);
-    bool hadFixed = false;
-    for (int32_t i = 0; i <= 2 * n - 2; ++i)
-      hadFixed = hadFixed || Tree->Node[static_cast<size_t>(i)]->FixedBLen;
-    for (auto& swap : AllSwaps) {
-      bool free = true;
-      for (int32_t k = 1; k <= swap->Count && free; ++k)
-        free = Tree->Node[static_cast<size_t>(swap->NodeIndex[static_cast<size_t>(k)])]->Flag;
-      swap->Applied = free;
-      if (!free) continue;
-      ApplySwap(*swap);
-      ++applied;
-    }
-    KeepRootBranchFixed(hadFixed);
-    for (auto& swap : AllSwaps) {
-      if (!swap->Applied) continue;
-      for (TMLTreeNode* v = Tree->Node[static_cast<size_t>(swap->NodeIndex[0])].get(); v && v->Flag;
-           v = v->Anc)
-        v->Flag = false;
-    }
-    RecomputeMarked();
-    if (Tree->LogLikelihood < oldLnL) {
-      Tree->SetTreeData(backup);
-      Tree->Initialize(false, true);
-      SetAllFlags(*Tree);
-      // The tree is the one the round started from: so is its value.
-      Tree->SetLogLikelihood(oldLnL);
+  if (AllSwaps.empty()) return 0;
+  // Equal gains go by the centre's index, then kind, so that the tree found does not depend on which
+  // worker found a record.
+  std::sort(AllSwaps.begin(), AllSwaps.end(), [](const auto& x, const auto& y) {
+    if (x->Gain != y->Gain) return x->Gain > y->Gain;
+    if (x->NodeIndex[3] != y->NodeIndex[3]) return x->NodeIndex[3] < y->NodeIndex[3];
+    return x->Kind < y->Kind;
+  });
+  const int32_t n = Tree->NoOfSeqs;
+  TTreeData backup(n, true, true, false);
+  Tree->GetTreeData(backup);
+  const Extended oldLnL = Tree->LogLikelihood;
+  bool hadFixed = false;
+  for (int32_t i = 0; i <= 2 * n - 2; ++i)
+    hadFixed = hadFixed || Tree->Node[static_cast<size_t>(i)]->FixedBLen;
+  const int32_t d1 = Tree->Root->Des1->Index, d2 = Tree->Root->Des2->Index;
+  int32_t applied = ApplySwaps(static_cast<int32_t>(AllSwaps.size()), hadFixed);
+  if (Tree->LogLikelihood < oldLnL) {
+    // Moves that gain each on its own may lose together: the best one alone is tried before the round
+    // gives up, on the tree rooted as the records were made.
+    const bool rooted = RestoreTree(backup, oldLnL, d1, d2, hadFixed);
+    applied = applied > 1 && rooted ? ApplySwaps(1, hadFixed) : 0;
+    if (applied > 0 && Tree->LogLikelihood < oldLnL) {
+      RestoreTree(backup, oldLnL, d1, d2, hadFixed);
       applied = 0;
     }
-    Analyzer->UpdateNodeConsistency();
-    AllSwaps.clear();
   }
+  Analyzer->UpdateNodeConsistency();
+  AllSwaps.clear();
   return applied;
+}
+
+int32_t TMLTreeSearchThread::ApplySwaps(int32_t Limit, bool HadFixed) {
+  SetAllFlags(*Tree);
+  int32_t applied = 0;
+  for (auto& swap : AllSwaps) {
+    bool free = applied < Limit;
+    for (int32_t k = 1; k <= swap->Count && free; ++k)
+      free = Tree->Node[static_cast<size_t>(swap->NodeIndex[static_cast<size_t>(k)])]->Flag;
+    swap->Applied = free;
+    if (!free) continue;
+    ApplySwap(*swap);
+    ++applied;
+  }
+  KeepRootBranchFixed(HadFixed);
+  for (auto& swap : AllSwaps) {
+    if (!swap->Applied) continue;
+    for (TMLTreeNode* v = Tree->Node[static_cast<size_t>(swap->NodeIndex[0])].get(); v && v->Flag; v = v->Anc)
+      v->Flag = false;
+  }
+  RecomputeMarked();
+  return applied;
+}
+
+bool TMLTreeSearchThread::RestoreTree(const TTreeData& Backup, Extended LnL, int32_t Des1, int32_t Des2,
+                                      bool HadFixed) {
+  Tree->SetTreeData(Backup);
+  // The tree's own rooting moves the root; back on its branch every node has its former parent again.
+  TMLTreeNode* a = Tree->Node[static_cast<size_t>(Des1)].get();
+  TMLTreeNode* b = Tree->Node[static_cast<size_t>(Des2)].get();
+  if (a->Anc == b)
+    Tree->MoveRoot(a);
+  else if (b->Anc == a)
+    Tree->MoveRoot(b);
+  for (TMLTreeNode* v : {a, b}) v->BLen = Backup.GetBLen(v->Index);
+  Tree->ComputeNodeHeights();
+  Tree->Initialize(false, true);
+  SetAllFlags(*Tree);
+  KeepRootBranchFixed(HadFixed);
+  // The tree is the one the round started from: so is its value.
+  Tree->SetLogLikelihood(LnL);
+  return a->Anc == Tree->Root && b->Anc == Tree->Root;
 }
 
 bool TMLTreeSearchThread::PrepareSearch() {
@@ -441,14 +468,16 @@ void TMLTreeSearchThread::SingleSearch() {
   SearchProgressCheckCancel(40, SearchStatus);
   std::unique_ptr<TTreeData> other;
   if (SearchBothStarts && !IsReplicate && !Tree->Model->BootTable) other = std::move(Analyzer->OtherInitTree);
-  if (other) SetGaugeBand(40, 65, 40, 90);
+  if (other) SetGaugeBand(40, 55, 40, 90);
   StartResults.clear();
   Search();
   if (IsCancelled()) throw EAbort();
   StartResults.push_back(Tree->LogLikelihood);
   if (other) {
-    SetGaugeBand(65, 90, 10, 90);
+    SetGaugeBand(55, 70, 10, 90);
     SearchOtherStart(*other);
+    if (IsCancelled()) throw EAbort();
+    if (PerturbAfterSearch) SearchPerturbed(70, 90);
     SetGaugeBand(0, 100);
     if (IsCancelled()) throw EAbort();
   }
@@ -500,6 +529,90 @@ void TMLTreeSearchThread::SearchOtherStart(TTreeData& Other) {
   Tree->SetTreeData(first);
   Tree->Initialize(false, true);
   Tree->SetLogLikelihood(firstLnL);
+  Analyzer->UpdateNodeConsistency();
+}
+
+// Interchanges at a random half of the inner branches, one after another, so that neighbouring ones add
+// up to wider moves: far enough to leave the basin of the last search, which interchanges alone would
+// step straight back into, near enough for most of its splits to stay.
+int32_t TMLTreeSearchThread::PerturbTree(TTreeData& T, TRandomEngine& Random) {
+  const int32_t n = T.NoOfOTUs();
+  const int32_t root = 2 * n - 2;
+  std::vector<int32_t> parent(static_cast<size_t>(2 * n - 1), -1);
+  for (int32_t i = 0; i < n - 1; ++i) {
+    const TNodeInfo v = T.GetNode(i);
+    parent[static_cast<size_t>(v.des1)] = parent[static_cast<size_t>(v.des2)] = n + i;
+  }
+  // The root's two branches are one branch of the unrooted tree: an interchange across it changes nothing.
+  std::vector<int32_t> inner;
+  for (int32_t v = n; v < root; ++v)
+    if (parent[static_cast<size_t>(v)] != root) inner.push_back(v);
+  std::shuffle(inner.begin(), inner.end(), Random);
+  inner.resize(std::min(inner.size(), static_cast<size_t>(n - 3) / 2));
+  for (const int32_t v : inner) {
+    const int32_t p = parent[static_cast<size_t>(v)];
+    const TNodeInfo pv = T.GetNode(p - n);
+    const int32_t s = pv.des1 == v ? pv.des2 : pv.des1;
+    const TNodeInfo vv = T.GetNode(v - n);
+    const bool first = (Random() & 1) == 0;
+    const int32_t c = first ? vv.des1 : vv.des2;
+    T.SetNode(p - n, pv.des1 == v ? v : c, pv.des1 == v ? c : v);
+    T.SetNode(v - n, first ? s : vv.des1, first ? vv.des2 : s);
+    parent[static_cast<size_t>(c)] = p;
+    parent[static_cast<size_t>(s)] = v;
+  }
+  return static_cast<int32_t>(inner.size());
+}
+
+// Interchanges stop in the first local optimum they reach; searches from perturbed copies of the best
+// trees go on until kUnsuccessfulRounds in a row have not bettered the best.
+void TMLTreeSearchThread::SearchPerturbed(int32_t Low, int32_t High) {
+  const int32_t n = Tree->NoOfSeqs;
+  if (n < 8) return;
+  // The searches end with branches only roughly fitted: trees are compared with theirs fitted.
+  Tree->OptimizeBLens(nullptr, 0, SearchStatus);
+  // The best few trees found, best first; each round perturbs one of them drawn at random.
+  std::vector<std::pair<Extended, std::unique_ptr<TTreeData>>> kept;
+  auto keep = [&]() {
+    const Extended lnL = Tree->LogLikelihood;
+    for (const auto& k : kept)
+      if (std::fabs(k.first - lnL) < kPerturbationGain) return;
+    if (static_cast<int32_t>(kept.size()) == kKeptTrees && lnL <= kept.back().first) return;
+    auto t = std::make_unique<TTreeData>(n, true, true, false);
+    Tree->GetTreeData(*t);
+    auto at = std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.first < lnL; });
+    kept.insert(at, {lnL, std::move(t)});
+    if (static_cast<int32_t>(kept.size()) > kKeptTrees) kept.pop_back();
+  };
+  keep();
+  TRandomEngine random(Analyzer->RandSeed);
+  int32_t gauge = Low;
+  for (int32_t failed = 0; failed < kUnsuccessfulRounds;) {
+    gauge = std::max(gauge, Low + (High - Low) * failed / kUnsuccessfulRounds);
+    SetGaugeBand(gauge, gauge);
+    const Extended bestLnL = kept.front().first;
+    TTreeData t(n, true, true, false);
+    t.Assign(*kept[static_cast<size_t>(random() % kept.size())].second);
+    PerturbTree(t, random);
+    Tree->SetTreeData(t);
+    Tree->Initialize(false, true);
+    KeepRootBranchFixed(true);
+    Analyzer->UpdateNodeConsistency();
+    Tree->OptimizeBLens(nullptr, 0, SearchStatus);
+    if (Terminated()) {
+      SetIsCancelled(true);
+      return;
+    }
+    Search();
+    if (IsCancelled()) return;
+    Tree->OptimizeBLens(nullptr, 0, SearchStatus);
+    failed = Tree->LogLikelihood > bestLnL + kPerturbationGain ? 0 : failed + 1;
+    keep();
+  }
+  Tree->SetTreeData(*kept.front().second);
+  Tree->Initialize(false, true);
+  KeepRootBranchFixed(true);
+  Tree->SetLogLikelihood(kept.front().first);
   Analyzer->UpdateNodeConsistency();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The heuristic maximum-likelihood tree search: rounds in which workers evaluate SPR moves of limited
 // radius around every node on private copies of the tree, after which all compatible improvements are
-// applied together (best gain first) and undone when their joint effect lowers the likelihood; and the
-// search from one neighbour-joining and several parsimony start trees that keeps the best.
+// applied together (best gain first), the best alone when their joint effect lowers the likelihood; the
+// default's searches from perturbed copies of its best trees; and the search from one neighbour-joining
+// and several parsimony start trees that keeps the best.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/RandomNumbers.h"
 #include "ml/threads/MLTreeThread.h"
 
 namespace kest {
@@ -179,6 +181,16 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   bool SearchBothStarts = true;
   // The log likelihood each start's search ended with, in the order searched.
   std::vector<Extended> StartResults;
+  // After the default's two searches, perturbed copies of the best few trees are searched until
+  // kUnsuccessfulRounds in a row have not bettered the best; off, the better of the two results stays.
+  bool PerturbAfterSearch = true;
+  static constexpr int32_t kUnsuccessfulRounds = 40;
+  static constexpr int32_t kKeptTrees = 5;
+  // A perturbed search's tree replaces the best only when it is better by this much.
+  static constexpr Extended kPerturbationGain = 1e-3;
+  // Interchanges at half of T's inner branches away from the root, one after another, drawn from Random;
+  // the number made.
+  static int32_t PerturbTree(TTreeData& T, TRandomEngine& Random);
 
   // Round hand-over to the extra workers.
   void WaitForRound(TMLTreeSearchOnNodeThread& Worker, int64_t& SeenRound);
@@ -191,6 +203,8 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   void SingleSearch();
   // The round loop from the other start tree of the default; the better of the two trees is kept.
   void SearchOtherStart(TTreeData& Other);
+  // Searches from perturbed copies of the best trees; the gauge moves from Low to High meanwhile.
+  void SearchPerturbed(int32_t Low, int32_t High);
   void MultiStartSearch();
   bool PrepareSearch();
   void StopWorkers();
@@ -200,6 +214,11 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   // After a round's moves only a branch of the root may stay fixed.
   void KeepRootBranchFixed(bool HadFixed);
   void RecomputeMarked();
+  // Applies the first Limit records that share no node with an earlier one and updates the vectors; the
+  // number applied.
+  int32_t ApplySwaps(int32_t Limit, bool HadFixed);
+  // The tree of the round's start again, rooted between Des1 and Des2; whether that rooting was restored.
+  bool RestoreTree(const TTreeData& Backup, Extended LnL, int32_t Des1, int32_t Des2, bool HadFixed);
   // Multi-start helpers.
   void PrepareStartTree(TMPMLTreeData& T);
   Extended SearchFromStartTree(TMPMLTreeData& T, int32_t Low, int32_t High);

@@ -230,7 +230,7 @@ void TCalibrationDlg::BuildActions() {
   });
   ShowInfoMenuItem = make("ShowInfoMenuItem", "Show &Info", [this] {
     if (FTreeViewForm && isVisible())
-      if (QAction* a = FTreeViewForm->Action("ActionInfo")) a->trigger();
+      if (QAction* a = FTreeViewForm->FindAction("ActionInfo")) a->trigger();
   });
   EditCalibrationPopupItem = make("EditCalibrationPopupItem", "&Edit Calibration", [this] {
     if (FTreeBox) SelectCalibrationAtNode(FTreeBox->FocusIndex);
@@ -267,7 +267,7 @@ void TCalibrationDlg::BuildTreeCommands() {
     a->setObjectName(QString::fromLatin1(name));
     connect(a, &QAction::triggered, this, [this, target, whileVisible] {
       if (!FTreeViewForm || (whileVisible && !isVisible())) return;
-      if (QAction* t = FTreeViewForm->Action(target)) t->trigger();
+      if (QAction* t = FTreeViewForm->FindAction(target)) t->trigger();
     });
     return a;
   };
@@ -1585,7 +1585,7 @@ void TCalibrationDlg::AutoSizeHorizOrVert(bool horizontal) {
     UI().ShowMessage(refusal);
     return;
   }
-  if (QAction* a = FTreeViewForm->Action(horizontal ? "ActionHorizAutoSize" : "ActionVertAutoSize"))
+  if (QAction* a = FTreeViewForm->FindAction(horizontal ? "ActionHorizAutoSize" : "ActionVertAutoSize"))
     a->trigger();
 }
 

@@ -25,6 +25,7 @@ class TFindDlg;
 class TTreeBox;
 class TTreeViewFormSideToolbar;
 struct TTreeFont;
+enum class TBoxChange;
 struct TTreeSessionContent;
 
 // What the side panel and the caption read of the ancestral-state commands.
@@ -46,15 +47,12 @@ class IAncestralStatesView {
   ~IAncestralStatesView() = default;
 };
 
-// What changed in a box: its drawing options (the controls that show them follow), or only what the
-// information tables read of it.
-enum class TBoxChange { Options, Info };
-
 // A panel that follows the window's tree boxes.
 class ITreeBoxObserver {
  public:
   // Another box is shown (null when none is).
   virtual void CurrentBoxChanged(TTreeBox* box) = 0;
+  // What one of the window's boxes tells of itself.
   virtual void BoxChanged(TTreeBox& box, TBoxChange what) = 0;
 
  protected:
@@ -69,7 +67,9 @@ class ITreeExplorerHost {
 
   // The window itself, as the parent of the parts' widgets and the owner of the menus.
   virtual QMainWindow& Window() = 0;
+  // The window's action of this name; a name it lacks stops the program. FindAction gives null for it.
   virtual QAction* Action(const char* name) const = 0;
+  virtual QAction* FindAction(const char* name) const = 0;
   virtual QAction* MakeAction(const char* name, const char* caption, std::function<void()> run,
                               bool checkable = false,
                               const char* errorPrefix = "Oh no! An error occurred ") = 0;

@@ -1,6 +1,7 @@
 #include "treeexplorer/ui/TreeInputForm.h"
 
 #include "core/AtomicFile.h"
+#include "core/ui/ActionLookup.h"
 #include "core/ui/QtText.h"
 #include "shell/WindowFactories.h"
 
@@ -254,8 +255,12 @@ void TTreeInputForm::BuildControls() {
   FRecentBtn->setPopupMode(QToolButton::InstantPopup);
 }
 
-QAction* TTreeInputForm::Action(const char* name) const {
+QAction* TTreeInputForm::FindAction(const char* name) const {
   return findChild<QAction*>(QLatin1String(name));
+}
+
+QAction* TTreeInputForm::Action(const char* name) const {
+  return ExpectAction(FindAction(name), *this, QLatin1String(name));
 }
 
 void TTreeInputForm::BuildActions() {

@@ -76,7 +76,9 @@ class TTreeInputForm : public QMainWindow, public ITrayCaption {
   QToolButton* RecentTreesBtn() const { return FRecentBtn; }
   QMenu* RecentMenu() const { return FRecentMenu; }
   QString StatusPanel(int i) const;
+  // The action of this name; a name the window lacks stops the program (FindAction asks).
   QAction* Action(const char* name) const;
+  QAction* FindAction(const char* name) const;
   const TRecentTrees& RecentTrees() const { return FRecent; }
 
   // The window's commands, as its actions run them.

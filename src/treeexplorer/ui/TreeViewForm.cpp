@@ -1,4 +1,5 @@
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "core/ui/ActionLookup.h"
 #include "core/ui/QtText.h"
 #include "treeexplorer/ui/TreeViewFormAncestors.h"
 
@@ -144,12 +145,19 @@ TTreeViewForm::TTreeViewForm(QWidget* parent, bool wizardMode, bool noStoredSett
 
 TTreeViewForm::~TTreeViewForm() {
   // The views go before the boxes they show.
-  for (auto& [box, view] : FHosted) delete view;
+  for (auto& [box, view] : FHosted) {
+    box->Unsubscribe(this);
+    delete view;
+  }
   FHosted.clear();
 }
 
-QAction* TTreeViewForm::Action(const char* name) const {
+QAction* TTreeViewForm::FindAction(const char* name) const {
   return findChild<QAction*>(QString::fromLatin1(name));
+}
+
+QAction* TTreeViewForm::Action(const char* name) const {
+  return ExpectAction(FindAction(name), *this, QString::fromLatin1(name));
 }
 
 void TTreeViewForm::BuildActions() {
@@ -350,6 +358,7 @@ void TTreeViewForm::RefreshCurrentBox() {
   for (auto& [box, view] : FHosted)
     if (box == FCurrent) RefreshHostedBox(view);
   UpdateStatusBar();
+  FCurrent->Changed(TBoxChange::Options);
 }
 
 void TTreeViewForm::SelectBox(TTreeBox* box) {
@@ -755,7 +764,6 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   // The file does not keep the caption's place: it comes back docked, as a new result shows it.
   if (FCaptionDock->isHidden() && !FWizardMode) {
     CaptionDockInTEActionExecute();
-    NotifyBoxChanged(TBoxChange::Options);
   }
   return true;
 }
@@ -851,11 +859,6 @@ void TTreeViewForm::UnsubscribeBoxes(ITreeBoxObserver& observer) {
 
 void TTreeViewForm::NotifyCurrentBoxChanged() {
   for (ITreeBoxObserver* o : std::vector<ITreeBoxObserver*>(FBoxObservers)) o->CurrentBoxChanged(FCurrent);
-}
-
-void TTreeViewForm::NotifyBoxChanged(TBoxChange what) {
-  if (!FCurrent) return;
-  for (ITreeBoxObserver* o : std::vector<ITreeBoxObserver*>(FBoxObservers)) o->BoxChanged(*FCurrent, what);
 }
 
 IAncestralStatesView& TTreeViewForm::AncestralStates() const {

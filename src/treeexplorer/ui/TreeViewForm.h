@@ -116,6 +116,7 @@ class TTreeViewForm : public QMainWindow,
   int32_t OriTreeIndex() const { return FOriTreeIndex; }
   int32_t BootTreeIndex() const { return FBootTreeIndex; }
   QAction* Action(const char* name) const override;
+  QAction* FindAction(const char* name) const override;
 
   // ---- Analysis results (TreeViewFormAnalysis.cpp) ----
   // What the tree display set-up drives.
@@ -221,7 +222,6 @@ class TTreeViewForm : public QMainWindow,
   void ShowCurrentBox();
   // Tells the subscribed panels that another box is shown, or what changed in the current one.
   void NotifyCurrentBoxChanged();
-  void NotifyBoxChanged(TBoxChange what);
   int TabOf(TTreeTabKind kind) const;
   void SelectBox(TTreeBox* box);
   void ApplyFonts();

@@ -344,8 +344,6 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   FCaptionDock->show();
   Action("CaptionDockInTEAction")->setChecked(true);
   UpdateCaption();
-  // The side panel was filled while the caption was still hidden.
-  NotifyBoxChanged(TBoxChange::Options);
 }
 
 void TTreeViewForm::SetAnalysisInfoWithVaduzaze(std::unique_ptr<TAnalysisInfo> info,
@@ -620,7 +618,7 @@ void TTreeViewForm::PromptForMPBranchLengths() {
 // ---- The window as the display set-up drives it ----
 
 bool TTreeViewFormExplorer::Trigger(const char* name) {
-  QAction* a = F.Action(name);
+  QAction* a = F.FindAction(name);
   if (!a) return false;
   a->trigger();
   return true;

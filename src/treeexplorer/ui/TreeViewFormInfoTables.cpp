@@ -66,7 +66,7 @@ bool TTreeViewFormSideToolbar::eventFilter(QObject* watched, QEvent* event) {
 void TTreeViewFormSideToolbar::RefreshInfoTables() {
   QWidget* view = FForm.CurrentTreeView();
   if (view && view != FWatchedView) {
-    for (QWidget* v : {FWatchedView, view})
+    for (QWidget* v : {FWatchedView.data(), view})
       if (v) {
         if (auto* port = v->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"))) {
           if (v == FWatchedView)
@@ -77,7 +77,7 @@ void TTreeViewFormSideToolbar::RefreshInfoTables() {
       }
     FWatchedView = view;
   }
-  QAction* info = FForm.Action("ActionInfo");
+  QAction* info = FForm.FindAction("ActionInfo");
   if (!info || !info->isChecked() || !FForm.CurrentTreeBox()) return;
   UpdateTreeInfo();
   UpdateBranchInfo();
@@ -217,8 +217,8 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
       f.TotalLength = branch.TotalLength();
       f.LengthSE = branch.SE();
       f.Stats = b.isStats;
-      f.StatsRange = FForm.Action("ActionStatsRangeDisplay") &&
-                     FForm.Action("ActionStatsRangeDisplay")->isEnabled() && b.ShowStatsRange();
+      f.StatsRange = FForm.FindAction("ActionStatsRangeDisplay") &&
+                     FForm.FindAction("ActionStatsRangeDisplay")->isEnabled() && b.ShowStatsRange();
       f.Support = branch.Stats();
       f.SupportSpread = branch.StdDev();
       f.RawFrequency = branch.Stats();
@@ -240,7 +240,7 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
 }
 
 void TTreeViewFormSideToolbar::UpdateCharStateInfo() {
-  QAction* info = FForm.Action("ActionInfo");
+  QAction* info = FForm.FindAction("ActionInfo");
   IAncestralStatesView& anc = FForm.AncestralStates();
   if (!info || !info->isChecked() || !anc.AncStatesAvailable() || !FForm.CurrentTreeBox()) return;
   TTreeBox& b = Box();
@@ -267,10 +267,10 @@ void TTreeViewFormSideToolbar::UpdateCharStateInfo() {
     }
   } else if (f.NodeFocused) {
     auto enabled = [this](const char* name) {
-      QAction* x = FForm.Action(name);
+      QAction* x = FForm.FindAction(name);
       return x && x->isEnabled();
     };
-    QAction* extended = FForm.Action("ActionAncStateExtended");
+    QAction* extended = FForm.FindAction("ActionAncStateExtended");
     const TAncStateMode mode = enabled("ActionAncStateShowAll")
                                    ? (extended && extended->isChecked() ? asmExtended : asmShowAll)
                                : enabled("ActionAncStateShowMost")      ? asmMostProbable
@@ -284,7 +284,7 @@ void TTreeViewFormSideToolbar::UpdateCharStateInfo() {
 }
 
 void TTreeViewFormSideToolbar::UpdateRateInfo() {
-  QAction* info = FForm.Action("ActionInfo");
+  QAction* info = FForm.FindAction("ActionInfo");
   if (!info || !info->isChecked() || !FForm.AncestralStates().AncStatesAvailable() || !FForm.CurrentTreeBox())
     return;
   TTreeBox& b = Box();

@@ -69,6 +69,9 @@ void TTreeViewForm::InstallBoxHandlers(TTreeBox& box, QWidget* view) {
   // A new view shows the armed tool's cursor too.
   if (FToolAction) ArmTool(FToolAction, FToolCursor);
   TTreeBox* b = &box;
+  box.Subscribe(this, [this, b](TTreeCustomControl&, TBoxChange what) {
+    for (ITreeBoxObserver* o : std::vector<ITreeBoxObserver*>(FBoxObservers)) o->BoxChanged(*b, what);
+  });
   box.OnBuildStart = [this, b] { BeginLargeTreeDraw(*b); };
   box.OnBuildDone = [this] { EndLargeTreeDraw(); };
   box.OnProgress = [this, b](int percent) { DrawProgress(*b, percent); };
@@ -120,8 +123,8 @@ void TTreeViewForm::TreeMouseUp(Qt::MouseButton button, QPoint p) {
     }
     if (button == Qt::RightButton) {
       if (!FCurrent) return;
-      if (QAction* a = Action("ActionEditTaxonName")) a->setEnabled(FCurrent->IsNameFocused());
-      if (QAction* a = Action("ActionTimesFont")) a->setEnabled(FCurrent == RizIvozTreeBox());
+      if (QAction* a = FindAction("ActionEditTaxonName")) a->setEnabled(FCurrent->IsNameFocused());
+      if (QAction* a = FindAction("ActionTimesFont")) a->setEnabled(FCurrent == RizIvozTreeBox());
       FAncestors->PrepareCharStatePopup(*FTreePopupMenu);
       if (QWidget* view = CurrentTreeView()) FTreePopupMenu->popup(view->mapToGlobal(p));
       return;
@@ -141,7 +144,7 @@ void TTreeViewForm::ApplyClick() {
 // ---- Resize mode and the drag ----
 
 bool TTreeViewForm::IsResizeMode() const {
-  QAction* a = Action("ActionResize");
+  QAction* a = FindAction("ActionResize");
   return a && a->data().toInt() == 151;
 }
 

@@ -183,7 +183,7 @@ void TTreeViewForm::ProcessCefMsgTimerTimer() {
   if (!proc) return;
   if (!haveArgs) throw EKestError("missing argument list");
   (this->*proc)();
-  NotifyBoxChanged(TBoxChange::Options);
+  if (FCurrent) FCurrent->Changed(TBoxChange::Options);
 }
 
 TOptionPageWindow TTreeViewForm::OptionPageWindow() {
@@ -203,16 +203,15 @@ TOptionPageWindow TTreeViewForm::OptionPageWindow() {
     LegendGenerator().SetFlag(flag, on ? "True" : "False");
   };
   w.CheckAction = [this](const std::string& name, bool on) {
-    if (QAction* a = Action(name.c_str())) a->setChecked(on);
+    if (QAction* a = FindAction(name.c_str())) a->setChecked(on);
   };
   return w;
 }
 
 void TTreeViewForm::FinishOptionPage(bool refreshInfo) {
-  if (refreshInfo) NotifyBoxChanged(TBoxChange::Info);
+  if (refreshInfo && FCurrent) FCurrent->Changed(TBoxChange::Info);
   if (FCurrent) FCurrent->BuildTree();
   RefreshCurrentBox();
-  NotifyBoxChanged(TBoxChange::Options);
 }
 
 // ---- The four tree pages ----
@@ -235,9 +234,9 @@ void TTreeViewForm::FormatLabelsItemClick() {
 void TTreeViewForm::FormatScaleItemClick() {
   if (!FCurrent) return;
   TScalePageFacts facts;
-  QAction* timescale = Action("ToggleTimescaleAction");
+  QAction* timescale = FindAction("ToggleTimescaleAction");
   facts.TimeAllowed = FCurrent->HeightsAreTimes || (timescale && timescale->isEnabled());
-  QAction* errorBars = Action("ActionDisplayErrorBars");
+  QAction* errorBars = FindAction("ActionDisplayErrorBars");
   facts.ErrorBarsAvailable = errorBars && errorBars->isEnabled() && errorBars->isVisible();
   facts.RizIvoz = OptionPageWindow().RizIvoz;
   OpenOptionPage(kScaleOptionsPage, ScalePageSteps(*FCurrent, facts).Script(),
@@ -247,7 +246,7 @@ void TTreeViewForm::FormatScaleItemClick() {
 void TTreeViewForm::FormatCuttoffItemClick() {
   if (!FCurrent) return;
   TTreeCutoffForm form(this);
-  const bool consensus = Action("ActionConsensus") && Action("ActionConsensus")->isChecked();
+  const bool consensus = FindAction("ActionConsensus") && FindAction("ActionConsensus")->isChecked();
   form.CondensedSEdit->setValue(FCurrent->CondenseValue);
   form.CondensedSEdit->setEnabled(FCurrent->GetIsStats() && FCurrent->TreeStyle() != tsRadiation &&
                                   !consensus);
@@ -356,7 +355,7 @@ void TTreeViewForm::DrawOptionsItemClick() {
   TNodeAttrib focused;
   const bool own =
       b.FocusIndex > 0 && b.GetSubtreeAttrib(focused, b.FocusIndex) && focused.NodeIndex == b.FocusIndex;
-  QAction* subtreeOption = Action("ActionSubtreeOption");
+  QAction* subtreeOption = FindAction("ActionSubtreeOption");
   const bool enabled = subtreeOption && subtreeOption->isEnabled() && own;
   QAction* clear = menu->addAction(QStringLiteral("Clear Selected Subtree Drawing Options"));
   clear->setObjectName(QStringLiteral("ClearSubtreeOptionItem"));
@@ -438,7 +437,6 @@ void TTreeViewForm::RunSubtreeDlg(const TNodeAttrib& attrib, bool group, int nod
   }
   b.BuildTree();
   RefreshCurrentBox();
-  NotifyBoxChanged(TBoxChange::Options);
 }
 
 void TTreeViewForm::SetupSubtreeOptionsDlg(const TNodeAttrib& attrib, bool group, bool showDefaults,
@@ -472,7 +470,6 @@ void TTreeViewForm::ApplySubtreeOptions() {
     }
     FCurrent->BuildTree();
     RefreshCurrentBox();
-    NotifyBoxChanged(TBoxChange::Options);
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Application error: ") + e.what());
   }
@@ -484,7 +481,6 @@ void TTreeViewForm::ApplyGroupOptions() {
   FCurrent->BuildTree();
   RefreshCurrentBox();
   if (reply.SaveAsDefaults) SaveGroupDefaults(GetPrivateDir(), a);
-  NotifyBoxChanged(TBoxChange::Options);
 }
 
 void TTreeViewForm::ApplyGroupInfo(const TStringList& lines) {
@@ -573,8 +569,6 @@ void TTreeViewForm::EditGroupActionExecute() {
     b.SetClusterGroup(chosen, b.FocusIndex);
   b.BuildTree();
   RefreshCurrentBox();
-  QAction* info = Action("ActionInfo");
-  if (info && info->isChecked()) NotifyBoxChanged(TBoxChange::Info);
 }
 
 }  // namespace kest

@@ -44,7 +44,7 @@ void TTreeViewForm::AddSearchAndImageMenus() {
       search->addSeparator();
   }
   // A clade's sparse-learning analysis starts from the node the user right-clicked.
-  if (FTreePopupMenu && Action("VelmoraAction") &&
+  if (FTreePopupMenu && FindAction("VelmoraAction") &&
       !FTreePopupMenu->actions().contains(Action("VelmoraAction"))) {
     FTreePopupMenu->addSeparator();
     FTreePopupMenu->addAction(Action("VelmoraAction"));
@@ -180,7 +180,7 @@ void TTreeViewForm::VelmoraActionExecute() {
           "The rooting tool has been activated. Please click a branch or node to root the tree on. Press the "
           "\"ESC\" key to deactivate the rooting tool.");
       b->ClearFocus();
-      if (QAction* rooting = Action("ActionRootOnBranch")) rooting->trigger();
+      if (QAction* rooting = FindAction("ActionRootOnBranch")) rooting->trigger();
       if (TTreePictureWidget* view = CurrentView()) view->Refresh();
       return;
     }

@@ -94,14 +94,14 @@ class TLabelCommand : public QObject {
 }  // namespace
 
 void TTreeViewFormSideToolbar::BuildSideCommands() {
-  if (!FForm.Action("ActionGlobalFont")) {
+  if (!FForm.FindAction("ActionGlobalFont")) {
     auto* font = new QAction(QStringLiteral("Ba&se Font"), &FForm.Window());
     font->setObjectName(QStringLiteral("ActionGlobalFont"));
     font->setToolTip(QStringLiteral("One font family for all labels"));
     connect(font, &QAction::triggered, this, Reporting([this] { ActionGlobalFontExecute(); }));
     if (auto* view = FForm.Window().findChild<QMenu*>(QStringLiteral("ViewMenu"))) view->addAction(font);
   }
-  if (!FForm.Action("ActionSearchGeneDups")) {
+  if (!FForm.FindAction("ActionSearchGeneDups")) {
     auto* search = new QAction(QStringLiteral("&Gene Duplication/Speciation Events"), &FForm.Window());
     search->setObjectName(QStringLiteral("ActionSearchGeneDups"));
     connect(search, &QAction::triggered, this, [this] { ActionSearchGeneDupsExecute(); });
@@ -138,8 +138,8 @@ void TTreeViewFormSideToolbar::WireSideCommands() {
                     [this] { ComputeFrame->ComputeVaduzazeBtn->defaultAction()->trigger(); });
   new TLabelCommand(k->ConsensusLabel, [this] { ConsensusNotify(ComputeFrame->ConsensusLabel); });
   new TLabelCommand(k->CondensedLabel, [this] { CondensedNotify(ComputeFrame->CondensedLabel); });
-  if (QAction* a = FForm.Action("ActionConsensus")) k->ConsensusTreeBtn->setIcon(a->icon());
-  if (QAction* a = FForm.Action("ActionCondensed")) k->CondensedTreeBtn->setIcon(a->icon());
+  if (QAction* a = FForm.FindAction("ActionConsensus")) k->ConsensusTreeBtn->setIcon(a->icon());
+  if (QAction* a = FForm.FindAction("ActionCondensed")) k->CondensedTreeBtn->setIcon(a->icon());
 }
 
 // ---- Handlers ----
@@ -288,17 +288,17 @@ void TTreeViewFormSideToolbar::UpdateCommandFrames() {
   TTreeBox& b = Box();
   if (FComputeDisabled) ComputeFrame->setEnabled(false);
   const bool timeBox = &b == FForm.RizIvozTreeBox();
-  QAction* operation = FForm.Action(timeBox ? "ActionRecalibrateVaduzaze" : "ActionRizivoz");
+  QAction* operation = FollowedAction(timeBox ? "ActionRecalibrateVaduzaze" : "ActionRizivoz");
   if (operation && ComputeFrame->ComputeVaduzazeBtn->defaultAction() != operation) {
     ComputeFrame->ComputeVaduzazeBtn->setDefaultAction(operation);
     ComputeFrame->OperationLabel->setText(operation->text().remove(QLatin1Char('&')));
   }
   if (operation) ComputeFrame->OperationLabel->setEnabled(operation->isEnabled());
-  if (QAction* d = FForm.Action("DedurodaAction")) ComputeFrame->DedurodaLabel->setEnabled(d->isEnabled());
+  if (QAction* d = FollowedAction("DedurodaAction")) ComputeFrame->DedurodaLabel->setEnabled(d->isEnabled());
   for (auto [name, label, button] :
        {std::tuple{"ActionConsensus", ComputeFrame->ConsensusLabel, ComputeFrame->ConsensusTreeBtn},
         std::tuple{"ActionCondensed", ComputeFrame->CondensedLabel, ComputeFrame->CondensedTreeBtn}})
-    if (QAction* a = FForm.Action(name)) {
+    if (QAction* a = FollowedAction(name)) {
       label->setEnabled(a->isEnabled());
       button->setEnabled(a->isEnabled());
     }

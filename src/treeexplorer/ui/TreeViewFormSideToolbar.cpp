@@ -260,7 +260,8 @@ void TTreeViewFormSideToolbar::InitSideToolbar() {
   WireCaptionComputeAndGeneDups();
   WireCollapseLabelsAndSearch();
   WireSideCommands();
-  FollowWindowCommands();
+  if (QDockWidget* caption = FForm.CaptionDock())
+    connect(caption, &QDockWidget::visibilityChanged, this, [this] { FollowBox(TBoxChange::Options); });
   FBuilt = true;
   // As wide as the widest frame's controls need, never narrower than the frames' own width.
   FColumnLayout->activate();
@@ -328,7 +329,7 @@ void TTreeViewFormSideToolbar::WireLayout() {
   auto runAs = [this](QCheckBox* box, const char* action) {
     connect(box, &QCheckBox::toggled, this, [this, action](bool on) {
       if (IsSideToolbarLocked()) return;
-      QAction* a = FForm.Action(action);
+      QAction* a = FForm.FindAction(action);
       if (a && a->isChecked() != on) a->trigger();
     });
   };
@@ -533,7 +534,7 @@ void TTreeViewFormSideToolbar::WireCaptionComputeAndGeneDups() {
   auto runs = [this](QCheckBox* box, const char* action) {
     connect(box, &QCheckBox::toggled, this, [this, action](bool on) {
       if (IsSideToolbarLocked()) return;
-      QAction* a = FForm.Action(action);
+      QAction* a = FForm.FindAction(action);
       if (a && a->isChecked() != on) a->trigger();
     });
   };
@@ -549,14 +550,33 @@ void TTreeViewFormSideToolbar::WireCaptionComputeAndGeneDups() {
   runs(g->ShowSpeciationsChbx, "ActionDisplaySpeciationMarkers");
 }
 
-void TTreeViewFormSideToolbar::FollowWindowCommands() {
-  for (QAction* a : FForm.Window().findChildren<QAction*>())
-    connect(a, &QAction::triggered, this, [this] {
-      QTimer::singleShot(0, this, [this] {
-        UpdateSideToolbar();
-        RefreshInfoTables();
-      });
-    });
+QAction* TTreeViewFormSideToolbar::FollowedAction(const char* name) {
+  QAction* a = FForm.FindAction(name);
+  if (a && FFollowed.insert(a).second) {
+    connect(a, &QAction::changed, this, [this] { FollowBox(TBoxChange::Options); });
+    connect(a, &QObject::destroyed, this, [this, a] { FFollowed.erase(a); });
+  }
+  return a;
+}
+
+void TTreeViewFormSideToolbar::FollowBox(TBoxChange what) {
+  // What the update itself changes is already shown.
+  if (FFollowing) return;
+  // The update runs once the change under way is complete, and once for any number of changes before it.
+  const bool scheduled = FPendingOptions || FPendingInfo;
+  (what == TBoxChange::Options ? FPendingOptions : FPendingInfo) = true;
+  if (scheduled) return;
+  QTimer::singleShot(0, this, [this] {
+    const bool options = FPendingOptions;
+    FPendingOptions = FPendingInfo = false;
+    FFollowing = true;
+    struct TDone {
+      bool& Flag;
+      ~TDone() { Flag = false; }
+    } done{FFollowing};
+    if (options) UpdateSideToolbar();
+    RefreshInfoTables();
+  });
 }
 
 // The times controls act only on a time tree.
@@ -615,11 +635,11 @@ void TTreeViewFormSideToolbar::CaptionNotify(QObject* sender) {
 }
 
 void TTreeViewFormSideToolbar::ConsensusNotify(QObject*) {
-  if (QAction* a = FForm.Action("ActionConsensus")) a->trigger();
+  if (QAction* a = FForm.FindAction("ActionConsensus")) a->trigger();
 }
 
 void TTreeViewFormSideToolbar::CondensedNotify(QObject*) {
-  if (QAction* a = FForm.Action("ActionCondensed")) a->trigger();
+  if (QAction* a = FForm.FindAction("ActionCondensed")) a->trigger();
 }
 
 void TTreeViewFormSideToolbar::ConsensusCutoffNotify(QObject* sender) {
@@ -714,7 +734,7 @@ void TTreeViewFormSideToolbar::SyncTaxaNameDisplay() {
 void TTreeViewFormSideToolbar::HideOverlappingTaxaNotify(QObject* sender) {
   if (IsSideToolbarLocked()) return;
   const bool on = AsCheckBox(sender)->isChecked();
-  if (QAction* a = FForm.Action("ActionHideOverlappingTaxa")) {
+  if (QAction* a = FForm.FindAction("ActionHideOverlappingTaxa")) {
     const QSignalBlocker block(a);
     a->setChecked(on);
   }
@@ -734,7 +754,7 @@ void TTreeViewFormSideToolbar::SyncTaxonMarkers() {
   if (FForm.RizIvozTreeBox() && FForm.RizIvozTreeBox()->NoOfTrees() > 0)
     FForm.RizIvozTreeBox()->SetShowOTUMarker(on);
   Repaint();
-  if (QAction* a = FForm.Action("ActionMarkerDisplay")) {
+  if (QAction* a = FForm.FindAction("ActionMarkerDisplay")) {
     const QSignalBlocker block(a);
     a->setChecked(Box().ShowOTUMarker());
   }
@@ -750,7 +770,7 @@ void TTreeViewFormSideToolbar::ArrangeTaxaNotify(QObject* sender) {
                                                                   : nullptr;
   if (!action) throw EKestError("invalid message sender in ArrangeTaxaNotify");
   const TSideToolbarGuard hold(FLock);
-  QAction* a = FForm.Action(action);
+  QAction* a = FForm.FindAction(action);
   if (a && !a->isChecked()) a->trigger();
 }
 
@@ -780,7 +800,7 @@ void TTreeViewFormSideToolbar::BranchLengthsNotify(QObject* sender) {
   const bool on = AsCheckBox(sender)->isChecked();
   Box().SetShowBLen(on);
   Repaint();
-  if (QAction* a = FForm.Action("ActionBranchLengthDisplay")) {
+  if (QAction* a = FForm.FindAction("ActionBranchLengthDisplay")) {
     const QSignalBlocker block(a);
     a->setChecked(on);
   }
@@ -916,7 +936,7 @@ void TTreeViewFormSideToolbar::SyncStatsDisplay() {
   BootstrapFrame->StatsHideIfLowerThanCheckBx->setEnabled(stats);
   BootstrapFrame->StatsHideIfLowerThanSpinEdit->setEnabled(stats);
   auto check = [this](const char* name, bool on) {
-    if (QAction* a = FForm.Action(name)) {
+    if (QAction* a = FForm.FindAction(name)) {
       const QSignalBlocker block(a);
       a->setChecked(on);
     }
@@ -1364,7 +1384,7 @@ void TTreeViewFormSideToolbar::UpdateScaleSpinEdits() {
     s->setSingleStep(step);
     s->setValue(b.ScaleTick);
   });
-  QAction* timescale = FForm.Action("ToggleTimescaleAction");
+  QAction* timescale = FForm.FindAction("ToggleTimescaleAction");
   if (!b.HeightsAreTimes && !(timescale && timescale->isEnabled())) return;
   // Whole tick intervals: the spin edit holds integers.
   const double low = m > 0 ? std::pow(10.0, std::floor(std::log10(m / 100))) : 0;
@@ -1379,11 +1399,8 @@ void TTreeViewFormSideToolbar::CurrentBoxChanged(TTreeBox*) {
   UpdateSideToolbar();
 }
 
-void TTreeViewFormSideToolbar::BoxChanged(TTreeBox&, TBoxChange what) {
-  if (what == TBoxChange::Info)
-    RefreshInfoTables();
-  else
-    UpdateSideToolbar();
+void TTreeViewFormSideToolbar::BoxChanged(TTreeBox& box, TBoxChange what) {
+  if (&box == FForm.CurrentTreeBox()) FollowBox(what);
 }
 
 void TTreeViewFormSideToolbar::UpdateSideToolbar() {
@@ -1422,15 +1439,15 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   // Taxon names
   TTaxaNamesFrame* t = TaxaNamesFrame;
   SetSpin(t->TaxaFontSizeSpinEdit, std::abs(b.OTUFont.Size));
-  SetRadios({{t->BalancedShapeRadioBtn, FForm.Action("ActionBalancedTree")->isChecked()},
-             {t->InputOrderRadioBtn, FForm.Action("ActionInputOrderTree")->isChecked()}});
+  SetRadios({{t->BalancedShapeRadioBtn, FollowedAction("ActionBalancedTree")->isChecked()},
+             {t->InputOrderRadioBtn, FollowedAction("ActionInputOrderTree")->isChecked()}});
   SetCheck(t->ShowTaxaNamesCheckBx, b.ShowOTUName());
   SetCheck(t->ShowNodeMarkersCheckBx, b.ShowOTUMarker());
   SetCheck(t->HideOverlappingTaxaCheckBx, b.HideOverlappingTaxa);
 
   // Branch lengths
   TBranchLengthsFrame* l = BranchLengthsFrame;
-  if (QAction* a = FForm.Action("ActionBranchLengthDisplay")) l->setEnabled(a->isEnabled());
+  if (QAction* a = FollowedAction("ActionBranchLengthDisplay")) l->setEnabled(a->isEnabled());
   SetSpin(l->BlensFontSizeSpinEdit, b.BLenFont.Size);
   SetSpin(l->BLensPrecisionSpinEdit, b.BLenDecimals);
   SetCheck(l->BLensHideIfShorterCheckBx, b.GetMinBranchLength() < b.BLenCutoff());
@@ -1506,7 +1523,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
     SetCheck(d->DivTimesDisplayCheckBx, b.ShowDivergenceTimes);
     SetSpin(d->DivTimesFontSizeSpinEdit, b.TimesFont.Size);
     SetSpin(d->DivTimesPrecisionSpinEdit, b.DivTimeDecimals);
-    if (QAction* a = FForm.Action("ActionHideOverlappingDivTimes"))
+    if (QAction* a = FollowedAction("ActionHideOverlappingDivTimes"))
       SetCheck(d->HideOverlappingDivTimesCheckBx, a->isChecked());
   }
   DivergenceTimesFrame->setEnabled(&b == FForm.RizIvozTreeBox() ||
@@ -1519,9 +1536,9 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   SetSpin(ComputeFrame->CondensedTreeCutoffSpinEdit, b.GetCondenseValue());
   const bool captionShown = FForm.CaptionDock() && !FForm.CaptionDock()->isHidden();
   SetCheck(CaptionFrame->DisplayCaptionCheckBox, captionShown);
-  if (QAction* a = FForm.Action("ActionDisplayGeneDupMarkers"))
+  if (QAction* a = FollowedAction("ActionDisplayGeneDupMarkers"))
     SetCheck(GeneDuplicationsFrame->ShowGeneDupsChbx, a->isChecked());
-  if (QAction* a = FForm.Action("ActionDisplaySpeciationMarkers"))
+  if (QAction* a = FollowedAction("ActionDisplaySpeciationMarkers"))
     SetCheck(GeneDuplicationsFrame->ShowSpeciationsChbx, a->isChecked());
   GeneDuplicationsFrame->setVisible(b.IsGeneDups);
   CollapseNodesFrame->setVisible(!FForm.WizardMode());
@@ -1530,7 +1547,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   // Commonly used tools
   TCommonlyUsedToolsFrame* q = CommonlyUsedToolsFrame;
   SetCheck(q->CaptionChbox, captionShown);
-  if (QAction* a = FForm.Action("CaptionDockInTEAction"))
+  if (QAction* a = FollowedAction("CaptionDockInTEAction"))
     q->CaptionChbox->setEnabled(a->isEnabled() && !FForm.WizardMode());
   SetCheck(q->BranchLengthsChbox, b.ShowBLen());
   // A distance tree has no time scale to show, whatever its switch says.

@@ -2,13 +2,16 @@
 // The explorer's formatting side toolbar: the frames in the side panel, their controls bound to the current
 // tree box and the window's commands, and the update that keeps the controls in step with the box.
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "treeexplorer/ui/TreeExplorerHost.h"
 
 class QAbstractButton;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDockWidget;
@@ -288,8 +291,10 @@ class TTreeViewFormSideToolbar : public QObject, public ITreeBoxObserver {
   void WireCollapseLabelsAndSearch();
   // The collapse frame's starting cut-off and cluster size from the shown tree.
   void LoadCollapseNodesFrame();
-  // Brings the frames in line after any command of the window has run.
-  void FollowWindowCommands();
+  // The window's action of this name, whose changes the frames follow from now on.
+  QAction* FollowedAction(const char* name);
+  // Brings the frames and the information tables in line with the box once the change is complete.
+  void FollowBox(TBoxChange what);
   void ArrangeFrames();
   void UpdateScaleSpinEdits();
   // The radiation page's branch length from the box's scale.
@@ -308,7 +313,8 @@ class TTreeViewFormSideToolbar : public QObject, public ITreeBoxObserver {
   ITreeExplorerHost& FForm;
   TTreeInfoFrame* FInfoFrame = nullptr;
   TTreeInfoForm* FInfoForm = nullptr;
-  QWidget* FWatchedView = nullptr;
+  // The view goes when the window hosts its boxes again.
+  QPointer<QWidget> FWatchedView;
   bool eventFilter(QObject* watched, class QEvent* event) override;
   TSideToolbarLock FLock;
   std::function<double()> FScale;
@@ -319,6 +325,8 @@ class TTreeViewFormSideToolbar : public QObject, public ITreeBoxObserver {
   TFrameUtils* FUtils = nullptr;
   std::vector<QToolBar*> FLabelToolbars;
   bool FBuilt = false;
+  bool FPendingOptions = false, FPendingInfo = false, FFollowing = false;
+  std::set<QAction*> FFollowed;
   bool FComputeDisabled = false;
   TJumpToGeneDupForm* FGeneDupJumpForm = nullptr;
   TKestFontNameDialog* FFontNameDialog = nullptr;

@@ -385,7 +385,7 @@ void TTreeViewForm::BuildTimeTreeActions() {
              [this] { ActionAddCalibrationExecute(); });
   MakeAction("ActionMolecularClock", "Calibrate Molecular Clock",
              [] { UI().ShowErrorMessage("The molecular clock action is deprecated"); });
-  if (!Action("ActionEditTaxonName"))
+  if (!FindAction("ActionEditTaxonName"))
     MakeAction("ActionEditTaxonName", "&Edit Taxon Name", [this] {
       if (auto* view = qobject_cast<TTreePictureWidget*>(CurrentTreeView());
           view && FCurrent && FCurrent->IsNameFocused())
@@ -462,7 +462,7 @@ void TTreeViewForm::BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar) {
                            "ActionRootOnBranch", "ActionTimesFont", "ActionMolecularClock"})
     FTreePopupMenu->addAction(Action(name));
   // A clade's sparse-learning analysis starts from the node the user right-clicked.
-  if (QAction* velmora = Action("VelmoraAction")) {
+  if (QAction* velmora = FindAction("VelmoraAction")) {
     FTreePopupMenu->addSeparator();
     FTreePopupMenu->addAction(velmora);
   }
@@ -472,6 +472,7 @@ void TTreeViewForm::BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar) {
 
 void TTreeViewForm::RepaintCurrentBox() {
   if (QWidget* view = CurrentTreeView()) static_cast<TTreePictureWidget*>(view)->Refresh();
+  if (FCurrent) FCurrent->Changed(TBoxChange::Options);
 }
 
 QWidget* TTreeViewForm::CurrentTreeView() const {
@@ -491,7 +492,7 @@ void TTreeViewForm::ArmTool(QAction* action, int32_t cursor) {
   FToolAction = action;
   for (const char* name :
        {"ActionPoint", "ActionFlip", "ActionSwap", "ActionCompress", "ActionResize", "ActionRootOnBranch"})
-    if (QAction* a = Action(name)) a->setChecked(a == action);
+    if (QAction* a = FindAction(name)) a->setChecked(a == action);
   SetToolCursor(cursor);
 }
 
@@ -814,7 +815,7 @@ void TTreeViewForm::SaveTreeState(int32_t index) {
   const TTreeBox& b = *FCurrent;
   TRizIvozTreeState& s = FTreeStates[static_cast<size_t>(index)];
   auto checked = [this](const char* name) {
-    const QAction* a = Action(name);
+    const QAction* a = FindAction(name);
     return a && a->isChecked();
   };
   s.ShowDivergenceTimes = b.ShowDivergenceTimes;
@@ -845,7 +846,7 @@ void TTreeViewForm::RestoreTreeState(int32_t index) {
   b.ShowTimeScale = s.ShowTimeScale;
   b.SetCalibratedNodes(s.CalibratedNodes);
   auto check = [this](const char* name, bool on) {
-    if (QAction* a = Action(name)) a->setChecked(on);
+    if (QAction* a = FindAction(name)) a->setChecked(on);
   };
   check("ActionBranchLengthDisplay", s.BLenActionChecked);
   check("ActionDisplayDivergenceTimes", s.DivTimesActionChecked);
@@ -891,7 +892,7 @@ void TTreeViewForm::ShowRootOnBranchPrompt(int mode) {
     connect(finish, &QPushButton::clicked, this, [this] { RootTreeFinishedActionExecute(); });
   } else {
     connect(finish, &QPushButton::clicked, this, [this] {
-      if (QAction* a = Action("ActionLaunchGeneDupsSearch"))
+      if (QAction* a = FindAction("ActionLaunchGeneDupsSearch"))
         a->trigger();
       else
         UI().ShowMessage("The gene duplication search is not in this build.");
@@ -977,7 +978,7 @@ void TTreeViewForm::DockCalibrationEditor() {
   }
   b.ShowCalibrationTimes = true;
   FEditorDocked = true;
-  if (QAction* save = Action("ActionSaveSession")) save->setEnabled(false);
+  if (QAction* save = FindAction("ActionSaveSession")) save->setEnabled(false);
   SelectBox(&b);
   RefreshCurrentBox();
 }
@@ -986,7 +987,7 @@ void TTreeViewForm::UndockCalibrationEditor() {
   if (!FEditorDocked) return;
   FEditorDocked = false;
   OriTreeBox().ShowCalibrationTimes = false;
-  if (QAction* save = Action("ActionSaveSession")) save->setEnabled(true);
+  if (QAction* save = FindAction("ActionSaveSession")) save->setEnabled(true);
   if (FCaptionDock && FCaptionWasVisible) FCaptionDock->show();
   RefreshCurrentBox();
 }
@@ -1001,7 +1002,7 @@ void TTreeViewForm::ApplyWizardMode() {
   TExplorerFacts f;
   f.WizardMode = FWizardMode;
   for (const TActionStateRule& r : WizardModeActionStates(f)) {
-    QAction* a = Action(r.Name.c_str());
+    QAction* a = FindAction(r.Name.c_str());
     if (!a) continue;
     if (r.Enabled >= 0) a->setEnabled(r.Enabled == 1);
     if (r.Visible >= 0) a->setVisible(r.Visible == 1);
@@ -1010,14 +1011,14 @@ void TTreeViewForm::ApplyWizardMode() {
     for (const char* name : {"ActionLoadImages", "ActionFormattingTools", "ActionPoint", "ActionSwap",
                              "ActionCompress", "ActionSubtreeOption", "ActionDisplaySeparately",
                              "ActionTopology", "ActionRadial", "ActionCircular", "ActionConsensus"})
-      if (QAction* a = Action(name)) a->setVisible(true);
+      if (QAction* a = FindAction(name)) a->setVisible(true);
   if (FSideToolbar && FSideToolbar->ComputeFrame) FSideToolbar->ComputeFrame->setVisible(!FWizardMode);
 }
 
 void TTreeViewForm::InitForWizard() {
   SetWizardMode(true);
   for (const char* name : {"ActionCondensed", "ActionConsensus", "ActionRizivoz"})
-    if (QAction* a = Action(name)) a->setEnabled(false);
+    if (QAction* a = FindAction(name)) a->setEnabled(false);
   TTreeBox& b = OriTreeBox();
   if (b.NoOfOTUs() == 0) return;
   Action("ActionBalancedTree")->setChecked(true);
@@ -1263,7 +1264,7 @@ void TTreeViewForm::TreeActionListUpdate() {
     for (TActionStateRule& r : TreeKindActionStates(f)) rules.push_back(std::move(r));
     for (TActionStateRule& r : WizardModeActionStates(f)) rules.push_back(std::move(r));
     for (const TActionStateRule& r : rules) {
-      QAction* a = Action(r.Name.c_str());
+      QAction* a = FindAction(r.Name.c_str());
       if (!a) continue;
       if (r.Enabled >= 0) a->setEnabled(r.Enabled == 1);
       if (r.Checked >= 0 && a->isCheckable()) a->setChecked(r.Checked == 1);

@@ -30,6 +30,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/ui/AboutBox.h"
+#include "core/ui/ActionLookup.h"
 #include "core/ui/DrawMenuItems.h"
 #include "core/ui/GridColumnResizer.h"
 #include "core/ui/MultiStageProgressForm.h"
@@ -163,9 +164,13 @@ QAction* TMutationExplorerForm::AddAction(const char* name, const char* caption,
   return a;
 }
 
-QAction* TMutationExplorerForm::Action(const char* name) const {
+QAction* TMutationExplorerForm::FindAction(const char* name) const {
   const auto it = FActions.find(name);
   return it == FActions.end() ? nullptr : it->second;
+}
+
+QAction* TMutationExplorerForm::Action(const char* name) const {
+  return ExpectAction(FindAction(name), *this, QString::fromLatin1(name));
 }
 
 void TMutationExplorerForm::BuildActions() {

@@ -127,7 +127,9 @@ class TMutationExplorerForm : public QMainWindow, public ITrayCaption {
   void ExportCSVActionExecute();
   void ExportExcelActionExecute();
 
+  // The action of this name; a name the window lacks stops the program (FindAction asks).
   QAction* Action(const char* name) const;
+  QAction* FindAction(const char* name) const;
   QLineEdit* Edit1 = nullptr;
   QPushButton* SearchBtn = nullptr;
   QTableWidget* GeneSearchDrawGrid = nullptr;

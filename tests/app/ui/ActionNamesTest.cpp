@@ -33,17 +33,34 @@ TEST_F(ActionNamesTest, EveryNameLookedUpExistsInItsWindow) {
   auto treeInput = std::make_unique<TTreeInputForm>();
   auto mutations = std::make_unique<TMutationExplorerForm>(nullptr);
   const std::map<std::string, test::TActionOfWindow> windows = {
-      {"AlignEditMainForm", [&](const std::string& n) { return align->Action(n); }},
-      {"TraceEditForm", [&](const std::string& n) { return trace->Action(QString::fromStdString(n)); }},
-      {"KestForm", [&](const std::string& n) { return Form->Action(QString::fromStdString(n)); }},
-      {"SeqDataExplorer", [&](const std::string& n) { return seq->Action(n.c_str()); }},
-      {"WorkflowForm", [&](const std::string& n) { return workflow->Action(n.c_str()); }},
-      {"TreeViewForm", [&](const std::string& n) { return tree->Action(n.c_str()); }},
-      {"TreeInputForm", [&](const std::string& n) { return treeInput->Action(n.c_str()); }},
-      {"MutationExplorerForm", [&](const std::string& n) { return mutations->Action(n.c_str()); }},
+      {"AlignEditMainForm", [&](const std::string& n) { return align->FindAction(n); }},
+      {"TraceEditForm", [&](const std::string& n) { return trace->FindAction(QString::fromStdString(n)); }},
+      {"KestForm", [&](const std::string& n) { return Form->FindAction(QString::fromStdString(n)); }},
+      {"SeqDataExplorer", [&](const std::string& n) { return seq->FindAction(n.c_str()); }},
+      {"WorkflowForm", [&](const std::string& n) { return workflow->FindAction(n.c_str()); }},
+      {"TreeViewForm", [&](const std::string& n) { return tree->FindAction(n.c_str()); }},
+      {"TreeInputForm", [&](const std::string& n) { return treeInput->FindAction(n.c_str()); }},
+      {"MutationExplorerForm", [&](const std::string& n) { return mutations->FindAction(n.c_str()); }},
   };
   // The browser window's names are checked by the browser's tests, which link it.
   test::ExpectActionsExist(windows, {"KestBrowserForm"});
+}
+
+// A name the window lacks stops the program at the lookup, naming the window and the name; FindAction
+// answers null for it.
+TEST(ActionLookup, AnUnknownNameStopsTheProgramNamingTheWindowAndTheName) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  {
+    TTreeViewForm tree(nullptr, false, true);
+    EXPECT_EQ(tree.FindAction("ActionNoSuchCommand"), nullptr);
+    EXPECT_NE(tree.FindAction("ActionInfo"), nullptr);
+    EXPECT_DEATH(tree.Action("ActionNoSuchCommand"),
+                 "TTreeViewForm: no action named \"ActionNoSuchCommand\"");
+  }
+  TAlignEditMainForm align;
+  EXPECT_EQ(align.FindAction("ActionNoSuchCommand"), nullptr);
+  EXPECT_DEATH(align.Action("ActionNoSuchCommand"),
+               "TAlignEditMainForm: no action named \"ActionNoSuchCommand\"");
 }
 
 }  // namespace action_names_test

@@ -15,8 +15,8 @@ TEST(BrowserActionNamesTest, EveryNameLookedUpExistsInTheWindow) {
   std::vector<std::string> elsewhere = {"AlignEditMainForm", "TraceEditForm",       "KestForm",
                                         "SeqDataExplorer",   "WorkflowForm",        "TreeViewForm",
                                         "TreeInputForm",     "MutationExplorerForm"};
-  test::ExpectActionsExist({{"KestBrowserForm", [&](const std::string& n) { return browser->Action(n); }}},
-                           elsewhere);
+  test::ExpectActionsExist(
+      {{"KestBrowserForm", [&](const std::string& n) { return browser->FindAction(n); }}}, elsewhere);
 }
 
 }  // namespace browser_action_names_test

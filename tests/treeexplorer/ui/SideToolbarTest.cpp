@@ -13,6 +13,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -580,6 +581,48 @@ TEST_F(SideToolbar, CutoffsFontSizesAndSeparationKeepTheirBounds) {
   }
   s.DivTimesFontSizeNotify(s.DivergenceTimesFrame->DivTimesFontSizeSpinEdit);
   EXPECT_EQ(b.TimesFont.Size, timesSize);
+}
+
+// The panel follows its box however the box changed, not only after a command: the mouse drags the tree
+// larger (no command runs) and the quick tools show the new separation and width; a click on a branch
+// tells the box's other observers that only the focus moved.
+TEST_F(SideToolbar, ThePanelFollowsTheBoxWhenTheMouseChangesIt) {
+  TTreeViewForm& w = OpenNJ();
+  TTreeViewFormSideToolbar& s = w.SideToolbar();
+  ASSERT_TRUE(s.Built());
+  TTreeBox& b = *w.CurrentTreeBox();
+  QSpinBox* separation = s.CommonlyUsedToolsFrame->TaxonSeparationUpDown;
+  QSpinBox* width = s.CommonlyUsedToolsFrame->TreeWidthUpDown;
+  auto* bar = w.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+  ASSERT_NE(bar, nullptr);
+  QTest::mouseClick(bar->widgetForAction(w.Action("ActionResize")), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(w.IsResizeMode());
+  const int separationBefore = b.PixelsPerOTU(), widthBefore = b.TreeWidth();
+  ASSERT_EQ(separation->value(), separationBefore);
+  ASSERT_EQ(width->value(), widthBefore);
+
+  QWidget* vp = w.CurrentView()->viewport();
+  const QPoint press(300, 300), to(360, 330);
+  QTest::mousePress(vp, Qt::LeftButton, {}, press);
+  QMouseEvent move(QEvent::MouseMove, to, vp->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(vp, &move);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+  QApplication::processEvents();
+  ASSERT_NE(b.PixelsPerOTU(), separationBefore);
+  ASSERT_NE(b.TreeWidth(), widthBefore);
+  EXPECT_EQ(separation->value(), b.PixelsPerOTU());
+  EXPECT_EQ(width->value(), b.TreeWidth());
+
+  struct TRecorder : ITreeBoxObserver {
+    void CurrentBoxChanged(TTreeBox*) override {}
+    void BoxChanged(TTreeBox& box, TBoxChange what) override { Heard.emplace_back(&box, what); }
+    std::vector<std::pair<TTreeBox*, TBoxChange>> Heard;
+  } recorder;
+  w.SubscribeBoxes(recorder);
+  b.FocusOnBranch(1);
+  EXPECT_EQ(recorder.Heard, (std::vector<std::pair<TTreeBox*, TBoxChange>>{{&b, TBoxChange::Info}}));
+  w.UnsubscribeBoxes(recorder);
 }
 
 TEST_F(SideToolbar, TheTreeNumberFrameShowsForTwoTreesOnly) {

@@ -117,9 +117,10 @@ TEST_F(TreeDisplayTest, BootstrapTreesShowBothTabsAndUpgmaKeepsTheOriginalRoot) 
   EXPECT_TRUE(nj->OriTreeBox().ShowStats());
   EXPECT_FALSE(nj->OriTreeBox().ShowStatsRange());
   EXPECT_TRUE(nj->Action("ActionBranchInfoDisplay")->isChecked());
-  // The caption shows beside the new tree, and the quick tools say so.
+  // The caption shows beside the new tree, and the quick tools say so once the opening's events have run.
   ASSERT_NE(nj->CaptionDock(), nullptr);
   EXPECT_FALSE(nj->CaptionDock()->isHidden());
+  QApplication::processEvents();
   if (nj->SideToolbar().Built())
     EXPECT_TRUE(nj->SideToolbar().CommonlyUsedToolsFrame->CaptionChbox->isChecked());
   else

@@ -205,10 +205,16 @@ TEST_F(TreeExplorer, SubscribedPanelsHearOfTheBoxShownUntilTheyUnsubscribe) {
   w->TreeTabControl()->setCurrentIndex(1);
   w->TreeTabControl()->setCurrentIndex(0);
   EXPECT_EQ(panel.Shown, (std::vector<TTreeBox*>{&w->BootTreeBox(), &w->OriTreeBox()}));
-  EXPECT_TRUE(panel.Changed.empty());
+  // A box shown is drawn again, and tells so.
+  ASSERT_FALSE(panel.Changed.empty());
+  for (const auto& [box, what] : panel.Changed)
+    EXPECT_TRUE(box == &w->BootTreeBox() || box == &w->OriTreeBox());
   w->UnsubscribeBoxes(panel);
+  const size_t heard = panel.Changed.size();
   w->TreeTabControl()->setCurrentIndex(1);
+  w->OriTreeBox().FocusOnNode(1);
   EXPECT_EQ(panel.Shown.size(), 2u);
+  EXPECT_EQ(panel.Changed.size(), heard);
 }
 
 // A window with something of everything a session keeps: three trees, a bootstrap consensus, rooting
