@@ -3,7 +3,7 @@
 # tests/data/mlreal beside IQ-TREE 2's default search (`iqtree2 -m GTR+G4 -T 8`, run as its users run it),
 # paired: whole processes back to back, wall times by date, log likelihoods as each program reports them and
 # ours of IQ-TREE's tree (bench_ml_search --fit), and IQ-TREE's of ours (`iqtree2 -te`, one thread).
-# BEFORE=<a bench_ml_search of an earlier build> adds its run; PEER_THREADS runs IQ-TREE on other threads
+# BEFORE=<a bench_ml_search of an earlier build, beside that build's own engine library> adds its run; PEER_THREADS runs IQ-TREE on other threads
 # than ours (on a loaded machine its 8 threads can take far longer than its one).
 # Run: bench/ml_default_search_real.sh   (after scripts/build.sh); SETS="laurasiatherian sceloporus hymenoptera"
 set -euo pipefail

@@ -1,9 +1,7 @@
 // The explorer's information window: its frame filled from the current box when the focus or tree changes.
 #include <QAction>
-#include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
-#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -55,28 +53,7 @@ void TTreeViewFormSideToolbar::AddTreeInfoFrame() {
   if (auto* bar = FForm.Window().findChild<QToolBar*>(QStringLiteral("ToolBar1"))) bar->addAction(info);
 }
 
-bool TTreeViewFormSideToolbar::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type t = event->type();
-  // The focus moves on the tree's own handlers; the pages follow once they have run.
-  if (t == QEvent::MouseButtonRelease || t == QEvent::KeyRelease)
-    QTimer::singleShot(0, this, [this] { RefreshInfoTables(); });
-  return QObject::eventFilter(watched, event);
-}
-
 void TTreeViewFormSideToolbar::RefreshInfoTables() {
-  QWidget* view = FForm.CurrentTreeView();
-  if (view && view != FWatchedView) {
-    for (QWidget* v : {FWatchedView.data(), view})
-      if (v) {
-        if (auto* port = v->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"))) {
-          if (v == FWatchedView)
-            port->removeEventFilter(this);
-          else
-            port->installEventFilter(this);
-        }
-      }
-    FWatchedView = view;
-  }
   QAction* info = FForm.FindAction("ActionInfo");
   if (!info || !info->isChecked() || !FForm.CurrentTreeBox()) return;
   UpdateTreeInfo();

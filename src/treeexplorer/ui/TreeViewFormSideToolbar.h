@@ -2,7 +2,6 @@
 // The explorer's formatting side toolbar: the frames in the side panel, their controls bound to the current
 // tree box and the window's commands, and the update that keeps the controls in step with the box.
 #include <QObject>
-#include <QPointer>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -313,9 +312,6 @@ class TTreeViewFormSideToolbar : public QObject, public ITreeBoxObserver {
   ITreeExplorerHost& FForm;
   TTreeInfoFrame* FInfoFrame = nullptr;
   TTreeInfoForm* FInfoForm = nullptr;
-  // The view goes when the window hosts its boxes again.
-  QPointer<QWidget> FWatchedView;
-  bool eventFilter(QObject* watched, class QEvent* event) override;
   TSideToolbarLock FLock;
   std::function<double()> FScale;
   QDockWidget* FDock = nullptr;
