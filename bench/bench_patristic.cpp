@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   std::stringstream text;
   text << in.rdbuf();
   TTreeList list;
-  if (!list.ImportFromNewick(text.str(), nullptr, false)) return 1;
+  if (!list.ImportFromNewick(text.str(), nullptr)) return 1;
   const bool rooted = argc > 2 && std::atoi(argv[2]) != 0;
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::time_point a) {

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   std::stringstream text;
   text << in.rdbuf();
   TTreeList list;
-  if (!list.ImportFromNewick(text.str(), nullptr, false)) {
+  if (!list.ImportFromNewick(text.str(), nullptr)) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
   }

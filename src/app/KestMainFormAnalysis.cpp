@@ -8,6 +8,7 @@
 #include "app/ImageForm.h"
 #include "app/KestMainForm.h"
 #include "core/AppFlags.h"
+#include "core/DataFileFormats.h"
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
 #include "core/ProgramPaths.h"
@@ -699,7 +700,7 @@ void TKestForm::VelmoraActionExecute() {
     TOpenDataDialogRequest request;
     request.Title = "Select Newick Standard File";
     request.DefaultExt = "*.*";
-    request.Filter = NewickFileFilter;
+    request.Filter = NewickFileFilter();
     if (!ExecuteOpenDataDialog(request)) return;
     LoadNewickTree(request.FileName,
                    "To launch the Velmora analysis, right-click an internal node in the tree and select the "

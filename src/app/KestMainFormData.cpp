@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/KestMainForm.h"
+#include "core/DataFileFormats.h"
 #include "core/KestErrors.h"
 #include "core/ProgramPaths.h"
 #include "core/UIServices.h"
@@ -45,7 +46,7 @@ std::function<void()> TKestForm::DataCommand(const std::string& name) {
         TOpenDataDialogRequest request;
         request.Title = "Select Newick Standard File";
         request.DefaultExt = "*.*";
-        request.Filter = NewickFileFilter;
+        request.Filter = NewickFileFilter();
         if (ExecuteOpenDataDialog(request)) LoadNewickTree(request.FileName);
       } catch (const std::exception& e) {
         ShowFailure("Oh no! An error occurred when displaying a newick tree: ", e);
@@ -56,7 +57,7 @@ std::function<void()> TKestForm::DataCommand(const std::string& name) {
       try {
         TOpenDataDialogRequest request;
         request.Title = "Select Kest Tree Session File";
-        request.Filter = "Kest Tree Sessions|*.ktsx;*.kts";
+        request.Filter = DataFileFilterEntry("Kest Tree Sessions", {dffTreeSession});
         request.InitialDir = std::filesystem::current_path().string();
         if (!ExecuteOpenDataDialog(request)) return;
         std::filesystem::current_path(std::filesystem::path(request.FileName).parent_path());

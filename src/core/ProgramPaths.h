@@ -27,13 +27,6 @@ std::string MuscleResultFileName();
 std::string MuscleLogFileName();
 std::string IQTreeResultBasePath();
 
-constexpr const char* NewickFileFilter =
-    "Newick files|*.nwk;*.newick;*.tre;*.dnd;*.ph;*.pub;*.phy|All Files|*.*";
-constexpr const char* DataFileFilter = "Kest file|*.kst; *.kdsx";
-constexpr const char* DataSessionFileFilter = "Kest Session file|*.kdsx; *.kst";
-constexpr const char* FastaFileFilter = "Fasta file|*.fasta; *.fas";
-constexpr const char* AllFilesFilter = "All files|*.*";
-
 // True when the extension names FASTA in the one extension table (whole extension, case ignored).
 bool IsFastaFileName(const std::string& fileName);
 // The name itself when nothing exists there, else folder + base + "-" + i + extension for the first free i.

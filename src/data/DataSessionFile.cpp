@@ -65,6 +65,27 @@ std::string Finish(std::ostringstream& buffer) {
   return bytes;
 }
 
+// The whole FASTA title of every taxon, a text each; nothing when no taxon has one, so that other data
+// write the bytes they always did.
+std::string TitlesBytes(const TAllOtuInfo& taxa) {
+  bool any = false;
+  for (const auto& o : taxa.OtuList) any = any || !o->Title.empty();
+  if (!any) return {};
+  std::ostringstream buffer;
+  TBinaryWriter out(buffer);
+  for (const auto& o : taxa.OtuList) out.WriteString(o->Title);
+  return buffer.str();
+}
+
+void ReadTitles(const std::string& bytes, TAllOtuInfo& taxa) {
+  std::istringstream stream(bytes);
+  TBinaryReader in(stream);
+  std::vector<std::string> titles;
+  for (std::size_t i = 0; i < taxa.OtuList.size(); ++i) titles.push_back(in.ReadString());
+  if (in.Remaining() != 0) throw EKestError("Damaged session data: the FASTA titles do not match the taxa");
+  for (std::size_t i = 0; i < titles.size(); ++i) taxa.OtuList[i]->Title = std::move(titles[i]);
+}
+
 void WriteIntList(TBinaryWriter& out, const TLongintList* list) {
   const int32_t n = list ? list->Count() : 0;
   out.WriteInt32(n);
@@ -261,11 +282,13 @@ std::string SequenceSessionBytes(const TD_InputSeqData& data, TVS_SeqDataExplore
   view.LastMatchSite = std::max(view.LastMatchSite, 1);
   out.WriteInt32(view.LastMatchLength);
   out.WriteInt32(view.LastMatchSite);
-  // A second byte carries the statistics' unhighlighted-sites choice, which has no slot of its own;
-  // readers take the first byte and pass over the rest.
-  out.WriteInt32(2);
+  // A second byte carries the statistics' unhighlighted-sites choice and the bytes after it the FASTA
+  // titles, which have no slot of their own; readers take the first byte and pass over the rest.
+  const std::string titles = TitlesBytes(*data.OtuInfos);
+  out.WriteInt32(static_cast<int32_t>(2 + titles.size()));
   out.WriteByte(static_cast<uint8_t>(data.PendingUpdates.to_ulong()));
   out.WriteByte(view.StatsOnUnhighlightedSites ? 1 : 0);
+  out.WriteBytes(titles.data(), titles.size());
   return Finish(buffer);
 }
 
@@ -610,13 +633,11 @@ void RestoreSequenceSession(TBinaryReader& in, int32_t version, TDataSessionCont
   view->LastMatchSite = in.ReadInt32();
   const int32_t refresh = in.ReadInt32();
   in.CheckCount(refresh, 1, "size of the refresh flags");
-  uint8_t pending = 0;
-  view->StatsOnUnhighlightedSites = false;
-  for (int32_t k = 0; k < refresh; ++k) {
-    const uint8_t b = in.ReadByte();
-    if (k == 0) pending = b;
-    if (k == 1) view->StatsOnUnhighlightedSites = (b & 1) != 0 && !view->StatsOnHighlightedSites;
-  }
+  std::string flags(static_cast<std::size_t>(refresh), '\0');
+  in.ReadBytes(flags.data(), flags.size());
+  const uint8_t pending = refresh > 0 ? static_cast<uint8_t>(flags[0]) : 0;
+  view->StatsOnUnhighlightedSites = refresh > 1 && (flags[1] & 1) != 0 && !view->StatsOnHighlightedSites;
+  if (refresh > 2) ReadTitles(flags.substr(2), *data->OtuInfos);
   CheckEndMarker(in);
 
   // Rebuild the data set as a reader does, then put back what the session kept.

@@ -11,6 +11,8 @@
 #include "core/PascalRtl.h"
 #include "core/PleaseWait.h"
 #include "core/TextRoutines.h"
+#include "core/UIServices.h"
+#include "core/UniqueNames.h"
 #include "data/D_InputDistData.h"
 
 namespace kest {
@@ -31,6 +33,18 @@ TOutputFileType SheetType(uint8_t format) {
 }
 
 constexpr TColor kStdErrFont = 0xFF0000;
+
+constexpr const char* kDistNamesWarning =
+    "A name in a distance matrix file holds no blank and no blank at its ends, so these names are written "
+    "otherwise:";
+
+void ShowWarningOnGuiThread(const std::string& message) {
+  if (UI().IsGuiThread())
+    UI().ShowWarning(message);
+  else
+    // The worker waits: a queued warning would open under the completion's own question.
+    UI().RunOnGuiThread([message] { UI().ShowWarning(message); }, true);
+}
 
 class TDistFormatter {
  public:
@@ -135,11 +149,17 @@ class TDistFormatter {
     const int32_t digits = std::max<int32_t>(1, static_cast<int32_t>(IntToStr(N).size()));
     // A spreadsheet's export keeps no text lines, so none are made for it.
     if (!sheet) {
+      // A name's metadata follows it in the same token, so a blank cannot be quoted: it becomes "_".
+      std::vector<std::string> written;
+      written.reserve(Names.size());
       out.Add("");
-      for (int32_t i = 0; i < N; ++i)
-        out.Add("[" + IntToStrWidth(i + 1, digits) + "] #" +
-                SpacesToUnderscores(Names[static_cast<std::size_t>(i)]));
+      for (int32_t i = 0; i < N; ++i) {
+        written.push_back(SpacesToUnderscores(Names[static_cast<std::size_t>(i)]));
+        out.Add("[" + IntToStrWidth(i + 1, digits) + "] #" + written.back());
+      }
       out.Add("");
+      const std::string changed = NamesWrittenOtherwise(Names, written);
+      if (!changed.empty()) ShowWarningOnGuiThread(kDistNamesWarning + changed);
     }
     if (sheet && X) {
       sheet->AddBlank();

@@ -15,10 +15,8 @@ namespace kest {
 
 namespace {
 
-// Native and FASTA alignments, as the one table of file kinds names them.
 bool IsAlignmentFile(const std::filesystem::path& p) {
-  const TDataFileFormat kind = DataFileFormatOfFile(p.filename().string());
-  return kind == dffKest || kind == dffFasta;
+  return HasDataFileFormatFlag(DataFileFormatOfFile(p.filename().string()), fkConcatenated);
 }
 
 }  // namespace

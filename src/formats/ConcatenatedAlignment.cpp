@@ -23,11 +23,19 @@ std::unique_ptr<TDataFileInfo> GetFolderDataFileInfo(const std::string& folder) 
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(folder, ec)) {
     const TDataFileFormat kind = DataFileFormatOfFile(e.path().filename().string());
-    if (e.is_regular_file(ec) && (kind == dffKest || kind == dffFasta)) files.push_back(e.path().string());
+    if (e.is_regular_file(ec) && HasDataFileFormatFlag(kind, fkConcatenated))
+      files.push_back(e.path().string());
   }
-  if (files.empty())
-    throw EKestError(
-        "no sequence alignment files found. Valid file extensions are .kst, .fas, .fasta, .fst, or .fsta");
+  if (files.empty()) {
+    std::vector<std::string> valid;
+    for (const TDataFileFormat format : DataFileFormats())
+      if (HasDataFileFormatFlag(format, fkConcatenated))
+        for (const std::string& ext : DataFileFormatExtensions(format)) valid.push_back(ext);
+    std::string list;
+    for (std::size_t i = 0; i < valid.size(); ++i)
+      list += (i == 0 ? "" : i + 1 == valid.size() ? ", or " : ", ") + valid[i];
+    throw EKestError("no sequence alignment files found. Valid file extensions are " + list);
+  }
   std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
     return CompareText(ExtractFileName(a), ExtractFileName(b)) < 0;
   });

@@ -16,41 +16,44 @@
 
 namespace kest {
 
-const std::array<const char*, kImportFormatCount> ImportFormatCaptions = {
-    "NONE",
-#define KEST_FOREIGN_FORMAT(value, kind, caption, extensions, convert) caption,
-#include "formats/convert/ForeignFormatTable.h"
-#undef KEST_FOREIGN_FORMAT
-};
-
-const std::array<const char*, kImportFormatCount> ImportFormatExtensions = {
-    "NONE",
-#define KEST_FOREIGN_FORMAT(value, kind, caption, extensions, convert) extensions,
-#include "formats/convert/ForeignFormatTable.h"
-#undef KEST_FOREIGN_FORMAT
-};
-
 namespace {
 
 struct TForeignFormat {
   TImportFormatType Format;
   TDataFileFormat Kind;
+  const char* Caption;
   void (*Convert)(TFormatReader& reader);
 };
 
 constexpr TForeignFormat kForeignFormats[] = {
-#define KEST_FOREIGN_FORMAT(value, kind, caption, extensions, convert) {value, kind, convert},
-#include "formats/convert/ForeignFormatTable.h"
+#define KEST_DATA_FORMAT(...)
+#define KEST_FOREIGN_FORMAT(kind, number, label, extensions, flags, leading, test, value, valueNumber, \
+                            caption, convert)                                                          \
+  {value, kind, caption, convert},
+#include "core/DataFileFormatTable.h"
+#undef KEST_DATA_FORMAT
 #undef KEST_FOREIGN_FORMAT
 };
 
-// The captions are indexed by the format value: the rows must stand in value order.
-constexpr bool RowsInValueOrder() {
-  for (size_t i = 0; i < std::size(kForeignFormats); ++i)
-    if (kForeignFormats[i].Format != static_cast<TImportFormatType>(i + 1)) return false;
+// The values number the formats from 1 without a gap, so that they index the captions.
+constexpr bool ValuesNumberTheRows() {
+  for (std::size_t v = 1; v < kImportFormatCount; ++v) {
+    int found = 0;
+    for (const TForeignFormat& row : kForeignFormats)
+      found += row.Format == static_cast<TImportFormatType>(v);
+    if (found != 1) return false;
+  }
   return true;
 }
-static_assert(RowsInValueOrder());
+static_assert(ValuesNumberTheRows(), "the foreign formats' values are 1, 2, ... each once");
+
+constexpr std::array<const char*, kImportFormatCount> CaptionsByValue() {
+  std::array<const char*, kImportFormatCount> captions{};
+  captions[0] = "NONE";
+  for (const TForeignFormat& row : kForeignFormats)
+    captions[static_cast<std::size_t>(row.Format)] = row.Caption;
+  return captions;
+}
 
 const TForeignFormat* RowOf(TImportFormatType format) {
   for (const TForeignFormat& row : kForeignFormats)
@@ -65,6 +68,8 @@ TImportFormatType ImportFormatOfKind(TDataFileFormat kind) {
 }
 
 }  // namespace
+
+const std::array<const char*, kImportFormatCount> ImportFormatCaptions = CaptionsByValue();
 
 TImportFormatType ImportFormatFromExtension(const std::string& fileName) {
   return ImportFormatOfKind(DataFileFormatOfFile(fileName));

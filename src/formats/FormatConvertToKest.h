@@ -16,24 +16,28 @@
 
 namespace kest {
 
-// The foreign formats are the rows of formats/convert/ForeignFormatTable.h, numbered from 1 in their order.
+// The foreign formats are the KEST_FOREIGN_FORMAT rows of core/DataFileFormatTable.h, numbered there.
 enum TImportFormatType {
   gm_NONE = 0,
-#define KEST_FOREIGN_FORMAT(value, kind, caption, extensions, convert) value,
-#include "formats/convert/ForeignFormatTable.h"
+#define KEST_DATA_FORMAT(...)
+#define KEST_FOREIGN_FORMAT(kind, number, label, extensions, flags, leading, test, value, valueNumber, ...) \
+  value = valueNumber,
+#include "core/DataFileFormatTable.h"
+#undef KEST_DATA_FORMAT
 #undef KEST_FOREIGN_FORMAT
 };
 
 // gm_NONE and one value per foreign format.
 inline constexpr std::size_t kImportFormatCount = 1
-#define KEST_FOREIGN_FORMAT(value, kind, caption, extensions, convert) +1
-#include "formats/convert/ForeignFormatTable.h"
+#define KEST_DATA_FORMAT(...)
+#define KEST_FOREIGN_FORMAT(...) +1
+#include "core/DataFileFormatTable.h"
+#undef KEST_DATA_FORMAT
 #undef KEST_FOREIGN_FORMAT
     ;
 
-// Indexed by the format value.
+// The conversion dialog's captions, indexed by the format value.
 extern const std::array<const char*, kImportFormatCount> ImportFormatCaptions;
-extern const std::array<const char*, kImportFormatCount> ImportFormatExtensions;
 
 // The format of a file by its extension, decided by the program's one table of file kinds; gm_NONE for
 // kinds that are no foreign alignment format.

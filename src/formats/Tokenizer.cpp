@@ -245,7 +245,10 @@ void TTokenizer::Reset() {
     FStepCount = 0;
     return;
   }
-  if (FBuffer.empty()) FBuffer.assign(kBufferSize + 1 + kBufferPadding, '\0');
+  if (FBuffer.empty()) {
+    FCapacity = std::min(kBufferSize, MaxLineLength + 1);
+    FBuffer.assign(static_cast<size_t>(FCapacity) + 1 + kBufferPadding, '\0');
+  }
   if (FStream) {
     FStream->clear();
     FStream->seekg(0, std::ios::beg);
@@ -265,7 +268,8 @@ void TTokenizer::Reset() {
   FFilledFromStart = FStream != nullptr;
 }
 
-// Refills happen only behind a line break, so no token ever spans two fills.
+// Refills happen only behind a line break, so no token ever spans two fills. A line longer than the buffer
+// doubles it, and only the bytes new to it are searched for a break: a long line costs its length.
 void TTokenizer::FillBuffer() {
   FConsumedBefore += FPos;
   FBuffer[FSentinel] = FSaved;
@@ -273,28 +277,38 @@ void TTokenizer::FillBuffer() {
   if (unread > 0 && FPos > 0) std::memmove(FBuffer.data(), FBuffer.data() + FPos, unread);
   FLineStart -= FPos;
   FPos = 0;
-  int32_t got = 0;
-  if (FStream && !FStreamEnded) {
-    FStream->read(FBuffer.data() + unread, kBufferSize - unread);
-    got = static_cast<int32_t>(FStream->gcount());
-    if (!*FStream) FStreamEnded = true;
-  }
-  // A NUL byte in the data would read as the end of the buffer.
-  char* const fillEnd = FBuffer.data() + unread + got;
-  for (char* z = FBuffer.data() + unread;
-       (z = static_cast<char*>(std::memchr(z, '\0', static_cast<size_t>(fillEnd - z)))) != nullptr;)
-    *z++ = ' ';
-  FDataEnd = unread + got;
-  FSentinel = FDataEnd;
-  if (FDataEnd == kBufferSize && !FStreamEnded) {
+  FDataEnd = unread;
+  int32_t searched = 0;  // the bytes before this hold no line break
+  for (;;) {
+    int32_t got = 0;
+    if (FStream && !FStreamEnded) {
+      FStream->read(FBuffer.data() + FDataEnd, FCapacity - FDataEnd);
+      got = static_cast<int32_t>(FStream->gcount());
+      if (!*FStream) FStreamEnded = true;
+    }
+    // A NUL byte in the data would read as the end of the buffer.
+    char* const fillEnd = FBuffer.data() + FDataEnd + got;
+    for (char* z = FBuffer.data() + FDataEnd;
+         (z = static_cast<char*>(std::memchr(z, '\0', static_cast<size_t>(fillEnd - z)))) != nullptr;)
+      *z++ = ' ';
+    FDataEnd += got;
+    FSentinel = FDataEnd;
+    if (FDataEnd < FCapacity || FStreamEnded) break;
     int32_t k = FDataEnd - 1;
-    while (k >= 0 && FBuffer[k] != '\n' && FBuffer[k] != '\r') --k;
-    if (k < 0) {
+    while (k >= searched && FBuffer[k] != '\n' && FBuffer[k] != '\r') --k;
+    if (k >= searched) {
+      FSentinel = k + 1;
+      break;
+    }
+    if (FCapacity > MaxLineLength) {
       FSaved = FBuffer[FSentinel];
       FBuffer[FSentinel] = '\0';
       Error("Line Too Long");
     }
-    FSentinel = k + 1;
+    searched = FDataEnd;
+    FCapacity =
+        static_cast<int32_t>(std::min<int64_t>(2 * static_cast<int64_t>(FCapacity), MaxLineLength + 1LL));
+    FBuffer.resize(static_cast<size_t>(FCapacity) + 1 + kBufferPadding, '\0');
   }
   FSaved = FBuffer[FSentinel];
   FBuffer[FSentinel] = '\0';

@@ -45,9 +45,9 @@ using TReadProgressFunc = std::function<bool(int percent)>;
 
 class TTokenizer {
  public:
-  // Room for one line of 99,999 characters and its line break.
+  // The first buffer's size; a longer line grows it, up to a line of kMaxLineLength characters.
   static constexpr int kBufferSize = 100000;
-  static constexpr int kMaxLineLength = kBufferSize - 1;
+  static constexpr int kMaxLineLength = (1 << 28) - 1;
 
   TTokenizer();
   virtual ~TTokenizer();
@@ -171,6 +171,8 @@ class TTokenizer {
   TSnTokenCode DataType = snNoToken;
   TSnTokenCode DataFormat = snNoToken;
   bool FormatSeen = false;
+  // The longest line read; a longer one fails with "Line Too Long". Set before opening.
+  int32_t MaxLineLength = kMaxLineLength;
   int32_t NoOfTaxa = 0;
   TStringList Information;
   std::string StatementText;
@@ -217,6 +219,7 @@ class TTokenizer {
   std::function<TReadAt()> FReaderAt;
   std::unique_ptr<std::istream> FStream;
   std::vector<char> FBuffer;
+  int32_t FCapacity = kBufferSize;  // bytes of FBuffer that hold data, before its sentinel and padding
   int32_t FDataEnd = 0;
   int32_t FSentinel = 0;
   char FSaved = '\0';

@@ -289,13 +289,13 @@ bool TActiveData::PromptForDataFile(const std::string& defaultExt, const TDataFi
     request.FileName = ExtractFileName(OpenFolderCaption);
     request.InitialDir = ExtractFilePath(OpenFolderCaption);
   }
-  const std::string native = "Kest file|*.kst; *.kdsx";
-  const std::string session = "Kest Session file|*.kdsx; *.kst";
-  const std::string rest = "Fasta file|*.fasta; *.fas|All files|*.*";
+  const std::string native = DataFileFilterEntry("Kest file", {dffKest, dffDataSession});
+  const std::string session = DataFileFilterEntry("Kest Session file", {dffDataSession, dffKest});
+  const std::string rest = DataFileFilterEntry("Fasta file", {dffFasta}) + "|All files|*.*";
   request.Filter =
       (SameText(defaultExt, "kdsx") ? session + "|" + native : native + "|" + session) + "|" + rest;
-  const std::string ext = LowerCase(ExtractFileExt(request.FileName));
-  request.FilterIndex = ext == ".kst" ? 1 : ext == ".kdsx" ? 2 : (ext == ".fas" || ext == ".fasta") ? 3 : 4;
+  const TDataFileFormat kind = DataFileFormatOfFile(request.FileName);
+  request.FilterIndex = kind == dffKest ? 1 : kind == dffDataSession ? 2 : kind == dffFasta ? 3 : 4;
   request.HelpContext = 3002;
   if (!FHost || !FHost->ExecuteOpenDataDialog(request)) return false;
   OpenFolderCaption = request.FileName;
@@ -395,7 +395,7 @@ bool TActiveData::OpenDataFileWithPrompt(const std::string& fileName, const std:
     // A FASTA file asked about (mode 2) may go to the aligner: only its Analyze answer asks about the data.
     if (format == dffFasta && mode != 2 && !AskToCloseActiveData(true)) return false;
     // Aligned text formats open as the data they hold, as NEXUS does.
-    if (IsNativeDataFormat(format) || format == dffNexus || format == dffPhylip || format == dffClustal) {
+    if (HasDataFileFormatFlag(format, fkOpensAsData)) {
       if (!AskToCloseActiveData(true)) return false;
       result = DoOpenDataFile(fileName, openAsData);
       openedDataFile = true;

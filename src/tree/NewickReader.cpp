@@ -13,7 +13,6 @@
 #include "core/PascalRtl.h"
 #include "core/ReadErrors.h"
 #include "core/TextRoutines.h"
-#include "core/UIServices.h"
 #include "tree/NexusTrees.h"
 #include "tree/TreeList.h"
 
@@ -497,12 +496,12 @@ std::optional<bool> Answered(const TReadAnswers& answers, const TReadQuestion& q
 
 }  // namespace
 
-bool TTreeList::ImportFromNewick(const std::string& text, const TStringList* otuNames, bool showProgress,
+bool TTreeList::ImportFromNewick(const std::string& text, const TStringList* otuNames,
                                  const TReadAnswers& answers) {
-  return ImportNewickText(std::string(text), otuNames, showProgress, answers);
+  return ImportNewickText(std::string(text), otuNames, answers);
 }
 
-bool TTreeList::ImportNewickText(std::string&& text, const TStringList* otuNames, bool showProgress,
+bool TTreeList::ImportNewickText(std::string&& text, const TStringList* otuNames,
                                  const TReadAnswers& answers) {
   NewickQuestion.reset();
   if (text.empty())
@@ -528,16 +527,6 @@ bool TTreeList::ImportNewickText(std::string&& text, const TStringList* otuNames
 
   Clear();
   LastNewickError.clear();
-  struct TWaitScope {
-    bool On;
-    explicit TWaitScope(bool on) : On(on) {
-      if (On) UI().PleaseWaitBegin("Reading the Newick tree...");
-    }
-    ~TWaitScope() {
-      if (On) UI().PleaseWaitEnd();
-    }
-  } wait(showProgress);
-
   auto fail = [&](const std::string& why) {
     Clear();
     LastNewickError = why;
@@ -832,7 +821,7 @@ bool TTreeList::ImportNewickText(std::string&& text, const TStringList* otuNames
 }
 
 bool TTreeList::ImportFromNewickFile(const std::filesystem::path& fileName, const TStringList* otuNames,
-                                     bool showProgress, const TReadAnswers& answers) {
+                                     const TReadAnswers& answers) {
   NewickQuestion.reset();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(fileName, ec)) return false;
@@ -878,7 +867,7 @@ bool TTreeList::ImportFromNewickFile(const std::filesystem::path& fileName, cons
     rooted = trees.Trees.front().Rooted;
   }
   try {
-    read = ImportNewickText(std::move(text), otuNames, showProgress, answers);
+    read = ImportNewickText(std::move(text), otuNames, answers);
     // The file's rooting comment says what the shape of the root cannot.
     if (read && rooted) isRooted = *rooted;
   } catch (const EAbort&) {
@@ -888,43 +877,6 @@ bool TTreeList::ImportFromNewickFile(const std::filesystem::path& fileName, cons
   }
   if (!read && !LastNewickError.empty()) LastNewickError = ReadErrorText(file, 0, LastNewickError);
   return read;
-}
-
-bool IsRootedNewickTree(const std::string& text, const TStringList* otuNames) {
-  TTreeList list;
-  try {
-    if (!ImportNewickAsking(list, text, otuNames, false)) return false;
-  } catch (const std::exception&) {
-    return false;
-  }
-  return list.isRooted;
-}
-
-namespace {
-
-bool ReadNewickAsking(TTreeList& list, const std::function<bool(const TReadAnswers&)>& read) {
-  bool done = false;
-  ReadAsking([&](const TReadAnswers& answers) {
-    done = read(answers);
-    return list.NewickQuestion;
-  });
-  return done;
-}
-
-}  // namespace
-
-bool ImportNewickAsking(TTreeList& list, const std::string& text, const TStringList* otuNames,
-                        bool showProgress) {
-  return ReadNewickAsking(list, [&](const TReadAnswers& answers) {
-    return list.ImportFromNewick(text, otuNames, showProgress, answers);
-  });
-}
-
-bool ImportNewickFileAsking(TTreeList& list, const std::filesystem::path& fileName,
-                            const TStringList* otuNames, bool showProgress) {
-  return ReadNewickAsking(list, [&](const TReadAnswers& answers) {
-    return list.ImportFromNewickFile(fileName, otuNames, showProgress, answers);
-  });
 }
 
 }  // namespace kest

@@ -141,11 +141,11 @@ class TTreeList {
   // Newick reading. otuNames fixes the taxon numbering (null: order of first appearance). The reader asks
   // nobody: a question the text leaves open ("Semicolon Missing", "Support Values or Branch Lengths") takes
   // its answer from answers, else the reading stops there with false and NewickQuestion (the list as it was
-  // for a missing ";", empty otherwise). ImportNewickAsking is the road that asks.
-  bool ImportFromNewick(const std::string& text, const TStringList* otuNames, bool showProgress = false,
+  // for a missing ";", empty otherwise); it shows nothing. ImportNewickAsking is the road that asks.
+  bool ImportFromNewick(const std::string& text, const TStringList* otuNames,
                         const TReadAnswers& answers = {});
   bool ImportFromNewickFile(const std::filesystem::path& fileName, const TStringList* otuNames,
-                            bool showProgress = false, const TReadAnswers& answers = {});
+                            const TReadAnswers& answers = {});
   std::string RepairParentheses(const std::string& text);
   // As above, on the text in place: a text that cannot be repaired stays as it was.
   void RepairParenthesesInPlace(std::string& text);
@@ -176,8 +176,7 @@ class TTreeList {
 
  private:
   // The reading of ImportFromNewick on a text it may change and keep no copy of.
-  bool ImportNewickText(std::string&& text, const TStringList* otuNames, bool showProgress,
-                        const TReadAnswers& answers);
+  bool ImportNewickText(std::string&& text, const TStringList* otuNames, const TReadAnswers& answers);
   std::vector<std::unique_ptr<TTreeData>> FTrees;
 
   void ResolveNodeCalibration(TCalibrationTime& calibration);
@@ -193,7 +192,8 @@ bool HasGeneDupMarks(const std::string& text);
 bool IsJoinedSupportLabel(const std::string& label);
 bool IsRootedNewickTree(const std::string& text, const TStringList* otuNames);
 // Read as ImportFromNewick and ImportFromNewickFile do, asking each question the reading stops at through
-// the UI services (on the GUI thread) and reading again with the answers.
+// the UI services (on the GUI thread) and reading again with the answers; showProgress puts the
+// please-wait window up over each reading.
 bool ImportNewickAsking(TTreeList& list, const std::string& text, const TStringList* otuNames,
                         bool showProgress = false);
 bool ImportNewickFileAsking(TTreeList& list, const std::filesystem::path& fileName,

@@ -6,6 +6,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/DistPack.h"
 #include "analysis/ProcessPack.h"
+#include "core/DataFileFormats.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/ProgramPaths.h"
@@ -39,7 +40,7 @@ std::string Cleaned(std::string name) {
 std::string AskFile(const std::string& title) {
   const auto& open = GeneDupsDialogs().OpenFile;
   if (!open) return {};
-  return open(title, NewickFileFilter, "NWK", RememberedFolder());
+  return open(title, NewickFileFilter(), "NWK", RememberedFolder());
 }
 
 void RememberFolderOf(const std::string& fileName) {

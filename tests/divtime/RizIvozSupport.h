@@ -27,7 +27,7 @@ struct TRizTree {
 
 inline TRizTree ReadRizTree(const std::string& newick, const std::set<std::string>& outgroup = {"OUT"}) {
   TTreeList list;
-  EXPECT_TRUE(list.ImportFromNewick(newick, nullptr, false)) << list.LastNewickError;
+  EXPECT_TRUE(list.ImportFromNewick(newick, nullptr)) << list.LastNewickError;
   TRizTree t;
   t.Tree = list[0].Clone();
   for (int i = 0; i < list.GetNoOfOTUs(); ++i) {

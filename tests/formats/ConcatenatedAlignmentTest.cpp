@@ -76,9 +76,9 @@ TEST_F(ConcatenatedAlignment, FolderWithoutAlignmentsIsRefused) {
     GetFolderDataFileInfo(dir.string());
     ADD_FAILURE() << "found";
   } catch (const EKestError& e) {
-    EXPECT_STREQ(
-        e.what(),
-        "no sequence alignment files found. Valid file extensions are .kst, .fas, .fasta, .fst, or .fsta");
+    EXPECT_STREQ(e.what(),
+                 "no sequence alignment files found. Valid file extensions are .fas, .fst, .fta, .fsa, "
+                 ".fasta, .fsta, .faa, .fa, .kst, or .kest");
   }
   test::WriteFileBytes(dir / "d.kst", "#kest\n!Format DataType=Distance;\n#a\n#b\n#c\n1\n2 3\n");
   EXPECT_THROW(GetFolderDataFileInfo(dir.string()), EKestError);

@@ -47,6 +47,21 @@ TEST(LexDist, LowerLeftAndUpperRightGiveTheSameMatrix) {
   EXPECT_EQ(upper->DataFormat, snUpperMatrix);
 }
 
+// The program's own export writes a matrix row per line: at %.10f a row of 7,700 taxa passes 100,000
+// characters. A row several times the read buffer reads value for value.
+TEST(LexDist, ARowLongerThanTheReadBufferReads) {
+  const std::string pad(TTokenizer::kBufferSize + 3, ' ');
+  std::string text = "#kest\n!Format DataType=Distance DataFormat=LowerLeft NTaxa=4;\n#a\n#b\n#c\n#d\n";
+  text += "[2] 0.1000000001\n[3] 0.2000000002" + pad + "0.3000000003\n";
+  text += "[4] 0.4000000004" + pad + "0.5000000005" + pad + pad + "0.6000000006\n";
+  auto r = ReadText(text);
+  ASSERT_EQ(r->NoOfTaxa, 4);
+  EXPECT_EQ(r->GetDistance(1, 0), 0.1000000001);
+  EXPECT_EQ(r->GetDistance(2, 1), 0.3000000003);
+  EXPECT_EQ(r->GetDistance(3, 0), 0.4000000004);
+  EXPECT_EQ(r->GetDistance(3, 2), 0.6000000006);
+}
+
 // A repeated name, in any case and however far down the list, is refused at its own line.
 TEST(LexDist, ARepeatedNameIsRefusedAtItsLine) {
   std::string names;

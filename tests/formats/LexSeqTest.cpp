@@ -330,7 +330,7 @@ TEST(LexSeq, FileFarLargerThanTheBufferReadsAsTheSmallOne) {
   ASSERT_GT(big.size(), 3u * TTokenizer::kBufferSize);
   std::string small = kHead;
   for (int t = 0; t < taxa; ++t) small += "#taxon_" + std::to_string(t) + " " + seqs[t] + "\n";
-  ASSERT_LT(seqs[0].size(), static_cast<std::size_t>(TTokenizer::kMaxLineLength));
+  ASSERT_LT(seqs[0].size(), static_cast<std::size_t>(TTokenizer::kBufferSize));
 
   auto a = ReadText(big);
   auto b = ReadText(small);
@@ -360,9 +360,13 @@ TEST(LexSeq, FileFarLargerThanTheBufferReadsAsTheSmallOne) {
   }
 }
 
-TEST(LexSeq, OverLongLineFails) {
-  const std::string longLine = "#a " + std::string(TTokenizer::kMaxLineLength, 'A');
-  EXPECT_EQ(ErrorOf(kHead + "#b ACGT\n" + longLine + "\n"), "Line Too Long (in line 5)");
+TEST(LexSeq, ASequenceLineLongerThanTheReadBufferReadsWhole) {
+  std::string residues;
+  for (int i = 0; i < 2 * TTokenizer::kBufferSize + 11; ++i) residues += "ACGT"[(i * 7 + i / 3) % 4];
+  auto r = ReadText(kHead + "#a " + residues + "\n#b " + residues + "\n");
+  ASSERT_EQ(r->NoOfTaxa, 2);
+  EXPECT_EQ(r->GetSequence(0), residues);
+  EXPECT_EQ(r->GetSequence(1), residues);
 }
 
 std::vector<std::pair<std::string, std::string>> ReadFasta(const std::string& path) {

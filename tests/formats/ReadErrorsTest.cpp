@@ -139,7 +139,7 @@ std::string ParseNexus(const std::string& file) {
 
 std::string ReadNewick(const std::string& file) {
   TTreeList trees;
-  return trees.ImportFromNewickFile(file, nullptr, false) ? "(read)" : trees.LastNewickError;
+  return trees.ImportFromNewickFile(file, nullptr) ? "(read)" : trees.LastNewickError;
 }
 
 std::string ConvertPhylip(const std::string& file) {

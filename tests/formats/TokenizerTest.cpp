@@ -162,20 +162,34 @@ TEST(Tokenizer, InputFarLargerThanTheBufferReadsTheSame) {
   EXPECT_EQ(lastLine, breaks + 1);
 }
 
-TEST(Tokenizer, OverLongLinesFail) {
-  const std::string longest(TTokenizer::kMaxLineLength, 'A');
+// A line longer than the first buffer grows it, with any line end; one beyond the limit fails at its line.
+TEST(Tokenizer, LongLinesReadUpToTheLimit) {
+  const std::string longLine = "x " + std::string(3 * TTokenizer::kBufferSize + 7, 'A') + " y";
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    TTokenizer t;
+    t.OpenText("a" + std::string(end) + longLine + end + "z");
+    EXPECT_EQ(AllTokens(t),
+              (std::vector<std::string>{"a", "x", longLine.substr(2, longLine.size() - 4), "y", "z"}))
+        << ::testing::PrintToString(std::string(end));
+    EXPECT_EQ(t.Line(), 3);
+  }
+
+  const std::string longest(999, 'A');
   TTokenizer ok;
+  ok.MaxLineLength = 999;
   ok.OpenText("x\ny\n" + longest + "\nz");
   EXPECT_EQ(AllTokens(ok).size(), 4u);
 
-  const std::string tooLong(TTokenizer::kMaxLineLength + 1, 'A');
+  const std::string tooLong(1000, 'A');
   EXPECT_EQ(ErrorOf([&] {
               TTokenizer t;
+              t.MaxLineLength = 999;
               t.OpenText(tooLong + "\nx");
             }),
             "Line Too Long (in line 1)");
   EXPECT_EQ(ErrorOf([&] {
               TTokenizer t;
+              t.MaxLineLength = 999;
               t.OpenText("a\r\nb\r\n" + tooLong + "\r\nx");
               AllTokens(t);
             }),

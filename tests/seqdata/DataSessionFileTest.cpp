@@ -172,6 +172,36 @@ TEST(DataSessionFileTest, ProteinSessionHasNoCodonListsAndEmptyDataWritesEmptyLi
   EXPECT_EQ(e.SeqData->NoOfTaxa, 0);
 }
 
+// FASTA titles ride in the bytes after the refresh flags, which readers that do not know them pass over:
+// data without titles write the two flag bytes they always did.
+TEST(DataSessionFileTest, FastaTitlesComeBackAndDataWithoutThemWriteTheOldBytes) {
+  test::TScopedSeqExplorerState vs;
+  auto d = test::BuildSeqData({{"a", "ACGT", ""}, {"b", "ACGA", ""}, {"c", "ACGG", ""}}, true, false);
+  const std::string plain = SequenceSessionBytes(*d, vs.State, "", "");
+  // The refresh block's size, its two bytes, the end marker.
+  EXPECT_EQ(plain.substr(plain.size() - 10, 4), std::string("\x02\0\0\0", 4));
+  const TDataSessionContent untitled = ReadDataSessionBytes(plain);
+  for (const auto& o : untitled.SeqData->OtuInfos->OtuList) EXPECT_EQ(o->Title, "");
+
+  d->OtuInfos->GetInfo(0)->Title = "a Homo sapiens, mitochondrion";
+  d->OtuInfos->GetInfo(2)->Title = "c  [strain=K-12] \xC3\xA9";
+  const std::string titled = SequenceSessionBytes(*d, vs.State, "", "");
+  TDataSessionContent c = ReadDataSessionBytes(titled);
+  EXPECT_EQ(c.SeqData->OtuInfos->GetInfo(0)->Title, "a Homo sapiens, mitochondrion");
+  EXPECT_EQ(c.SeqData->OtuInfos->GetInfo(1)->Title, "");
+  EXPECT_EQ(c.SeqData->OtuInfos->GetInfo(2)->Title, "c  [strain=K-12] \xC3\xA9");
+  EXPECT_EQ(SequenceSessionBytes(*c.SeqData, *c.SeqView, "", ""), titled);
+
+  // Titles cut short inside an intact block are damage, not a silent loss.
+  const std::size_t block = 2 + titled.size() - plain.size();
+  const std::size_t sizeAt = titled.size() - 4 - block - 4;
+  ASSERT_EQ(static_cast<unsigned char>(titled[sizeAt]), block);
+  std::string cut = titled;
+  cut[sizeAt] = static_cast<char>(block - 1);
+  cut.erase(cut.size() - 5, 1);
+  EXPECT_THROW(ReadDataSessionBytes(cut), EKestError);
+}
+
 TEST(DataSessionFileTest, DistanceSessionSaveReadSaveIsByteIdentical) {
   auto d = test::BuildDistData({{"A", "g1"}, {"B b", ""}, {"C", "g2", false}},
                                {{0, 0.1, 0.3}, {0.1, 0, -1}, {0.3, -1, 0}});

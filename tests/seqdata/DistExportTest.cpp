@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DistDataBuilder.h"
 #include "core/KestErrors.h"
 #include "data/D_InputDistData.h"
@@ -92,7 +94,34 @@ TEST(DistExportTest, NativeHeadAndSingleTaxonAndMetadataNames) {
                                              "",
                                              "[1] #A_b_{city=New_York}",
                                              ""};
+  test::RecordingUI().Clear();
   EXPECT_EQ(Lines(*d->ExportDistances(o)), expected);
+  // Said once, naming the name.
+  ASSERT_EQ(test::RecordingUI().Log().size(), 1u);
+  EXPECT_EQ(test::RecordingUI().Log()[0].Kind, "warning");
+  EXPECT_EQ(test::RecordingUI().Log()[0].Text,
+            "A name in a distance matrix file holds no blank and no blank at its ends, so these names are "
+            "written otherwise:\n\"A b_{city=New York}\" is written as \"A_b_{city=New_York}\"");
+}
+
+// Both text formats name every name they change in one warning, and none when nothing changes.
+TEST(DistExportTest, TextMatrixNamesWithBlanksAreNamedInOneWarning) {
+  auto d = BuildDistData({{"dup name"}, {"dup_name"}, {"Plain"}}, {{0, 1, 2}, {1, 0, 3}, {2, 3, 0}});
+  for (const uint8_t format : {defText, defKest}) {
+    TDistExportOptions o = TextOptions();
+    o.ExportFormat = format;
+    test::RecordingUI().Clear();
+    const auto lines = Lines(*d->ExportDistances(o));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[1] #dup_name"), lines.end());
+    const auto log = test::RecordingUI().Log();
+    ASSERT_EQ(log.size(), 1u) << int(format);
+    EXPECT_NE(log[0].Text.find("\n\"dup name\" is written as \"dup_name\""), std::string::npos);
+    EXPECT_EQ(log[0].Text.find("Plain"), std::string::npos);
+  }
+  auto plain = BuildDistData({{"A"}, {"B"}}, {{0, 1}, {1, 0}});
+  test::RecordingUI().Clear();
+  plain->ExportDistances(TextOptions());
+  EXPECT_TRUE(test::RecordingUI().Log().empty());
 }
 
 TEST(DistExportTest, PairsAsTextAndCsv) {

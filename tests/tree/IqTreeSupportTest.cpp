@@ -106,7 +106,7 @@ TEST(IqTreeSupport, SupportsJoinedInALabelWriteBackAsRead) {
         EXPECT_NE(text.find(")" + support.second + ":"), std::string::npos)
             << support.second << " in " << text;
       TTreeList again;
-      ASSERT_TRUE(again.ImportFromNewick(text, nullptr, false)) << text;
+      ASSERT_TRUE(again.ImportFromNewick(text, nullptr)) << text;
       EXPECT_EQ(BranchSupports(again), read) << text;
     }
   }
@@ -115,7 +115,7 @@ TEST(IqTreeSupport, SupportsJoinedInALabelWriteBackAsRead) {
 TEST(IqTreeSupport, SupportLabelsThatAreNoNumbersStillFail) {
   for (const char* text : {"((A,B)95/x:0.1,C,D);", "((A,B)95/9a:0.1,C,D);", "((A,B)95/1e/3:0.1,C,D);"}) {
     TTreeList list;
-    EXPECT_FALSE(list.ImportFromNewick(text, nullptr, false)) << text;
+    EXPECT_FALSE(list.ImportFromNewick(text, nullptr)) << text;
   }
   const struct {
     const char* Text;
@@ -129,7 +129,7 @@ TEST(IqTreeSupport, SupportLabelsThatAreNoNumbersStillFail) {
                {"((A:1,B:2)'95.5/100'95.5:0.1,C:3,D:4);", 95.5, "95.5/100", 100}};
   for (const auto& c : cases) {
     TTreeList list;
-    ASSERT_TRUE(list.ImportFromNewick(c.Text, nullptr, false)) << c.Text;
+    ASSERT_TRUE(list.ImportFromNewick(c.Text, nullptr)) << c.Text;
     EXPECT_DOUBLE_EQ(list[0].GetStats(4), c.Support) << c.Text;
     EXPECT_EQ(list[0].GetInternalNodeLbl(0), c.Label) << c.Text;
     EXPECT_DOUBLE_EQ(list.MaxStats, c.MaxStats) << c.Text;

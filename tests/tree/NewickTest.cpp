@@ -50,7 +50,7 @@ TEST_P(NewickReadTable, ReadsAsTheWorkedExampleSays) {
   const TReadCase& c = GetParam();
   RecordingUI().Clear();
   TTreeList list;
-  const bool ok = list.ImportFromNewick(c.text, nullptr, false);
+  const bool ok = list.ImportFromNewick(c.text, nullptr);
   ASSERT_EQ(ok, c.taxa > 0) << c.text << " " << list.LastNewickError;
   if (!ok) {
     EXPECT_EQ(list.GetCount(), 0);
@@ -126,10 +126,10 @@ TEST(NewickReader, QuestionsAreReturnedAndTheCallersRoadAsksThem) {
     EXPECT_TRUE(list.LastNewickError.empty());
 
     // Answers given up front: nothing asked, nothing left open.
-    ASSERT_TRUE(list.ImportFromNewick(r.Text, nullptr, false, {{r.Question, true}}));
+    ASSERT_TRUE(list.ImportFromNewick(r.Text, nullptr, {{r.Question, true}}));
     EXPECT_FALSE(list.NewickQuestion.has_value());
     EXPECT_EQ(list.GetNoOfOTUs(), 3);
-    EXPECT_EQ(list.ImportFromNewick(r.Text, nullptr, false, {{r.Question, false}}), r.TaxaOnNo > 0);
+    EXPECT_EQ(list.ImportFromNewick(r.Text, nullptr, {{r.Question, false}}), r.TaxaOnNo > 0);
     EXPECT_TRUE(RecordingUI().Log().empty());
 
     // The road: asked once with Yes and No, No the default, and each answer read through.
@@ -161,6 +161,16 @@ TEST(NewickReader, QuestionsAreReturnedAndTheCallersRoadAsksThem) {
   TTreeList cut;
   EXPECT_FALSE(ImportNewickAsking(cut, "((D,E),(F,G", nullptr));
   EXPECT_EQ(RecordingUI().Log().size(), 1u);
+
+  // The road's please-wait window stands over each reading and is down while the user is asked.
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrYes);
+  TTreeList waited;
+  ASSERT_TRUE(ImportNewickAsking(waited, "(A,B,C)", nullptr, true));
+  std::vector<std::string> kinds;
+  for (const auto& shown : RecordingUI().Log()) kinds.push_back(shown.Kind + ":" + shown.Text.substr(0, 7));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"wait:Reading", "dialog:While r", "wait:Reading"}));
+  EXPECT_EQ(RecordingUI().PleaseWaitDepth(), 0);
 }
 
 TEST(NewickReader, EqualTipLengthsAreKeptUnlessTheUserSaysTheyAreSupports) {
@@ -551,7 +561,7 @@ TEST(Newick, AFileOfManyTreesIsReadWithinASmallMultipleOfItsSize) {
   const double size = static_cast<double>(std::filesystem::file_size(file));
   TTreeList list;
   test::ResetHeapPeak();
-  ASSERT_TRUE(list.ImportFromNewickFile(file, nullptr, false)) << list.LastNewickError;
+  ASSERT_TRUE(list.ImportFromNewickFile(file, nullptr)) << list.LastNewickError;
   const double peak = static_cast<double>(test::HeapPeakSinceReset());
   const double kept = static_cast<double>(test::HeapHeldSinceReset());
   ASSERT_EQ(list.Count(), trees);

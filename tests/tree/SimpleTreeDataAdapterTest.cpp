@@ -48,7 +48,7 @@ std::vector<TApeTree> ReadApe(const std::string& valuesFile) {
   while (std::getline(nwk, line)) {
     TApeTree t;
     t.list = std::make_unique<TTreeList>();
-    EXPECT_TRUE(t.list->ImportFromNewick(line, nullptr, false)) << line;
+    EXPECT_TRUE(t.list->ImportFromNewick(line, nullptr)) << line;
     trees.push_back(std::move(t));
   }
   std::istringstream in(test::ReadFileBytes(test::DataPath("splits/" + valuesFile)));

@@ -162,7 +162,7 @@ class TreePeer : public ::testing::Test {
   static TLoaded Load(const TPeerTree& t, bool rooted) {
     TLoaded l;
     l.list = std::make_unique<TTreeList>();
-    EXPECT_TRUE(l.list->ImportFromNewick(t.newick, nullptr, false));
+    EXPECT_TRUE(l.list->ImportFromNewick(t.newick, nullptr));
     for (int i = 0; i < l.list->NoOfOTUs(); ++i) l.names.push_back(l.list->GetOTUName(i));
     l.f = std::make_unique<test::TFixedControl>();
     l.f->c.LoadTreeData((*l.list)[0], l.names);

@@ -37,6 +37,7 @@
 #include "alignment/ui/AlignGrid.h"
 #include "alignment/ui/AlignGridFont.h"
 #include "alignment/ui/TraceEditForm.h"
+#include "core/DataFileFormats.h"
 #include "core/IniPropStorage.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -119,20 +120,15 @@ TAlignEditFileHooks& Hooks() {
   return hooks;
 }
 
-constexpr const char* kSessionFilter = "Aln Session (*.kas;*.kasx)|*.kas;*.kasx";
-constexpr const char* kSequenceFilter =
-    "FASTA "
-    "(*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa;*.fa)|*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa;*.fa|"
-    "PAUP/MacClade (*.nexus;*.nex;*.nexorg)|*.nexus;*.nex;*.nexorg|Kest "
-    "(*.kst;*.kdsx;*.kest)|*.kst;*.kdsx;*.kest|"
-    "CLUSTAL (*.aln)|*.aln|Phylip (*.phylip;*.phylip2)|*.phylip;*.phylip2|GCG (*.gcg)|*.gcg|PIR "
-    "(*.pir)|*.pir|"
-    "NBRF (*.nbrf;*.nbr)|*.nbrf;*.nbr|MSF (*.msf)|*.msf|IG (*.ig)|*.ig|All (*.*)|*.*";
-const std::string kInsertFilter =
-    std::string(
-        "ABI (*.abi;*.ab1)|*.abi;*.ab1|Staden (*.scf;)|*.scf;|Text (*.txt;*.seq)|*.txt;*.seq|"
-        "XML (*.xml)|*.xml|") +
-    kSequenceFilter;
+std::string SessionFilter() {
+  return DataFileFilter({dffAlignmentSession});
+}
+std::string SequenceFilter() {
+  return DataFileFilter(fkAlignmentOpen) + "|All (*.*)|*.*";
+}
+std::string InsertFilter() {
+  return DataFileFilter(fkAlignmentInsert) + "|" + SequenceFilter();
+}
 constexpr const char* kAligningOpenMessage =
     "A sequence alignment is currently in progress. You must cancel that alignment or wait for it to "
     "complete "
@@ -818,8 +814,9 @@ void TAlignEditMainForm::SetAligningState(bool aligning) {
   FAligning = aligning;
 }
 
-int32_t TAlignEditMainForm::SequenceCountForWindowList() const {
-  return FDnaGrid ? FDnaGrid->NoOfSeqs() : 0;
+std::string TAlignEditMainForm::GetTrayCaption() const {
+  return Format("Alignment Editor (%.0n sequences)",
+                static_cast<double>(FDnaGrid ? FDnaGrid->NoOfSeqs() : 0));
 }
 
 // ---- pages and set-up after loads ----
@@ -927,9 +924,9 @@ void TAlignEditMainForm::ActionOpenFileExecute(TOpenSender sender) {
       if (FDnaGrid->Modified) return;
     }
   }
-  std::string filter = sender == osSession        ? kSessionFilter
-                       : sender == osSequenceFile ? kSequenceFilter
-                                                  : std::string(kSequenceFilter) + "|" + kSessionFilter;
+  const std::string filter = sender == osSession        ? SessionFilter()
+                             : sender == osSequenceFile ? SequenceFilter()
+                                                        : SequenceFilter() + "|" + SessionFilter();
   const QString folder = Q(DialogInitialDir(FOpenFolder.empty() ? fs::current_path().string() : FOpenFolder));
   const QString filters = QtFilter(filter);
   QString selected = FilterAt(filters, FOpenFilterIndex);
@@ -977,7 +974,7 @@ void TAlignEditMainForm::ActionSaveSessionExecute() {
                        : !FOpenFileName.empty() ? ChangeFileExt(ExtractFileName(FOpenFileName), ".kas")
                                                 : ExtractFileName(FSaveDlgFileName);
   const QString folder = Q(DialogInitialDir(FSaveFolder.empty() ? FOpenFolder : FSaveFolder));
-  const QString filters = QtFilter(kSessionFilter);
+  const QString filters = QtFilter(SessionFilter());
   QString selected = FilterAt(filters, FSaveFilterIndex);
   const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save Alignment Session"),
                                                       folder + "/" + Q(preset), filters, &selected);
@@ -1014,9 +1011,10 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
                                             : std::string();
   else if (dnaGrid && !FOpenFileName.empty())
     preset = ChangeFileExt(FOpenFileName, "." + which);
-  const char* filter = which == "kst"   ? "Kest Files|*.kst|All Files|*.*"
-                       : which == "fas" ? "FASTA Files|*.fas;*.fasta;*.fa;*.fst;*.fta|All Files|*.*"
-                                        : "Nexus Files|*.nex;*.nexus|All Files|*.*";
+  const std::string filter = (which == "kst"   ? "Kest Files|*.kst"
+                              : which == "fas" ? DataFileFilterEntry("FASTA Files", {dffFasta})
+                                               : DataFileFilterEntry("Nexus Files", {dffNexus})) +
+                             "|All Files|*.*";
   const QString folder = Q(DialogInitialDir(FSaveFolder.empty() ? FOpenFolder : FSaveFolder));
   const QString filters = QtFilter(filter);
   QString selected = FilterAt(filters, FSaveFilterIndex);
@@ -1091,7 +1089,7 @@ void TAlignEditMainForm::ActionAnalyzeExecute() {
 }
 
 void TAlignEditMainForm::ActionAddFromFileExecute() {
-  const QString filters = QtFilter(kInsertFilter);
+  const QString filters = QtFilter(InsertFilter());
   QString selected = FilterAt(filters, FInsertFilterIndex);
   const QStringList files = QFileDialog::getOpenFileNames(
       this, QStringLiteral("Insert Sequence From File"),

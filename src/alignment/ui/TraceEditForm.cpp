@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "alignment/ui/TraceEdit.h"
+#include "core/DataFileFormats.h"
 #include "core/HelpFiles.h"
 #include "core/IniPropStorage.h"
 #include "core/KestErrors.h"
@@ -170,8 +171,8 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
   ExportDlg->setObjectName(QStringLiteral("ExportDlg"));
   ExportDlg->setOption(QFileDialog::DontUseNativeDialog);
   ExportDlg->setAcceptMode(QFileDialog::AcceptSave);
-  ExportDlg->setNameFilters(
-      {QStringLiteral("FASTA File (*.fas *.fst *.fta *.fasta)"), QStringLiteral("All Files (*)")});
+  ExportDlg->setNameFilters({QString::fromStdString("FASTA File (" + DataFilePatterns({dffFasta}, " ") + ")"),
+                             QStringLiteral("All Files (*)")});
 
   QToolBar* bar = addToolBar(QStringLiteral("Trace"));
   bar->setObjectName(QStringLiteral("ToolBar"));

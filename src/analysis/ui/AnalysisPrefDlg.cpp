@@ -32,6 +32,7 @@
 #include "analysis/ui/PrefGridModel.h"
 #include "core/AnalysisCodes.h"
 #include "core/AppFlags.h"
+#include "core/DataFileFormats.h"
 #include "core/HelpFiles.h"
 #include "core/PascalRtl.h"
 #include "core/ProgramPaths.h"
@@ -153,7 +154,7 @@ TOptionGridDelegate* NewPrefGridDelegate(TAnalysisPrefDlg& dlg, TPrefGridModel& 
   };
   hooks.BrowseFile = [](TFileNameEdit& e, TAnalysisSetting&) {
     const QString file = QFileDialog::getOpenFileName(&e, QStringLiteral("Open tree file"), e.Edit->text(),
-                                                      QString::fromUtf8(NewickFileFilter));
+                                                      QString::fromStdString(NewickFileFilter()));
     if (file.isEmpty()) return false;
     if (!FileExists(file.toStdString())) {
       UI().ShowMessage("The specified tree file was not found");

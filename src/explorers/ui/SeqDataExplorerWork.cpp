@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "core/AppFlags.h"
+#include "core/DataFileFormats.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -57,16 +58,16 @@ const struct {
     {"ActionStatDispInText", "Display Results in &Text Editor", EXText, &TVS_SeqDataExplorer::StatDispInText},
 };
 
-const char* ExportFilter(uint8_t code) {
+std::string ExportFilter(uint8_t code) {
   switch (code) {
     case sefNexusPaup4:
     case sefNexusPaup3:
     case sefNexus:
-      return "Paup-Nexus (*.nex);;All files (*)";
+      return "Paup-Nexus (" + DataFilePatterns({dffNexus}, " ") + ");;All files (*)";
     case sefKest:
       return "Kest file (*.kst);;All files (*)";
     case sefFasta:
-      return "Fasta file (*.fasta *.fas);;All files (*)";
+      return "Fasta file (" + DataFilePatterns({dffFasta}, " ") + ");;All files (*)";
     case sefPhylip:
       return "Phylip file (*.phy);;All files (*)";
     case sefXls:
@@ -79,7 +80,7 @@ const char* ExportFilter(uint8_t code) {
     case sefText:
       return "Text file (*.txt);;All files (*)";
     default:
-      return nullptr;
+      return {};
   }
 }
 
@@ -234,7 +235,8 @@ bool TV_SeqDataExplorer::PromptExportFileName(uint8_t& format, std::string& file
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   const std::string ext = SeqExportExtension(format);
-  if (const char* filter = ExportFilter(format)) dlg.setNameFilter(QString::fromLatin1(filter));
+  if (const std::string filter = ExportFilter(format); !filter.empty())
+    dlg.setNameFilter(QString::fromStdString(filter));
   const std::string base = ExtractFileName(fileName);
   dlg.selectFile(QString::fromStdString(ext.empty() ? base : ChangeFileExt(base, ext)));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;

@@ -2,7 +2,7 @@
 // What the converter of one foreign format works on: the front door's input and results, the user's
 // answers and the notices for the user. Converters show and ask nothing: a question they cannot answer
 // from the text stops the reading, and the front door asks it and reads again. Each format's converter is
-// a function of its own unit in this folder, declared here from the rows of ForeignFormatTable.h.
+// a function of its own unit in this folder, declared here from the rows of core/DataFileFormatTable.h.
 #include <string>
 #include <vector>
 
@@ -56,8 +56,12 @@ class TFormatReader {
   TFormatConvertToKest& FConverter;
 };
 
-#define KEST_FOREIGN_FORMAT(value, kind, caption, extensions, convert) void convert(TFormatReader& reader);
-#include "formats/convert/ForeignFormatTable.h"
+#define KEST_DATA_FORMAT(...)
+#define KEST_FOREIGN_FORMAT(kind, number, label, extensions, flags, leading, test, value, valueNumber, \
+                            caption, convert)                                                          \
+  void convert(TFormatReader& reader);
+#include "core/DataFileFormatTable.h"
+#undef KEST_DATA_FORMAT
 #undef KEST_FOREIGN_FORMAT
 
 }  // namespace kest

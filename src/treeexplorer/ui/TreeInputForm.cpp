@@ -1,6 +1,7 @@
 #include "treeexplorer/ui/TreeInputForm.h"
 
 #include "core/AtomicFile.h"
+#include "core/DataFileFormats.h"
 #include "core/ui/ActionLookup.h"
 #include "core/ui/QtText.h"
 #include "shell/WindowFactories.h"
@@ -564,7 +565,7 @@ bool TTreeInputForm::SelectTreeFile() {
     QFileDialog dialog(this, QStringLiteral("Open"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(DialogFilters(NewickFileFilter));
+    dialog.setNameFilters(DialogFilters(NewickFileFilter()));
     if (std::filesystem::is_directory(FOpenDialogDir)) dialog.setDirectory(Q(FOpenDialogDir));
     if (!FOpenDialogFile.empty()) dialog.selectFile(Q(ExtractFileName(FOpenDialogFile)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
@@ -1047,7 +1048,7 @@ void TTreeInputForm::SaveNewick() {
     const auto ask = [this](const std::string& proposed, std::string& chosen) {
       QFileDialog dialog(this, QStringLiteral("Save"));
       dialog.setAcceptMode(QFileDialog::AcceptSave);
-      dialog.setNameFilters(DialogFilters(NewickFileFilter));
+      dialog.setNameFilters(DialogFilters(NewickFileFilter()));
       dialog.setDefaultSuffix(QStringLiteral("nwk"));
       if (std::filesystem::is_directory(FSaveDialogDir)) dialog.setDirectory(Q(FSaveDialogDir));
       dialog.selectFile(Q(proposed));

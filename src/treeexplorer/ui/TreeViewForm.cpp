@@ -33,6 +33,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "core/AtomicFile.h"
+#include "core/DataFileFormats.h"
 #include "core/DrawingStyles.h"
 #include "core/HelpFiles.h"
 #include "core/IniPropStorage.h"
@@ -80,7 +81,9 @@ void RefreshHostedBox(QWidget* view) {
   static_cast<TTreePictureWidget*>(view)->Refresh();
 }
 
-constexpr const char* kSessionFilter = "KEST Tree Sessions (*.ktsx *.kts)";
+QString SessionFilter() {
+  return QString::fromStdString("KEST Tree Sessions (" + DataFilePatterns({dffTreeSession}, " ") + ")");
+}
 
 TFontRecord ToRecord(const TTreeFont& f) {
   return {f.Name, f.Size, f.Style};
@@ -787,7 +790,7 @@ void TTreeViewForm::ShowParsimonyTreeLength() {
 bool TTreeViewForm::ExecuteSessionSaveDialog(std::string& fileName) {
   QFileDialog dialog(this, QStringLiteral("Save Tree Session"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilter(QString::fromLatin1(kSessionFilter));
+  dialog.setNameFilter(SessionFilter());
   dialog.setDefaultSuffix(QStringLiteral("ktsx"));
   dialog.selectFile(Q(fileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

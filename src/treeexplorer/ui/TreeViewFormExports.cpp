@@ -17,6 +17,7 @@
 #include "analysis/ui/NewickExportOptionsForm.h"
 #include "core/AppFlags.h"
 #include "core/AtomicFile.h"
+#include "core/DataFileFormats.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -210,7 +211,7 @@ void TTreeViewForm::SaveNewickExport(const TStringList& lines) {
   try {
     TSaveFileQuestion q;
     q.FileName = RememberedFolder() + "Newick Export.nwk";
-    q.Filters = {{"Newick files", "*.nwk *.newick *.tre *.tree"}, {"All files", "*"}};
+    q.Filters = {{"Newick files", DataFilePatterns({dffNewick}, " ")}, {"All files", "*"}};
     std::string file;
     if (!AskSaveFile(q, file)) return;
     std::string text;
@@ -250,13 +251,14 @@ void TTreeViewForm::ActionExportCurrentTreeNexusExecute() {
     const auto lines = BuildNexusTreeFile(names, nodes, b->Root->index - 1, b->isBranchLength(), rooted);
     TSaveFileQuestion q;
     q.FileName = RememberedFolder() + "NEXUS Export.nex";
-    q.Filters = {{"NEXUS files", "*.nex *.nexus"}, {"All files", "*"}};
+    q.Filters = {{"NEXUS files", DataFilePatterns({dffNexus}, " ")}, {"All files", "*"}};
     std::string file;
     if (!AskSaveFile(q, file)) return;
     std::string text;
     for (int i = 0; i < lines->Count(); ++i) text.append((*lines)[i]).push_back('\n');
     WriteFileAtomically(file, text);
     Remember(file);
+    UI().ShowMessage("The NEXUS tree file was saved as " + file);
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Oh no! An error occurred when exporting the tree: ") + e.what());
   }
@@ -589,34 +591,44 @@ void TTreeViewForm::SaveTreeImage(int code) {
   const TTreeImageFormat format =
       ImageFormatOfFilterIndex(static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
   Remember(file);
+  if (format == tifNone) return;
   UI().PleaseWaitBegin("Generating Image Export...");
+  bool saved = false;
+  std::string error;
   try {
     switch (format) {
       case tifBmp:
-        b->SaveAsBMP(file);
+        saved = b->SaveAsBMP(file);
         break;
       case tifPdf:
-        b->SaveAsPDF(file);
+        saved = b->SaveAsPDF(file);
         break;
       case tifPng:
-        b->SaveAsPNG(file);
+        saved = b->SaveAsPNG(file);
         break;
       case tifSvg:
-        b->SaveAsSVG(file);
+        saved = b->SaveAsSVG(file);
         break;
       case tifTiff:
-        b->SaveAsTIFF(file);
+        saved = b->SaveAsTIFF(file);
         break;
       case tifEmf:
-        b->SaveAsEMF(file);
+        saved = b->SaveAsEMF(file);
         break;
       case tifNone:
         break;
     }
   } catch (const std::exception& e) {
-    UI().ShowMessage(std::string("An error has occurred: ") + e.what());
+    error = e.what();
   }
   UI().PleaseWaitEnd();
+  // Says where the picture went, as the tree file exports do, or that it went nowhere.
+  if (!error.empty())
+    UI().ShowMessage("An error has occurred: " + error);
+  else if (saved)
+    UI().ShowMessage("The tree image was saved as " + file);
+  else
+    UI().ShowMessage("The tree image could not be saved as " + file);
 }
 
 QPrinter& TTreeViewForm::Printer() {

@@ -33,6 +33,7 @@
 #include "alignment/ui/AlignGrid.h"
 #include "alignment/ui/TraceEditForm.h"
 #include "app/KestMainForm.h"
+#include "core/DataFileFormats.h"
 #include "core/HelpBrowser.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -854,6 +855,43 @@ TEST_F(AlignEditWindow, TheGridsLookAndTheOpenFolderComeBackInTheNextWindow) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   fs::remove(GetPrivateFilePath(kAlignEditMainFormStateFile));
   EXPECT_EQ(GetAlignEditMainForm(false)->DnaGrid()->ShowColor, color);
+}
+
+// The open and insert dialogs offer every extension of the formats the registry marks for them, and the
+// open dialog none of the formats only an insert takes.
+TEST_F(AlignEditWindow, TheFileDialogsOfferEveryRegisteredFormatOfTheirKind) {
+  TAlignEditMainForm* w = GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  const auto shown = [w](const QStringList& path, const char* picture) {
+    QString filters;
+    WhenModal<QFileDialog>([&filters, picture](QFileDialog* d) {
+      filters = d->nameFilters().join("\n");
+      SaveScreenshot(d, picture);
+      d->reject();
+    });
+    ClickThrough(w->menuBar(), "Data", path);
+    return filters.toStdString();
+  };
+  const std::string open = shown({"Open", "Retrieve Sequences From File"}, "align_edit_open_dialog");
+  const std::string insert = shown({"Insert Sequence From File"}, "align_edit_insert_dialog");
+  ASSERT_FALSE(open.empty());
+  ASSERT_FALSE(insert.empty());
+  const auto offers = [](const std::string& filters, const std::string& ext) {
+    const std::string pattern = "*" + ext;
+    for (std::size_t at = filters.find(pattern); at != std::string::npos;
+         at = filters.find(pattern, at + 1)) {
+      const char after = at + pattern.size() < filters.size() ? filters[at + pattern.size()] : ' ';
+      if (after == ' ' || after == ')' || after == ';' || after == '\n') return true;
+    }
+    return false;
+  };
+  for (const TDataFileFormat format : DataFileFormats())
+    for (const std::string& ext : DataFileFormatExtensions(format)) {
+      SCOPED_TRACE(ext);
+      const bool inOpen = HasDataFileFormatFlag(format, fkAlignmentOpen);
+      EXPECT_EQ(offers(open, ext), inOpen) << open;
+      EXPECT_EQ(offers(insert, ext), inOpen || HasDataFileFormatFlag(format, fkAlignmentInsert)) << insert;
+    }
 }
 
 TEST_F(AlignEditWindow, TheOpenDialogsFilterAndFileComeBackInTheNextWindow) {

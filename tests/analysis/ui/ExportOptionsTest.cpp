@@ -283,8 +283,7 @@ TEST(NewickExportOptionsForm, TheWholeTitleFits) {
 // What the dialog returns is what the Newick writer is given: labels off leaves them out of the file.
 TEST(NewickExportOptionsForm, TheChoiceShapesTheWrittenTree) {
   TTreeList trees;
-  ASSERT_TRUE(
-      trees.ImportFromNewick("(((a:0.1,b:0.2)'node1':0.3,c:0.4):0.2,(d:0.5,e:0.1):0.3);", nullptr, false));
+  ASSERT_TRUE(trees.ImportFromNewick("(((a:0.1,b:0.2)'node1':0.3,c:0.4):0.2,(d:0.5,e:0.1):0.3);", nullptr));
   TNewickExportOptionsForm form;
   form.SetOptions(Applies(true, false, false, true, false, false, false, false));
   std::string withLabels, without;

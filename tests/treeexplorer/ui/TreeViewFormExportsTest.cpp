@@ -281,7 +281,7 @@ TEST_F(ExplorerCommands, CurrentTreeNewickThroughTheOptionsDialogReadsBackInPeer
       << "the peers read an older export: run tests/data/treeexplorer/make_export_fixtures.sh";
   // Rooted by hand on T06, the export keeps that root.
   TTreeList back;
-  ASSERT_TRUE(back.ImportFromNewick(text, nullptr, false));
+  ASSERT_TRUE(back.ImportFromNewick(text, nullptr));
   EXPECT_TRUE(back.isRooted) << text;
   const TEdges mine = ShownEdges(b);
   for (const char* peer : {"dendropy", "ape"}) {
@@ -314,6 +314,7 @@ TEST_F(ExplorerCommands, CurrentTreeNexusReadsBackInDendroPy) {
   Click(w, "File", "Export Current Tree (NEXUS)");
   ASSERT_TRUE(fs::exists(file)) << test::RecordingUI().LastText();
   EXPECT_EQ(test::RecordingUI().Log().front().Text, (dir / "NEXUS Export.nex").string());
+  EXPECT_EQ(test::RecordingUI().LastText(), "The NEXUS tree file was saved as " + file.string());
   const std::string text = test::ReadFileBytes(file);
   if (const char* keep = std::getenv("KEST_EXPLORER_EXPORT_DIR"))
     test::WriteFileBytes(fs::path(keep) / "export_current.nex", text);
@@ -774,12 +775,15 @@ TEST_F(ExplorerCommands, PicturesAreWrittenInTheChosenFilterFormat) {
       proposed = d->selectedFiles().value(0).toStdString();
       folder = d->directory().absolutePath().toStdString();
     });
+    test::RecordingUI().Clear();
     Click(w, "Image", c.item);
     EXPECT_EQ(fs::path(proposed).filename().string(), c.proposed);
     EXPECT_EQ(fs::path(folder), fs::path(dir)) << "the remembered folder";
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(kind(file), c.written);
+    EXPECT_EQ(test::RecordingUI().LastText(), "The tree image was saved as " + file);
   }
+
   // Cancelling writes nothing.
   test::WhenModal<QFileDialog>(
       [](QFileDialog* d) { QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection); });
