@@ -83,6 +83,43 @@ namespace kest {
 
 namespace {
 
+// Qt lists no buttons of windows in a tool bar's overflow menu, and disables the overflow button that would
+// open an empty menu: the button stays enabled, and its menu gets one entry for each button out of sight,
+// which does what a click on the button does.
+class TOverflowKeeper : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange)
+      if (auto* more = qobject_cast<QToolButton*>(watched); more && !more->isEnabled())
+        more->setEnabled(true);
+    return false;
+  }
+};
+
+void ListHiddenButtonsInOverflowMenu(QToolBar* bar) {
+  auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+  QMenu* menu = more ? more->menu() : nullptr;
+  if (!menu) return;
+  more->installEventFilter(new TOverflowKeeper(more));
+  more->setEnabled(true);
+  QObject::connect(menu, &QMenu::aboutToShow, bar, [bar, menu] {
+    menu->clear();
+    for (QAction* place : bar->actions()) {
+      auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(place));
+      if (!button || button->isVisible() || !place->isVisible()) continue;
+      if (button->menu()) {
+        menu->addMenu(button->menu())->setText(button->text());
+        continue;
+      }
+      QPointer<QToolButton> target(button);
+      QObject::connect(menu->addAction(button->icon(), button->text()), &QAction::triggered, bar, [target] {
+        if (target) target->click();
+      });
+    }
+  });
+}
+
 TKestForm* FKestForm = nullptr;
 
 constexpr const char* kSessionIniFile = "Private/Ini/KestSessionFile.ini";
@@ -734,6 +771,8 @@ void TKestForm::BuildCentralPanel() {
   layout->addWidget(FNotificationsPanel);
   layout->addWidget(FPinupsToolbar);
   layout->addWidget(FTrayToolbar);
+  ListHiddenButtonsInOverflowMenu(FPinupsToolbar);
+  ListHiddenButtonsInOverflowMenu(FTrayToolbar);
   auto* window = new QWidget(this);
   window->setObjectName(QStringLiteral("MainPanel"));
   auto* rows = new QVBoxLayout(window);
@@ -985,10 +1024,32 @@ void TKestForm::ApplyScreenScale() {
 namespace {
 constexpr const char* kButtonWidthProperty = "buttonWidth";
 
+// A window's button in the tray or among the pinned ones: at least the tool bar's button width and never
+// narrower than its caption, since a squeezed tool button cuts its caption down to "K...)". Buttons that
+// find no room go to the tool bar's overflow menu whole.
+class TTrayButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+  QSize sizeHint() const override {
+    QSize size = QToolButton::sizeHint();
+    if (const QWidget* bar = parentWidget())
+      size.setWidth(std::max(size.width(), bar->property(kButtonWidthProperty).toInt()));
+    return size;
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+// The buttons of the tool bar's places: its overflow button, widened, would push its arrow out of sight.
 void SetToolbarButtonsWidth(QToolBar* toolbar, int width) {
   toolbar->setProperty(kButtonWidthProperty, width);
-  for (QToolButton* button : toolbar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
-    button->setMinimumWidth(width);
+  for (QAction* place : toolbar->actions()) {
+    auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(place));
+    if (!button) continue;
+    if (dynamic_cast<TTrayButton*>(button))
+      button->updateGeometry();
+    else
+      button->setMinimumWidth(width);
+  }
 }
 }  // namespace
 
@@ -1653,7 +1714,7 @@ void TKestForm::AddWindowToTray(QWidget* window, bool activate) {
   const bool progress = cls == "TRuntimeProgressDlg";
   const bool dataExplorer = cls == "TV_SeqDataExplorer" || cls == "TV_DistDataExplorer";
   QToolBar* bar = tray ? FTrayToolbar : FPinupsToolbar;
-  auto* button = new QToolButton(bar);
+  auto* button = new TTrayButton(bar);
   button->setObjectName(QStringLiteral("TrayButton"));
   button->setText(text);
   button->setToolTip(text.trimmed());
@@ -1662,7 +1723,6 @@ void TKestForm::AddWindowToTray(QWidget* window, bool activate) {
   button->setProperty("pictureIndex", picture);
   button->setIcon(ImageForm().DefaultIcon(picture));
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  button->setMinimumWidth(ToolbarButtonWidth(bar));
   // The data explorer's button sits just before the close-data button; every other goes to the far end.
   if (dataExplorer)
     bar->insertWidget(FCloseDataButton, button);
@@ -1750,7 +1810,7 @@ void TKestForm::RestoreWindowFromSender(QObject* sender, QWidget* window) {
 }
 
 QToolButton* TKestForm::AddPinnedButton(QMenu* menu, int imageIndex, const QString& text) {
-  auto* button = new QToolButton(FPinupsToolbar);
+  auto* button = new TTrayButton(FPinupsToolbar);
   button->setObjectName(QStringLiteral("PinnedButton"));
   button->setText(text);
   button->setProperty("imageIndex", imageIndex);
@@ -1758,7 +1818,6 @@ QToolButton* TKestForm::AddPinnedButton(QMenu* menu, int imageIndex, const QStri
   button->setIcon(ImageForm().DefaultIcon(imageIndex));
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   button->setPopupMode(QToolButton::InstantPopup);
-  button->setMinimumWidth(ToolbarButtonWidth(FPinupsToolbar));
   button->setMenu(menu);
   AssignMenuDrawHandlers(menu);
   FPinupsToolbar->addWidget(button);

@@ -459,6 +459,7 @@ class TKestForm : public QMainWindow,
 
   QStringList FArguments;
   int FRunMode = 0;
+  int FWorkflowDataChoice = -1;  // the data kind the workflow designer was given, once chosen
   bool FPrototyperCodingData = false;
   bool FClosing = false;
   bool FCommandLineHandled = false;

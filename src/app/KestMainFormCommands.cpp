@@ -307,11 +307,18 @@ void TKestForm::SetRunMode(int mode) {
     if (IsPrototyperMode() && ActiveData().HasActiveData()) ActiveData().CloseActiveData();
     SwitchToAnalyzeMode();
   } else if (mode == 1 || mode == 2) {
-    TProtoDataTypeDlg prompt(this);
-    if (prompt.exec() == QDialog::Accepted) {
+    // The designer keeps its graph for the whole run, and the graph's steps were set up for the kind of data
+    // first chosen: opening it again asks nothing.
+    int choice = mode == 2 ? FWorkflowDataChoice : -1;
+    if (choice < 0) {
+      TProtoDataTypeDlg prompt(this, mode == 2);
+      if (prompt.exec() == QDialog::Accepted) choice = prompt.DataTypeComboBox->currentIndex();
+    }
+    if (choice >= 0) {
+      if (mode == 2) FWorkflowDataChoice = choice;
       if (ActiveData().DataType() == snTree) ActiveData().SetDataType(snNoToken);
       SwitchToPrototyperMode();
-      ApplyPrototyperDataType(prompt.DataTypeComboBox->currentIndex());
+      ApplyPrototyperDataType(choice);
     } else {
       if (mode == 2)
         UI().ShowMessage(

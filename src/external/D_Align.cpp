@@ -271,6 +271,8 @@ std::vector<std::string> MuscleOptionFlags(const TStringList& settings, TSnToken
     if (index < 0) continue;
     const std::string name = settings.Names(index);
     const std::string value = Trim(settings.ValueFromIndex(index));
+    // A setting the installed MUSCLE does not take, greyed in its dialog.
+    if (value == NotApplicableStr) continue;
     const TAnalysisSetting* option = nullptr;
     for (const char* n : row.Names)
       if (!option)

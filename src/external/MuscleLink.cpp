@@ -131,6 +131,14 @@ int MuscleMajorVersion(const std::string& exePath) {
   return version;
 }
 
+bool MuscleTakesOption(int majorVersion, const std::string& flag) {
+  if (majorVersion < 5) return true;
+  static const std::vector<std::string> known = {"-threads",     "-perm",      "-perturb", "-consiters",
+                                                 "-refineiters", "-amino",     "-nt",      "-stratified",
+                                                 "-diversified", "-replicates"};
+  return std::find(known.begin(), known.end(), flag) != known.end();
+}
+
 TMuscleLink::TMuscleLink(void* owner) : TAppLink(owner) {
   Sequences = std::make_unique<TSequenceList>();
   ExePath = GetMuscleExePath();
@@ -252,9 +260,6 @@ bool TMuscleLink::GetCommandLineArgs(const std::vector<std::string>* options,
   }
   // MUSCLE 5 knows few of the older flags: the data type becomes -amino/-nt, files are added once below,
   // and flags it would reject are left out with a note, as the program refuses the whole run otherwise.
-  static const std::vector<std::string> known = {"-threads",     "-perm",      "-perturb", "-consiters",
-                                                 "-refineiters", "-amino",     "-nt",      "-stratified",
-                                                 "-diversified", "-replicates"};
   if (options)
     for (const std::string& entry : *options) {
       const size_t eq = entry.find('=');
@@ -265,7 +270,7 @@ bool TMuscleLink::GetCommandLineArgs(const std::vector<std::string>* options,
       if (flag == "-seqtype") {
         if (value == "protein") args.push_back("-amino=");
         if (value == "dna" || value == "rna") args.push_back("-nt=");
-      } else if (std::find(known.begin(), known.end(), flag) != known.end()) {
+      } else if (MuscleTakesOption(MajorVersion, flag)) {
         args.push_back(entry);
       } else {
         AddMessage("MUSCLE " + std::to_string(MajorVersion) + " has no option " + flag +

@@ -29,6 +29,8 @@ struct TMuscleProgress {
 bool ParseMuscleProgressLine(const std::string& line, TMuscleProgress& out);
 // The major version that the program reports for -version; 5 when it says nothing readable. Cached.
 int MuscleMajorVersion(const std::string& exePath);
+// Whether MUSCLE of that major version takes the option flag ("-gapopen"); its runs leave the others out.
+bool MuscleTakesOption(int majorVersion, const std::string& flag);
 
 class TMuscleLink : public TAppLink {
  public:

@@ -248,6 +248,7 @@ bool TAlignmentInputDataElement::Execute() {
   }
   if (!opened || !ActiveData().HasActiveSequenceData())
     throw EKestError("failed to open the input alignment file");
+  NameTheUsersFile();
   ApplyGeneticCode();
   TD_InputSeqData* data = D_InputSeqData();
   if (data && ProcessPack->At(0) != ppAlign && data->IsNuc && data->IsCoding &&
@@ -269,10 +270,17 @@ bool TAlignmentInputDataElement::ShowResultForms() {
   if (!FileExists(FileName)) return false;
   try {
     TRememberedAnswers remembered(FileName);
-    return DoOpenDataFile(FileName, true);
+    if (!DoOpenDataFile(FileName, true)) return false;
+    NameTheUsersFile();
+    return true;
   } catch (const std::exception&) {
     return false;
   }
+}
+
+void TAlignmentInputDataElement::NameTheUsersFile() const {
+  if (!UsersFileName.empty() && ActiveData().DataFileName() == FileName)
+    ActiveData().SetDataFileName(UsersFileName);
 }
 
 TWorkflowAlignmentElement::TWorkflowAlignmentElement(std::string name, const TStringList& settings,
@@ -331,6 +339,8 @@ void TWorkflowAlignmentElement::SetResult(TWorkflowResult obj) {
   if (!FAligner) throw EKestError("FAligner is nil");
   if (!FAligner->WriteAlignmentFile(TempAlignmentFile, ContainsCodingNuc))
     throw EKestError("the aligner wrote no alignment file");
+  // The file the user chose, which the aligner read.
+  UsersFileName = !InputFileName.empty() ? InputFileName : FileName;
   InputFileName = FileName;
   FileName = TempAlignmentFile;
   ProcessPack->ProcessTypes[0] = ppKestAlignment;

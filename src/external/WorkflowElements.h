@@ -79,6 +79,9 @@ class TAlignmentInputDataElement : public TWorkflowInputDataElement {
 
  protected:
   void ApplyGeneticCode();
+  // The data file titles and captions name, when the opened file is one of the program's own: the user's.
+  void NameTheUsersFile() const;
+  std::string UsersFileName;
 };
 
 class TWorkflowAlignmentElement : public TAlignmentInputDataElement, public IAlignmentElement {

@@ -63,8 +63,9 @@ std::string TrayCaptionSuffix(TDistTreeDlgOption op) {
 
 std::string TrayCaption(bool hasAnalysis, TDistTreeDlgOption op, int32_t noOfSeqs, int32_t shownTaxa) {
   const int32_t n = hasAnalysis && noOfSeqs > 0 ? noOfSeqs : std::max(shownTaxa, 0);
-  return Format("Tree Explorer (%.0n taxa) %s", static_cast<double>(n),
-                hasAnalysis ? TrayCaptionSuffix(op).c_str() : "");
+  const std::string caption = Format("Tree Explorer (%.0n taxa)", static_cast<double>(n));
+  const std::string suffix = hasAnalysis ? Trim(TrayCaptionSuffix(op)) : std::string();
+  return suffix.empty() ? caption : caption + " " + suffix;
 }
 
 std::string AnalysisTypeName(TDistTreeDlgOption op) {

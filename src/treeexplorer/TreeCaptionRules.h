@@ -18,7 +18,8 @@ class TTreePack;
 
 // " - NJ Tree" ... by operation; empty for others.
 std::string TrayCaptionSuffix(TDistTreeDlgOption operation);
-// "Tree Explorer (%.0n taxa) %s": the analysis's sequences when there are any, else the shown taxa.
+// "Tree Explorer (%.0n taxa)" and the analysis: the analysis's sequences when there are any, else the shown
+// taxa.
 std::string TrayCaption(bool hasAnalysis, TDistTreeDlgOption operation, int32_t noOfSeqs, int32_t shownTaxa);
 // "Neighbor Joining" ... by operation; empty for others.
 std::string AnalysisTypeName(TDistTreeDlgOption operation);

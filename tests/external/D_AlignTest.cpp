@@ -533,6 +533,8 @@ TEST(D_Align, MuscleValuesAreCheckedAgainstTheOptionFile) {
        "invalid value for the MUSCLE option \"Cluster Method (Other Iterations)\": Nearest", ""},
       {"Min Diag Length (lambda)=-1", "invalid value for the MUSCLE option \"Min Diag Length (lambda)\": -1",
        ""},
+      // Greyed in the dialog, as the installed MUSCLE does not take it: left out.
+      {"Max Iterations=Not Applicable", "", ""},
   };
   for (const Case& c : cases) {
     TStringList settings;
@@ -540,7 +542,8 @@ TEST(D_Align, MuscleValuesAreCheckedAgainstTheOptionFile) {
     try {
       const auto flags = MuscleOptionFlags(settings, snNucleotide);
       EXPECT_TRUE(c.Error.empty()) << c.Setting;
-      EXPECT_EQ(flags, std::vector<std::string>{c.Flag}) << c.Setting;
+      EXPECT_EQ(flags, c.Flag.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Flag})
+          << c.Setting;
     } catch (const EKestError& e) {
       EXPECT_EQ(e.what(), c.Error) << c.Setting;
     }

@@ -21,16 +21,16 @@ TEST(TreeCaptionRules, WindowListEntriesAndAnalysisTypes) {
     const char* Tray;
     const char* Type;
   } cases[] = {
-      {true, dtdoNJTree, 1200, 5, "Tree Explorer (1,200 taxa)  - NJ Tree", "Neighbor Joining"},
+      {true, dtdoNJTree, 1200, 5, "Tree Explorer (1,200 taxa) - NJ Tree", "Neighbor Joining"},
       {true, dtdoMPInferAncSeq, 8, 8, "Tree Explorer (8 taxa) - MP Ancestral Seqs",
        "Infer Ancestral Sequences with (MP)"},
-      {true, dtdoMPPredictLivingSeq, 8, 8, "Tree Explorer (8 taxa)  - MP Living Seqs", ""},
-      {true, dtdoRizIvozLS, 0, 9, "Tree Explorer (9 taxa)  - Rizivoz Least Squares", ""},
-      {true, dtdoMLComputeUserTreeBLens, 12, 12, "Tree Explorer (12 taxa)  - ML Branch Lengths",
+      {true, dtdoMPPredictLivingSeq, 8, 8, "Tree Explorer (8 taxa) - MP Living Seqs", ""},
+      {true, dtdoRizIvozLS, 0, 9, "Tree Explorer (9 taxa) - Rizivoz Least Squares", ""},
+      {true, dtdoMLComputeUserTreeBLens, 12, 12, "Tree Explorer (12 taxa) - ML Branch Lengths",
        "Analyze User Tree by Maximum Likelihood"},
-      {true, dtdoZEZI, 6, 6, "Tree Explorer (6 taxa) ", "Bayesian Evolutionary-Aware Method"},
-      {false, dtdoNJTree, 0, 31, "Tree Explorer (31 taxa) ", "Neighbor Joining"},
-      {false, dtdoNJTree, 0, 0, "Tree Explorer (0 taxa) ", "Neighbor Joining"},
+      {true, dtdoZEZI, 6, 6, "Tree Explorer (6 taxa)", "Bayesian Evolutionary-Aware Method"},
+      {false, dtdoNJTree, 0, 31, "Tree Explorer (31 taxa)", "Neighbor Joining"},
+      {false, dtdoNJTree, 0, 0, "Tree Explorer (0 taxa)", "Neighbor Joining"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Tray);

@@ -814,8 +814,9 @@ void TAlignEditMainForm::SetAligningState(bool aligning) {
   FAligning = aligning;
 }
 
-int32_t TAlignEditMainForm::SequenceCountForWindowList() const {
-  return FDnaGrid ? FDnaGrid->NoOfSeqs() : 0;
+std::string TAlignEditMainForm::GetTrayCaption() const {
+  return Format("Alignment Editor (%.0n sequences)",
+                static_cast<double>(FDnaGrid ? FDnaGrid->NoOfSeqs() : 0));
 }
 
 // ---- pages and set-up after loads ----

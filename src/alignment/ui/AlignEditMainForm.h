@@ -46,7 +46,7 @@ struct TAlignEditFileHooks {
 // Returns the hooks it replaces.
 TAlignEditFileHooks SetAlignEditFileHooks(TAlignEditFileHooks hooks);
 
-class TAlignEditMainForm : public QMainWindow, public ICloseQuestion {
+class TAlignEditMainForm : public QMainWindow, public ICloseQuestion, public ITrayCaption {
   Q_OBJECT
 
  public:
@@ -112,7 +112,8 @@ class TAlignEditMainForm : public QMainWindow, public ICloseQuestion {
   // The HTML page's reply: its three check states, in the page's order.
   void ProcessEditAlignWelcomeMessage(const std::vector<std::string>& reply);
   void EditAlignWelcomeMessageCancelled();
-  int32_t SequenceCountForWindowList() const;
+  // "Alignment Editor (%.0n sequences)".
+  std::string GetTrayCaption() const override;
 
   // The command rules, the site box and the scroll bars; force runs them at once.
   void UpdateActions(bool force = false);

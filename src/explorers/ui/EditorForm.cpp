@@ -421,6 +421,10 @@ TInnerForm* TEditorForm::ActiveInnerForm() const {
   return PageControl1->currentIndex() < 0 ? nullptr : InnerFormOfPage(PageControl1->currentIndex());
 }
 
+std::string TEditorForm::GetTrayCaption() const {
+  return Format("Text Editor (%d documents)", PageCount());
+}
+
 int TEditorForm::PageCount() const {
   return PageControl1->count();
 }

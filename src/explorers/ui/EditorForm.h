@@ -24,7 +24,7 @@ class TRecentlyUsedFilesList;
 class TRecentlyUsedItem;
 class TStringList;
 
-class TEditorForm : public QMainWindow, public ICloseQuestion {
+class TEditorForm : public QMainWindow, public ICloseQuestion, public ITrayCaption {
   Q_OBJECT
  public:
   explicit TEditorForm(QWidget* owner = nullptr);
@@ -41,6 +41,8 @@ class TEditorForm : public QMainWindow, public ICloseQuestion {
   TInnerForm* ActiveInnerForm() const;
   TInnerForm* InnerFormOfPage(int index) const;
   int PageCount() const;
+  // "Text Editor (%d documents)".
+  std::string GetTrayCaption() const override;
   int IndexOfFile(const std::string& fileName) const;
   int IndexOfCaption(const std::string& caption) const;
   int CountModifiedTabs() const;

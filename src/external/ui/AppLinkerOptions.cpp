@@ -11,9 +11,11 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
+#include "core/ProgramPaths.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "external/D_Align.h"
+#include "external/MuscleLink.h"
 #include "external/ui/AppOptionsDlg.h"
 
 namespace kest {
@@ -63,10 +65,35 @@ std::string DefaultsOf(bool muscle, TSnTokenCode kind) {
   return file;
 }
 
+// The settings the MUSCLE found here has no use for are greyed and named, so that none is dropped unseen;
+// each load judges them again, as the settings file may have been saved under another version. Settings for
+// an options file are for a run elsewhere: all apply.
+void ShowWhatTheInstalledMuscleTakes(TAppOptions& form, bool forOptionsFile) {
+  const std::string exe = forOptionsFile ? std::string() : GetMuscleExePath();
+  const int version = exe.empty() ? 0 : MuscleMajorVersion(exe);
+  std::vector<std::string> ignored;
+  for (const auto& s : form.Frame()->Model().Settings) {
+    const std::string flag = s->GetShortCmdFlag();
+    if (flag.empty() || flag[0] != '-') continue;
+    const bool takes = version == 0 || MuscleTakesOption(version, flag);
+    s->SetReadOnlyAndApplicable(!takes, takes);
+    if (!takes) ignored.push_back(s->Name());
+  }
+  form.Frame()->Refresh();
+  std::string note;
+  if (!ignored.empty()) {
+    note = "MUSCLE " + std::to_string(version) + " (" + exe + ") takes none of the settings in grey (";
+    for (std::size_t i = 0; i < ignored.size(); ++i) note += (i ? ", " : "") + ignored[i];
+    note += "): its runs leave them out. They apply to MUSCLE 3.";
+  }
+  form.SetNote(note);
+}
+
 // Restore Defaults: the form is reloaded from the default file and then shown again by the caller's loop.
-void ReloadDefaults(TAppOptions& form, bool muscle, TSnTokenCode kind) {
+void ReloadDefaults(TAppOptions& form, bool muscle, TSnTokenCode kind, bool forOptionsFile) {
   try {
     form.LoadJsonSettings(DefaultsOf(muscle, kind), kind);
+    if (muscle) ShowWhatTheInstalledMuscleTakes(form, forOptionsFile);
     form.ResizeToFitGrid();
   } catch (const std::exception& e) {
     // The handler runs inside the window's own event handling, where nothing may be thrown.
@@ -97,6 +124,7 @@ bool TApplinkOptionsManager::SetupAligner(bool muscle) {
   std::error_code ec;
   const bool saved = std::filesystem::exists(SavedFile, ec);
   OptionsForm->LoadJsonSettings(saved ? SavedFile : DefaultsFile, DataType);
+  if (muscle) ShowWhatTheInstalledMuscleTakes(*OptionsForm, FForOptionsFile);
   OptionsForm->ResizeToFitGrid();
   OptionsForm->RestoreDefaultsFlag = false;
   if (muscle)
@@ -137,11 +165,11 @@ int TApplinkOptionsManager::ShowClustalOptions() {
 }
 
 void TApplinkOptionsManager::RestoreMuscleDefaults(bool) {
-  ReloadDefaults(*OptionsForm, true, DataType);
+  ReloadDefaults(*OptionsForm, true, DataType, FForOptionsFile);
 }
 
 void TApplinkOptionsManager::RestoreClustalDefaults(bool) {
-  ReloadDefaults(*OptionsForm, false, DataType);
+  ReloadDefaults(*OptionsForm, false, DataType, FForOptionsFile);
 }
 
 bool TApplinkOptionsManager::GetMuscleOptions(std::vector<std::string>& settings, TSnTokenCode kind) {
@@ -160,7 +188,7 @@ std::unique_ptr<TAppOptions> TApplinkOptionsManager::GetMuscleOptionsForm(TSnTok
   OptionsForm->SetHelpContext(kind == snProtein ? 2029 : 2028);
   // The handed-out form outlives the manager: its restore handler must not reach back into it.
   OptionsForm->OnRestoreDefaults = [form = OptionsForm.get(), kind](bool) {
-    ReloadDefaults(*form, true, kind);
+    ReloadDefaults(*form, true, kind, false);
   };
   return std::move(OptionsForm);
 }
@@ -169,7 +197,7 @@ std::unique_ptr<TAppOptions> TApplinkOptionsManager::GetClustalOptionsForm(TSnTo
   DataType = kind;
   if (!SetupClustalOptions()) throw EKestError("Failed to setup options dialog for Clustal alignment");
   OptionsForm->OnRestoreDefaults = [form = OptionsForm.get(), kind](bool) {
-    ReloadDefaults(*form, false, kind);
+    ReloadDefaults(*form, false, kind, false);
   };
   return std::move(OptionsForm);
 }
@@ -178,6 +206,7 @@ void TApplinkOptionsManager::SaveKao(bool muscle, TSnTokenCode kind) {
   try {
     DataType = kind;
     EnsureForm();
+    FForOptionsFile = true;
     const int result = muscle ? ShowMuscleOptions() : ShowClustalOptions();
     if (result != mrOk) return;
     const std::vector<TProcessType> codes = {ppAlign, muscle ? ppMuscle : ppClustalW};

@@ -56,6 +56,8 @@ class TApplinkOptionsManager {
 
  private:
   bool SetupAligner(bool muscle);
+  // The settings go to an options file for a run elsewhere: the MUSCLE found here does not judge them.
+  bool FForOptionsFile = false;
   int ShowLoop();
   void SaveKao(bool muscle, TSnTokenCode kind);
   void EnsureForm();

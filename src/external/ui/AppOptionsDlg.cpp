@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -37,6 +38,12 @@ TAppOptions::TAppOptions(QWidget* owner) : QDialog(owner) {
   setMinimumWidth(kMinimumWidth);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  FNote = new QLabel(this);
+  FNote->setObjectName(QStringLiteral("NoteLabel"));
+  FNote->setWordWrap(true);
+  FNote->setContentsMargins(8, 6, 8, 2);
+  FNote->hide();
+  layout->addWidget(FNote);
   FFrame = new TOptionsGridFrame(this);
   layout->addWidget(FFrame, 1);
   FHelp = MakeAction(this, "HelpAction", "&Help", "Display the help documentation");
@@ -102,8 +109,18 @@ void TAppOptions::ResizeToFitGrid() {
                 FButtons->sizeHint().height() + FToolBar->sizeHint().height();
   int columns = 0;
   for (int c = 0; c < 3 && c < grid->model()->columnCount(); ++c) columns += grid->columnWidth(c);
-  resize(std::max(minimumWidth(), columns + 8), h);
+  const int w = std::max(minimumWidth(), columns + 8);
+  resize(w, h + (FNote->isHidden() ? 0 : FNote->heightForWidth(w)));
   FFrame->FitColumns();
+}
+
+void TAppOptions::SetNote(const std::string& text) {
+  FNote->setText(QString::fromStdString(text));
+  FNote->setHidden(text.empty());
+}
+
+QString TAppOptions::Note() const {
+  return FNote->isHidden() ? QString() : FNote->text();
 }
 
 void TAppOptions::showEvent(QShowEvent* event) {

@@ -10,6 +10,7 @@
 #include "external/AppOptionsWindow.h"
 
 class QAction;
+class QLabel;
 class QToolBar;
 class QWidget;
 
@@ -33,6 +34,9 @@ class TAppOptions : public QDialog, public IAppOptionsWindow {
   std::vector<std::string> GetAnalysisOptionsText(const std::vector<TProcessType>& processTypes) const;
   std::string GetJsonText() const;
   void ResizeToFitGrid();
+  // A line above the settings; none when empty.
+  void SetNote(const std::string& text);
+  QString Note() const;
   // Called after Restore Defaults closed the window with Retry, with the stored flag.
   std::function<void(bool flag)> OnRestoreDefaults;
   bool RestoreDefaultsFlag = false;
@@ -54,6 +58,7 @@ class TAppOptions : public QDialog, public IAppOptionsWindow {
 
  private:
   TOptionsGridFrame* FFrame = nullptr;
+  QLabel* FNote = nullptr;
   QWidget* FButtons = nullptr;
   QToolBar* FToolBar = nullptr;
   QAction* FHelp = nullptr;

@@ -64,6 +64,7 @@
 #include "shell/MainFormFacts.h"
 #include "shell/MultithreadedCalc.h"
 #include "shell/WindowFactories.h"
+#include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
 
@@ -1092,12 +1093,14 @@ std::string TWorkflowForm::RunKey() const {
 }
 
 void TWorkflowForm::ReplaceLastRunWindows() {
-  // The same workflow on the same data shows its new results in place of the last run's; a changed
-  // workflow leaves them for comparison.
+  // The same workflow on the same data shows its new results in place of the last run's, which it computes
+  // again: no window asks to keep them. A changed workflow leaves them for comparison.
   const std::string key = RunKey();
   if (key == FLastRunKey)
-    for (const QPointer<QWidget>& w : FRunWindows)
+    for (const QPointer<QWidget>& w : FRunWindows) {
+      if (auto* tree = qobject_cast<TTreeViewForm*>(w.data())) tree->SkipClosePrompt();
       if (w) w->close();
+    }
   FRunWindows.clear();
   FLastRunKey = key;
 }
@@ -1151,6 +1154,9 @@ bool LoadDistancesAsData(TAnalysisInfo& info) {
   if (!ReadDistanceDataLines(*lines, file, true, snDistance, snLowerMatrix) ||
       !ActiveData().HasActiveDistanceData())
     return false;
+  // Titles and captions name the user's file the distances came from, not this private one.
+  if (!info.DataFilename.empty() && ActiveData().DataFileName() == file)
+    ActiveData().SetDataFileName(info.DataFilename);
   // The file's reader cleans names (an underscore reads back as a blank): the taxa keep the names the
   // matrix window shows.
   if (TD_InputDistdata* data = D_InputDistData(); data && data->OtuInfos && data->OtuInfos->Count() == n)

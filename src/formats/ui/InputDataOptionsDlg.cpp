@@ -170,16 +170,19 @@ void TInputDataOptionsDlg::DataTypeLBxClick() {
   IdenticalSymEdit->setEnabled(!distance);
 }
 
-TProtoDataTypeDlg::TProtoDataTypeDlg(QWidget* parent) : QDialog(parent) {
+TProtoDataTypeDlg::TProtoDataTypeDlg(QWidget* parent, bool forWorkflow) : QDialog(parent) {
   setObjectName("ProtoDataTypeDlg");
-  setWindowTitle("KX: Prototyper Data Type");
+  setWindowTitle(QString::fromStdString(VersionCaptionPrefix() +
+                                        (forWorkflow ? ": Workflow Data Type" : ": Prototyper Data Type")));
   setModal(true);
   auto* main = new QVBoxLayout(this);
-  auto* text = new QLabel(
-      "The Kest prototyper requires that the data input file type be specified. Please select from the "
-      "options "
-      "below. ",
-      this);
+  auto* text =
+      new QLabel(forWorkflow ? "Which kind of data will your workflows analyse? Their steps offer the "
+                               "options for this kind of data."
+                             : "The Kest prototyper requires that the data input file type be "
+                               "specified. Please select from the options below. ",
+                 this);
+  text->setObjectName("PromptLabel");
   text->setWordWrap(true);
   main->addWidget(text);
   DataTypeComboBox = new QComboBox(this);

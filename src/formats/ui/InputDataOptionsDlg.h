@@ -58,7 +58,8 @@ class TProtoDataTypeDlg : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TProtoDataTypeDlg(QWidget* parent = nullptr);
+  // forWorkflow: the question the workflow designer asks about the data its steps will take.
+  explicit TProtoDataTypeDlg(QWidget* parent = nullptr, bool forWorkflow = false);
   void Image1Click();
 
   QComboBox* DataTypeComboBox;

@@ -528,6 +528,14 @@ bool TDisplayMatrixDlg::ShowPairNames() const {
   return ShowPairNamesAction->isEnabled() && ShowPairNamesAction->isChecked();
 }
 
+std::string TDisplayMatrixDlg::GetTrayCaption() const {
+  const double taxa = GetNoOfTaxa(), groups = GetNoOfGps();
+  if (taxa > 0 && groups > 0) return Format("Matrix Display (%.0n taxa with %.0n groups)", taxa, groups);
+  if (taxa > 0) return Format("Matrix Display (%.0n taxa)", taxa);
+  if (groups > 0) return Format("Matrix Display (%.0n groups)", groups);
+  return windowTitle().toStdString();
+}
+
 std::string TDisplayMatrixDlg::GetRowLabel(int r, bool withNumber) const {
   std::string label = withNumber ? IntToStr(r) + ". " : "";
   const std::string name = FMatrix->GetRowName(r - 1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/IniPropStorage.h"
+#include "core/ui/KestWindowInfo.h"
 #include "results/D_DisplayMatrix.h"
 
 class QAction;
@@ -35,7 +36,7 @@ class IFormObserver {
 // Bits of SetAvailableExports.
 enum : int { kExportNative = 1, kExportCsv = 2, kExportExcel = 4, kExportText = 8 };
 
-class TDisplayMatrixDlg : public QMainWindow {
+class TDisplayMatrixDlg : public QMainWindow, public ITrayCaption {
   Q_OBJECT
 
  public:
@@ -51,6 +52,8 @@ class TDisplayMatrixDlg : public QMainWindow {
   void SetAvailableExports(int bits);
   int GetNoOfTaxa() const { return FMatrix ? FMatrix->NoOfTaxa : 0; }
   int GetNoOfGps() const { return FMatrix ? FMatrix->NoOfGps : 0; }
+  // "Matrix Display (%.0n taxa with %.0n groups)" and its shorter forms; the title without either.
+  std::string GetTrayCaption() const override;
   // r: 1-based display row.
   std::string GetRowLabel(int r, bool withNumber) const;
   void AddFormObserver(IFormObserver* observer);

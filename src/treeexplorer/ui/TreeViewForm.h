@@ -174,7 +174,7 @@ class TTreeViewForm : public QMainWindow,
   // An action of the window whose handler's failures are shown, not raised.
   QAction* MakeAction(const char* name, const char* caption, std::function<void()> run,
                       bool checkable = false, const char* errorPrefix = "Oh no! An error occurred ") override;
-  // "Tree Explorer (%.0n taxa) %s" in the main window's list of windows.
+  // "Tree Explorer (%.0n taxa)" and the analysis in the main window's list of windows.
   std::string GetTrayCaption() const override;
   // Pictures of the taxa (and labelled nodes) from files named after them in the folder.
   void LoadTaxonImages(const std::string& folder);

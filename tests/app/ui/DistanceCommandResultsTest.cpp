@@ -8,7 +8,9 @@
 #include <QMenuBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +175,75 @@ TEST_F(DistanceCommandResults, K2PWithAnalyticalVarianceShowsApesValuesAndStanda
   EXPECT_FALSE(w->IncPrecisionAction->isEnabled());
   EXPECT_EQ(Cell(w, 1, 3), QString::number(ape.D[3][1], 'f', 10) + " ");
   EXPECT_EQ(Cell(w, 3, 1), QString::number(std::sqrt(ape.V[3][1]), 'f', 10) + " ");
+}
+
+// Many result windows: each keeps its whole caption on its button beside the others, or waits whole in the
+// tool bar's overflow menu (a squeezed button read "K...)").
+TEST_F(DistanceCommandResults, ResultWindowButtonsKeepTheirWholeCaptions) {
+  Form.resize(1280, 760);
+  Form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+  Form.AnalyzeBtnClick();
+  const fs::path file = WriteNativeFixture();
+  test::WhenModal<QFileDialog>([&](QFileDialog* d) {
+    d->selectFile(QString::fromStdString(file.string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  ClickThrough(Form.menuBar(), "File", {"Open A File/Session ..."});
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return ActiveData().HasActiveSequenceData(); }, 10000));
+  const auto windows = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<TDisplayMatrixDlg*>(w) && w->isVisible()) ++n;
+    return n;
+  };
+  for (int run = 1; run <= 7; ++run) {
+    ClickThrough(Form.menuBar(), "Analysis", {"Distance", "Compute Pairwise Distances..."});
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return windows() == run; }, 20000)) << run;
+  }
+  Form.activateWindow();
+  QToolBar* bar = Form.PinupsToolbar();
+  ASSERT_TRUE(
+      test::ProcessEventsUntil([&] { return bar->findChildren<QToolButton*>("TrayButton").size() == 7; }));
+  QApplication::processEvents();
+  int shown = 0;
+  for (QToolButton* b : bar->findChildren<QToolButton*>("TrayButton")) {
+    SCOPED_TRACE(b->text().toStdString());
+    EXPECT_EQ(b->text(), "Matrix Display (12 taxa)");
+    if (!b->isVisible()) continue;
+    ++shown;
+    EXPECT_GE(b->width(), b->sizeHint().width());
+    EXPECT_LE(b->geometry().right(), bar->contentsRect().right());
+  }
+  EXPECT_GE(shown, 3) << "as many as the row holds";
+  EXPECT_LT(shown, 7) << "the row cannot hold seven";
+  auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+  ASSERT_NE(more, nullptr);
+  // The way to the others, in sight, lists them by their captions and brings each back.
+  EXPECT_TRUE(more->isVisible());
+  EXPECT_LE(more->geometry().right(), bar->contentsRect().right());
+  EXPECT_EQ(Form.childAt(more->mapTo(&Form, more->rect().center())), more);
+  ASSERT_NE(more->menu(), nullptr);
+  EXPECT_TRUE(more->isEnabled());
+  // A click opens the menu: it is read while it shows.
+  QList<QAction*> listed;
+  QTimer::singleShot(200, [&] {
+    for (QAction* a : more->menu()->actions())
+      if (a->text() == "Matrix Display (12 taxa)") listed << a;
+    more->menu()->close();
+  });
+  QTest::mouseClick(more, Qt::LeftButton);
+  QTest::qWait(300);
+  ASSERT_EQ(listed.size(), 7 - shown);
+  QWidget* unseen = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<TDisplayMatrixDlg*>(w) && w->isVisible() && !Form.FindTrayButton(w)->isVisible())
+      unseen = w;
+  ASSERT_NE(unseen, nullptr);
+  unseen->showMinimized();
+  for (QAction* a : listed) a->trigger();
+  EXPECT_FALSE(unseen->isMinimized());
+  test::SaveScreenshot(&Form, "main_window_many_results");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <QTest>
 #include <QToolBar>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "analysis/AnalysisSettings.h"
 #include "analysis/ui/OptionsGridFrame.h"
@@ -14,6 +16,7 @@
 #include "core/ui/QtTestUI.h"
 #include "external/ui/AppOptionsDlg.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -119,6 +122,63 @@ TEST(ApplinkOptions, ClustalDialogKeepsNoSavedFileAndSkipDialogCountsAsAccepted)
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(skip.Form(), nullptr) << "the manager no longer holds the form";
   EXPECT_EQ(form->Frame()->Model().Settings.size(), 16u);
+}
+
+// The MUSCLE found here decides which settings the dialog offers: MUSCLE 5 takes none of the older
+// program's, which are greyed and named (its runs leave them out); under MUSCLE 3 all apply.
+TEST(ApplinkOptions, TheMuscleDialogNamesTheSettingsTheInstalledVersionLeavesOut) {
+  TScriptedQtUI ui;
+  const char* before = std::getenv("KEST_MUSCLE_PATH");
+  const std::string kept = before ? before : "";
+  for (int version : {5, 3}) {
+    SCOPED_TRACE(version);
+    const std::string exe = DataPath("external/fake_muscle" + std::to_string(version) + ".sh").string();
+    setenv("KEST_MUSCLE_PATH", exe.c_str(), 1);
+    TApplinkOptionsManager m;
+    m.DataType = snNucleotide;
+    QString note;
+    std::map<std::string, bool> applies;
+    WhenModal<TAppOptions>([&](TAppOptions* d) {
+      note = d->Note();
+      for (const auto& s : d->Frame()->Model().Settings)
+        if (!s->GetShortCmdFlag().empty()) applies[s->Name()] = s->IsApplicable();
+      SaveScreenshot(d, version == 5 ? "muscle_options_5" : "muscle_options_3");
+      QTest::mouseClick(d->ToolBar()->widgetForAction(d->ComputeAction()), Qt::LeftButton);
+    });
+    ASSERT_EQ(m.ShowMuscleOptions(), mrOk);
+    ASSERT_EQ(applies.count("Gap Open"), 1u);
+    ASSERT_EQ(applies.count("Max Iterations"), 1u);
+    for (const auto& [name, on] : applies) EXPECT_EQ(on, version == 3) << name;
+    if (version == 3) {
+      EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+    } else {
+      EXPECT_TRUE(note.startsWith(QString::fromStdString(
+          "MUSCLE 5 (" + exe +
+          ") takes none of the settings in grey (Gap Open, Gap Extend, Max Memory in MB, Max Iterations")))
+          << note.toStdString();
+    }
+  }
+  // Options saved to a file are for a run elsewhere: MUSCLE 5 here greys none of them.
+  setenv("KEST_MUSCLE_PATH", DataPath("external/fake_muscle5.sh").string().c_str(), 1);
+  TKaoFileChooser previous = SetKaoFileChooser([](QWidget*, const std::string&) { return std::string(); });
+  TApplinkOptionsManager file;
+  bool allApply = false;
+  QString fileNote = "unread";
+  WhenModal<TAppOptions>([&](TAppOptions* d) {
+    fileNote = d->Note();
+    allApply = true;
+    for (const auto& s : d->Frame()->Model().Settings)
+      if (!s->GetShortCmdFlag().empty()) allApply = allApply && s->IsApplicable();
+    QTest::mouseClick(d->ToolBar()->widgetForAction(d->ComputeAction()), Qt::LeftButton);
+  });
+  file.SaveMuscleOptionsToKao(snNucleotide);
+  SetKaoFileChooser(previous);
+  EXPECT_TRUE(allApply);
+  EXPECT_TRUE(fileNote.isEmpty()) << fileNote.toStdString();
+  if (before)
+    setenv("KEST_MUSCLE_PATH", kept.c_str(), 1);
+  else
+    unsetenv("KEST_MUSCLE_PATH");
 }
 
 }  // namespace

@@ -84,6 +84,17 @@ std::vector<std::string> Texts() {
   return texts;
 }
 
+// No window title names a file of the program's private temporary folder.
+void ExpectNoPrivateFileInTitles() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    const std::string title = w->windowTitle().toStdString();
+    for (const std::string& privateName : {GetTempDirectory(), std::string("Private/temp"),
+                                           std::string("Kest_temp_alignment"), std::string("Kest_workflow_")})
+      EXPECT_EQ(title.find(privateName), std::string::npos) << title;
+  }
+}
+
 bool Shown(const std::string& text) {
   for (const auto& t : Texts())
     if (t.find(text) != std::string::npos) return true;
@@ -707,7 +718,7 @@ TEST_F(DurIdizaDesigner, ExecuteOpensTheMenusNJTreeAndApes) {
   EXPECT_FALSE(Shown(std::string(201, 'x')));
 }
 
-TEST_F(DurIdizaDesigner, ASecondRunAsksNoDataTypeAndReplacesItsTreeWindow) {
+TEST_F(DurIdizaDesigner, ASecondRunAndAReopenedDesignerAskNothing) {
   TWorkflowForm* f = OpenTools();
   ASSERT_TRUE(f);
   TGuiWorkflowNode *in = nullptr, *nj = nullptr, *out = nullptr;
@@ -722,10 +733,8 @@ TEST_F(DurIdizaDesigner, ASecondRunAsksNoDataTypeAndReplacesItsTreeWindow) {
   const QPointer<TTreeViewForm> firstWindow = first[0];
   const std::string firstTree = NewickOf(first[0]);
 
-  // Only the old tree window's own question is answered: any other would be logged and answered by
-  // default.
+  // The run computes the last run's tree again: its window goes without a question.
   RecordingUI().Clear();
-  RecordingUI().QueueAnswer(mrNo);  // "Discard Results"
   ClickTool(f, "LaunchWorkflowAction");
   ASSERT_TRUE(WaitForDone(f)) << ::testing::PrintToString(Texts());
   ASSERT_TRUE(f->Workflow()->IsSuccess) << f->Workflow()->Messages.Text();
@@ -737,10 +746,27 @@ TEST_F(DurIdizaDesigner, ASecondRunAsksNoDataTypeAndReplacesItsTreeWindow) {
       [&] { return (second = NewExplorers(Before)).size() == 1 && second[0] != firstWindow; }, 10000))
       << NewExplorers(Before).size();
   EXPECT_TRUE(!firstWindow || !firstWindow->isVisible());
-  EXPECT_TRUE(Shown("will discard its results."));
+  EXPECT_FALSE(Shown("will discard its results."));
+  EXPECT_TRUE(Texts().empty()) << ::testing::PrintToString(Texts());
   EXPECT_EQ(NewickOf(second[0]), firstTree);
   ASSERT_TRUE(out->Element);
   EXPECT_TRUE(out->Element->HasResultForms());
+
+  // The designer, closed and opened again after the runs, keeps the data kind its graph was built for.
+  f->close();
+  bool asked = false;
+  test::WhenModal<TProtoDataTypeDlg>(
+      [&asked](TProtoDataTypeDlg* dlg) {
+        asked = true;
+        QTest::mouseClick(dlg->OkBtn, Qt::LeftButton);
+      },
+      1500);
+  test::ClickDropDown(Form.findChild<QToolButton*>(QStringLiteral("DataBtn")), "Open Workflow Tools...");
+  ASSERT_TRUE(test::ProcessEventsUntil([f] { return f->isVisible(); }, 3000));
+  QTest::qWait(300);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(Form.RunMode(), 2);
+  EXPECT_EQ(f->NodeList().Count(), 3);
 }
 
 TEST_F(DurIdizaDesigner, ACaptionAfterNJFailsAndAnEmptyGraphIsRefused) {
@@ -843,6 +869,10 @@ TEST_F(DurIdizaDesigner, MuscleAlignsBeforeNJ) {
   TTreeList list;
   ASSERT_TRUE(list.ImportFromNewick(NewickOf(explorers[0]), nullptr));
   EXPECT_EQ(list.NoOfOTUs(), 12);
+  // The tree's window names the file the user chose.
+  EXPECT_NE(explorers[0]->windowTitle().toStdString().find("unaligned.fas"), std::string::npos)
+      << explorers[0]->windowTitle().toStdString();
+  ExpectNoPrivateFileInTitles();
   // The aligned rows are the active data; their file lives in the private temporary folder while its
   // element does.
   ASSERT_TRUE(ActiveData().HasActiveSequenceData());
@@ -921,6 +951,9 @@ TEST_F(DurIdizaDesigner, NJAfterPairwiseDistancesWorksOnTheLoadedDistances) {
   std::vector<TTreeViewForm*> explorers;
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(explorers = NewExplorers(Before)).empty(); }, 10000));
   EXPECT_TRUE(ActiveData().HasActiveDistanceData());
+  EXPECT_NE(explorers[0]->windowTitle().toStdString().find("fixture_alignment.fasta"), std::string::npos)
+      << explorers[0]->windowTitle().toStdString();
+  ExpectNoPrivateFileInTitles();
   const auto ours = EdgesOf(NewickOf(explorers[0]));
   const auto ape = EdgesOf(test::ReadTextFile(test::DataPath("distance/nj_k80.tre").string()));
   ASSERT_EQ(ours.size(), ape.size());

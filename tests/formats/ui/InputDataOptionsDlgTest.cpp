@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -122,8 +123,16 @@ TEST_F(InputDataOptionsDlg, InstalledPromptPreselectsTheProposedType) {
 }
 
 TEST_F(InputDataOptionsDlg, PrototyperDataTypeChoices) {
+  // The question names its purpose; the choices are the same.
+  for (bool workflow : {true, false}) {
+    TProtoDataTypeDlg asked(nullptr, workflow);
+    EXPECT_EQ(asked.windowTitle().toStdString(),
+              VersionCaptionPrefix() + (workflow ? ": Workflow Data Type" : ": Prototyper Data Type"));
+    const auto* text = asked.findChild<QLabel*>("PromptLabel");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text().startsWith("Which kind of data will your workflows analyse?"), workflow);
+  }
   TProtoDataTypeDlg dlg;
-  EXPECT_EQ(dlg.windowTitle().toStdString(), "KX: Prototyper Data Type");
   ASSERT_EQ(dlg.DataTypeComboBox->count(), 5);
   EXPECT_EQ(dlg.DataTypeComboBox->currentIndex(), 0);
   EXPECT_EQ(dlg.DataTypeComboBox->itemText(4).toStdString(), "Newick Tree w/ Branch Lengths");

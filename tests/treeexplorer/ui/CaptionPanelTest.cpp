@@ -81,7 +81,7 @@ TEST_F(CaptionPanelTest, ABootstrapResultShowsItsCaptionAndEachBoxGetsItsOwnWind
   const std::string text = w->CaptionPanel()->PlainText();
   EXPECT_NE(text.find("Neighbor Joining tree of 12 sequences"), std::string::npos) << text;
   EXPECT_NE(text.find("ML: false; tttNone."), std::string::npos) << text;
-  EXPECT_EQ(w->GetTrayCaption(), "Tree Explorer (12 taxa)  - NJ Tree");
+  EXPECT_EQ(w->GetTrayCaption(), "Tree Explorer (12 taxa) - NJ Tree");
   test::SaveScreenshot(w, "nj_bootstrap_caption");
 
   w->Action("CaptionShowInNewWindowAction")->trigger();
