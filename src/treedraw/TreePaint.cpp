@@ -1,6 +1,7 @@
 // The painter of the tree display: the full redraw through the current renderer (branches in every style,
 // names, branch information, markers, brackets and captions, scales, the focus mark) and the picture files.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +47,9 @@ struct TTreePaintData {
   // are shown so that their labels can keep clear of names and supports.
   bool KeepBoxes = false;
   std::unordered_map<int, std::vector<TRect>> Boxes;
+  // The vertical branch lines drawn, as {x, top, bottom} in canvas units bucketed by columns, so that
+  // branch-length labels do not lie across them.
+  std::unordered_map<int, std::vector<std::array<int, 3>>> Verticals;
   // Where each branch-length label went when it had to leave its usual place, in layout units.
   std::unordered_map<int, TTreePoint> BLenMoved;
   // The node times written by the last drawing and the calibration markers beside them, by node, in canvas
@@ -236,7 +240,15 @@ class TPainter {
   P Pic(int x, int y) const { return {x - d.Scroll.x, y - d.Scroll.y}; }
   void Line(P a, P b) {
     const P pts[2] = {a, b};
-    r.Polyline(pts, 1);
+    Polyline(pts, 1);
+  }
+  void Polyline(const P* pts, int high) {
+    r.Polyline(pts, high);
+    if (!d.KeepBoxes) return;
+    for (int i = 0; i < high; ++i)
+      if (pts[i].x == pts[i + 1].x && pts[i].y != pts[i + 1].y)
+        d.Verticals[FloorDiv(pts[i].x, kBoxRow)].push_back(
+            {pts[i].x, std::min(pts[i].y, pts[i + 1].y), std::max(pts[i].y, pts[i + 1].y)});
   }
   void Text(P p, const std::string& text, int angle = 0) {
     r.TextOut(p.x, p.y, text, angle);
@@ -254,6 +266,16 @@ class TPainter {
         if (b.Left < o.Right && o.Left < b.Right && b.Top < o.Bottom && o.Top < b.Bottom) return false;
     }
     return true;
+  }
+  bool CrossesVertical(const TRect& b) const {
+    const int hw = (c.BranchPen.Width + 1) / 2;
+    for (int k = FloorDiv(b.Left - hw, kBoxRow); k <= FloorDiv(b.Right + hw - 1, kBoxRow); ++k) {
+      const auto it = d.Verticals.find(k);
+      if (it == d.Verticals.end()) continue;
+      for (const auto& [x, top, bottom] : it->second)
+        if (b.Left - hw <= x && x < b.Right + hw && top < b.Bottom && b.Top < bottom) return true;
+    }
+    return false;
   }
   static int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
   int FH(const TTreeFont& f) const { return std::abs(c.MeasureCanvas().FontHeight(f)); }
@@ -368,6 +390,7 @@ void TPainter::Redraw() {
   d.NameBottom = 0;
   d.LastName = {0, 0, 0, 0};
   d.Boxes.clear();
+  d.Verticals.clear();
   d.BLenMoved.clear();
   d.KeepBoxes = !c.isCondensed && c.GetIsBranchLength() && c.ShowBLen() && Traditional();
   d.Flip = false;
@@ -582,7 +605,7 @@ void TPainter::DrawRectBranch(TNode* v) {
     if (v == a->des2 || (a == c.Root && c.isRooted && !c.ShowRoot)) y1 += cur;
     const int w = sideWidth(cur);
     const P pts[3] = {At(a->x, y1), At(a->x, v->y), v->x == a->x ? At(a->x, v->y) : At(v->x + w - cur, v->y)};
-    r.Polyline(pts, 2);
+    Polyline(pts, 2);
   } else {
     const int wn = c.GetLineWidth(v);
     const int w = sideWidth(wn);
@@ -1388,9 +1411,10 @@ void TPainter::DrawBranchLengths() {
   }
 }
 
-// A short branch cannot hold its length where the rules put it: the label would run into the tip's name or
-// a support beside the node. It then moves to end before the node, or to the branch's other side, and, when
-// no place is free, loses its trailing zeros or stays unwritten rather than cover another text.
+// A short branch cannot hold its length where the rules put it: the label would run into the tip's name,
+// a support beside the node or a vertical branch line. It then moves to end before the node, or to the
+// branch's other side, and, when no place is free, loses its trailing zeros or stays unwritten rather than
+// cover another text.
 void TPainter::PlaceBranchLength(TNode* v, const std::string& text) {
   const std::string trimmed = text.find('.') != std::string::npos ? TrimTrailingZeros(text) : text;
   const int h = s.TextHeight();
@@ -1409,7 +1433,8 @@ void TPainter::PlaceBranchLength(TNode* v, const std::string& text) {
     const TTreePoint tries[4] = {p, {v->x - w - 2, p.y}, {p.x, otherY}, {v->x - w - 2, otherY}};
     for (const TTreePoint& q : tries) {
       const P at = At(q.x, q.y);
-      if (!BoxIsFree({at.x, at.y, at.x + w, at.y + h})) continue;
+      const TRect box{at.x, at.y, at.x + w, at.y + h};
+      if (!BoxIsFree(box) || CrossesVertical(box)) continue;
       if (!(q == p)) d.BLenMoved[v->index] = q;
       Text(at, t);
       return;

@@ -225,6 +225,35 @@ TEST(MLTreeLikelihood, EveryNodeSeesTheSameLikelihood) {
   EXPECT_EQ(tree.NodeLogLikelihood(tree.Node[0].get(), *model), 0.0) << "leaves have no L0";
 }
 
+// A node whose children are both leaves keeps no L0 vectors after ComputeAllL0; its log likelihood, made
+// from vectors for the call, is the one its stored vectors give, to the bit, with and without the pool.
+TEST(MLTreeLikelihood, NodesAboveTwoLeavesGiveTheirStoredValueWithoutL0) {
+  const TMLSeqData data = ReadMLPhylip("sim1000.phy");
+  auto model = MakeModel("HKY+G", data.Seqs, false);
+  auto td = TreeFromNewick(ReadNewick("sim1000.nwk"), data.Names);
+  for (const int threads : {1, 4}) {
+    TMLTree tree(data.Seqs, *td, *model, false);
+    tree.SetNoOfThreads(threads);
+    tree.Initialize(false, true);
+    if (threads > 1) tree.StartL0L1Thread();
+    tree.ComputeAllL0();
+    int cherries = 0;
+    for (int v = tree.NoOfSeqs; v <= 2 * tree.NoOfSeqs - 2; ++v) {
+      TMLTreeNode* x = tree.Node[static_cast<size_t>(v)].get();
+      if (x == tree.Root || !x->Des1->IsOTU() || !x->Des2->IsOTU()) continue;
+      EXPECT_TRUE(x->L0.IsNil()) << "node " << v;
+      const Extended made = tree.NodeLogLikelihood(x, *model);
+      tree.ComputeL0(x);
+      ASSERT_FALSE(x->L0.IsNil());
+      EXPECT_EQ(made, tree.NodeLogLikelihood(x, *model)) << "node " << v << ", threads " << threads;
+      EXPECT_NEAR(made, tree.LogLikelihood, 1e-9 * std::fabs(tree.LogLikelihood));
+      ++cherries;
+    }
+    if (threads > 1) tree.StopL0L1Thread(true);
+    EXPECT_GT(cherries, 100);
+  }
+}
+
 std::vector<const TLikelihoodKernels*> AllKernels();
 
 // A node's log likelihood, its logarithms taken a block of patterns at a time through scaled products, is the
@@ -263,6 +292,7 @@ TEST(MLTreeLikelihood, NodeTermsInBlocksEqualThePerPatternSum) {
     for (int32_t v = n; v <= 2 * n - 2; v += step) {
       TMLTreeNode* x = tree.Node[static_cast<size_t>(v)].get();
       const bool upper = x != tree.Root;
+      if (upper && x->L0.IsNil()) tree.ComputeL0(x);
       long double ref = 0;
       for (int32_t i = 1; i <= tree.GetNoOfPatterns(); ++i) {
         const int32_t s = tree.Root->L1Site[static_cast<size_t>(i)];

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -1153,6 +1154,50 @@ TEST(TreePaint, BranchLengthsSupportsAndNamesDoNotOverlap) {
       for (size_t j = i + 1; j < boxes.size(); ++j)
         EXPECT_FALSE(Intersect(boxes[i].r, boxes[j].r))
             << '"' << boxes[i].text << "\" and \"" << boxes[j].text << '"';
+  }
+}
+
+// A clade of near-zero inner branches between long tips, as a neighbour-joining tree of close relatives
+// gives: the inner branches are far shorter than their labels, which must then move or stay unwritten
+// rather than lie across a vertical branch line or another label.
+TEST(TreePaint, BranchLengthsInDenseCladesKeepClearOfBranchLines) {
+  // ((((t1,t2),(t3,t4)),((t5,t6),(t7,t8))),t9)
+  test::TPairTree t{{"t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9"},
+                    {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {9, 10}, {11, 12}, {13, 14}, {15, 8}},
+                    {0.05, 0.04, 0.06, 0.05, 0.045, 0.055, 0.05, 0.06, 0.3, 0.0008, 0.0006, 0.0009, 0.0007,
+                     0.0011, 0.0013, 0.0010},
+                    {}};
+  for (const TBranchInfoPosition place : {bipAutomatic, bipAboveBranch, bipBelowBranch}) {
+    SCOPED_TRACE(::testing::Message() << "place " << place);
+    test::TFixedControl f;
+    f.Load(t, true);
+    f.c.SetPixelsPerOTU(14);
+    f.c.SetShowBLen(true);
+    f.c.BLenDecimals = 6;
+    f.c.BLenPosition = place;
+    auto& rec = Record(f.c);
+    f.c.DrawTree();
+    std::vector<std::array<int, 3>> verticals;
+    for (const auto& call : rec.Of("polyline"))
+      for (size_t i = 0; i + 1 < call.points.size(); ++i) {
+        const TRenderPoint a = call.points[i], b = call.points[i + 1];
+        if (a.x == b.x && a.y != b.y) verticals.push_back({a.x, std::min(a.y, b.y), std::max(a.y, b.y)});
+      }
+    ASSERT_GE(verticals.size(), 8u);
+    const auto boxes = TextBoxes(rec, 6, 12);
+    int lengths = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      if (boxes[i].text.rfind("0.0", 0) != 0) continue;
+      ++lengths;
+      const TRect& r = boxes[i].r;
+      for (const auto& [x, top, bottom] : verticals)
+        EXPECT_FALSE(r.Left <= x && x < r.Right && top < r.Bottom && r.Top < bottom)
+            << '"' << boxes[i].text << "\" at " << r.Left << ',' << r.Top << " crosses the line at x = " << x;
+      for (size_t j = i + 1; j < boxes.size(); ++j)
+        EXPECT_FALSE(Intersect(r, boxes[j].r)) << '"' << boxes[i].text << "\" and \"" << boxes[j].text << '"';
+    }
+    // The tips' long branches keep their lengths.
+    EXPECT_GE(lengths, 9);
   }
 }
 

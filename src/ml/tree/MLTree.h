@@ -261,8 +261,13 @@ class TMLTree : public TCancellable {
   bool ComputeL1(TMLTreeNode* Node);
   void ComputeL0(TMLTreeNode* Node);
   void ComputeAllL1(TMLTreeNode* Node);
+  // The L0 vectors of every internal node below the root that another node's vectors or the shared tree's
+  // branch steps read: a node whose children are both leaves keeps none (a third of the nodes, nearly every
+  // pattern each), and NodeLogLikelihood makes them for the call.
   void ComputeAllL0();
   Extended RootLogLikelihood();
+  // The log likelihood at Node from its L1 and L0 vectors; 0 when neither it nor its parent has L0
+  // vectors (or Node is a leaf).
   Extended NodeLogLikelihood(TMLTreeNode* Node, TSubstitutionModel& Model);
   // The log likelihood at the current matrices, without storing it.
   virtual Extended ComputeLogLikelihood();
@@ -368,6 +373,8 @@ class TMLTree : public TCancellable {
   void ScaleClockHeights(Extended f);
   void SetClockHeightsFromBLens();
   Extended ClockNodeLogLikelihood(TMLTreeNode* p, Extended g, Extended h, Extended l);
+  // ComputeL0Range into Out, sized for Node's L0 configurations.
+  void ComputeL0Into(TMLTreeNode* Node, TPartialLikelihoods& Out, int32_t First, int32_t Last) const;
   // The site weights when the weightless sites stay out of the configurations; null otherwise.
   const int32_t* SkippedSiteWeights() const;
   std::atomic<uint32_t> FConfigEpoch{0};

@@ -93,14 +93,18 @@ bool TMLTree::ComputeL1Range(TMLTreeNode* v, int32_t First, int32_t Last) {
 }
 
 void TMLTree::ComputeL0Range(TMLTreeNode* v, int32_t First, int32_t Last) {
+  ComputeL0Into(v, v->L0, First, Last);
+}
+
+void TMLTree::ComputeL0Into(TMLTreeNode* v, TPartialLikelihoods& Out, int32_t First, int32_t Last) const {
   if (v->IsOTU() || First > Last) return;
   if (v == Root) {
     for (int32_t c = First; c <= Last; ++c) {
       for (int32_t r = 0; r < v->NoOfRates; ++r) {
-        double* x = v->L0.At(r, c);
+        double* x = Out.At(r, c);
         for (int32_t k = 0; k < v->NoOfStates; ++k) x[k] = 1.0;
       }
-      v->L0.Scale()[c] = 0;
+      Out.Scale()[c] = 0;
     }
     return;
   }
@@ -118,8 +122,8 @@ void TMLTree::ComputeL0Range(TMLTreeNode* v, int32_t First, int32_t Last) {
   t.Pv = pv.data();
   t.Parent = Side(a->L0, a->L0Config, nullptr);
   t.Sibling = Side(w->L1, w->L1Config, pw.data());
-  t.Out.Vectors = v->L0.At(0, 0);
-  t.Out.Scale = v->L0.Scale();
+  t.Out.Vectors = Out.At(0, 0);
+  t.Out.Scale = Out.Scale();
   t.SingleSite = v->NoOfSites == 1;
   Kernels->L0(t);
 }
@@ -209,7 +213,15 @@ void TMLTree::ComputeAllL0() {
   // Below the root's children, that is the root's own order without the root.
   const std::vector<TMLTreeNode*>& all = InternalOrder(Root).Nodes;
   std::vector<TMLTreeNode*>& order = FL0Order;
-  order.assign(all.empty() ? all.end() : all.begin() + 1, all.end());
+  order.clear();
+  for (size_t i = 1; i < all.size(); ++i) {
+    TMLTreeNode* x = all[i];
+    // No node's L0 vectors are made from these, and the branch steps of their leaves make their own.
+    if (x->Des1->IsOTU() && x->Des2->IsOTU())
+      x->FreeL0();
+    else
+      order.push_back(x);
+  }
   if (L0L1Thread && order.size() > 1) {
     for (TMLTreeNode* x : order)
       if (x->L0.IsNil() || x->L0.Count() != x->NoOfL0Configs) x->AllocL0();
@@ -340,7 +352,15 @@ Extended TMLTree::RootLogLikelihood() {
 }
 
 Extended TMLTree::NodeLogLikelihood(TMLTreeNode* v, TSubstitutionModel& m) {
-  if (v->L0.IsNil()) return 0;
+  // Vectors that ComputeAllL0 left out are made for this call alone: search workers ask at once.
+  TPartialLikelihoods own;
+  const TPartialLikelihoods* upper = &v->L0;
+  if (v->L0.IsNil()) {
+    if (v == Root || v->IsOTU() || v->Anc->L0.IsNil()) return 0;
+    own.Alloc(v->NoOfL0Configs, v->NoOfRates, v->NoOfStates, false);
+    ComputeL0Into(v, own, 1, v->NoOfL0Configs);
+    upper = &own;
+  }
   const int32_t patterns = GetNoOfPatterns();
   const Extended variable = (1.0 - m.Invar) / v->NoOfRates;
   // Search workers call this at once on their own nodes: the work arrays are the call's own.
@@ -352,7 +372,7 @@ Extended TMLTree::NodeLogLikelihood(TMLTreeNode* v, TSubstitutionModel& m) {
   t.Site = Root->L1Site.data();
   t.Freq = m.Freq.data();
   t.Lower = Side(v->L1, v->L1Config, nullptr);
-  if (v != Root && !v->IsOTU()) t.Upper = Side(v->L0, v->L0Config, nullptr);
+  if (v != Root && !v->IsOTU()) t.Upper = Side(*upper, v->L0Config, nullptr);
   t.Sum = sums;
   t.Scale = scales;
   double total[4] = {0, 0, 0, 0};

@@ -205,6 +205,8 @@ void TMLTree::ComputeL1Config(TMLTreeNode* v, bool AllocL1) {
   if (v->NoOfL1Configs >= 1) v->FreeL1();
   v->NoOfL1Configs = count;
   v->L1Site = std::move(firstSite);
+  // Grown by doubling: kept at every node while the search runs.
+  v->L1Site.shrink_to_fit();
   if (count >= 1 && AllocL1) v->AllocL1();
   CheckAbort();
 }
@@ -247,6 +249,7 @@ void TMLTree::ComputeL0Config(TMLTreeNode* v) {
   v->FreeL0();
   v->L0Site = std::move(firstSite);
   v->L0Site.resize(static_cast<size_t>(count) + 1, 0);
+  v->L0Site.shrink_to_fit();
   v->NoOfL0Configs = count;
   if (v == Root) {
     v->AllocL0();
