@@ -125,22 +125,22 @@ int32_t TKESTThread::FreeOnTerminateCount() {
 
 int32_t TKESTThread::StopRunning(const std::function<bool(const TKESTThread&)>& filter) {
   int32_t stopped = 0;
-  std::vector<TKESTThread*> waited;
   for (;;) {
-    TKESTThread* next = nullptr;
+    // Taken out of the list first: the release it queues then finds nothing, so the thread cannot be freed
+    // inside WaitFor while WaitFor still uses it.
+    std::unique_ptr<TKESTThread> next;
     {
       std::lock_guard<std::mutex> lock(Running().Lock);
-      for (const auto& p : Running().Items)
-        if ((!filter || filter(*p)) && std::find(waited.begin(), waited.end(), p.get()) == waited.end()) {
-          next = p.get();
-          break;
-        }
+      auto& items = Running().Items;
+      auto it =
+          std::find_if(items.begin(), items.end(), [&](const auto& p) { return !filter || filter(*p); });
+      if (it == items.end()) break;
+      next = std::move(*it);
+      items.erase(it);
     }
-    if (!next) break;
-    waited.push_back(next);
     ++stopped;
     next->RequestStop();
-    // Its handler runs meanwhile, and the release it queued frees it before WaitFor returns.
+    // Its handler runs meanwhile, and so does the release it queued, before WaitFor returns.
     next->WaitFor();
   }
   return stopped;
