@@ -149,14 +149,15 @@ class TDistFormatter {
     const int32_t digits = std::max<int32_t>(1, static_cast<int32_t>(IntToStr(N).size()));
     // A spreadsheet's export keeps no text lines, so none are made for it.
     if (!sheet) {
-      // A name's metadata follows it in the same token, so a blank cannot be quoted: it becomes "_".
+      // A name's metadata follows it in the same token, so a blank cannot be quoted: it becomes "_", and
+      // the names that makes alike are told apart, for the reader refuses a repeated name.
       std::vector<std::string> written;
       written.reserve(Names.size());
+      for (const std::string& name : Names) written.push_back(SpacesToUnderscores(name));
+      MakeNamesDistinct(written);
       out.Add("");
-      for (int32_t i = 0; i < N; ++i) {
-        written.push_back(SpacesToUnderscores(Names[static_cast<std::size_t>(i)]));
-        out.Add("[" + IntToStrWidth(i + 1, digits) + "] #" + written.back());
-      }
+      for (int32_t i = 0; i < N; ++i)
+        out.Add("[" + IntToStrWidth(i + 1, digits) + "] #" + written[static_cast<std::size_t>(i)]);
       out.Add("");
       const std::string changed = NamesWrittenOtherwise(Names, written);
       if (!changed.empty()) ShowWarningOnGuiThread(kDistNamesWarning + changed);

@@ -112,10 +112,13 @@ TEST(DistExportTest, TextMatrixNamesWithBlanksAreNamedInOneWarning) {
     o.ExportFormat = format;
     test::RecordingUI().Clear();
     const auto lines = Lines(*d->ExportDistances(o));
+    // The reader refuses a repeated name, so the names made alike are told apart.
     EXPECT_NE(std::find(lines.begin(), lines.end(), "[1] #dup_name"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[2] #dup_name(2)"), lines.end());
     const auto log = test::RecordingUI().Log();
     ASSERT_EQ(log.size(), 1u) << int(format);
     EXPECT_NE(log[0].Text.find("\n\"dup name\" is written as \"dup_name\""), std::string::npos);
+    EXPECT_NE(log[0].Text.find("\n\"dup_name\" is written as \"dup_name(2)\""), std::string::npos);
     EXPECT_EQ(log[0].Text.find("Plain"), std::string::npos);
   }
   auto plain = BuildDistData({{"A"}, {"B"}}, {{0, 1}, {1, 0}});
