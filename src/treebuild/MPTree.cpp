@@ -38,33 +38,38 @@ struct TMPTree::TMove {
   bool Found = false;
 };
 
-TMPTree::TMPTree(const std::vector<std::string>& sequences, int32_t bitsPerState) {
+TMPTree::TMPTree(const std::vector<std::string>& sequences, int32_t bitsPerState)
+    : TMPTree(
+          static_cast<int32_t>(sequences.size()),
+          [&sequences](int32_t t) -> const std::string& { return sequences[static_cast<size_t>(t)]; },
+          bitsPerState) {}
+
+TMPTree::TMPTree(int32_t n, const std::function<const std::string&(int32_t t)>& row, int32_t bitsPerState) {
   FBitsPerState = bitsPerState;
   const bool amino = bitsPerState > 8;
-  FNoOfSites = sequences.empty() ? 0 : static_cast<int32_t>(sequences[0].size());
-  std::vector<std::vector<uint32_t>> codes(sequences.size());
-  std::vector<std::vector<char>> counted(sequences.size());
-  for (size_t t = 0; t < sequences.size(); ++t) {
-    if (static_cast<int32_t>(sequences[t].size()) < FNoOfSites)
+  FNoOfSites = n > 0 ? static_cast<int32_t>(row(0).size()) : 0;
+  std::vector<const char*> text(static_cast<size_t>(std::max(n, 0)));
+  for (int32_t t = 0; t < n; ++t) {
+    const std::string& r = row(t);
+    if (static_cast<int32_t>(r.size()) < FNoOfSites)
       throw EKestError("Every sequence of a parsimony analysis must be as long as the first");
-    codes[t].resize(static_cast<size_t>(FNoOfSites));
-    counted[t].resize(static_cast<size_t>(FNoOfSites));
-    for (int32_t s = 0; s < FNoOfSites; ++s) {
-      const char c = sequences[t][static_cast<size_t>(s)];
+    text[static_cast<size_t>(t)] = r.data();
+  }
+  PrepareSites(n, [&](int32_t s, uint32_t* codes, char* counted) {
+    for (int32_t t = 0; t < n; ++t) {
+      const char c = text[static_cast<size_t>(t)][s];
       if (amino) {
         const int32_t k = AminoLetterIndex(c);
-        codes[t][static_cast<size_t>(s)] = k >= 0 ? (1u << k) : kAminoAll;
-        counted[t][static_cast<size_t>(s)] = k >= 0;
+        codes[t] = k >= 0 ? (1u << k) : kAminoAll;
+        counted[t] = k >= 0;
       } else {
         // The four nucleotide planes; anything that is not an IUPAC code is all four.
-        const uint32_t code = IupacCharToNucBits(c) & 15u;
-        codes[t][static_cast<size_t>(s)] = code;
+        codes[t] = IupacCharToNucBits(c) & 15u;
         const char u = UpCase(c);
-        counted[t][static_cast<size_t>(s)] = u == 'A' || u == 'C' || u == 'G' || u == 'T' || u == 'U';
+        counted[t] = u == 'A' || u == 'C' || u == 'G' || u == 'T' || u == 'U';
       }
     }
-  }
-  PrepareSites(codes, counted);
+  });
 }
 
 std::unique_ptr<TMPTree> TMPTree::CreateFromCodes(const TParsimRows& rows, int32_t noOfSites,
@@ -74,40 +79,38 @@ std::unique_ptr<TMPTree> TMPTree::CreateFromCodes(const TParsimRows& rows, int32
   tree->FNoOfSites = noOfSites;
   const bool bytes = bitsPerState == 8;
   const auto need = static_cast<size_t>(noOfSites);
-  std::vector<std::vector<uint32_t>> codes(rows.size());
-  std::vector<std::vector<char>> counted(rows.size());
-  for (size_t t = 0; t < rows.size(); ++t) {
-    if ((bytes ? rows[t].Bytes.size() : rows[t].Words.size()) < need)
+  for (const auto& r : rows)
+    if ((bytes ? r.Bytes.size() : r.Words.size()) < need)
       throw EKestError("A coded parsimony row is shorter than the number of sites");
-    codes[t].resize(static_cast<size_t>(noOfSites));
-    counted[t].resize(static_cast<size_t>(noOfSites));
-    for (int32_t s = 0; s < noOfSites; ++s) {
+  const auto n = static_cast<int32_t>(rows.size());
+  tree->PrepareSites(n, [&](int32_t s, uint32_t* codes, char* counted) {
+    for (int32_t t = 0; t < n; ++t) {
+      const auto& r = rows[static_cast<size_t>(t)];
       uint32_t code;
       if (bytes) {
-        code = rows[t].Bytes[static_cast<size_t>(s)];
-        counted[t][static_cast<size_t>(s)] = code == 1 || code == 2 || code == 4 || code == 8;
+        code = r.Bytes[static_cast<size_t>(s)];
+        counted[t] = code == 1 || code == 2 || code == 4 || code == 8;
       } else {
-        code = rows[t].Words[static_cast<size_t>(s)];
-        counted[t][static_cast<size_t>(s)] = code != kAminoAll;
+        code = r.Words[static_cast<size_t>(s)];
+        counted[t] = code != kAminoAll;
       }
-      codes[t][static_cast<size_t>(s)] = code;
+      codes[t] = code;
     }
-  }
-  tree->PrepareSites(codes, counted);
+  });
   return tree;
 }
 
 TMPTree::~TMPTree() = default;
 
-void TMPTree::PrepareSites(const std::vector<std::vector<uint32_t>>& codes,
-                           const std::vector<std::vector<char>>& counted) {
-  const int32_t n = static_cast<int32_t>(codes.size());
+void TMPTree::PrepareSites(int32_t n,
+                           const std::function<void(int32_t s, uint32_t* codes, char* counted)>& column) {
   if (n < 3) throw EKestError("A parsimony analysis needs at least three sequences");
   FNoOfOTUs = n;
   FPlanes = FBitsPerState == 8 ? 4 : 20;
   FIsInfoSite.assign(static_cast<size_t>(FNoOfSites), 0);
   FUniqueStateCount.assign(static_cast<size_t>(n), 0);
-  FLeafCodes.assign(static_cast<size_t>(n), {});
+  FLeafWords = (static_cast<size_t>(FNoOfSites) + 63) / 64;
+  FLeafBits.assign(static_cast<size_t>(n) * static_cast<size_t>(FPlanes) * FLeafWords, 0);
   FUninformativeChanges = 0;
   FNoOfInfoSites = 0;
   struct TTally {
@@ -117,17 +120,16 @@ void TMPTree::PrepareSites(const std::vector<std::vector<uint32_t>>& codes,
   };
   std::vector<TTally> tally;
   const uint32_t mask = FPlanes == 4 ? 0xFu : 0xFFFFFu;
-  std::vector<uint32_t> column(static_cast<size_t>(n));
+  std::vector<uint32_t> codes(static_cast<size_t>(n));
+  std::vector<char> counted(static_cast<size_t>(n));
   for (int32_t s = 0; s < FNoOfSites; ++s) {
     tally.clear();
+    column(s, codes.data(), counted.data());
     bool partial = false;
+    for (int32_t t = 0; t < n; ++t) partial = partial || IsPartialCode(codes[static_cast<size_t>(t)], mask);
     for (int32_t t = 0; t < n; ++t) {
-      column[static_cast<size_t>(t)] = codes[static_cast<size_t>(t)][static_cast<size_t>(s)];
-      partial = partial || IsPartialCode(column[static_cast<size_t>(t)], mask);
-    }
-    for (int32_t t = 0; t < n; ++t) {
-      if (!counted[static_cast<size_t>(t)][static_cast<size_t>(s)]) continue;
-      const uint32_t c = codes[static_cast<size_t>(t)][static_cast<size_t>(s)];
+      if (!counted[static_cast<size_t>(t)]) continue;
+      const uint32_t c = codes[static_cast<size_t>(t)];
       auto it = std::find_if(tally.begin(), tally.end(), [c](const TTally& e) { return e.Code == c; });
       if (it == tally.end())
         tally.push_back({c, 1, t});
@@ -146,7 +148,7 @@ void TMPTree::PrepareSites(const std::vector<std::vector<uint32_t>>& codes,
       }
     if (partial) {
       // The counted cells alone do not tell what the ambiguity codes add.
-      const int32_t fixed = FixedSiteSteps(column.data(), n, mask);
+      const int32_t fixed = FixedSiteSteps(codes.data(), n, mask);
       if (fixed >= 0) {
         FUninformativeChanges += fixed;
         continue;
@@ -159,17 +161,15 @@ void TMPTree::PrepareSites(const std::vector<std::vector<uint32_t>>& codes,
       }
     }
     FIsInfoSite[static_cast<size_t>(s)] = 1;
-    ++FNoOfInfoSites;
+    const auto k = static_cast<size_t>(FNoOfInfoSites++);
+    const uint64_t bit = uint64_t{1} << (k % 64);
     for (int32_t t = 0; t < n; ++t) {
-      uint32_t c = codes[static_cast<size_t>(t)][static_cast<size_t>(s)];
-      if (FPlanes == 4) {
-        c &= 0xF;
-        if (c == 0) c = 0xF;
-      } else {
-        c &= 0xFFFFF;
-        if (c == 0) c = 0xFFFFF;
-      }
-      FLeafCodes[static_cast<size_t>(t)].push_back(c);
+      uint32_t c = codes[static_cast<size_t>(t)] & mask;
+      if (c == 0) c = mask;
+      uint64_t* planes =
+          &FLeafBits[static_cast<size_t>(t) * static_cast<size_t>(FPlanes) * FLeafWords + k / 64];
+      for (int32_t p = 0; p < FPlanes; ++p)
+        if (c & (1u << p)) planes[static_cast<size_t>(p) * FLeafWords] |= bit;
     }
   }
   const int32_t nodes = 2 * n - 1;
@@ -223,13 +223,16 @@ void TMPTree::PackSites() {
     uint64_t* d = Down(t);
     // Unused bits hold every state and so never cost a change.
     std::fill(d, d + FStride, ~uint64_t{0});
+    const uint64_t* planes = &FLeafBits[static_cast<size_t>(t) * static_cast<size_t>(FPlanes) * FLeafWords];
     for (int32_t k = 0; k < FNoOfInfoSites; ++k) {
       const int32_t w = FSiteWord[static_cast<size_t>(k)];
       if (w < 0) continue;
       const uint64_t bit = uint64_t{1} << FSiteBit[static_cast<size_t>(k)];
-      const uint32_t code = FLeafCodes[static_cast<size_t>(t)][static_cast<size_t>(k)];
+      const size_t word = static_cast<size_t>(k) / 64;
+      const uint64_t own = uint64_t{1} << (k % 64);
       for (int32_t s = 0; s < FPlanes; ++s)
-        if (!(code & (1u << s))) d[static_cast<size_t>(s) * FWords + w] &= ~bit;
+        if (!(planes[static_cast<size_t>(s) * FLeafWords + word] & own))
+          d[static_cast<size_t>(s) * FWords + w] &= ~bit;
     }
   }
   FKernels = &GetParsimKernels(FPlanes, FVectorised);
@@ -882,9 +885,10 @@ double TMPTree::ComputeConsistency(TTreeData& tree) {
   const int32_t root = Root();
   const int32_t treeRoot = tree.FindRoot();
   auto treeNode = [&](int32_t v) { return v == root ? treeRoot : (v == treeRoot ? root : v); };
-  const size_t nodes = static_cast<size_t>(2 * n - 1);
-  // In: the states observed inside a clade; Out: those outside it.
-  std::vector<uint64_t> in(nodes * FStride), out(nodes * FStride);
+  // In: the states observed inside a clade; Out: those outside it. They take the place of the node sets,
+  // which every other evaluation packs anew, and a leaf's own set is its In.
+  uint64_t* in = FDown.data();
+  uint64_t* out = FUp.data();
   std::vector<int32_t> post;
   std::vector<std::pair<int32_t, bool>> stack{{root, false}};
   while (!stack.empty()) {
@@ -902,10 +906,7 @@ double TMPTree::ComputeConsistency(TTreeData& tree) {
   for (const int32_t v : post) {
     uint64_t* s = &in[static_cast<size_t>(v) * FStride];
     const int32_t d1 = FDes1[static_cast<size_t>(v)], d2 = FDes2[static_cast<size_t>(v)];
-    if (d1 < 0) {
-      std::copy(Down(v), Down(v) + FStride, s);
-      continue;
-    }
+    if (d1 < 0) continue;
     const uint64_t* x = &in[static_cast<size_t>(d1) * FStride];
     const uint64_t* y = &in[static_cast<size_t>(d2) * FStride];
     for (size_t k = 0; k < FStride; ++k) s[k] = x[k] | y[k];

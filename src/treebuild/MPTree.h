@@ -25,6 +25,8 @@ class TMPTree {
  public:
   // Text rows, all read to the length of the first; bitsPerState above 8 reads amino acids.
   TMPTree(const std::vector<std::string>& sequences, int32_t bitsPerState);
+  // The same over n rows that row(t) lends for the constructor's run, so that a caller keeps no copy.
+  TMPTree(int32_t n, const std::function<const std::string&(int32_t t)>& row, int32_t bitsPerState);
   // Coded rows; bitsPerState 8 reads one byte per site, any other value 32-bit words.
   static std::unique_ptr<TMPTree> CreateFromCodes(const TParsimRows& rows, int32_t noOfSites,
                                                   int32_t bitsPerState);
@@ -84,8 +86,8 @@ class TMPTree {
  private:
   TMPTree() = default;
   struct TMove;
-  void PrepareSites(const std::vector<std::vector<uint32_t>>& codes,
-                    const std::vector<std::vector<char>>& counted);
+  // column(s, codes, counted) fills the n codes of site s and whether each counts as an observed state.
+  void PrepareSites(int32_t n, const std::function<void(int32_t s, uint32_t* codes, char* counted)>& column);
   void PackSites();
   uint64_t* Down(int32_t v) { return &FDown[static_cast<size_t>(v) * FStride]; }
   uint64_t* Up(int32_t v) { return &FUp[static_cast<size_t>(v) * FStride]; }
@@ -128,8 +130,10 @@ class TMPTree {
   bool FVectorised = true;
   std::vector<char> FIsInfoSite;
   std::vector<int32_t> FUniqueStateCount;
-  // Codes of each leaf at the informative sites, in site order (all-states bits for missing data).
-  std::vector<std::vector<uint32_t>> FLeafCodes;
+  // State bits of each leaf at the informative sites (all states for missing data): plane p of leaf t holds
+  // informative site k at bit k of its FLeafWords words, from word (t * FPlanes + p) * FLeafWords.
+  std::vector<uint64_t> FLeafBits;
+  size_t FLeafWords = 0;
   // Packing: words per plane, the weight of every word, and the word and bit of every informative site
   // (-1 when its weight is 0).
   int32_t FWords = 0;

@@ -28,6 +28,12 @@ std::vector<std::string> SeqVector(const TStringList& Seqs) {
   return v;
 }
 
+// Over the analyzer's own rows: a copy of them would stand beside every likelihood vector of the search.
+TMPTree MPTreeOf(const TStringList& Seqs, int32_t BitsPerState) {
+  return TMPTree(
+      Seqs.Count(), [&Seqs](int32_t t) -> const std::string& { return Seqs[t]; }, BitsPerState);
+}
+
 void LogLine(TStringList& Log, const std::string& Message) {
   Log.Add(Format("%-20s %s", FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now()), Message));
 }
@@ -93,7 +99,7 @@ void TInitMPTreeSearchThread::Run(const std::vector<uint64_t>& Seeds) {
 }
 
 void TMLTreeAnalyzer::ComputeParsimonyBLens(TTreeData& Tree) {
-  TMPTree mp(SeqVector(*Seqs), BitsPerState());
+  TMPTree mp = MPTreeOf(*Seqs, BitsPerState());
   mp.ComputeMPBLens(Tree);
 }
 
@@ -109,7 +115,7 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
   OtherInitTree.reset();
   if (OnProgress) OnProgress(0, "Preparing initial tree");
   if (!InitTree) InitTree = std::make_unique<TTreeData>(n, true, false, false);
-  TMPTree scorer(SeqVector(*Seqs), BitsPerState());
+  TMPTree scorer = MPTreeOf(*Seqs, BitsPerState());
   std::unique_ptr<TTreeData> mpTree;
   if (Method == 3 || Method == 4) {
     if (OnProgress) OnProgress(0, "Making initial MP trees");
@@ -312,7 +318,7 @@ void TMLTreeAnalyzer::UpdateNodeConsistency() {
   const int32_t n = NoOfSeqs();
   TTreeData tree(n, true, false, true);
   MLTree->GetTreeData(tree);
-  TMPTree mp(SeqVector(*Seqs), BitsPerState());
+  TMPTree mp = MPTreeOf(*Seqs, BitsPerState());
   mp.ComputeConsistency(tree);
   for (int32_t v = n; v <= 2 * n - 2; ++v) MLTree->Node[static_cast<size_t>(v)]->Stats = tree.GetStats(v);
 }
