@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "BenchHeap.h"
 #include "analysis/DistPack.h"
 #include "core/DistanceMatrix.h"
 #include "core/KestErrors.h"
@@ -134,6 +135,7 @@ void ReadNativeMatrix(const char* file, PDistanceMatrix m, int n, bool full) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kest::bench::StartWithProgramHeap(argc, argv);
   const bool phylip = argc == 4 && std::strcmp(argv[1], "phylip") == 0;
   if (phylip || (argc == 4 && std::strcmp(argv[1], "native") == 0)) {
     const int n = std::stoi(argv[2]);
