@@ -231,7 +231,8 @@ class TPieceText {
   int64_t FAt = 0;
 };
 
-// Walks the tokens that begin in the piece; visit(begin, end) answers false to stop.
+// Walks the tokens that begin in the piece: visit(begin, inputEnd) reads the token at begin and answers
+// where it ends, or null to stop.
 template <class Visit>
 void WalkTokens(const TPieceText& text, const TPiece& p, int64_t start, Visit visit) {
   const char* const base = text.Data();
@@ -244,31 +245,14 @@ void WalkTokens(const TPieceText& text, const TPiece& p, int64_t start, Visit vi
   for (;;) {
     while (i < stop && IsBlankByte(*i)) ++i;
     if (i >= stop) return;
-    const char* j = i;
-    while (j < end && !IsBlankByte(*j)) ++j;
-    if (!visit(i, j)) return;
-    i = j;
+    i = visit(i, end);
+    if (!i) return;
   }
 }
 
-// WalkTokens with each token scanned as a number once: visit(begin, end, quick, mantissa, divisor).
-template <class Visit>
-void WalkNumberTokens(const TPieceText& text, const TPiece& p, int64_t start, Visit visit) {
-  const char* const base = text.Data();
-  const char* i = base + (p.Begin - text.At());
-  const char* const stop = base + (p.End - text.At());
-  const char* const end = base + (text.EndAt() - text.At());
-  if (p.Begin > start)
-    while (i < end && !IsBlankByte(i[-1]) && !IsBlankByte(*i)) ++i;
-  for (;;) {
-    while (i < stop && IsBlankByte(*i)) ++i;
-    if (i >= stop) return;
-    double m = 0, d = 1;
-    bool quick = false;
-    const char* const j = ScanNumberToken(i, end, m, d, quick);
-    if (!visit(i, j, quick, m, d)) return;
-    i = j;
-  }
+const char* TokenEnd(const char* b, const char* end) {
+  while (b < end && !IsBlankByte(*b)) ++b;
+  return b;
 }
 
 // A thread's values before they are handed on.
@@ -403,14 +387,15 @@ int64_t TTokenizer::TakePlainNumbers(int64_t most, double missing, int threads, 
             return;
           }
         }
-        WalkTokens(text, p, start, [&](const char* b, const char* e) {
+        WalkTokens(text, p, start, [&](const char* b, const char* end) -> const char* {
+          const char* const e = TokenEnd(b, end);
           if (!IsPlainToken(b, e)) {
             p.Cut = text.At() + (b - base);
             linesTo = b;
-            return false;
+            return nullptr;
           }
           ++p.Tokens;
-          return true;
+          return e;
         });
         p.Lines.Add(base + (p.Begin - text.At()), linesTo, prevByte(text, p), base, text.At());
         ++piecesDone;
@@ -448,8 +433,11 @@ int64_t TTokenizer::TakePlainNumbers(int64_t most, double missing, int threads, 
           runFirst += static_cast<int64_t>(run.Size);
           run.Size = 0;
         };
-        WalkNumberTokens(text, p, start, [&](const char* b, const char* e, bool quick, double m, double d) {
-          if (k >= limit) return false;
+        WalkTokens(text, p, start, [&](const char* b, const char* end) -> const char* {
+          if (k >= limit) return nullptr;
+          double m = 0, d = 1;
+          bool quick = false;
+          const char* const e = ScanNumberToken(b, end, m, d, quick);
           if (!quick) {
             d = 1;
             m = missing;
@@ -457,7 +445,7 @@ int64_t TTokenizer::TakePlainNumbers(int64_t most, double missing, int threads, 
               const auto r = std::from_chars(b, e, m, std::chars_format::fixed);
               if (r.ec != std::errc() || r.ptr != e) {
                 p.Failed = k;
-                return false;
+                return nullptr;
               }
             }
           }
@@ -466,7 +454,7 @@ int64_t TTokenizer::TakePlainNumbers(int64_t most, double missing, int threads, 
           if (run.Size == kRunValues) flush();
           last = e;
           ++k;
-          return true;
+          return e;
         });
         if (run.Size > 0) flush();
         if (last) p.LastEnd = text.At() + (last - base);
