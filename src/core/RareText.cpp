@@ -14,9 +14,10 @@ TRareText::TRareText(const TRareText& other) noexcept : FShared(other.FShared) {
 }
 
 TRareText& TRareText::operator=(const TRareText& other) noexcept {
-  if (other.FShared) other.FShared->Owners.fetch_add(1, std::memory_order_relaxed);
+  TShared* const shared = other.FShared;
+  if (shared) shared->Owners.fetch_add(1, std::memory_order_relaxed);
   Release();
-  FShared = other.FShared;
+  FShared = shared;
   return *this;
 }
 
