@@ -660,6 +660,7 @@ void TMLTreeSearchThread::SearchPerturbed(int32_t Low, int32_t High) {
     Tree->GetTreeData(t);
     keep(Tree->LogLikelihood, t);
   }
+  PerturbedResults.clear();
   const int32_t width = PerturbedRoundsWidth();
   std::vector<std::unique_ptr<TMLTreeAnalyzer>> slotAnalyzers;
   std::vector<std::unique_ptr<TMLTreeSearchThread>> slots;
@@ -698,57 +699,54 @@ void TMLTreeSearchThread::SearchPerturbed(int32_t Low, int32_t High) {
   for (int32_t k = 0; k < kRoundsAtOnce; ++k)
     batch.push_back(std::make_unique<TTreeData>(n, true, true, false));
   std::vector<Extended> results(static_cast<size_t>(kRoundsAtOnce), 0);
-  int32_t gauge = Low;
-  bool cancelled = false;
-  for (int32_t failed = 0; failed < kUnsuccessfulRounds && !cancelled;) {
-    gauge = std::max(gauge, Low + (High - Low) * failed / kUnsuccessfulRounds);
-    SetGaugeBand(gauge, gauge);
-    for (auto& t : batch) {
-      t->Assign(*kept[static_cast<size_t>(random() % kept.size())].second);
-      PerturbTree(*t, random);
-    }
-    std::atomic<int32_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    auto work = [&](TMLTreeSearchThread& s) {
-      try {
-        for (int32_t k; (k = next++) < kRoundsAtOnce;) {
-          results[static_cast<size_t>(k)] = s.SearchPerturbedTree(*batch[static_cast<size_t>(k)]);
-          if (s.IsCancelled()) break;
-        }
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(failureLock);
-        if (!failure) failure = std::current_exception();
-        next = kRoundsAtOnce;
-      }
-    };
-    std::vector<std::thread> pool;
-    for (auto& s : slots) pool.emplace_back(work, std::ref(*s));
-    work(*this);
-    for (auto& t : pool) t.join();
-    if (failure) {
-      {
-        std::lock_guard<std::mutex> lock(FSlotLock);
-        FRunningSlots.clear();
-      }
-      NoOfWorkers = ownWorkers;
-      Analyzer->SetNoOfThreads(ownWorkers);
-      std::rethrow_exception(failure);
-    }
-    cancelled = Terminated() || IsCancelled();
-    for (auto& s : slots) cancelled = cancelled || s->IsCancelled();
-    for (int32_t k = 0; k < kRoundsAtOnce && !cancelled && failed < kUnsuccessfulRounds; ++k) {
-      const Extended lnL = results[static_cast<size_t>(k)];
-      failed = lnL > kept.front().first + kPerturbationGain ? 0 : failed + 1;
-      keep(lnL, *batch[static_cast<size_t>(k)]);
-    }
-  }
-  {
+  auto restore = [&] {
     std::lock_guard<std::mutex> lock(FSlotLock);
     FRunningSlots.clear();
+    NoOfWorkers = ownWorkers;
+    Analyzer->SetNoOfThreads(ownWorkers);
+  };
+  int32_t gauge = Low;
+  bool cancelled = false;
+  try {
+    for (int32_t failed = 0; failed < kUnsuccessfulRounds && !cancelled;) {
+      gauge = std::max(gauge, Low + (High - Low) * failed / kUnsuccessfulRounds);
+      SetGaugeBand(gauge, gauge);
+      for (auto& t : batch) {
+        t->Assign(*kept[static_cast<size_t>(random() % kept.size())].second);
+        PerturbTree(*t, random);
+      }
+      std::atomic<int32_t> next{0};
+      std::exception_ptr failure;
+      std::mutex failureLock;
+      auto work = [&](TMLTreeSearchThread& s) {
+        try {
+          for (int32_t k; (k = next++) < kRoundsAtOnce && !s.IsCancelled();)
+            results[static_cast<size_t>(k)] = s.SearchPerturbedTree(*batch[static_cast<size_t>(k)]);
+        } catch (...) {
+          std::lock_guard<std::mutex> lock(failureLock);
+          if (!failure) failure = std::current_exception();
+          next = kRoundsAtOnce;
+        }
+      };
+      std::vector<std::thread> pool;
+      for (auto& s : slots) pool.emplace_back(work, std::ref(*s));
+      work(*this);
+      for (auto& t : pool) t.join();
+      if (failure) std::rethrow_exception(failure);
+      cancelled = Terminated() || IsCancelled();
+      for (auto& s : slots) cancelled = cancelled || s->IsCancelled();
+      for (int32_t k = 0; k < kRoundsAtOnce && !cancelled && failed < kUnsuccessfulRounds; ++k) {
+        const Extended lnL = results[static_cast<size_t>(k)];
+        PerturbedResults.push_back(lnL);
+        failed = lnL > kept.front().first + kPerturbationGain ? 0 : failed + 1;
+        keep(lnL, *batch[static_cast<size_t>(k)]);
+      }
+    }
+  } catch (...) {
+    restore();
+    throw;
   }
-  NoOfWorkers = ownWorkers;
-  Analyzer->SetNoOfThreads(ownWorkers);
+  restore();
   if (cancelled) {
     SetIsCancelled(true);
     return;

@@ -185,6 +185,8 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   bool SearchBothStarts = true;
   // The log likelihood each start's search ended with, in the order searched.
   std::vector<Extended> StartResults;
+  // The log likelihood each perturbed round ended with, in the order the rounds were merged.
+  std::vector<Extended> PerturbedResults;
   // After the default's two searches, perturbed copies of the best few trees are searched until
   // kUnsuccessfulRounds in a row have not bettered the best; off, the better of the two results stays.
   bool PerturbAfterSearch = true;
