@@ -1,8 +1,6 @@
 #include "data/RawFastaLoader.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -10,10 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "core/FreshMemory.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/ReadErrors.h"
@@ -47,27 +42,6 @@ bool IsLetter(char c) {
 }
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-// Faults in the pages of [begin, end) for writing in one call, leaving their contents as they are. On virtual
-// machines, taking fresh memory a page fault at a time costs more than the whole parse; a kernel without the
-// call, or a range it refuses, only loses the speed.
-void PrefaultForWriting(const char* begin, const char* end) {
-#if defined(__linux__)
-#ifndef MADV_POPULATE_WRITE
-  constexpr int MADV_POPULATE_WRITE = 23;
-#endif
-  static std::atomic<bool> unsupported{false};
-  constexpr uintptr_t kPage = 4096;
-  const uintptr_t from = reinterpret_cast<uintptr_t>(begin) & ~(kPage - 1);
-  const uintptr_t to = (reinterpret_cast<uintptr_t>(end) + kPage - 1) & ~(kPage - 1);
-  if (to <= from || unsupported.load(std::memory_order_relaxed)) return;
-  if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
-    unsupported.store(true, std::memory_order_relaxed);
-#else
-  (void)begin;
-  (void)end;
-#endif
 }
 
 }  // namespace
