@@ -8,6 +8,7 @@
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <gnu/libc-version.h>
+#include <malloc.h>
 #include <unistd.h>
 #endif
 
@@ -66,6 +67,12 @@ void RequestHugePageHeap(char** argv) {
   unsetenv(kRestartMark);
 #else
   (void)argv;
+#endif
+}
+
+void ReturnFreedHeap() {
+#if defined(__linux__) && defined(__GLIBC__)
+  malloc_trim(0);
 #endif
 }
 

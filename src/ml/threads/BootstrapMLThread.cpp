@@ -10,6 +10,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/OptionCaptions.h"
+#include "core/HeapPolicy.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
@@ -179,6 +180,7 @@ bool TBootstrapMLThread::RunReplicate(int32_t k) {
   // Held here while the user is asked whether to stop: the count the question offers stays true.
   if (PausePoint()) return false;
   const auto tree = SearchReplicate(k, Analyzer->GetNoOfThreads(), BootTable);
+  ReturnFreedHeap();
   if (!tree) return false;
   AddReplicateTree(*tree);
   ++FCompleted;
@@ -226,6 +228,9 @@ void TBootstrapMLThread::RunSideBySide(int32_t Planned, int32_t Width) {
       } catch (...) {
         error = std::current_exception();
       }
+      // The heaps of the replicate's search threads keep what it freed; the next replicate reuses it only
+      // in part.
+      ReturnFreedHeap();
       // A stop has reached every running replicate through TerminatedSet; after a failure the others end
       // their current replicate and take no more.
       std::lock_guard<std::mutex> l(lock);
