@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Peak memory (maximum resident set, /usr/bin/time) of whole processes beside IQ-TREE 2 on 8 threads each:
+# the default search (NJ/MP start, NNI, GTR+G4) on 1,000 x 10,000 and 100 x 2,000 DNA simulated with a fixed
+# seed, and the search with 100 replicates on 100 x 2,000 beside `-b 100` and `-B 1000`.
+# Run: bench/ml_memory_vs_iqtree.sh   (after scripts/build.sh); PARTS="search boot" picks parts, THREADS=8.
+# IQ-TREE's 1,000 x 10,000 search and its `-b 100` take hours on a loaded machine.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bin="${BIN:-$root/build/bin}"
+t=${THREADS:-8}
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+peak() { # command...: prints the peak resident set in KiB
+  /usr/bin/time -f "%M" -o peak.txt "$@" > /dev/null
+  cat peak.txt
+}
+row() { # label ours peer
+  echo "$1: Kest $2 KiB, IQ-TREE $3 KiB, ratio $(echo "scale=2; $2 / $3" | bc)"
+}
+echo "nproc: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg)"
+/usr/bin/python3 "$root/bench/simulate_hky_gamma.py" 100 2000 HKY+G4 1 s100.phy s100.nwk
+for part in ${PARTS:-search boot}; do
+  case $part in
+  search)
+    /usr/bin/python3 "$root/bench/simulate_hky_gamma.py" 1000 10000 HKY+G4 2 s1000.phy s1000.nwk
+    for s in s100 s1000; do
+      ours=$(peak "$bin/bench_ml_search" --search=$s.phy:GTR+G4:1:$t:$s.k.nwk)
+      peer=$(peak iqtree2 -s $s.phy -m GTR+F+G4 -fast -T $t --seed 1 -redo -quiet -pre $s.iq)
+      row "search $s (-fast)" "$ours" "$peer"
+    done
+    ;;
+  boot)
+    ours=$(peak "$bin/bench_ml_boot" --boot=s100.phy:100:$t)
+    for opt in "-b 100" "-B 1000"; do
+      # shellcheck disable=SC2086
+      peer=$(peak iqtree2 -s s100.phy -m GTR+F+G4 $opt -T $t --seed 1 -redo -quiet -pre boot)
+      row "search + 100 replicates s100 ($opt)" "$ours" "$peer"
+    done
+    ;;
+  esac
+done
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
