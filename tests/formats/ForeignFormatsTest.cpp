@@ -72,6 +72,7 @@ TEST(ForeignFormatsTest, FormatsFollowTheOneExtensionTable) {
       {"x.FASTA", gm_FASTA},
       {"x.aln", gm_ALN},
       {"x.nex", gm_NEXUS},
+      {"x.phy", gm_PHYLIP},
       {"x.phylip", gm_PHYLIP},
       {"x.gcg", gm_GCG},
       {"x.msf", gm_MSF},
@@ -79,8 +80,7 @@ TEST(ForeignFormatsTest, FormatsFollowTheOneExtensionTable) {
       {"x.pir", gm_PIR},
       {"x.ig", gm_IG},
       {"x.xml", gm_XML},
-      // ".phy" is a tree file in the table; prefixes of an extension name nothing.
-      {"x.phy", gm_NONE},
+      // Prefixes of an extension name nothing.
       {"x.p", gm_NONE},
       {"x.txt", gm_NONE},
       {"x", gm_NONE}};
