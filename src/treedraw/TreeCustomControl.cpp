@@ -489,7 +489,7 @@ void TTreeCustomControl::PrepareTree() {
   }
   if (!plainHeights || (!moved && !heightsNow)) ComputeNodeHeights(walk);
   // Where nothing is compressed, the walk is also the walk of the nodes shown.
-  FWalkShown = ApplyNodeAttributesAlong(&walk);
+  FWalkShown = ApplyAttributes(true);
   SetPositions();
   FWalkShown = false;
   SetTreeSize();
@@ -607,11 +607,6 @@ void TTreeCustomControl::ComputeSubtreeHeights(TNode* node) {
     WalkFromRoot(below, false);
   else
     below = PreOrder(node, [](TNode* v) { return v->compressed; });
-  SetSubtreeHeights(below);
-}
-
-void TTreeCustomControl::SetSubtreeHeights(const std::vector<TNode*>& below) {
-  if (!Ready) return;
   for (TNode* v : Reversed(below)) {
     if (v->otu)
       v->subtreeHeight = FPixelsPerOTU;
@@ -936,12 +931,15 @@ void TTreeCustomControl::WalkFromRoot(std::vector<TNode*>& out, bool enterCompre
 }
 
 void TTreeCustomControl::WalkShownNodes() {
-  // The preparation hands over its walk, every node in it already visible, where nothing is compressed.
+  // The preparation hands over its walk where nothing is compressed.
   if (FWalkShown) {
     FWalkShown = false;
     return;
   }
   WalkFromRoot(FWalk, false);
+}
+
+void TTreeCustomControl::ShowWalkedNodes() {
   for (TNode* v : FWalk) v->hidden = false;
 }
 
@@ -974,11 +972,13 @@ void TTreeCustomControl::SetPositions() {
     FBLenScale = XScale;
   }
   Progress(20);
+  // The walked nodes are made visible by the first pass of the circle and of the rectangular x, else here.
   switch (FTreeStyle) {
     case tsCircle:
       SetCirclePositions();
       break;
     case tsRadiation:
+      ShowWalkedNodes();
       SetRadiationPositions();
       break;
     case tsTraditional: {
@@ -987,6 +987,7 @@ void TTreeCustomControl::SetPositions() {
       const bool rectangularY = BranchStyle == bsRectangular || (BranchStyle == bsCurved && TopologyOnly);
       FRow = 0;
       if (BranchStyle == bsStraight && TopologyOnly) {
+        ShowWalkedNodes();
         SetSlantedSpans();
         SetSlantedX();
         PlaceRows(rectangularY);
@@ -1017,12 +1018,14 @@ void TTreeCustomControl::SetPositions() {
 void TTreeCustomControl::SetRectangularX(bool groupGap) {
   if (EqualBranchLengths) {
     NameColumnX = 0;
+    ShowWalkedNodes();
     SetEqualStepX();
     PlaceRows(groupGap);
     return;
   }
   const bool byHeights = HeightsAreTimes || isLinearized;
   for (TNode* v : FWalk) {
+    v->hidden = false;
     if (v->otu || v->compressed) PlaceRow(v, groupGap);
     if (v == Root) {
       v->x = 0;
@@ -1249,6 +1252,7 @@ void TTreeCustomControl::SetCirclePositions() {
   XScale = Radius * XScale / w * (1 - FCenterMargin / 100.0);
   const bool byHeights = HeightsAreTimes || isLinearized;
   for (TNode* v : FWalk) {
+    v->hidden = false;
     if (v == Root) {
       v->radius = Radius * FCenterMargin / 100.0;
     } else if (TopologyOnly) {
@@ -2364,10 +2368,10 @@ void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSp
 }
 
 void TTreeCustomControl::ApplyNodeAttributes() {
-  ApplyNodeAttributesAlong(nullptr);
+  ApplyAttributes(false);
 }
 
-bool TTreeCustomControl::ApplyNodeAttributesAlong(const std::vector<TNode*>* walk) {
+bool TTreeCustomControl::ApplyAttributes(bool sizesFresh) {
   InvalidateHitIndex();
   if (!Root) return false;
   const int count = GetNoOfNodes();
@@ -2386,11 +2390,11 @@ bool TTreeCustomControl::ApplyNodeAttributesAlong(const std::vector<TNode*>* wal
       if (!IsGeneDups && !v->otu) v->marker.Shape = msNone;
       v->compressed = v->autoCompressed = v->hidden = false;
       MeasureNode(v, base, true);
+      // Nothing compressed, a cluster's room is its tips' rows.
+      if (sizesFresh && Ready && (v->otu || IsInternal(v)))
+        v->subtreeHeight = static_cast<int32_t>(static_cast<int64_t>(FPixelsPerOTU) * v->size);
     }
-    if (walk)
-      SetSubtreeHeights(*walk);
-    else
-      ComputeSubtreeHeights(Root);
+    if (!sizesFresh) ComputeSubtreeHeights(Root);
     return true;
   }
   for (int i = 1; i <= count; ++i) {

@@ -600,16 +600,17 @@ class TTreeCustomControl : public ITreeLabelSearch {
     std::vector<uint8_t> met;  // 1 met by the walk, 2 tip, 4 outgroup tip
   };
   TLengthArrays FLengthArrays;
-  // False where attributes format the tree (and may compress clusters).
-  bool ApplyNodeAttributesAlong(const std::vector<TNode*>* walk);
-  void SetSubtreeHeights(const std::vector<TNode*>& below);
+  // False where attributes format the tree (and may compress clusters); sizesFresh says that every
+  // cluster's size is up to date.
+  bool ApplyAttributes(bool sizesFresh);
   // The links of the last walk's nodes (storage offsets, -1 where the walk did not enter) and its order.
   mutable std::vector<int32_t> FWalkLinks, FWalkStack, FWalkOrder;
   // Pre-order from the root, first children first, entering neither tips nor (unless asked) compressed
   // clusters; the order WalkNodes gives.
   void WalkFromRoot(std::vector<TNode*>& out, bool enterCompressed) const;
-  // The nodes shown into FWalk, each made visible.
+  // The nodes shown into FWalk; ShowWalkedNodes makes each visible.
   void WalkShownNodes();
+  void ShowWalkedNodes();
   void MoveRootToLast();
   void ClearCompression();
   void ComputeSizesAndHeights();
