@@ -1604,17 +1604,15 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
   int64_t W = 0, H = 0;
   for (;;) {
     W = H = 0;
-    for (int i = 1; i <= n; ++i) {
-      const TNode* v = Node(i);
-      if (v->hidden) continue;
-      // In the font the name is drawn with: the canvas holds whichever font was measured last.
-      W = std::max<int64_t>(W, v->x + TextWidth(GetNodeAttrib(v)->Font, v->name));
-      H = std::max<int64_t>(H, v->y);
-    }
-    Canvas().SetFont(CharStateFont);
-    // Labels of the nodes shown, and captions and brackets of every node, in one pass over the records.
+    // Names of the tips shown, labels of the nodes shown, and captions and brackets of every node, in one
+    // pass over the records.
     for (int i = 1; i <= count; ++i) {
       TNode* v = Node(i);
+      if (i <= n && !v->hidden) {
+        // In the font the name is drawn with: the canvas holds whichever font was measured last.
+        W = std::max<int64_t>(W, v->x + TextWidth(GetNodeAttrib(v)->Font, v->name));
+        H = std::max<int64_t>(H, v->y);
+      }
       if (v != Root && !v->compressed && v->anc &&
           (v->attribIndex != v->anc->attribIndex || v->groupIndex != v->anc->groupIndex))
         W = std::max<int64_t>(W, v->bracketX + GetNodeAttrib(v)->CaptionExtent);
@@ -1630,6 +1628,7 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
       if (far && v->des2->y > b) b = v->des2->y;
       H = std::max(H, b);
     }
+    Canvas().SetFont(CharStateFont);
     if (HeightsAreTimes || ShowSamplingTimeScale) {
       auto decimalsOf = [](const std::string& t, int d) {
         const std::size_t dot = t.find('.');
