@@ -356,9 +356,9 @@ void FillMenu(const TKestForm& form, QMenu* menu, const std::vector<TMenuEntry>&
   for (const auto& e : entries) {
     if (e.Submenu)
       FillMenu(form, menu->addMenu(QString::fromUtf8(e.Submenu)), e.Entries);
-    else if (e.Action) {
-      if (QAction* a = form.FindAction(QString::fromLatin1(e.Action))) menu->addAction(a);
-    } else
+    else if (e.Action)
+      menu->addAction(form.Action(QString::fromLatin1(e.Action)));
+    else
       menu->addSeparator();
   }
 }

@@ -609,6 +609,7 @@ void TAlignEditMainForm::BuildMenus() {
 
 void TAlignEditMainForm::BuildToolBars() {
   auto fill = [this](QToolBar* bar, std::initializer_list<const char*> names) {
+    // A bar holds actions and tool buttons alike: a name that is no action is a button's.
     for (const char* n : names) {
       if (QAction* a = FindAction(n))
         bar->addAction(a);
@@ -703,6 +704,7 @@ void TAlignEditMainForm::UpdateActions(bool force) {
     if (name == "SiteIndexNSEdit") FSiteBox->setEnabled(state.Enabled);
     if (name == "WGapRBtn") FWithGaps->setEnabled(state.Enabled);
     if (name == "WOGapRBtn") FWithoutGaps->setEnabled(state.Enabled);
+    // The rules name the site box and its buttons beside the actions.
     QAction* a = FindAction(name);
     if (!a) continue;
     a->setEnabled(state.Enabled);
@@ -711,7 +713,7 @@ void TAlignEditMainForm::UpdateActions(bool force) {
       a->setChecked(state.Checked);
     }
   }
-  if (QAction* a = FindAction("ActionEditGrpName")) a->setEnabled(!proteinPage);
+  Action("ActionEditGrpName")->setEnabled(!proteinPage);
   const bool data = FCurrent->NoOfSeqs() > 0;
   // Follows the DNA grid's selection.
   if (!proteinPage) Action("ActionDelGap")->setEnabled(data && FDnaGrid->SelectionHasGap());
@@ -1061,7 +1063,7 @@ void TAlignEditMainForm::ActionAnalyzeExecute() {
     return;
   }
   FHandOffRunning = true;
-  if (QAction* a = FindAction("ActionAnalyze")) a->setEnabled(false);
+  Action("ActionAnalyze")->setEnabled(false);
   try {
     const bool force = FDnaGrid->ForceAlignment;
     FDnaGrid->ForceAlignment = true;
