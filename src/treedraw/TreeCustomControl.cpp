@@ -258,7 +258,7 @@ void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<s
       root = i;
       break;
     }
-  std::vector<int32_t>& order = FWalkStack;
+  std::vector<int32_t>& order = FWalkOrder;
   order.clear();
   if (root >= 0) {
     // Pre-order, first child first; a node is met at most once in a tree.
@@ -469,8 +469,8 @@ void TTreeCustomControl::PrepareTree() {
   }
   FTreeStyle = tsTraditional;
   BranchStyle = bsRectangular;
-  bool moved = false;
-  if (!KeepRoot && !isRooted) {
+  const bool moved = !KeepRoot && !isRooted;
+  if (moved) {
     if (sums.outgroup) {
       for (int i = 1; i <= n; ++i) Node(i)->inTaxaSet = Node(i)->outgroup;
       TNode* q = FindOutgroupRootNode(Root);
@@ -478,9 +478,6 @@ void TTreeCustomControl::PrepareTree() {
     } else if (isBranchLength()) {
       MoveRootTo(sums.midpoint ? sums.midpoint : Root->des1, true);
     }
-    moved = true;
-  }
-  if (moved) {
     WalkFromRoot(walk, true);
     if (plainHeights)
       SetLengthsAlongWalk(false, true);
