@@ -207,27 +207,48 @@ bool TMLTreeSearchOnNodeThread::EvaluateSwaps() {
   TMLTreeNode* a = Copy(1);
   TMLTreeNode* s = Copy(2);
   bool result = true;
-
-  for (int32_t kind = 1; kind <= 2; ++kind) {
-    const int32_t target = kind == 1 ? 2 * d : 2 * d + 1;
-    Prune(a, s);
-    Insert(a, Copy(target));
-    CopyBranch(*Copy(3), *RegionNodes[1]);
-    CopyBranch(*a, *RegionNodes[3]);
-    if (kind == 2) {
-      TakeTreeBranch(2 * d);
-      TakeTreeBranch(2 * d + 1);
-    }
-    ++CandidatesEvaluated;
-    if (Screens()) {
+  // The screen leaves a pruned, or above the last candidate's target.
+  auto attached = [a] { return a->Anc->Des1 == a || a->Anc->Des2 == a; };
+  bool scoreInFull[2] = {true, true};
+  if (Screens()) {
+    if (!QuickFromRegionPerCandidate) ComputePrunedRegion(d);
+    for (int32_t kind = 1; kind <= 2; ++kind) {
+      TMLTreeNode* target = Copy(kind == 1 ? 2 * d : 2 * d + 1);
+      ++CandidatesEvaluated;
       // Every screened candidate starts from the tree's branches, so that its scores depend on it alone.
-      StartFromTreeBranches(d);
-      const Extended quick = QuickScore(Copy(target));
+      Extended quick;
+      if (QuickFromRegionPerCandidate) {
+        Prune(a, s);
+        Insert(a, target);
+        StartFromTreeBranches(d);
+        quick = QuickScore(target, RegionLikelihood(StartNode()));
+      } else {
+        StartFromTreeBranches(d);
+        Insert(a, target);
+        quick = QuickScore(target, RegraftLikelihood(target));
+        Prune(a, s);
+      }
       LastQuickLnL = quick;
       const bool best = quick > FBase - kQuickMargin && quick > FBestQuick;
-      if (!best && !FullScoreEveryCandidate) continue;
       if (best) FBestQuick = quick;
+      scoreInFull[kind - 1] = best || FullScoreEveryCandidate;
+    }
+  }
+  for (int32_t kind = 1; kind <= 2; ++kind) {
+    const int32_t target = kind == 1 ? 2 * d : 2 * d + 1;
+    if (!Screens()) ++CandidatesEvaluated;
+    if (!scoreInFull[kind - 1]) continue;
+    if (attached()) Prune(a, s);
+    Insert(a, Copy(target));
+    if (Screens()) {
       StartFromTreeBranches(d);
+    } else {
+      CopyBranch(*Copy(3), *RegionNodes[1]);
+      CopyBranch(*a, *RegionNodes[3]);
+      if (kind == 2) {
+        TakeTreeBranch(2 * d);
+        TakeTreeBranch(2 * d + 1);
+      }
     }
     const Extended cur = ScoreCandidate();
     LastLocalLnL = cur;
@@ -238,10 +259,34 @@ bool TMLTreeSearchOnNodeThread::EvaluateSwaps() {
       result = false;
     }
   }
-  Prune(a, s);
+  if (attached()) Prune(a, s);
   Insert(a, Copy(3));
   for (int32_t k = 1; k <= 2 * d + 1; ++k) TakeTreeBranch(k);
   return result;
+}
+
+// The region's vectors with s and its parent a taken out, on the tree's branches (the centre on a's): no
+// candidate of this depth changes them outside a's own.
+void TMLTreeSearchOnNodeThread::ComputePrunedRegion(int32_t d) {
+  Prune(Copy(1), Copy(2));
+  StartFromTreeBranches(d);
+  TMLTreeNode* start = StartNode();
+  RegionL1(start);
+  RegionL0(start);
+}
+
+// The candidate's value at a, regrafted above the target of the pruned region: its vectors are the only
+// ones the regraft changes below and above it.
+Extended TMLTreeSearchOnNodeThread::RegraftLikelihood(TMLTreeNode* Target) {
+  TMLTreeNode* a = Copy(1);
+  for (TMLTreeNode* v : {a, Copy(2), Target}) LocalModel->ComputeNodeProbOfChange(*v, v->BLen);
+  Tree->ComputeL1Config(a, true);
+  ComputeCopyL1(a);
+  // The step on a's branch makes its parent's vectors, whose sites now part by s's states too.
+  Tree->ComputeL1Config(a->Anc, true);
+  Tree->ComputeL0Config(a);
+  ComputeCopyL0(a);
+  return Tree->NodeLogLikelihood(a, *LocalModel);
 }
 
 void TMLTreeSearchOnNodeThread::Prune(TMLTreeNode* a, TMLTreeNode* s) {
@@ -295,11 +340,11 @@ Extended TMLTreeSearchOnNodeThread::ScoreCandidate() {
 }
 
 // The candidate's value with only the three branches that meet at the regraft stepped: the pruned
-// subtree's, the target's and the one above them, twice each.
-Extended TMLTreeSearchOnNodeThread::QuickScore(TMLTreeNode* Target) {
+// subtree's, the target's and the one above them, starting from its value Start.
+Extended TMLTreeSearchOnNodeThread::QuickScore(TMLTreeNode* Target, Extended Start) {
   TMLTreeNode* a = Copy(1);
   TMLTreeNode* s = Copy(2);
-  Extended cur = RegionLikelihood(StartNode());
+  Extended cur = Start;
   for (int32_t pass = 0; pass < kQuickPasses; ++pass) {
     if (pass > 0 && !a->IsOTU()) ComputeCopyL0(a);
     cur = OptimizeCopyBLen(s, cur);

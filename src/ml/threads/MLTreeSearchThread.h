@@ -79,6 +79,9 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   bool ScreenCandidates = true;
   // The reference of the screen: every screened candidate scored in full as well.
   bool FullScoreEveryCandidate = false;
+  // The reference of the screen's scores: each candidate's region vectors made anew, not those of the
+  // pruned region shared by the candidates of one depth.
+  bool QuickFromRegionPerCandidate = false;
   bool Screens() const { return ScreenCandidates && MaxDepth > 1; }
   Extended LastQuickLnL = 0;
 
@@ -114,7 +117,9 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   // The region's branches as the tree has them, with the pruned pair's branches exchanged.
   void StartFromTreeBranches(int32_t d);
   Extended ScoreCandidate();
-  Extended QuickScore(TMLTreeNode* Target);
+  Extended QuickScore(TMLTreeNode* Target, Extended Start);
+  void ComputePrunedRegion(int32_t d);
+  Extended RegraftLikelihood(TMLTreeNode* Target);
   // Subtree and outside vectors of the region's copies, and the value a candidate starts from.
   Extended RegionLikelihood(TMLTreeNode* Start);
   void RegionL1(TMLTreeNode* v);
