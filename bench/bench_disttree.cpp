@@ -4,7 +4,8 @@
 // program's own distance file; "bench_disttree nj N scan|bounded|lower [FILE]" joins it once in a process of
 // its own (for whole-process timings and peak memory; "lower" keeps only the lower triangle). With FILE the
 // matrix is the native file read as the program reads it (header, matrix, distance data set), with the
-// reading's seconds on standard error; without it, it is made in memory.
+// reading's seconds on standard error; without it, it is made in memory. "bench_disttree read N FILE" only
+// reads the file so (header, matrix, distance data set) and ends, to be timed beside cat.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "BenchHeap.h"
 #include "analysis/DistPack.h"
 #include "core/DistanceMatrix.h"
 #include "core/KestErrors.h"
@@ -109,6 +111,7 @@ BENCHMARK(BM_NJBootstrap500)
 
 // The program's road from a native distance file: the reader, then the distance data set the opened data
 // holds, whose rows fill the matrix the joining takes.
+// Without m, the data set is all.
 void ReadNativeMatrix(const char* file, PDistanceMatrix m, int n, bool full) {
   const auto start = std::chrono::steady_clock::now();
   TLexDist reader;
@@ -119,7 +122,7 @@ void ReadNativeMatrix(const char* file, PDistanceMatrix m, int n, bool full) {
   const auto data = reader.BuildDistData();
   const auto built = std::chrono::steady_clock::now();
   if (data->NoOfTaxa != n) throw EKestError("the file holds another number of taxa");
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; m && i < n; ++i) {
     const double* row = data->OtuInfos->GetInfo(i)->Distances();
     for (int j = 0; j < (full ? n : i + 1); ++j) m[i][j] = row[j];
   }
@@ -134,6 +137,7 @@ void ReadNativeMatrix(const char* file, PDistanceMatrix m, int n, bool full) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kest::bench::StartWithProgramHeap(argc, argv);
   const bool phylip = argc == 4 && std::strcmp(argv[1], "phylip") == 0;
   if (phylip || (argc == 4 && std::strcmp(argv[1], "native") == 0)) {
     const int n = std::stoi(argv[2]);
@@ -159,6 +163,10 @@ int main(int argc, char** argv) {
       }
     }
     std::fclose(f);
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "read") == 0) {
+    ReadNativeMatrix(argv[3], nullptr, std::stoi(argv[2]), false);
     return 0;
   }
   if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "nj") == 0) {

@@ -155,10 +155,25 @@ bool TAnalysisPrefDlgCore::OkBtnClick() {
         "selected settings to continue the anlaysis");
     return false;
   }
+  if (!ConfirmCodeTheServiceLacks()) return false;
   ApplyChosenGeneticCode();
   FModel.RememberAllSettings();
   FModel.TreeFileEditText.clear();
   return true;
+}
+
+// The service offers fewer codes than the program: data under one it lacks would run, and go on, under
+// the code chosen here, so the user agrees to that first.
+bool TAnalysisPrefDlgCore::ConfirmCodeTheServiceLacks() const {
+  if (FModel.Operation != dtdoMLCodonOmega || !ActiveData().HasActiveSequenceData()) return true;
+  const TAnalysisSetting* row = FModel.FindRow(GeneticCodeTableCaption);
+  const std::string data = ActiveData().CodeTableName();
+  if (!row || !row->IsApplicable() || CodonOmegaEntryOf(data) >= 0) return true;
+  return UI().MessageDlg("Confirm",
+                         "The Datamonkey service offers no genetic code like the data's \"" + data +
+                             "\".\r\nRun the analysis under \"" + row->GetStringValue() +
+                             "\", which then becomes the data's code?",
+                         mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
 }
 
 void TAnalysisPrefDlgCore::ApplyChosenGeneticCode() const {

@@ -99,6 +99,7 @@ class TAnalysisPrefDlgCore : public IAnalysisOptionsSource {
   // The code list's name of the genetic-code row's value (a codon-omega entry names the code it stands for).
   std::string ChosenCodeName(const std::string& value) const;
   // The analyses read the data's genetic code: another code chosen in the options becomes the data's code.
+  bool ConfirmCodeTheServiceLacks() const;
   void ApplyChosenGeneticCode() const;
   // The proposed name, the file dialog (ChooseKaoFileName), the ".kao" suffix and the overwrite question.
   bool PromptAnalysisOptionsFileName(std::string& fileName) const;

@@ -162,8 +162,7 @@ void TKestForm::BugReportBtnClick() {
 }
 
 void TKestForm::SetCommandEnabled(const char* name, bool on) {
-  QAction* a = FindAction(QString::fromLatin1(name));
-  if (!a) return;
+  QAction* a = Action(QString::fromLatin1(name));
   // A command whose run is not in this build stays greyed whatever the data.
   a->setEnabled(on && !a->property("notBuilt").toBool());
 }
@@ -215,7 +214,7 @@ void TKestForm::UpdateActionsForDataKind() {
   };
   for (const auto& row : rows)
     for (const char* name : row.Names) SetCommandEnabled(name, row.On);
-  if (QAction* a = FindAction("PredictLivingSequenceAction")) a->setVisible(IsDeveloper());
+  Action("PredictLivingSequenceAction")->setVisible(IsDeveloper());
 }
 
 void TKestForm::UpdatePrototyperButtons() {
@@ -403,8 +402,7 @@ void TKestForm::AssignHelpContexts() {
   };
   for (const auto& row : rows)
     for (const char* name : row.Names)
-      if (QAction* a = FindAction(QString::fromLatin1(name)))
-        a->setProperty(kHelpContextProperty, row.Context);
+      Action(QString::fromLatin1(name))->setProperty(kHelpContextProperty, row.Context);
   if (auto* data = findChild<QMenu*>(QStringLiteral("DataPopupMenu")))
     data->setProperty(kHelpContextProperty, 3009);
   // F1 on a highlighted menu item opens its command's page, else the menu's.

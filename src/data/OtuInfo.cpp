@@ -148,8 +148,15 @@ void TOtuInfo::SetSequenceData(const std::string& characters) {
 }
 
 void TOtuInfo::SetDistanceRow(std::vector<double> row) {
+  FDistanceSquare.reset();
   FDistances = std::move(row);
   Data = FDistances.data();
+}
+
+void TOtuInfo::SetDistanceRow(std::shared_ptr<double[]> square, std::size_t first) {
+  FDistances = {};
+  FDistanceSquare = std::move(square);
+  Data = FDistanceSquare.get() + first;
 }
 
 void TOtuInfo::AllocTranslatedData(std::size_t count) {

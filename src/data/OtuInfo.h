@@ -75,6 +75,8 @@ class TOtuInfo {
   // This record keeps the data it is given and points Data at them.
   void SetSequenceData(const std::string& characters);
   void SetDistanceRow(std::vector<double> row);
+  // The row at first of a square the taxa of a data set share; the square lives as long as any of its rows.
+  void SetDistanceRow(std::shared_ptr<double[]> square, std::size_t first);
   // A zero-filled translated buffer of count characters, kept by this record; replaces any earlier one.
   void AllocTranslatedData(std::size_t count);
   void ReleaseTranslatedData();
@@ -95,6 +97,7 @@ class TOtuInfo {
  private:
   std::unique_ptr<char[]> FSequence;
   std::vector<double> FDistances;
+  std::shared_ptr<double[]> FDistanceSquare;
   std::unique_ptr<char[]> FTranslated;
 };
 

@@ -4,10 +4,12 @@
 #include <atomic>
 #include <cmath>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <vector>
 
+#include "core/FreshMemory.h"
 #include "core/PascalRtl.h"
 #include "data/D_InputDistData.h"
 #include "data/GeographicalInfo.h"
@@ -20,16 +22,14 @@ TLexDist::TLexDist() {
   OnFormatEnd = [this] { FormatEnd(); };
 }
 
-TLexDist::~TLexDist() {
-  FreeDistMatrix(FDistMat, FMatrixRows);
-}
+TLexDist::~TLexDist() = default;
 
 int TLexDist::DefaultReadThreads() {
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 8U));
 }
 
 void TLexDist::CellAt(int64_t cell, int32_t& row, int32_t& col) const {
-  const int64_t n = FMatrixRows;
+  const int64_t n = FSquareSize;
   if (DataFormat == snUpperMatrix) {
     // Row r begins at r (n - 1) - r (r - 1) / 2.
     auto begin = [n](int64_t r) { return r * (n - 1) - r * (r - 1) / 2; };
@@ -86,7 +86,12 @@ bool TLexDist::Read(bool swapFirstAndLast) {
   FormatEnd();
   ReadData();
   if (swapFirstAndLast && NoOfTaxa > 1) {
-    SwapTaxaLower(FDistMat, NoOfTaxa, 0, NoOfTaxa - 1);
+    // Rows, then columns: the square of the taxa in their new order.
+    const auto n = static_cast<std::size_t>(FSquareSize);
+    double* const first = FSquare.get();
+    double* const last = first + (n - 1) * n;
+    std::swap_ranges(first, first + n, last);
+    for (double* row = first; row <= last; row += n) std::swap(row[0], row[n - 1]);
     SwapTaxa(0, NoOfTaxa - 1);
   }
   return true;
@@ -118,9 +123,12 @@ void TLexDist::ReadData() {
   // No reading of the column layout is defined: zeros in its place would pass for distances.
   if (DataFormat == snColumn)
     Error("Distances in the column layout cannot be read; write them lower-left or upper-right.");
-  FreeDistMatrix(FDistMat, FMatrixRows);
-  FDistMat = NewDistMatrix(count, false);
-  FMatrixRows = count;
+  FSquare.reset();
+  FSquareSize = 0;
+  FSquare =
+      NewFaultedInDoubles(static_cast<std::size_t>(count) * static_cast<std::size_t>(count), ReadThreads);
+  FSquareSize = count;
+  double* const square = FSquare.get();
 
   const int32_t n = count;
   const bool upper = DataFormat == snUpperMatrix;
@@ -144,11 +152,7 @@ void TLexDist::ReadData() {
     int32_t r = 0, c = 0;
     CellAt(first, r, c);
     for (std::size_t i = 0; i < count; ++i) {
-      const double v = values[i] < 0 ? MissingDistance : values[i];
-      if (upper)
-        FDistMat[c][r] = v;
-      else
-        FDistMat[r][c] = v;
+      square[static_cast<int64_t>(r) * n + c] = values[i] < 0 ? MissingDistance : values[i];
       advance(r, c);
     }
   };
@@ -173,10 +177,7 @@ void TLexDist::ReadData() {
         Error("Expecting a distance value, but found :" + w);
       }
     }
-    if (upper)
-      FDistMat[col][row] = value;
-    else
-      FDistMat[row][col] = value;
+    square[static_cast<int64_t>(row) * n + col] = value;
     if (last) break;
     // The last value is left to the loop, which looks at what follows it.
     if (k >= nextBulk && cells - k - 2 > 0) {
@@ -207,14 +208,51 @@ void TLexDist::ReadData() {
     }
     advance(row, col);
   }
+  MirrorSquare();
   NoOfTaxa = count;
+}
+
+void TLexDist::MirrorSquare() {
+  const auto n = static_cast<std::size_t>(FSquareSize);
+  double* const square = FSquare.get();
+  const bool fromUpper = DataFormat == snUpperMatrix;
+  // A block of rows and columns at a time (a column read cell by cell misses the cache at every cell),
+  // blocks of rows on several threads.
+  constexpr std::size_t kBlock = 64;
+  const std::size_t blocks = (n + kBlock - 1) / kBlock;
+  std::atomic<std::size_t> nextBlock{0};
+  auto fill = [&] {
+    for (std::size_t b; (b = nextBlock++) < blocks;) {
+      const std::size_t i0 = b * kBlock, i1 = std::min(n, i0 + kBlock);
+      for (std::size_t j0 = i0; j0 < n; j0 += kBlock)
+        for (std::size_t j = std::max(j0, i0 + 1); j < std::min(n, j0 + kBlock); ++j)
+          for (std::size_t i = i0; i < std::min(i1, j); ++i) {
+            // (i, j) above the diagonal, (j, i) below it.
+            if (fromUpper)
+              square[j * n + i] = square[i * n + j];
+            else
+              square[i * n + j] = square[j * n + i];
+          }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < std::min<int>(ReadThreads, static_cast<int>(blocks)); ++t) {
+    try {
+      pool.emplace_back(fill);
+    } catch (const std::system_error&) {
+      break;  // fewer threads take the blocks on demand
+    }
+  }
+  fill();
+  for (std::thread& t : pool) t.join();
 }
 
 double TLexDist::GetDistance(int32_t i, int32_t j) const {
   if (i == j) return 0.0;
-  if (!FDistMat || i < 0 || j < 0 || i >= FMatrixRows || j >= FMatrixRows)
+  if (!FSquare || i < 0 || j < 0 || i >= FSquareSize || j >= FSquareSize)
     throw EKestError("Index overrun in TLexDist.");
-  return FDistMat[std::max(i, j)][std::min(i, j)];
+  return FSquare[static_cast<std::size_t>(i) * static_cast<std::size_t>(FSquareSize) +
+                 static_cast<std::size_t>(j)];
 }
 
 std::unique_ptr<TD_InputDistdata> TLexDist::BuildDistData() const {
@@ -223,42 +261,13 @@ std::unique_ptr<TD_InputDistdata> TLexDist::BuildDistData() const {
   d->OtuInfos = std::make_unique<TAllOtuInfo>();
   d->OtuInfos->SetNoOfOtus(NoOfTaxa);
   const auto n = static_cast<std::size_t>(std::max(0, NoOfTaxa));
-  std::vector<std::vector<double>> rows(n);
-  if (FDistMat && NoOfTaxa <= FMatrixRows) {
-    // Each taxon's row of the square: its row of the triangle, then its column below the diagonal, copied
-    // a block of rows and columns at a time (a column read cell by cell misses the cache at every cell),
-    // blocks of rows on several threads.
-    constexpr std::size_t kBlock = 64;
-    const std::size_t blocks = (n + kBlock - 1) / kBlock;
-    std::atomic<std::size_t> nextBlock{0};
-    auto fill = [&] {
-      for (std::size_t b; (b = nextBlock++) < blocks;) {
-        const std::size_t i0 = b * kBlock, i1 = std::min(n, i0 + kBlock);
-        for (std::size_t i = i0; i < i1; ++i) {
-          rows[i].resize(n);
-          std::copy(FDistMat[i], FDistMat[i] + i, rows[i].begin());
-        }
-        for (std::size_t j0 = i0; j0 < n; j0 += kBlock)
-          for (std::size_t j = std::max(j0, i0 + 1); j < std::min(n, j0 + kBlock); ++j)
-            for (std::size_t i = i0; i < std::min(i1, j); ++i) rows[i][j] = FDistMat[j][i];
-      }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < std::min<int>(ReadThreads, static_cast<int>(blocks)); ++t) {
-      try {
-        pool.emplace_back(fill);
-      } catch (const std::system_error&) {
-        break;  // fewer threads take the blocks on demand
-      }
-    }
-    fill();
-    for (std::thread& t : pool) t.join();
-  } else {
-    for (std::size_t i = 0; i < n; ++i) {
-      rows[i].resize(n);
+  // Before a reading, the rows of what GetDistance answers.
+  std::shared_ptr<double[]> square = FSquare;
+  if (!square || FSquareSize != NoOfTaxa) {
+    square = std::shared_ptr<double[]>(new double[std::max<std::size_t>(1, n * n)]());
+    for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = 0; j < n; ++j)
-        rows[i][j] = GetDistance(static_cast<int32_t>(i), static_cast<int32_t>(j));
-    }
+        square[i * n + j] = GetDistance(static_cast<int32_t>(i), static_cast<int32_t>(j));
   }
   for (int32_t i = 0; i < NoOfTaxa; ++i) {
     auto o = std::make_unique<TOtuInfo>();
@@ -269,7 +278,7 @@ std::unique_ptr<TD_InputDistdata> TLexDist::BuildDistData() const {
     o->IsOutgroup = IsOutgroupTaxon(i);
     // Every taxon of a read matrix takes part until the user leaves one out.
     o->IsUsed = true;
-    o->SetDistanceRow(std::move(rows[static_cast<std::size_t>(i)]));
+    o->SetDistanceRow(square, static_cast<std::size_t>(i) * n);
     d->OtuInfos->SetInfo(i, std::move(o));
   }
   d->Initialize();

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/DistanceMatrix.h"
 #include "formats/Tokenizer.h"
 
 namespace kest {
@@ -26,9 +25,8 @@ class TLexDist : public TTokenizer {
 
   // 0 on the diagonal; MissingDistance for a missing value.
   double GetDistance(int32_t i, int32_t j) const;
-  // Lower triangle with diagonal: row i holds i + 1 values; null before reading.
-  PDistanceMatrix DistMat() const { return FDistMat; }
-  // The distance data set of what was read: names, groups and sampling data, and the full square.
+  // The distance data set of what was read: names, groups and sampling data, and the full square, whose
+  // rows it shares with this reader.
   std::unique_ptr<TD_InputDistdata> BuildDistData() const;
   // What the reader accepted but the user should check (empty when nothing).
   std::string Warning;
@@ -40,9 +38,12 @@ class TLexDist : public TTokenizer {
   void ReadData();
   // Row and column of the cell'th value in reading order.
   void CellAt(int64_t cell, int32_t& row, int32_t& col) const;
+  // Copies the triangle that was read onto the other half of the square.
+  void MirrorSquare();
 
-  PDistanceMatrix FDistMat = nullptr;
-  int32_t FMatrixRows = 0;
+  // The full square, row i at i * FSquareSize; values are read into the triangle the file gives.
+  std::shared_ptr<double[]> FSquare;
+  int32_t FSquareSize = 0;
   bool FHeaderEndedOnCommand = false;
 };
 

@@ -1,6 +1,8 @@
 // The tokenizer's read-ahead of long runs of plain numbers (a distance matrix) on several threads.
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -10,12 +12,32 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/KestErrors.h"
 #include "formats/Tokenizer.h"
 
 namespace kest {
 
 namespace {
+
+uint64_t ByteSwap(uint64_t x) {
+  uint64_t y = 0;
+  for (int i = 0; i < 8; ++i, x >>= 8) y = (y << 8) | (x & 0xFF);
+  return y;
+}
+
+// Set bits of a 16-bit mask (the targets built for need not have a count instruction).
+int Bits16(unsigned m) {
+  static constexpr auto kTable = [] {
+    std::array<uint8_t, 256> t{};
+    for (unsigned i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(std::popcount(i));
+    return t;
+  }();
+  return kTable[m & 0xFF] + kTable[(m >> 8) & 0xFF];
+}
 
 // Bytes of input per piece of work: small enough that the threads' buffers stay a small part of what a
 // large file's values take, large enough that a piece costs far more than handing it out.
@@ -40,7 +62,34 @@ bool ScanPlainBytes(const char* from, const char* to, char prev, int64_t& tokens
   int64_t t = 0, n = 0;
   unsigned other = 0;
   auto p = static_cast<unsigned char>(prev);
-  for (const char* c = from; c < to; ++c) {
+  const char* c = from;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, as bit masks: a token begins at a non-blank after a blank, a line break is a
+  // CR or an LF not after a CR.
+  {
+    unsigned blankBefore = static_cast<unsigned>(p <= 32), crBefore = static_cast<unsigned>(p == '\r');
+    const __m128i space = _mm_set1_epi8(32), minus = _mm_set1_epi8('-'), plainSpan = _mm_set1_epi8('9' - '-');
+    const __m128i slash = _mm_set1_epi8('/'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    auto mask = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+    for (; to - c >= 16; c += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+      const unsigned blank = mask(_mm_cmpeq_epi8(_mm_min_epu8(x, space), x));
+      // '-', '.' and the digits are the bytes from '-' to '9' but '/'.
+      const __m128i d = _mm_sub_epi8(x, minus);
+      const unsigned plain =
+          mask(_mm_andnot_si128(_mm_cmpeq_epi8(x, slash), _mm_cmpeq_epi8(_mm_min_epu8(d, plainSpan), d)));
+      if ((blank | plain) != 0xFFFFU) return false;
+      t += Bits16(~blank & ((blank << 1) | blankBefore));
+      const unsigned crs = mask(_mm_cmpeq_epi8(x, cr)), lfs = mask(_mm_cmpeq_epi8(x, lf));
+      n += Bits16(crs | (lfs & ~((crs << 1) | crBefore)));
+      if ((crs | lfs) != 0) lastBreakEnd = c + (std::bit_width(crs | lfs));
+      blankBefore = blank >> 15;
+      crBefore = crs >> 15;
+    }
+    if (c > from) p = static_cast<unsigned char>(c[-1]);
+  }
+#endif
+  for (; c < to; ++c) {
     const auto x = static_cast<unsigned char>(*c);
     const unsigned blank = static_cast<unsigned>(x <= 32);
     t += static_cast<int64_t>((blank ^ 1U) & static_cast<unsigned>(p <= 32));
@@ -77,32 +126,64 @@ struct TLineCount {
   }
 };
 
-// The double of a plain number [b, e) when it is quick to know: at most 19 digits that make a whole
-// number m of at most 2^53 and at most 22 decimals, where m / 10^decimals, one correctly rounded division
-// of two exact doubles, is what strtod gives. False leaves it to std::from_chars.
-bool QuickPlainValue(const char* b, const char* e, double& value) {
+// The number that eight digits at c make; false when one of them is not a digit.
+bool EightDigits(const char* c, uint64_t& value) {
+  uint64_t x = 0;
+  std::memcpy(&x, c, 8);
+  if constexpr (std::endian::native == std::endian::big) x = ByteSwap(x);
+  if (((x & 0xF0F0F0F0F0F0F0F0) | (((x + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
+      0x3333333333333333)
+    return false;
+  // Pairs of digits, then fours, then the eight, each step one multiplication for every lane.
+  x -= 0x3030303030303030;
+  x = x * 10 + (x >> 8);
+  constexpr uint64_t kLanes = 0x000000FF000000FF;
+  x = ((x & kLanes) * (100 + (uint64_t{1000000} << 32)) +
+       ((x >> 16) & kLanes) * (1 + (uint64_t{10000} << 32))) >>
+      32;
+  value = static_cast<uint32_t>(x);
+  return true;
+}
+
+// Scans the token that begins at b (its end is the first blank at or after b, or end) and answers that end.
+// When the token is a plain number quick to know, at most 19 digits that make a whole number m of at most
+// 2^53 and at most 22 decimals, quick is set with the signed m and 10^decimals: their quotient, one
+// correctly rounded division of two exact doubles, is what strtod gives. Otherwise the caller reads it.
+const char* ScanNumberToken(const char* b, const char* end, double& mantissa, double& divisor, bool& quick) {
   static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const bool minus = b < e && *b == '-';
+  const bool minus = b < end && *b == '-';
   const char* c = minus ? b + 1 : b;
   uint64_t m = 0;
   int digits = 0, decimals = 0;
-  bool point = false;
-  for (; c < e; ++c) {
-    if (*c >= '0' && *c <= '9') {
-      if (++digits > 19) return false;
-      m = m * 10 + static_cast<uint64_t>(*c - '0');
-      decimals += static_cast<int>(point);
-    } else if (*c == '.' && !point) {
-      point = true;
-    } else {
-      return false;
+  quick = false;
+  auto digitRun = [&](int decimal) {
+    // Past 19 digits the number is not quick: eight at a time stop before m could overflow.
+    for (uint64_t eight; end - c >= 8 && digits <= 11 && EightDigits(c, eight); c += 8) {
+      m = m * 100000000 + eight;
+      digits += 8;
+      decimals += 8 * decimal;
     }
+    for (unsigned d; c < end && (d = static_cast<unsigned char>(*c) - unsigned{'0'}) < 10; ++c) {
+      m = m * 10 + d;
+      ++digits;
+      decimals += decimal;
+    }
+  };
+  digitRun(0);
+  if (c < end && *c == '.') {
+    ++c;
+    digitRun(1);
   }
-  if (digits == 0 || m > (uint64_t{1} << 53) || decimals > 22) return false;
-  const double v = static_cast<double>(m) / kTens[decimals];
-  value = minus ? -v : v;
-  return true;
+  if (c < end && !IsBlankByte(*c)) {
+    while (c < end && !IsBlankByte(*c)) ++c;
+    return c;
+  }
+  if (digits == 0 || digits > 19 || m > (uint64_t{1} << 53) || decimals > 22) return c;
+  quick = true;
+  mantissa = minus ? -static_cast<double>(m) : static_cast<double>(m);
+  divisor = kTens[decimals];
+  return c;
 }
 
 // One piece: the tokens that begin in [Begin, End) of the input.
@@ -150,7 +231,8 @@ class TPieceText {
   int64_t FAt = 0;
 };
 
-// Walks the tokens that begin in the piece; visit(begin, end) answers false to stop.
+// Walks the tokens that begin in the piece: visit(begin, inputEnd) reads the token at begin and answers
+// where it ends, or null to stop.
 template <class Visit>
 void WalkTokens(const TPieceText& text, const TPiece& p, int64_t start, Visit visit) {
   const char* const base = text.Data();
@@ -163,12 +245,23 @@ void WalkTokens(const TPieceText& text, const TPiece& p, int64_t start, Visit vi
   for (;;) {
     while (i < stop && IsBlankByte(*i)) ++i;
     if (i >= stop) return;
-    const char* j = i;
-    while (j < end && !IsBlankByte(*j)) ++j;
-    if (!visit(i, j)) return;
-    i = j;
+    i = visit(i, end);
+    if (!i) return;
   }
 }
+
+const char* TokenEnd(const char* b, const char* end) {
+  while (b < end && !IsBlankByte(*b)) ++b;
+  return b;
+}
+
+// A thread's values before they are handed on.
+struct TRun {
+  std::array<double, kRunValues> Mantissas;
+  std::array<double, kRunValues> Divisors;
+  std::array<double, kRunValues> Values;
+  std::size_t Size = 0;
+};
 
 bool IsPlainToken(const char* b, const char* e) {
   if (e - b == 1 && *b == '?') return true;
@@ -264,7 +357,7 @@ int64_t TTokenizer::TakePlainNumbers(int64_t most, double missing, int threads, 
   const auto slots = static_cast<std::size_t>(std::max(1, threads));
   std::vector<TReadAt> readers(slots);
   std::vector<TPieceText> texts(slots);
-  std::vector<std::vector<double>> runs(slots);
+  std::vector<TRun> runs(slots);
   auto load = [&](std::size_t slot, const TPiece& p) -> const TPieceText& {
     if (!readers[slot]) readers[slot] = FReaderAt();
     if (!texts[slot].Load(readers[slot], p, end)) failedRead();
@@ -294,14 +387,15 @@ int64_t TTokenizer::TakePlainNumbers(int64_t most, double missing, int threads, 
             return;
           }
         }
-        WalkTokens(text, p, start, [&](const char* b, const char* e) {
+        WalkTokens(text, p, start, [&](const char* b, const char* end) -> const char* {
+          const char* const e = TokenEnd(b, end);
           if (!IsPlainToken(b, e)) {
             p.Cut = text.At() + (b - base);
             linesTo = b;
-            return false;
+            return nullptr;
           }
           ++p.Tokens;
-          return true;
+          return e;
         });
         p.Lines.Add(base + (p.Begin - text.At()), linesTo, prevByte(text, p), base, text.At());
         ++piecesDone;
@@ -326,33 +420,43 @@ int64_t TTokenizer::TakePlainNumbers(int64_t most, double missing, int threads, 
       [&](std::size_t i, std::size_t slot) {
         TPiece& p = pieces[i];
         const TPieceText& text = load(slot, p);
-        std::vector<double>& run = runs[slot];
-        run.clear();
+        TRun& run = runs[slot];
+        run.Size = 0;
         int64_t k = p.First;
         int64_t runFirst = k;
         const char* const base = text.Data();
         const char* last = nullptr;
-        WalkTokens(text, p, start, [&](const char* b, const char* e) {
-          if (k >= limit) return false;
-          double v = missing;
-          if (!(e - b == 1 && *b == '?') && !QuickPlainValue(b, e, v)) {
-            const auto r = std::from_chars(b, e, v, std::chars_format::fixed);
-            if (r.ec != std::errc() || r.ptr != e) {
-              p.Failed = k;
-              return false;
+        // The divisions are left to the run's end, where they go side by side.
+        auto flush = [&] {
+          for (std::size_t r = 0; r < run.Size; ++r) run.Values[r] = run.Mantissas[r] / run.Divisors[r];
+          store(runFirst, run.Values.data(), run.Size);
+          runFirst += static_cast<int64_t>(run.Size);
+          run.Size = 0;
+        };
+        WalkTokens(text, p, start, [&](const char* b, const char* end) -> const char* {
+          if (k >= limit) return nullptr;
+          double m = 0, d = 1;
+          bool quick = false;
+          const char* const e = ScanNumberToken(b, end, m, d, quick);
+          if (!quick) {
+            d = 1;
+            m = missing;
+            if (!(e - b == 1 && *b == '?')) {
+              const auto r = std::from_chars(b, e, m, std::chars_format::fixed);
+              if (r.ec != std::errc() || r.ptr != e) {
+                p.Failed = k;
+                return nullptr;
+              }
             }
           }
-          run.push_back(v);
-          if (run.size() == kRunValues) {
-            store(runFirst, run.data(), run.size());
-            runFirst += static_cast<int64_t>(run.size());
-            run.clear();
-          }
+          run.Mantissas[run.Size] = m;
+          run.Divisors[run.Size++] = d;
+          if (run.Size == kRunValues) flush();
           last = e;
           ++k;
-          return true;
+          return e;
         });
-        if (!run.empty()) store(runFirst, run.data(), run.size());
+        if (run.Size > 0) flush();
         if (last) p.LastEnd = text.At() + (last - base);
         ++piecesDone;
       },

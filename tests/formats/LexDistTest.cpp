@@ -292,11 +292,12 @@ TEST(LexDist, AMatrixReadOnSeveralThreadsIsTheOneReadValueByValue) {
       for (int col = 0; col < row; ++col, ++k) {
         lines.push_back(line);
         text += values[k];
-        text += k % 97 == 0 ? "\t  " : " ";
+        // Line ends of the three kinds, the blank after them so that a CR is never read with the row's LF.
         if (k % 211 == 0) {
-          text += "\n";
+          text += (k / 211) % 3 == 0 ? "\n" : (k / 211) % 3 == 1 ? "\r\n" : "\r";
           ++line;
         }
+        text += k % 97 == 0 ? "\t  " : " ";
       }
       text += "\n";
       ++line;
@@ -338,6 +339,21 @@ TEST(LexDist, AMatrixReadOnSeveralThreadsIsTheOneReadValueByValue) {
   const auto square = one->BuildDistData();
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) ASSERT_EQ(square->GetDistance(i, j), one->GetDistance(i, j)) << i << "," << j;
+  // The same values as the upper-right triangle.
+  {
+    std::string upperHead = head;
+    upperHead.replace(upperHead.find("DataType=Distance"), 17, "DataType=Distance DataFormat=UpperRight");
+    const std::string upperText = upperHead + body(cells, lines);
+    const auto byLines = read(upperText, 1, 1);
+    const auto r = read(upperText, 8, 2);
+    const auto upperSquare = r->BuildDistData();
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        const double a = byLines->GetDistance(i, j), b = r->GetDistance(i, j);
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i << "," << j;
+        ASSERT_EQ(upperSquare->GetDistance(i, j), a) << i << "," << j;
+      }
+  }
   // The values are what strtod makes of them.
   std::size_t k = 0;
   for (int i = 1; i < n; ++i)
@@ -377,7 +393,7 @@ TEST(LexDist, AMatrixReadOnSeveralThreadsIsTheOneReadValueByValue) {
   for (const std::size_t keep : {count / 2, count - 1, count}) {
     std::size_t cut = 0;
     for (std::size_t v = 0; v < keep; ++v)
-      cut = full.find_first_of(" \t\n", full.find_first_not_of(" \t\n", cut));
+      cut = full.find_first_of(" \t\r\n", full.find_first_not_of(" \t\r\n", cut));
     auto outcome = [&](const std::string& t, int threads, int how) {
       try {
         return read(t, threads, how)->Warning;
@@ -393,7 +409,9 @@ TEST(LexDist, AMatrixReadOnSeveralThreadsIsTheOneReadValueByValue) {
       EXPECT_TRUE(want.empty());
       EXPECT_NE(got.find("last distance, " + cells.back() + ", with no line end"), std::string::npos) << got;
     } else {
-      const auto lineCount = std::count(open.begin(), open.end(), '\n') + 1;
+      TStringList openLines;
+      openLines.SetText(open);
+      const auto lineCount = openLines.Count() + (open.back() == '\n' || open.back() == '\r');
       EXPECT_EQ(got, want.substr(0, want.find(" (in line")) + " (in line " + std::to_string(lineCount) + ")");
     }
   }

@@ -473,6 +473,52 @@ TEST(MLTreeSearchRounds, TheDefaultSearchesBothStartTreesAndKeepsTheBetter) {
   }
 }
 
+// The default's perturbed rounds run side by side on copies of the tree when there are threads to spare:
+// each round and the tree found are those of rounds one at a time.
+TEST(MLTreeSearchPerturbation, RoundsSideBySideFindTheTreesOfRoundsOneAtATime) {
+  std::vector<std::unique_ptr<TMLTreeAnalyzer>> runs;
+  std::vector<Extended> rounds[2];
+  for (int32_t threads : {1, 4}) {
+    runs.push_back(std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(Sim12().Seqs), nullptr,
+                                                     std::make_unique<THKYModel>(false, 0, 4)));
+    runs.back()->SetNoOfThreads(threads);
+    runs.back()->SearchLevel = 1;
+    TMLTreeSearchThread thread(runs.back().get());
+    thread.Start();
+    thread.WaitFor();
+    ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+    rounds[runs.size() - 1] = thread.PerturbedResults;
+  }
+  EXPECT_GE(rounds[0].size(), static_cast<size_t>(TMLTreeSearchThread::kUnsuccessfulRounds));
+  EXPECT_EQ(rounds[1], rounds[0]);
+  EXPECT_EQ(NodeTable(*runs[1]), NodeTable(*runs[0]));
+  EXPECT_EQ(BranchLengths(*runs[1]), BranchLengths(*runs[0]));
+  EXPECT_EQ(runs[1]->GetLogLikelihood(), runs[0]->GetLogLikelihood());
+}
+
+// A stop during the rounds side by side ends the search cancelled, with none of the stopped batch taken.
+TEST(MLTreeSearchPerturbation, AStopDuringTheRoundsEndsTheSearchCancelled) {
+  struct TStopInRounds : TMLTreeSearchThread {
+    using TMLTreeSearchThread::TMLTreeSearchThread;
+    void DoOnProgress() override {
+      if (StartResults.size() == 2) Terminate();
+    }
+  };
+  TMLTreeAnalyzer a(std::make_unique<TStringList>(Sim12().Seqs), nullptr,
+                    std::make_unique<THKYModel>(false, 0, 4));
+  a.SetNoOfThreads(4);
+  a.SearchLevel = 1;
+  TRuntimeProgress progress;
+  TStopInRounds thread(&a);
+  thread.SetProgressDlg(&progress);
+  thread.Start();
+  thread.WaitFor();
+  EXPECT_TRUE(thread.IsCancelled());
+  EXPECT_EQ(thread.GetMessagesText(), "calculation aborted by user");
+  EXPECT_EQ(thread.StartResults.size(), 2u);
+  EXPECT_TRUE(thread.PerturbedResults.empty());
+}
+
 // A perturbation makes its interchanges at half of the inner branches and leaves a whole binary tree over
 // the same taxa, the same one again from the same seed.
 TEST(MLTreeSearchPerturbation, HalfTheInnerBranchesInterchangedAndTheTreeStaysWhole) {

@@ -19,13 +19,13 @@ class TAlignEditImportTarget : public ISequenceImportTarget {
   bool Aligning() const override { return FForm->Aligning(); }
   bool ShowsTranslation() const override { return FForm->PageControl1()->currentIndex() == 1; }
   void ShowNucleotides() override {
-    if (QAction* a = FForm->FindAction("ActionTranslate"); a && a->isEnabled()) a->trigger();
+    if (QAction* a = FForm->Action("ActionTranslate"); a->isEnabled()) a->trigger();
     FForm->PageControl1()->setCurrentIndex(0);
   }
   bool IsEmpty() const override { return FForm->DnaGrid()->IsEmpty(); }
   bool IsDNA() const override { return FForm->DnaGrid()->IsDNA(); }
-  void StartDnaAlignment() override { Run("DNAMenuItem"); }
-  void StartProteinAlignment() override { Run("ProteinMenuItem"); }
+  void StartDnaAlignment() override { FForm->Action("DNAMenuItem")->trigger(); }
+  void StartProteinAlignment() override { FForm->Action("ProteinMenuItem")->trigger(); }
   void SetImporting(bool importing) override { FForm->DnaGrid()->setUpdatesEnabled(!importing); }
   void AppendRow(std::unique_ptr<TSequence> row) override {
     FForm->DnaGrid()->AppendSequence(std::move(row));
@@ -38,9 +38,6 @@ class TAlignEditImportTarget : public ISequenceImportTarget {
   }
 
  private:
-  void Run(const char* action) {
-    if (QAction* a = FForm->FindAction(action)) a->trigger();
-  }
   QPointer<TAlignEditMainForm> FForm;
 };
 

@@ -134,10 +134,6 @@ constexpr const char* kAligningOpenMessage =
     "complete "
     "before opening another alignment file";
 
-std::string S(const QString& s) {
-  return s.toStdString();
-}
-
 // "Name (*.a;*.b)|*.a;*.b|..." as the toolkit's "Name (*.a *.b);;...".
 QString QtFilter(const std::string& filter) {
   const QStringList parts = Q(filter).split('|');
@@ -609,6 +605,7 @@ void TAlignEditMainForm::BuildMenus() {
 
 void TAlignEditMainForm::BuildToolBars() {
   auto fill = [this](QToolBar* bar, std::initializer_list<const char*> names) {
+    // A bar holds actions and tool buttons alike: a name that is no action is a button's.
     for (const char* n : names) {
       if (QAction* a = FindAction(n))
         bar->addAction(a);
@@ -664,7 +661,7 @@ void TAlignEditMainForm::AddToRecentFiles(const std::string& fileName) {
 }
 
 void TAlignEditMainForm::RecentFileClick(QAction* item) {
-  const std::string fileName = S(item->data().toString());
+  const std::string fileName = item->data().toString().toStdString();
   if (fs::is_regular_file(fileName)) {
     if (OpenAlignmentFile(fileName)) show();
     return;
@@ -703,6 +700,7 @@ void TAlignEditMainForm::UpdateActions(bool force) {
     if (name == "SiteIndexNSEdit") FSiteBox->setEnabled(state.Enabled);
     if (name == "WGapRBtn") FWithGaps->setEnabled(state.Enabled);
     if (name == "WOGapRBtn") FWithoutGaps->setEnabled(state.Enabled);
+    // The rules name the site box and its buttons beside the actions.
     QAction* a = FindAction(name);
     if (!a) continue;
     a->setEnabled(state.Enabled);
@@ -711,7 +709,7 @@ void TAlignEditMainForm::UpdateActions(bool force) {
       a->setChecked(state.Checked);
     }
   }
-  if (QAction* a = FindAction("ActionEditGrpName")) a->setEnabled(!proteinPage);
+  Action("ActionEditGrpName")->setEnabled(!proteinPage);
   const bool data = FCurrent->NoOfSeqs() > 0;
   // Follows the DNA grid's selection.
   if (!proteinPage) Action("ActionDelGap")->setEnabled(data && FDnaGrid->SelectionHasGap());
@@ -934,12 +932,12 @@ void TAlignEditMainForm::ActionOpenFileExecute(TOpenSender sender) {
                                                     WithName(folder, FOpenDlgFileName), filters, &selected);
   if (file.isEmpty()) return;
   FOpenFilterIndex = FilterIndexOf(filters, selected, FOpenFilterIndex);
-  FOpenDlgFileName = S(file);
-  FOpenFolder = ExtractFilePath(S(file));
-  FOpenFileName = S(file);
-  FSessionFileName = ChangeFileExt(S(file), ".kas");
-  AddToRecentFiles(S(file));
-  OpenAlignmentFile(S(file));
+  FOpenDlgFileName = file.toStdString();
+  FOpenFolder = ExtractFilePath(file.toStdString());
+  FOpenFileName = file.toStdString();
+  FSessionFileName = ChangeFileExt(file.toStdString(), ".kas");
+  AddToRecentFiles(file.toStdString());
+  OpenAlignmentFile(file.toStdString());
   UpdateGeneticCodeLabel();
 }
 
@@ -980,15 +978,15 @@ void TAlignEditMainForm::ActionSaveSessionExecute() {
                                                       folder + "/" + Q(preset), filters, &selected);
   if (chosen.isEmpty()) return;
   FSaveFilterIndex = FilterIndexOf(filters, selected, FSaveFilterIndex);
-  FSaveDlgFileName = S(chosen);
+  FSaveDlgFileName = chosen.toStdString();
   if (FPages->currentIndex() == 1) FPages->setCurrentIndex(0);
-  const std::string target = ChangeFileExt(S(chosen), ".kas");
+  const std::string target = ChangeFileExt(chosen.toStdString(), ".kas");
   if (Hooks().SaveSession(*FDnaGrid, target)) {
     FSessionFileName = target;
     SetCaption(target);
     AddToRecentFiles(target);
   }
-  FSaveFolder = ExtractFilePath(S(chosen));
+  FSaveFolder = ExtractFilePath(chosen.toStdString());
 }
 
 void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
@@ -1023,7 +1021,7 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
       preset.empty() ? folder : folder + "/" + Q(ExtractFileName(preset)), filters, &selected);
   if (chosen.isEmpty()) return;
   FSaveFilterIndex = FilterIndexOf(filters, selected, FSaveFilterIndex);
-  FSaveDlgFileName = S(chosen);
+  FSaveDlgFileName = chosen.toStdString();
   if (which == "kst") {
     std::string title = FCurrent->DataTitle();
     if (UI().InputQuery("Title", "Input title of the data", title)) FCurrent->SetDataTitle(title);
@@ -1031,8 +1029,9 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
       FCurrent->SetIsCoding(AskYesNo("", "Protein-coding nucleotide sequence data?"));
   }
   // The name as typed: the default extension only completes a name that has none.
-  const std::string target =
-      ExtractFileExt(S(chosen)).size() <= 1 ? ChangeFileExt(S(chosen), "." + which) : S(chosen);
+  const std::string target = ExtractFileExt(chosen.toStdString()).size() <= 1
+                                 ? ChangeFileExt(chosen.toStdString(), "." + which)
+                                 : chosen.toStdString();
   const bool force = FDnaGrid->ForceAlignment;
   FDnaGrid->ForceAlignment = true;
   const bool ok = writer(*FCurrent, target);
@@ -1061,7 +1060,7 @@ void TAlignEditMainForm::ActionAnalyzeExecute() {
     return;
   }
   FHandOffRunning = true;
-  if (QAction* a = FindAction("ActionAnalyze")) a->setEnabled(false);
+  Action("ActionAnalyze")->setEnabled(false);
   try {
     const bool force = FDnaGrid->ForceAlignment;
     FDnaGrid->ForceAlignment = true;
@@ -1097,7 +1096,7 @@ void TAlignEditMainForm::ActionAddFromFileExecute() {
   if (files.isEmpty()) return;
   FInsertFilterIndex = FilterIndexOf(filters, selected, FInsertFilterIndex);
   std::vector<std::string> names;
-  for (const QString& f : files) names.push_back(S(f));
+  for (const QString& f : files) names.push_back(f.toStdString());
   InsertFiles(names);
 }
 
@@ -1437,7 +1436,7 @@ void TAlignEditMainForm::keyPressEvent(QKeyEvent* e) {
   if (FDnaGrid->IsEmpty() && FDnaGrid->EditEnabled && text.size() == 1 && text[0].isPrint()) {
     FPages->setVisible(true);
     FDnaGrid->AddBlankSequence();
-    FDnaGrid->InsertResidues(0, 1, S(text));
+    FDnaGrid->InsertResidues(0, 1, text.toStdString());
     FDnaGrid->Refresh();
     FDnaGrid->setFocus();
     UpdateActions(true);
@@ -1471,7 +1470,7 @@ void TAlignEditMainForm::dragEnterEvent(QDragEnterEvent* e) {
 void TAlignEditMainForm::dropEvent(QDropEvent* e) {
   std::vector<std::string> files;
   for (const QUrl& url : e->mimeData()->urls())
-    if (url.isLocalFile()) files.push_back(S(url.toLocalFile()));
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
   e->acceptProposedAction();
   OpenDroppedFiles(files);
 }

@@ -278,7 +278,7 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
   for (const auto& [name, image] :
        {std::pair{"OpenFileAction", 0}, std::pair{"SaveFileAction", 1}, std::pair{"AddToAlignmentAction", 6},
         std::pair{"ExitAction", 3}, std::pair{"HelpContentsAction", 4}, std::pair{"BlastAction", 23}})
-    if (QAction* a = FindAction(QString::fromLatin1(name))) a->setProperty("imageIndex", image);
+    Action(QString::fromLatin1(name))->setProperty("imageIndex", image);
   ApplySharedIcons(this);
   // The menus are painted in the program's colours, as the main window paints its own.
   auto* menuStyle = new TMenuRendererStyle;

@@ -336,11 +336,11 @@ void TKestBrowserFrm::BuildActions() {
 }
 
 void TKestBrowserFrm::Show(std::initializer_list<const char*> names, bool shown) {
-  for (const char* n : names)
-    if (QAction* a = FindAction(n)) {
-      a->setVisible(shown);
-      a->setEnabled(shown);
-    }
+  for (const char* n : names) {
+    QAction* a = Action(n);
+    a->setVisible(shown);
+    a->setEnabled(shown);
+  }
 }
 
 void TKestBrowserFrm::SetupWebMode() {

@@ -119,7 +119,7 @@ void TV_SeqDataExplorer::ActionShowFindExecute(bool motifMode) {
   }
   FSearchPanel->show();
   for (const char* name : kSingleKeyActions)
-    if (QAction* a = FindAction(name); a && !a->shortcut().isEmpty()) {
+    if (QAction* a = Action(name); !a->shortcut().isEmpty()) {
       FSavedShortcuts.emplace_back(a, a->shortcut());
       a->setShortcut({});
     }

@@ -27,6 +27,14 @@ void TFormatReader::Notice(const std::string& text) {
   FConverter.Notices.push_back(text);
 }
 
+std::vector<std::string_view> TFormatReader::LineViews() const {
+  if (!FConverter.FLineViews.empty()) return FConverter.FLineViews;
+  std::vector<std::string_view> views;
+  views.reserve(static_cast<size_t>(InputLines.Count()));
+  for (const std::string& line : InputLines) views.emplace_back(line);
+  return views;
+}
+
 bool TFormatReader::EntriesOnly() const {
   return FConverter.EntriesOnly;
 }

@@ -6,12 +6,14 @@
 #include <atomic>
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/SiteCoverage.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
+#include "core/SystemMemory.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/SubstitutionModelFactory.h"
 #include "ml/tree/MLTree.h"
@@ -238,6 +240,7 @@ void TMLTreeSearchThread::Search() {
       {
         std::lock_guard<std::mutex> lock(NodeLock);
         NodeTaken.assign(NodeTaken.size(), false);
+        if (r > 0 && SearchNearChanges) MarkFarFromChanges(NodeTaken);
         NodeTaken[static_cast<size_t>(Tree->Root->Index)] = true;
         NodeTaken[static_cast<size_t>(Tree->Root->Des1->Index)] = true;
       }
@@ -291,6 +294,31 @@ void TMLTreeSearchThread::Search() {
   if (ReturnValue != 0) SetIsCancelled(true);
   if (!(Tree->LogLikelihood < -1e-12))
     throw EKestError(Format("APPLICATION ERROR: Invalid log likelihood value: %.3e", Tree->LogLikelihood));
+}
+
+// A centre's candidates read the tree within a few branches of it; away from every record of the last
+// round they would be found again as they were, none improving.
+void TMLTreeSearchThread::MarkFarFromChanges(std::vector<bool>& Far) const {
+  const size_t total = Far.size();
+  std::vector<int32_t> dist(total, -1);
+  std::vector<int32_t> queue;
+  for (const int32_t i : FChangedNodes)
+    if (i >= 0 && static_cast<size_t>(i) < total && dist[static_cast<size_t>(i)] < 0) {
+      dist[static_cast<size_t>(i)] = 0;
+      queue.push_back(i);
+    }
+  const int32_t radius = Analyzer->SearchLevel + 1;
+  for (size_t q = 0; q < queue.size(); ++q) {
+    const TMLTreeNode* v = Tree->Node[static_cast<size_t>(queue[q])].get();
+    const int32_t d = dist[static_cast<size_t>(v->Index)];
+    if (d == radius) continue;
+    for (const TMLTreeNode* w : {v->Anc, v->Des1, v->Des2})
+      if (w && dist[static_cast<size_t>(w->Index)] < 0) {
+        dist[static_cast<size_t>(w->Index)] = d + 1;
+        queue.push_back(w->Index);
+      }
+  }
+  for (size_t i = 0; i < total; ++i) Far[i] = dist[i] < 0;
 }
 
 void TMLTreeSearchThread::PrepareRound() {
@@ -367,6 +395,9 @@ int32_t TMLTreeSearchThread::CollectAndApply() {
       w->SwapList.pop_back();
     }
   }
+  FChangedNodes.clear();
+  for (const auto& swap : AllSwaps)
+    FChangedNodes.insert(FChangedNodes.end(), swap->NodeIndex.begin(), swap->NodeIndex.end());
   if (AllSwaps.empty()) return 0;
   // Equal gains go by the centre's index, then kind, so that the tree found does not depend on which
   // worker found a record.
@@ -564,8 +595,49 @@ int32_t TMLTreeSearchThread::PerturbTree(TTreeData& T, TRandomEngine& Random) {
   return static_cast<int32_t>(inner.size());
 }
 
+Extended TMLTreeSearchThread::SearchPerturbedTree(TTreeData& T) {
+  Tree = Analyzer->MLTree.get();
+  Tree->SetTreeData(T);
+  Tree->Initialize(false, true);
+  KeepRootBranchFixed(true);
+  Analyzer->UpdateNodeConsistency();
+  Tree->OptimizeBLens(nullptr, 0, SearchStatus);
+  if (Terminated()) {
+    SetIsCancelled(true);
+    return 0;
+  }
+  SearchNearChanges = true;
+  Search();
+  SearchNearChanges = false;
+  if (IsCancelled()) return 0;
+  Tree->OptimizeBLens(nullptr, 0, SearchStatus);
+  Tree->GetTreeData(T);
+  return Tree->LogLikelihood;
+}
+
+int32_t TMLTreeSearchThread::PerturbedRoundsWidth() const {
+  if (IsReplicate || NoOfWorkers < 2 || !Tree) return 1;
+  // A round on one thread hands no work to others; a tree's own threads gain little where the patterns
+  // are few. Each side-by-side round holds a likelihood tree like this one and its search's copies.
+  int32_t width = std::min(NoOfWorkers, kRoundsAtOnce);
+  if (static_cast<int64_t>(Tree->NoOfSites) * Tree->NoOfSeqs > kSideBySideCells) return 1;
+  const int64_t available = GetAvailablePhysicalMemory();
+  if (available > 0) {
+    const int64_t each = 3 * Tree->MemorySize() + 1;
+    width = static_cast<int32_t>(std::clamp<int64_t>(available / 2 / each, 1, width));
+  }
+  return width;
+}
+
+void TMLTreeSearchThread::TerminatedSet() {
+  std::lock_guard<std::mutex> lock(FSlotLock);
+  for (TMLTreeSearchThread* s : FRunningSlots) s->Terminate();
+}
+
 // Interchanges stop in the first local optimum they reach; searches from perturbed copies of the best
-// trees go on until kUnsuccessfulRounds in a row have not bettered the best.
+// trees go on until kUnsuccessfulRounds in a row have not bettered the best. The rounds go in batches of
+// kRoundsAtOnce, each perturbed from the trees kept before its batch and merged in their order: the trees
+// found do not depend on how many of them ran side by side.
 void TMLTreeSearchThread::SearchPerturbed(int32_t Low, int32_t High) {
   const int32_t n = Tree->NoOfSeqs;
   if (n < 8) return;
@@ -573,42 +645,113 @@ void TMLTreeSearchThread::SearchPerturbed(int32_t Low, int32_t High) {
   Tree->OptimizeBLens(nullptr, 0, SearchStatus);
   // The best few trees found, best first; each round perturbs one of them drawn at random.
   std::vector<std::pair<Extended, std::unique_ptr<TTreeData>>> kept;
-  auto keep = [&]() {
-    const Extended lnL = Tree->LogLikelihood;
+  auto keep = [&](Extended lnL, const TTreeData& T) {
     for (const auto& k : kept)
       if (std::fabs(k.first - lnL) < kPerturbationGain) return;
     if (static_cast<int32_t>(kept.size()) == kKeptTrees && lnL <= kept.back().first) return;
     auto t = std::make_unique<TTreeData>(n, true, true, false);
-    Tree->GetTreeData(*t);
+    t->Assign(T);
     auto at = std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.first < lnL; });
     kept.insert(at, {lnL, std::move(t)});
     if (static_cast<int32_t>(kept.size()) > kKeptTrees) kept.pop_back();
   };
-  keep();
-  TRandomEngine random(Analyzer->RandSeed);
-  int32_t gauge = Low;
-  for (int32_t failed = 0; failed < kUnsuccessfulRounds;) {
-    gauge = std::max(gauge, Low + (High - Low) * failed / kUnsuccessfulRounds);
-    SetGaugeBand(gauge, gauge);
-    const Extended bestLnL = kept.front().first;
+  {
     TTreeData t(n, true, true, false);
-    t.Assign(*kept[static_cast<size_t>(random() % kept.size())].second);
-    PerturbTree(t, random);
-    Tree->SetTreeData(t);
-    Tree->Initialize(false, true);
-    KeepRootBranchFixed(true);
-    Analyzer->UpdateNodeConsistency();
-    Tree->OptimizeBLens(nullptr, 0, SearchStatus);
-    if (Terminated()) {
-      SetIsCancelled(true);
-      return;
-    }
-    Search();
-    if (IsCancelled()) return;
-    Tree->OptimizeBLens(nullptr, 0, SearchStatus);
-    failed = Tree->LogLikelihood > bestLnL + kPerturbationGain ? 0 : failed + 1;
-    keep();
+    Tree->GetTreeData(t);
+    keep(Tree->LogLikelihood, t);
   }
+  PerturbedResults.clear();
+  const int32_t width = PerturbedRoundsWidth();
+  std::vector<std::unique_ptr<TMLTreeAnalyzer>> slotAnalyzers;
+  std::vector<std::unique_ptr<TMLTreeSearchThread>> slots;
+  for (int32_t i = 1; i < width; ++i) {
+    auto a = std::make_unique<TMLTreeAnalyzer>(nullptr, nullptr, nullptr);
+    a->Assign(*Analyzer);
+    a->SetNoOfThreads(1);
+    a->OtuNames = Analyzer->OtuNames;
+    if (!a->MLTree) break;
+    if (a->Model) a->Model->OnProgress = nullptr;
+    a->MLTree->Precision = Tree->Precision;
+    a->MLTree->MaxIter = Tree->MaxIter;
+    a->MLTree->Delta = Tree->Delta;
+    auto s = std::make_unique<TMLTreeSearchThread>(a.get());
+    s->Initialize();
+    s->SearchStatus = SearchStatus;
+    s->Tolerance = Tolerance;
+    s->MaxRounds = MaxRounds;
+    slotAnalyzers.push_back(std::move(a));
+    slots.push_back(std::move(s));
+  }
+  // With rounds side by side this thread searches on one thread too, as every round must.
+  const int32_t ownWorkers = NoOfWorkers;
+  if (!slots.empty()) {
+    NoOfWorkers = 1;
+    Analyzer->SetNoOfThreads(1);
+  }
+  {
+    std::lock_guard<std::mutex> lock(FSlotLock);
+    for (auto& s : slots) FRunningSlots.push_back(s.get());
+    if (Terminated())
+      for (auto& s : slots) s->Terminate();
+  }
+  TRandomEngine random(Analyzer->RandSeed);
+  std::vector<std::unique_ptr<TTreeData>> batch;
+  for (int32_t k = 0; k < kRoundsAtOnce; ++k)
+    batch.push_back(std::make_unique<TTreeData>(n, true, true, false));
+  std::vector<Extended> results(static_cast<size_t>(kRoundsAtOnce), 0);
+  auto restore = [&] {
+    std::lock_guard<std::mutex> lock(FSlotLock);
+    FRunningSlots.clear();
+    NoOfWorkers = ownWorkers;
+    Analyzer->SetNoOfThreads(ownWorkers);
+  };
+  int32_t gauge = Low;
+  bool cancelled = false;
+  try {
+    for (int32_t failed = 0; failed < kUnsuccessfulRounds && !cancelled;) {
+      gauge = std::max(gauge, Low + (High - Low) * failed / kUnsuccessfulRounds);
+      SetGaugeBand(gauge, gauge);
+      for (auto& t : batch) {
+        t->Assign(*kept[static_cast<size_t>(random() % kept.size())].second);
+        PerturbTree(*t, random);
+      }
+      std::atomic<int32_t> next{0};
+      std::exception_ptr failure;
+      std::mutex failureLock;
+      auto work = [&](TMLTreeSearchThread& s) {
+        try {
+          for (int32_t k; (k = next++) < kRoundsAtOnce && !s.IsCancelled();)
+            results[static_cast<size_t>(k)] = s.SearchPerturbedTree(*batch[static_cast<size_t>(k)]);
+        } catch (...) {
+          std::lock_guard<std::mutex> lock(failureLock);
+          if (!failure) failure = std::current_exception();
+          next = kRoundsAtOnce;
+        }
+      };
+      std::vector<std::thread> pool;
+      for (auto& s : slots) pool.emplace_back(work, std::ref(*s));
+      work(*this);
+      for (auto& t : pool) t.join();
+      if (failure) std::rethrow_exception(failure);
+      cancelled = Terminated() || IsCancelled();
+      for (auto& s : slots) cancelled = cancelled || s->IsCancelled();
+      for (int32_t k = 0; k < kRoundsAtOnce && !cancelled && failed < kUnsuccessfulRounds; ++k) {
+        const Extended lnL = results[static_cast<size_t>(k)];
+        PerturbedResults.push_back(lnL);
+        failed = lnL > kept.front().first + kPerturbationGain ? 0 : failed + 1;
+        keep(lnL, *batch[static_cast<size_t>(k)]);
+      }
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  if (cancelled) {
+    SetIsCancelled(true);
+    return;
+  }
+  Tree = Analyzer->MLTree.get();
   Tree->SetTreeData(*kept.front().second);
   Tree->Initialize(false, true);
   KeepRootBranchFixed(true);

@@ -166,6 +166,10 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   void PrepareRound();
   // Applies the round's records; the number applied (0 when the round was undone).
   int32_t CollectAndApply();
+  // After the first round, only centres near the nodes of the last round's records are searched.
+  bool SearchNearChanges = false;
+  // Far[i] for every node more than a region's reach from the last round's records.
+  void MarkFarFromChanges(std::vector<bool>& Far) const;
 
   std::mutex NodeLock;
   std::vector<bool> NodeTaken;
@@ -190,6 +194,8 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   bool SearchBothStarts = true;
   // The log likelihood each start's search ended with, in the order searched.
   std::vector<Extended> StartResults;
+  // The log likelihood each perturbed round ended with, in the order the rounds were merged.
+  std::vector<Extended> PerturbedResults;
   // After the default's two searches, perturbed copies of the best few trees are searched until
   // kUnsuccessfulRounds in a row have not bettered the best; off, the better of the two results stays.
   bool PerturbAfterSearch = true;
@@ -197,6 +203,10 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   static constexpr int32_t kKeptTrees = 5;
   // A perturbed search's tree replaces the best only when it is better by this much.
   static constexpr Extended kPerturbationGain = 1e-3;
+  // Rounds searched at once (side by side where the data are small), whatever the number of threads.
+  static constexpr int32_t kRoundsAtOnce = 8;
+  // Above this many sites times sequences a round uses the tree's own threads, one round at a time.
+  static constexpr int64_t kSideBySideCells = 4000000;
   // Interchanges at half of T's inner branches away from the root, one after another, drawn from Random;
   // the number made.
   static int32_t PerturbTree(TTreeData& T, TRandomEngine& Random);
@@ -207,6 +217,7 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
 
  protected:
   void Execute() override;
+  void TerminatedSet() override;
 
  private:
   void SingleSearch();
@@ -214,6 +225,11 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   void SearchOtherStart(TTreeData& Other);
   // Searches from perturbed copies of the best trees; the gauge moves from Low to High meanwhile.
   void SearchPerturbed(int32_t Low, int32_t High);
+  // Fits, searches near the changes and fits again this thread's tree set to T; T takes the result, whose
+  // log likelihood is returned.
+  Extended SearchPerturbedTree(TTreeData& T);
+  // How many perturbed rounds run side by side.
+  int32_t PerturbedRoundsWidth() const;
   void MultiStartSearch();
   bool PrepareSearch();
   void StopWorkers();
@@ -238,6 +254,11 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   void SetGaugeBand(int32_t Low, int32_t High, int32_t RawLow = 0, int32_t RawHigh = 100);
 
   std::vector<std::unique_ptr<TMLTreeSearchOnNodeThread>> FExtraWorkers;
+  // The side-by-side rounds' threads, stopped with this one.
+  std::mutex FSlotLock;
+  std::vector<TMLTreeSearchThread*> FRunningSlots;
+  // The nodes of the last round's records.
+  std::vector<int32_t> FChangedNodes;
   std::mutex FRoundLock;
   std::condition_variable FRoundChanged;
   int64_t FRound = 0;

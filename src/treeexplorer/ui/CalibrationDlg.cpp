@@ -229,8 +229,7 @@ void TCalibrationDlg::BuildActions() {
       CalibrateSelectedNodeActionExecute(nullptr);
   });
   ShowInfoMenuItem = make("ShowInfoMenuItem", "Show &Info", [this] {
-    if (FTreeViewForm && isVisible())
-      if (QAction* a = FTreeViewForm->FindAction("ActionInfo")) a->trigger();
+    if (FTreeViewForm && isVisible()) FTreeViewForm->Action("ActionInfo")->trigger();
   });
   EditCalibrationPopupItem = make("EditCalibrationPopupItem", "&Edit Calibration", [this] {
     if (FTreeBox) SelectCalibrationAtNode(FTreeBox->FocusIndex);
@@ -267,14 +266,14 @@ void TCalibrationDlg::BuildTreeCommands() {
     a->setObjectName(QString::fromLatin1(name));
     connect(a, &QAction::triggered, this, [this, target, whileVisible] {
       if (!FTreeViewForm || (whileVisible && !isVisible())) return;
-      if (QAction* t = FTreeViewForm->FindAction(target)) t->trigger();
+      FTreeViewForm->Action(target)->trigger();
     });
     return a;
   };
   PointerAction = forward("PointerAction", "Pointer", "ActionPoint", false);
   SwapAction = forward("SwapAction", "Swap", "ActionSwap", false);
   FlipAction = forward("FlipAction", "Flip", "ActionFlip", false);
-  SearchAction = forward("SearchAction", "Search", "ActionFind", false);
+  SearchAction = forward("SearchAction", "Search", "ActionFindTaxaName", false);
   ResizeAction = forward("ResizeAction", "Resize", "ActionResize", false);
   NodeIdsAction = forward("NodeIdsAction", "Node Ids", "ActionNodeIdsDisplay", false);
   TopologyOnlyAction = forward("TopologyOnlyAction", "Topology Only", "ActionTopology", false);
@@ -1585,8 +1584,7 @@ void TCalibrationDlg::AutoSizeHorizOrVert(bool horizontal) {
     UI().ShowMessage(refusal);
     return;
   }
-  if (QAction* a = FTreeViewForm->FindAction(horizontal ? "ActionHorizAutoSize" : "ActionVertAutoSize"))
-    a->trigger();
+  FTreeViewForm->Action(horizontal ? "ActionHorizAutoSize" : "ActionVertAutoSize")->trigger();
 }
 
 void TCalibrationDlg::FirstTimeUserActionExecute() {

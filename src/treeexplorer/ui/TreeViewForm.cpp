@@ -175,7 +175,6 @@ void TTreeViewForm::BuildActions() {
   make("ActionHelp", "Tree Explorer Help", [] { ShowHelpPage(HelpTopicForContext(5500)); });
   make("ActionAbout", "About KEST", [this] { ShowAboutBox(this, {}); });
   make("ActionAskAssistant", "Ask &KEST Assistant", [] { OpenKestAssistant(); });
-  // The explorer's own "Edit Taxon Name" first: the view commands add theirs only when it is missing.
   BuildSearchAndExportActions();
   BuildViewActions();
   BuildCaptionActions();

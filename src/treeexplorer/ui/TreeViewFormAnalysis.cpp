@@ -617,11 +617,8 @@ void TTreeViewForm::PromptForMPBranchLengths() {
 
 // ---- The window as the display set-up drives it ----
 
-bool TTreeViewFormExplorer::Trigger(const char* name) {
-  QAction* a = F.FindAction(name);
-  if (!a) return false;
-  a->trigger();
-  return true;
+void TTreeViewFormExplorer::Trigger(const char* name) {
+  F.Action(name)->trigger();
 }
 
 void TTreeViewFormExplorer::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
@@ -666,19 +663,11 @@ void TTreeViewFormExplorer::ShowStateLabelsAtTipsOnly() {
 }
 
 void TTreeViewFormExplorer::ActionLinearizedExecute() {
-  if (Trigger("ActionLinearized")) return;
-  if (F.CurrentTreeBox()) {
-    F.CurrentTreeBox()->isLinearized = true;
-    F.RefreshCurrentBox();
-  }
+  Trigger("ActionLinearized");
 }
 
 void TTreeViewFormExplorer::ActionRootByOutgroupExecute() {
-  if (Trigger("ActionRootByOutgroup")) return;
-  if (F.CurrentTreeBox() && F.CurrentTreeBox()->HasOutgroup()) {
-    F.CurrentTreeBox()->MakeRootByOutgroup(false);
-    F.RefreshCurrentBox();
-  }
+  Trigger("ActionRootByOutgroup");
 }
 
 void TTreeViewFormExplorer::ActionTopologyExecute() {

@@ -45,8 +45,7 @@ class TTreeViewFormExplorer : public ITreeExplorerWindow {
   void Free() override;
 
  private:
-  // Runs the window's action of that name; false when it has none.
-  bool Trigger(const char* name);
+  void Trigger(const char* name);
   TTreeViewForm& F;
 };
 

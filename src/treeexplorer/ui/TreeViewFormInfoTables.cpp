@@ -54,8 +54,7 @@ void TTreeViewFormSideToolbar::AddTreeInfoFrame() {
 }
 
 void TTreeViewFormSideToolbar::RefreshInfoTables() {
-  QAction* info = FForm.FindAction("ActionInfo");
-  if (!info || !info->isChecked() || !FForm.CurrentTreeBox()) return;
+  if (!FForm.Action("ActionInfo")->isChecked() || !FForm.CurrentTreeBox()) return;
   UpdateTreeInfo();
   UpdateBranchInfo();
 }
@@ -194,8 +193,7 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
       f.TotalLength = branch.TotalLength();
       f.LengthSE = branch.SE();
       f.Stats = b.isStats;
-      f.StatsRange = FForm.FindAction("ActionStatsRangeDisplay") &&
-                     FForm.FindAction("ActionStatsRangeDisplay")->isEnabled() && b.ShowStatsRange();
+      f.StatsRange = FForm.Action("ActionStatsRangeDisplay")->isEnabled() && b.ShowStatsRange();
       f.Support = branch.Stats();
       f.SupportSpread = branch.StdDev();
       f.RawFrequency = branch.Stats();
@@ -217,9 +215,9 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
 }
 
 void TTreeViewFormSideToolbar::UpdateCharStateInfo() {
-  QAction* info = FForm.FindAction("ActionInfo");
   IAncestralStatesView& anc = FForm.AncestralStates();
-  if (!info || !info->isChecked() || !anc.AncStatesAvailable() || !FForm.CurrentTreeBox()) return;
+  if (!FForm.Action("ActionInfo")->isChecked() || !anc.AncStatesAvailable() || !FForm.CurrentTreeBox())
+    return;
   TTreeBox& b = Box();
   TCharStateFacts f;
   const TMLTreeAnalyzer* ml = FForm.Session().Analyzer.get();
@@ -243,16 +241,13 @@ void TTreeViewFormSideToolbar::UpdateCharStateInfo() {
       f.States = shown;
     }
   } else if (f.NodeFocused) {
-    auto enabled = [this](const char* name) {
-      QAction* x = FForm.FindAction(name);
-      return x && x->isEnabled();
-    };
-    QAction* extended = FForm.FindAction("ActionAncStateExtended");
-    const TAncStateMode mode = enabled("ActionAncStateShowAll")
-                                   ? (extended && extended->isChecked() ? asmExtended : asmShowAll)
-                               : enabled("ActionAncStateShowMost")      ? asmMostProbable
-                               : enabled("ActionAncStateHideAmbiguous") ? asmHideAmbiguous
-                                                                        : asmShowNone;
+    auto enabled = [this](const char* name) { return FForm.Action(name)->isEnabled(); };
+    const TAncStateMode mode =
+        enabled("ActionAncStateShowAll")
+            ? (FForm.Action("ActionAncStateExtended")->isChecked() ? asmExtended : asmShowAll)
+        : enabled("ActionAncStateShowMost")      ? asmMostProbable
+        : enabled("ActionAncStateHideAmbiguous") ? asmHideAmbiguous
+                                                 : asmShowNone;
     anc.NodeStatesAt(b, mode, b.FocusIndex, site, f.ParsimonyStates);
   }
   const TInfoRowTable t = CharStateInfoTable(f);
@@ -261,8 +256,8 @@ void TTreeViewFormSideToolbar::UpdateCharStateInfo() {
 }
 
 void TTreeViewFormSideToolbar::UpdateRateInfo() {
-  QAction* info = FForm.FindAction("ActionInfo");
-  if (!info || !info->isChecked() || !FForm.AncestralStates().AncStatesAvailable() || !FForm.CurrentTreeBox())
+  if (!FForm.Action("ActionInfo")->isChecked() || !FForm.AncestralStates().AncStatesAvailable() ||
+      !FForm.CurrentTreeBox())
     return;
   TTreeBox& b = Box();
   TMLTreeAnalyzer* ml = FForm.Session().Analyzer.get();

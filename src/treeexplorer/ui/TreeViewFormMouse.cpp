@@ -123,8 +123,8 @@ void TTreeViewForm::TreeMouseUp(Qt::MouseButton button, QPoint p) {
     }
     if (button == Qt::RightButton) {
       if (!FCurrent) return;
-      if (QAction* a = FindAction("ActionEditTaxonName")) a->setEnabled(FCurrent->IsNameFocused());
-      if (QAction* a = FindAction("ActionTimesFont")) a->setEnabled(FCurrent == RizIvozTreeBox());
+      Action("ActionEditTaxonName")->setEnabled(FCurrent->IsNameFocused());
+      Action("ActionTimesFont")->setEnabled(FCurrent == RizIvozTreeBox());
       FAncestors->PrepareCharStatePopup(*FTreePopupMenu);
       if (QWidget* view = CurrentTreeView()) FTreePopupMenu->popup(view->mapToGlobal(p));
       return;
@@ -144,8 +144,7 @@ void TTreeViewForm::ApplyClick() {
 // ---- Resize mode and the drag ----
 
 bool TTreeViewForm::IsResizeMode() const {
-  QAction* a = FindAction("ActionResize");
-  return a && a->data().toInt() == 151;
+  return Action("ActionResize")->data().toInt() == 151;
 }
 
 void TTreeViewForm::BeginResizeMode() {

@@ -202,9 +202,7 @@ TOptionPageWindow TTreeViewForm::OptionPageWindow() {
   w.SetLegendFlag = [this](const std::string& flag, bool on) {
     LegendGenerator().SetFlag(flag, on ? "True" : "False");
   };
-  w.CheckAction = [this](const std::string& name, bool on) {
-    if (QAction* a = FindAction(name.c_str())) a->setChecked(on);
-  };
+  w.CheckAction = [this](const std::string& name, bool on) { Action(name.c_str())->setChecked(on); };
   return w;
 }
 
@@ -234,10 +232,9 @@ void TTreeViewForm::FormatLabelsItemClick() {
 void TTreeViewForm::FormatScaleItemClick() {
   if (!FCurrent) return;
   TScalePageFacts facts;
-  QAction* timescale = FindAction("ToggleTimescaleAction");
-  facts.TimeAllowed = FCurrent->HeightsAreTimes || (timescale && timescale->isEnabled());
-  QAction* errorBars = FindAction("ActionDisplayErrorBars");
-  facts.ErrorBarsAvailable = errorBars && errorBars->isEnabled() && errorBars->isVisible();
+  facts.TimeAllowed = FCurrent->HeightsAreTimes || Action("ToggleTimescaleAction")->isEnabled();
+  const QAction* errorBars = Action("ActionDisplayErrorBars");
+  facts.ErrorBarsAvailable = errorBars->isEnabled() && errorBars->isVisible();
   facts.RizIvoz = OptionPageWindow().RizIvoz;
   OpenOptionPage(kScaleOptionsPage, ScalePageSteps(*FCurrent, facts).Script(),
                  &TTreeViewForm::ApplyScaleOptions);
@@ -246,7 +243,7 @@ void TTreeViewForm::FormatScaleItemClick() {
 void TTreeViewForm::FormatCuttoffItemClick() {
   if (!FCurrent) return;
   TTreeCutoffForm form(this);
-  const bool consensus = FindAction("ActionConsensus") && FindAction("ActionConsensus")->isChecked();
+  const bool consensus = Action("ActionConsensus")->isChecked();
   form.CondensedSEdit->setValue(FCurrent->CondenseValue);
   form.CondensedSEdit->setEnabled(FCurrent->GetIsStats() && FCurrent->TreeStyle() != tsRadiation &&
                                   !consensus);
@@ -355,8 +352,7 @@ void TTreeViewForm::DrawOptionsItemClick() {
   TNodeAttrib focused;
   const bool own =
       b.FocusIndex > 0 && b.GetSubtreeAttrib(focused, b.FocusIndex) && focused.NodeIndex == b.FocusIndex;
-  QAction* subtreeOption = FindAction("ActionSubtreeOption");
-  const bool enabled = subtreeOption && subtreeOption->isEnabled() && own;
+  const bool enabled = Action("ActionSubtreeOption")->isEnabled() && own;
   QAction* clear = menu->addAction(QStringLiteral("Clear Selected Subtree Drawing Options"));
   clear->setObjectName(QStringLiteral("ClearSubtreeOptionItem"));
   SetItemImage(clear, 24);

@@ -43,12 +43,6 @@ void TTreeViewForm::AddSearchAndImageMenus() {
     else
       search->addSeparator();
   }
-  // A clade's sparse-learning analysis starts from the node the user right-clicked.
-  if (FTreePopupMenu && FindAction("VelmoraAction") &&
-      !FTreePopupMenu->actions().contains(Action("VelmoraAction"))) {
-    FTreePopupMenu->addSeparator();
-    FTreePopupMenu->addAction(Action("VelmoraAction"));
-  }
   QMenu* image = menuBar()->addMenu(QStringLiteral("&Image"));
   image->setObjectName(QStringLiteral("ImageMenu"));
   image->addAction(Action("ActionCopy"));
@@ -180,7 +174,7 @@ void TTreeViewForm::VelmoraActionExecute() {
           "The rooting tool has been activated. Please click a branch or node to root the tree on. Press the "
           "\"ESC\" key to deactivate the rooting tool.");
       b->ClearFocus();
-      if (QAction* rooting = FindAction("ActionRootOnBranch")) rooting->trigger();
+      Action("ActionRootOnBranch")->trigger();
       if (TTreePictureWidget* view = CurrentView()) view->Refresh();
       return;
     }

@@ -94,6 +94,7 @@ class TLabelCommand : public QObject {
 }  // namespace
 
 void TTreeViewFormSideToolbar::BuildSideCommands() {
+  // Made with the panel, so a window whose panel is not built yet has neither.
   if (!FForm.FindAction("ActionGlobalFont")) {
     auto* font = new QAction(QStringLiteral("Ba&se Font"), &FForm.Window());
     font->setObjectName(QStringLiteral("ActionGlobalFont"));
@@ -138,8 +139,8 @@ void TTreeViewFormSideToolbar::WireSideCommands() {
                     [this] { ComputeFrame->ComputeVaduzazeBtn->defaultAction()->trigger(); });
   new TLabelCommand(k->ConsensusLabel, [this] { ConsensusNotify(ComputeFrame->ConsensusLabel); });
   new TLabelCommand(k->CondensedLabel, [this] { CondensedNotify(ComputeFrame->CondensedLabel); });
-  if (QAction* a = FForm.FindAction("ActionConsensus")) k->ConsensusTreeBtn->setIcon(a->icon());
-  if (QAction* a = FForm.FindAction("ActionCondensed")) k->CondensedTreeBtn->setIcon(a->icon());
+  k->ConsensusTreeBtn->setIcon(FForm.Action("ActionConsensus")->icon());
+  k->CondensedTreeBtn->setIcon(FForm.Action("ActionCondensed")->icon());
 }
 
 // ---- Handlers ----
@@ -289,19 +290,19 @@ void TTreeViewFormSideToolbar::UpdateCommandFrames() {
   if (FComputeDisabled) ComputeFrame->setEnabled(false);
   const bool timeBox = &b == FForm.RizIvozTreeBox();
   QAction* operation = FollowedAction(timeBox ? "ActionRecalibrateVaduzaze" : "ActionRizivoz");
-  if (operation && ComputeFrame->ComputeVaduzazeBtn->defaultAction() != operation) {
+  if (ComputeFrame->ComputeVaduzazeBtn->defaultAction() != operation) {
     ComputeFrame->ComputeVaduzazeBtn->setDefaultAction(operation);
     ComputeFrame->OperationLabel->setText(operation->text().remove(QLatin1Char('&')));
   }
-  if (operation) ComputeFrame->OperationLabel->setEnabled(operation->isEnabled());
-  if (QAction* d = FollowedAction("DedurodaAction")) ComputeFrame->DedurodaLabel->setEnabled(d->isEnabled());
+  ComputeFrame->OperationLabel->setEnabled(operation->isEnabled());
+  ComputeFrame->DedurodaLabel->setEnabled(FollowedAction("DedurodaAction")->isEnabled());
   for (auto [name, label, button] :
        {std::tuple{"ActionConsensus", ComputeFrame->ConsensusLabel, ComputeFrame->ConsensusTreeBtn},
-        std::tuple{"ActionCondensed", ComputeFrame->CondensedLabel, ComputeFrame->CondensedTreeBtn}})
-    if (QAction* a = FollowedAction(name)) {
-      label->setEnabled(a->isEnabled());
-      button->setEnabled(a->isEnabled());
-    }
+        std::tuple{"ActionCondensed", ComputeFrame->CondensedLabel, ComputeFrame->CondensedTreeBtn}}) {
+    const bool enabled = FollowedAction(name)->isEnabled();
+    label->setEnabled(enabled);
+    button->setEnabled(enabled);
+  }
 
   // Gene duplications
   TGeneDuplicationsFrame* g = GeneDuplicationsFrame;

@@ -170,7 +170,7 @@ void TTreeViewFormSideToolbar::AutoNameNodesNotify(QObject* sender) {
 void TTreeViewFormSideToolbar::ClearNodeLabelsNotify(QObject* sender) {
   if (IsSideToolbarLocked()) return;
   ChangeNodeLabels(sender, &TTreeCustomControl::ClearInternalNodeLabels, false);
-  if (QAction* info = FForm.FindAction("ActionInfo"); info && info->isChecked()) RefreshInfoTables();
+  if (FForm.Action("ActionInfo")->isChecked()) RefreshInfoTables();
 }
 
 void TTreeViewFormSideToolbar::SearchTipNamesNotify(QObject*) {

@@ -326,15 +326,8 @@ void TTreeViewFormSideToolbar::WireLayout() {
   // Each new row goes above the earlier ones: the check-box rows first, the "Tree Style" label last.
   CheckBoxRow(f, f->EqualBranchLengthsCheckBox, QStringLiteral("Use Equal Branch Lengths"));
   CheckBoxRow(f, f->AlignTaxaNamesCheckBox, QStringLiteral("Align Taxa Names"));
-  auto runAs = [this](QCheckBox* box, const char* action) {
-    connect(box, &QCheckBox::toggled, this, [this, action](bool on) {
-      if (IsSideToolbarLocked()) return;
-      QAction* a = FForm.FindAction(action);
-      if (a && a->isChecked() != on) a->trigger();
-    });
-  };
-  runAs(f->AlignTaxaNamesCheckBox, "ActionAlignTaxaNames");
-  runAs(f->EqualBranchLengthsCheckBox, "ActionEqualBranchLengths");
+  CheckBoxRuns(f->AlignTaxaNamesCheckBox, "ActionAlignTaxaNames");
+  CheckBoxRuns(f->EqualBranchLengthsCheckBox, "ActionEqualBranchLengths");
   Row(f, "ActionResize", f->ManualResizeLabel);
   Row(f, "ActionAutoSize", f->AutoSizeTreeLabel);
   Row(f, "ActionRootByOutgroup", f->RootOnOutgroupLabel);
@@ -531,28 +524,29 @@ void TTreeViewFormSideToolbar::WireCaptionComputeAndGeneDups() {
   for (QSpinBox* cut : {k->ConsensusTreeCutoffSpinEdit, k->CondensedTreeCutoffSpinEdit})
     cut->setRange(1, 100);
   TGeneDuplicationsFrame* g = GeneDuplicationsFrame;
-  auto runs = [this](QCheckBox* box, const char* action) {
-    connect(box, &QCheckBox::toggled, this, [this, action](bool on) {
-      if (IsSideToolbarLocked()) return;
-      QAction* a = FForm.FindAction(action);
-      if (a && a->isChecked() != on) a->trigger();
-    });
-  };
   TDivergenceTimesFrame* d = DivergenceTimesFrame;
-  runs(d->DivTimesDisplayCheckBx, "ActionDisplayDivergenceTimes");
-  runs(d->HideOverlappingDivTimesCheckBx, "ActionHideOverlappingDivTimes");
+  CheckBoxRuns(d->DivTimesDisplayCheckBx, "ActionDisplayDivergenceTimes");
+  CheckBoxRuns(d->HideOverlappingDivTimesCheckBx, "ActionHideOverlappingDivTimes");
   connect(d->FontBtn, &QPushButton::clicked, FForm.Action("ActionTimesFont"), &QAction::trigger);
   On(d->DivTimesFontSizeSpinEdit, &QSpinBox::valueChanged, &TTreeViewFormSideToolbar::DivTimesFontSizeNotify);
   On(d->DivTimesPrecisionSpinEdit, &QSpinBox::valueChanged,
      &TTreeViewFormSideToolbar::DivTimesPrecisionNotify);
   On(d->ShowNodeHeightErrBarsCheckBx, &QCheckBox::toggled, &TTreeViewFormSideToolbar::ErrorBarsNotify);
-  runs(g->ShowGeneDupsChbx, "ActionDisplayGeneDupMarkers");
-  runs(g->ShowSpeciationsChbx, "ActionDisplaySpeciationMarkers");
+  CheckBoxRuns(g->ShowGeneDupsChbx, "ActionDisplayGeneDupMarkers");
+  CheckBoxRuns(g->ShowSpeciationsChbx, "ActionDisplaySpeciationMarkers");
+}
+
+void TTreeViewFormSideToolbar::CheckBoxRuns(QCheckBox* box, const char* action) {
+  connect(box, &QCheckBox::toggled, this, [this, action](bool on) {
+    if (IsSideToolbarLocked()) return;
+    QAction* a = FForm.Action(action);
+    if (a->isChecked() != on) a->trigger();
+  });
 }
 
 QAction* TTreeViewFormSideToolbar::FollowedAction(const char* name) {
-  QAction* a = FForm.FindAction(name);
-  if (a && FFollowed.insert(a).second) {
+  QAction* a = FForm.Action(name);
+  if (FFollowed.insert(a).second) {
     connect(a, &QAction::changed, this, [this] { FollowBox(TBoxChange::Options); });
     connect(a, &QObject::destroyed, this, [this, a] { FFollowed.erase(a); });
   }
@@ -635,11 +629,11 @@ void TTreeViewFormSideToolbar::CaptionNotify(QObject* sender) {
 }
 
 void TTreeViewFormSideToolbar::ConsensusNotify(QObject*) {
-  if (QAction* a = FForm.FindAction("ActionConsensus")) a->trigger();
+  FForm.Action("ActionConsensus")->trigger();
 }
 
 void TTreeViewFormSideToolbar::CondensedNotify(QObject*) {
-  if (QAction* a = FForm.FindAction("ActionCondensed")) a->trigger();
+  FForm.Action("ActionCondensed")->trigger();
 }
 
 void TTreeViewFormSideToolbar::ConsensusCutoffNotify(QObject* sender) {
@@ -734,10 +728,9 @@ void TTreeViewFormSideToolbar::SyncTaxaNameDisplay() {
 void TTreeViewFormSideToolbar::HideOverlappingTaxaNotify(QObject* sender) {
   if (IsSideToolbarLocked()) return;
   const bool on = AsCheckBox(sender)->isChecked();
-  if (QAction* a = FForm.FindAction("ActionHideOverlappingTaxa")) {
-    const QSignalBlocker block(a);
-    a->setChecked(on);
-  }
+  QAction* a = FForm.Action("ActionHideOverlappingTaxa");
+  const QSignalBlocker block(a);
+  a->setChecked(on);
   Box().HideOverlappingTaxa = on;
   Repaint();
 }
@@ -754,10 +747,9 @@ void TTreeViewFormSideToolbar::SyncTaxonMarkers() {
   if (FForm.RizIvozTreeBox() && FForm.RizIvozTreeBox()->NoOfTrees() > 0)
     FForm.RizIvozTreeBox()->SetShowOTUMarker(on);
   Repaint();
-  if (QAction* a = FForm.FindAction("ActionMarkerDisplay")) {
-    const QSignalBlocker block(a);
-    a->setChecked(Box().ShowOTUMarker());
-  }
+  QAction* a = FForm.Action("ActionMarkerDisplay");
+  const QSignalBlocker block(a);
+  a->setChecked(Box().ShowOTUMarker());
   const TSideToolbarGuard hold(FLock);
   SetCheck(TaxaNamesFrame->ShowNodeMarkersCheckBx, Box().ShowOTUMarker());
 }
@@ -770,8 +762,8 @@ void TTreeViewFormSideToolbar::ArrangeTaxaNotify(QObject* sender) {
                                                                   : nullptr;
   if (!action) throw EKestError("invalid message sender in ArrangeTaxaNotify");
   const TSideToolbarGuard hold(FLock);
-  QAction* a = FForm.FindAction(action);
-  if (a && !a->isChecked()) a->trigger();
+  QAction* a = FForm.Action(action);
+  if (!a->isChecked()) a->trigger();
 }
 
 void TTreeViewFormSideToolbar::TaxaFontSizeNotify(QObject* sender) {
@@ -800,10 +792,9 @@ void TTreeViewFormSideToolbar::BranchLengthsNotify(QObject* sender) {
   const bool on = AsCheckBox(sender)->isChecked();
   Box().SetShowBLen(on);
   Repaint();
-  if (QAction* a = FForm.FindAction("ActionBranchLengthDisplay")) {
-    const QSignalBlocker block(a);
-    a->setChecked(on);
-  }
+  QAction* a = FForm.Action("ActionBranchLengthDisplay");
+  const QSignalBlocker block(a);
+  a->setChecked(on);
   FForm.UpdateCaption();
   if (on && sender == CommonlyUsedToolsFrame->BranchLengthsChbox)
     ExpandFrame(BranchLengthsFrame);
@@ -936,10 +927,9 @@ void TTreeViewFormSideToolbar::SyncStatsDisplay() {
   BootstrapFrame->StatsHideIfLowerThanCheckBx->setEnabled(stats);
   BootstrapFrame->StatsHideIfLowerThanSpinEdit->setEnabled(stats);
   auto check = [this](const char* name, bool on) {
-    if (QAction* a = FForm.FindAction(name)) {
-      const QSignalBlocker block(a);
-      a->setChecked(on);
-    }
+    QAction* a = FForm.Action(name);
+    const QSignalBlocker block(a);
+    a->setChecked(on);
   };
   check("ActionBranchInfoDisplay", stats);
   check("ActionStatsRangeDisplay", range);
@@ -1384,8 +1374,7 @@ void TTreeViewFormSideToolbar::UpdateScaleSpinEdits() {
     s->setSingleStep(step);
     s->setValue(b.ScaleTick);
   });
-  QAction* timescale = FForm.FindAction("ToggleTimescaleAction");
-  if (!b.HeightsAreTimes && !(timescale && timescale->isEnabled())) return;
+  if (!b.HeightsAreTimes && !FForm.Action("ToggleTimescaleAction")->isEnabled()) return;
   // Whole tick intervals: the spin edit holds integers.
   const double low = m > 0 ? std::pow(10.0, std::floor(std::log10(m / 100))) : 0;
   Quietly(DistanceScaleFrame->DistScaleTickIntervalSpinEdit, [&](QSpinBox* s) {
@@ -1447,7 +1436,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
 
   // Branch lengths
   TBranchLengthsFrame* l = BranchLengthsFrame;
-  if (QAction* a = FollowedAction("ActionBranchLengthDisplay")) l->setEnabled(a->isEnabled());
+  l->setEnabled(FollowedAction("ActionBranchLengthDisplay")->isEnabled());
   SetSpin(l->BlensFontSizeSpinEdit, b.BLenFont.Size);
   SetSpin(l->BLensPrecisionSpinEdit, b.BLenDecimals);
   SetCheck(l->BLensHideIfShorterCheckBx, b.GetMinBranchLength() < b.BLenCutoff());
@@ -1523,8 +1512,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
     SetCheck(d->DivTimesDisplayCheckBx, b.ShowDivergenceTimes);
     SetSpin(d->DivTimesFontSizeSpinEdit, b.TimesFont.Size);
     SetSpin(d->DivTimesPrecisionSpinEdit, b.DivTimeDecimals);
-    if (QAction* a = FollowedAction("ActionHideOverlappingDivTimes"))
-      SetCheck(d->HideOverlappingDivTimesCheckBx, a->isChecked());
+    SetCheck(d->HideOverlappingDivTimesCheckBx, FollowedAction("ActionHideOverlappingDivTimes")->isChecked());
   }
   DivergenceTimesFrame->setEnabled(&b == FForm.RizIvozTreeBox() ||
                                    &b == static_cast<TTreeBox*>(FForm.CustomVaduzazeBox()));
@@ -1536,10 +1524,10 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   SetSpin(ComputeFrame->CondensedTreeCutoffSpinEdit, b.GetCondenseValue());
   const bool captionShown = FForm.CaptionDock() && !FForm.CaptionDock()->isHidden();
   SetCheck(CaptionFrame->DisplayCaptionCheckBox, captionShown);
-  if (QAction* a = FollowedAction("ActionDisplayGeneDupMarkers"))
-    SetCheck(GeneDuplicationsFrame->ShowGeneDupsChbx, a->isChecked());
-  if (QAction* a = FollowedAction("ActionDisplaySpeciationMarkers"))
-    SetCheck(GeneDuplicationsFrame->ShowSpeciationsChbx, a->isChecked());
+  SetCheck(GeneDuplicationsFrame->ShowGeneDupsChbx,
+           FollowedAction("ActionDisplayGeneDupMarkers")->isChecked());
+  SetCheck(GeneDuplicationsFrame->ShowSpeciationsChbx,
+           FollowedAction("ActionDisplaySpeciationMarkers")->isChecked());
   GeneDuplicationsFrame->setVisible(b.IsGeneDups);
   CollapseNodesFrame->setVisible(!FForm.WizardMode());
   ComputeFrame->setVisible(!FForm.WizardMode());
@@ -1547,8 +1535,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   // Commonly used tools
   TCommonlyUsedToolsFrame* q = CommonlyUsedToolsFrame;
   SetCheck(q->CaptionChbox, captionShown);
-  if (QAction* a = FollowedAction("CaptionDockInTEAction"))
-    q->CaptionChbox->setEnabled(a->isEnabled() && !FForm.WizardMode());
+  q->CaptionChbox->setEnabled(FollowedAction("CaptionDockInTEAction")->isEnabled() && !FForm.WizardMode());
   SetCheck(q->BranchLengthsChbox, b.ShowBLen());
   // A distance tree has no time scale to show, whatever its switch says.
   const bool timeBox =

@@ -290,6 +290,8 @@ class TTreeViewFormSideToolbar : public QObject, public ITreeBoxObserver {
   void WireCollapseLabelsAndSearch();
   // The collapse frame's starting cut-off and cluster size from the shown tree.
   void LoadCollapseNodesFrame();
+  // The box's toggling runs the window's checkable action of this name unless they already agree.
+  void CheckBoxRuns(QCheckBox* box, const char* action);
   // The window's action of this name, whose changes the frames follow from now on.
   QAction* FollowedAction(const char* name);
   // Brings the frames and the information tables in line with the box once the change is complete.

@@ -262,7 +262,7 @@ void TTreeViewForm::LaunchRizIvoz() {
     AutoSizeTree(true);
     UpdateCaption();
     UpdateStatusBar();
-    if (QAction* r = FindAction("ActionRizivoz")) r->setChecked(true);
+    Action("ActionRizivoz")->setChecked(true);
     // The time-tree button now recalibrates the tree it made.
     if (FSideToolbar && FSideToolbar->Built()) {
       TComputeFrame& k = *FSideToolbar->ComputeFrame;

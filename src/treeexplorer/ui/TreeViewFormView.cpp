@@ -385,12 +385,6 @@ void TTreeViewForm::BuildTimeTreeActions() {
              [this] { ActionAddCalibrationExecute(); });
   MakeAction("ActionMolecularClock", "Calibrate Molecular Clock",
              [] { UI().ShowErrorMessage("The molecular clock action is deprecated"); });
-  if (!FindAction("ActionEditTaxonName"))
-    MakeAction("ActionEditTaxonName", "&Edit Taxon Name", [this] {
-      if (auto* view = qobject_cast<TTreePictureWidget*>(CurrentTreeView());
-          view && FCurrent && FCurrent->IsNameFocused())
-        view->ShowNameEditor();
-    });
 }
 
 void TTreeViewForm::BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar) {
@@ -462,10 +456,8 @@ void TTreeViewForm::BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar) {
                            "ActionRootOnBranch", "ActionTimesFont", "ActionMolecularClock"})
     FTreePopupMenu->addAction(Action(name));
   // A clade's sparse-learning analysis starts from the node the user right-clicked.
-  if (QAction* velmora = FindAction("VelmoraAction")) {
-    FTreePopupMenu->addSeparator();
-    FTreePopupMenu->addAction(velmora);
-  }
+  FTreePopupMenu->addSeparator();
+  FTreePopupMenu->addAction(Action("VelmoraAction"));
 }
 
 // ---- Small services ----
@@ -491,8 +483,10 @@ void TTreeViewForm::SetToolCursor(int32_t index) {
 void TTreeViewForm::ArmTool(QAction* action, int32_t cursor) {
   FToolAction = action;
   for (const char* name :
-       {"ActionPoint", "ActionFlip", "ActionSwap", "ActionCompress", "ActionResize", "ActionRootOnBranch"})
-    if (QAction* a = FindAction(name)) a->setChecked(a == action);
+       {"ActionPoint", "ActionFlip", "ActionSwap", "ActionCompress", "ActionResize", "ActionRootOnBranch"}) {
+    QAction* a = Action(name);
+    a->setChecked(a == action);
+  }
   SetToolCursor(cursor);
 }
 
@@ -814,10 +808,7 @@ void TTreeViewForm::SaveTreeState(int32_t index) {
   if (!FCurrent || index < 0 || index >= static_cast<int32_t>(FTreeStates.size())) return;
   const TTreeBox& b = *FCurrent;
   TRizIvozTreeState& s = FTreeStates[static_cast<size_t>(index)];
-  auto checked = [this](const char* name) {
-    const QAction* a = FindAction(name);
-    return a && a->isChecked();
-  };
+  auto checked = [this](const char* name) { return Action(name)->isChecked(); };
   s.ShowDivergenceTimes = b.ShowDivergenceTimes;
   s.ShowBLen = b.ShowBLen();
   s.ShowNodeIds = b.ShowNodeIds();
@@ -845,9 +836,7 @@ void TTreeViewForm::RestoreTreeState(int32_t index) {
   b.ShowCalibratedNodeMarker = s.ShowCalibrations;
   b.ShowTimeScale = s.ShowTimeScale;
   b.SetCalibratedNodes(s.CalibratedNodes);
-  auto check = [this](const char* name, bool on) {
-    if (QAction* a = FindAction(name)) a->setChecked(on);
-  };
+  auto check = [this](const char* name, bool on) { Action(name)->setChecked(on); };
   check("ActionBranchLengthDisplay", s.BLenActionChecked);
   check("ActionDisplayDivergenceTimes", s.DivTimesActionChecked);
   check("ToggleTimescaleAction", s.TimescaleActionChecked);
@@ -891,12 +880,7 @@ void TTreeViewForm::ShowRootOnBranchPrompt(int mode) {
   if (mode == 0) {
     connect(finish, &QPushButton::clicked, this, [this] { RootTreeFinishedActionExecute(); });
   } else {
-    connect(finish, &QPushButton::clicked, this, [this] {
-      if (QAction* a = FindAction("ActionLaunchGeneDupsSearch"))
-        a->trigger();
-      else
-        UI().ShowMessage("The gene duplication search is not in this build.");
-    });
+    connect(finish, &QPushButton::clicked, Action("ActionLaunchGeneDupsSearch"), &QAction::trigger);
   }
   FRootPrompt->show();
 }
@@ -978,7 +962,7 @@ void TTreeViewForm::DockCalibrationEditor() {
   }
   b.ShowCalibrationTimes = true;
   FEditorDocked = true;
-  if (QAction* save = FindAction("ActionSaveSession")) save->setEnabled(false);
+  Action("ActionSaveSession")->setEnabled(false);
   SelectBox(&b);
   RefreshCurrentBox();
 }
@@ -987,7 +971,7 @@ void TTreeViewForm::UndockCalibrationEditor() {
   if (!FEditorDocked) return;
   FEditorDocked = false;
   OriTreeBox().ShowCalibrationTimes = false;
-  if (QAction* save = FindAction("ActionSaveSession")) save->setEnabled(true);
+  Action("ActionSaveSession")->setEnabled(true);
   if (FCaptionDock && FCaptionWasVisible) FCaptionDock->show();
   RefreshCurrentBox();
 }
@@ -1002,6 +986,7 @@ void TTreeViewForm::ApplyWizardMode() {
   TExplorerFacts f;
   f.WizardMode = FWizardMode;
   for (const TActionStateRule& r : WizardModeActionStates(f)) {
+    // The side panel makes some of the ruled actions when it is first built.
     QAction* a = FindAction(r.Name.c_str());
     if (!a) continue;
     if (r.Enabled >= 0) a->setEnabled(r.Enabled == 1);
@@ -1011,14 +996,14 @@ void TTreeViewForm::ApplyWizardMode() {
     for (const char* name : {"ActionLoadImages", "ActionFormattingTools", "ActionPoint", "ActionSwap",
                              "ActionCompress", "ActionSubtreeOption", "ActionDisplaySeparately",
                              "ActionTopology", "ActionRadial", "ActionCircular", "ActionConsensus"})
-      if (QAction* a = FindAction(name)) a->setVisible(true);
+      Action(name)->setVisible(true);
   if (FSideToolbar && FSideToolbar->ComputeFrame) FSideToolbar->ComputeFrame->setVisible(!FWizardMode);
 }
 
 void TTreeViewForm::InitForWizard() {
   SetWizardMode(true);
   for (const char* name : {"ActionCondensed", "ActionConsensus", "ActionRizivoz"})
-    if (QAction* a = FindAction(name)) a->setEnabled(false);
+    Action(name)->setEnabled(false);
   TTreeBox& b = OriTreeBox();
   if (b.NoOfOTUs() == 0) return;
   Action("ActionBalancedTree")->setChecked(true);
@@ -1264,6 +1249,7 @@ void TTreeViewForm::TreeActionListUpdate() {
     for (TActionStateRule& r : TreeKindActionStates(f)) rules.push_back(std::move(r));
     for (TActionStateRule& r : WizardModeActionStates(f)) rules.push_back(std::move(r));
     for (const TActionStateRule& r : rules) {
+      // The side panel makes some of the ruled actions when it is first built.
       QAction* a = FindAction(r.Name.c_str());
       if (!a) continue;
       if (r.Enabled >= 0) a->setEnabled(r.Enabled == 1);

@@ -26,6 +26,7 @@
 #include "analysis/ui/AnalysisPrefDlg.h"
 #include "app/KestMainForm.h"
 #include "core/AppFlags.h"
+#include "core/GeneticCodeTables.h"
 #include "core/PrivateFolder.h"
 #include "core/ProgramPaths.h"
 #include "core/ui/InnerForm.h"
@@ -288,6 +289,42 @@ TEST_F(WebJobs, SlacSendsTheCodeTheOptionsShowAndApply) {
         << body.substr(0, 400);
     EXPECT_EQ(ActiveData().CodeTableName(), c.CodeAfter);
   }
+}
+
+// Data under a code the service lacks run under the code the options show only once the user agrees.
+TEST_F(WebJobs, SlacAsksBeforeDataGoUnderACodeTheServiceLacks) {
+  THttpsStandIn& server = THttpsStandIn::Shared();
+  TEnvSetting dm("KEST_DATAMONKEY_URL", server.Url + "dmlack");
+  server.Reset();
+  server.Serve("dmlack/slac", R"({"upload_redirect_path":"job_lack"})");
+  TBrowserRecorder browser;
+  ASSERT_TRUE(DoOpenDataFile(GetPrivateFile("Private/Examples/mtCDNA.kst", true), false));
+  const int trematode = FindCodeTable("Trematode Mitochondrial");
+  ASSERT_GE(trematode, 0);
+  ActiveData().ChangeGeneticCode(CodeTableNameAt(trematode), CodeTableAt(trematode));
+  RecordingUI().Clear();
+  bool stayedOpen = false;
+  RunSlacFromTheSideButton([&](TAnalysisPrefDlg* dlg) {
+    ChooseInGrid(dlg, QStringLiteral("Genetic Code Table"), QStringLiteral("Universal code"));
+    RecordingUI().QueueAnswer(mrNo);
+    QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    stayedOpen = dlg->isVisible();
+    RecordingUI().QueueAnswer(mrYes);
+  });
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !browser.Urls.empty() || !Shown().empty(); }, 20000));
+  EXPECT_EQ(Shown(), std::vector<std::string>{});
+  EXPECT_TRUE(stayedOpen);
+  int asked = 0;
+  for (const auto& s : RecordingUI().Log())
+    if (s.Kind == "dialog" && s.Text.find("\"Trematode Mitochondrial\"") != std::string::npos &&
+        s.Text.find("\"Universal code\"") != std::string::npos)
+      ++asked;
+  EXPECT_EQ(asked, 2);
+  const auto log = server.Requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(THttpsStandIn::Body(log[0]).find("name=\"gencodeid\"\r\n\r\n0\r\n"), std::string::npos);
+  EXPECT_EQ(ActiveData().CodeTableName(), "Standard");
 }
 
 TEST_F(WebJobs, SlacFailuresShowTheirMessageAndOpenNothing) {

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -512,17 +513,28 @@ TEST_F(CalibrationEditor, TheHostsOperationsAndTheWelcomeLinkSettings) {
   TTreeViewForm& w = OpenSeeded();
   TCalibrationDlg& e = AddFromExplorer(
       w, Mrca(w, "a", "b"), [](TCalibrationParamsDlg* d) { ClickAction(d->ToolBar1, d->CancelAction); });
-  // Forwarded commands: the explorer's own actions run.
+  // Forwarded commands: each click runs the explorer's own action once; the display switches toggle.
+  ASSERT_TRUE(e.isVisible());
   const struct {
     QAction* Mine;
     const char* Theirs;
-  } forwarded[] = {{e.TopologyOnlyAction, "ActionTopology"}, {e.NodeIdsAction, "ActionNodeIdsDisplay"}};
+    bool Toggles;
+  } forwarded[] = {{e.SwapAction, "ActionSwap", false},
+                   {e.FlipAction, "ActionFlip", false},
+                   {e.ResizeAction, "ActionResize", false},
+                   {e.PointerAction, "ActionPoint", false},
+                   {e.SearchAction, "ActionFindTaxaName", false},
+                   {e.CopyToClipboardAction, "ActionCopy", false},
+                   {e.ShowInfoAction, "ActionInfo", false},
+                   {e.TopologyOnlyAction, "ActionTopology", true},
+                   {e.NodeIdsAction, "ActionNodeIdsDisplay", true}};
   for (const auto& f : forwarded) {
     QAction* theirs = w.Action(f.Theirs);
-    ASSERT_NE(theirs, nullptr) << f.Theirs;
-    ASSERT_TRUE(theirs->isCheckable()) << f.Theirs;
+    const QSignalSpy runs(theirs, &QAction::triggered);
     const bool was = theirs->isChecked();
     ClickAction(e.ToolBar3, f.Mine);
+    EXPECT_EQ(runs.count(), 1) << f.Theirs;
+    if (!f.Toggles) continue;
     EXPECT_NE(theirs->isChecked(), was) << f.Theirs;
     ClickAction(e.ToolBar3, f.Mine);
     EXPECT_EQ(theirs->isChecked(), was) << f.Theirs;

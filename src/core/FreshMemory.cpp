@@ -1,0 +1,72 @@
+#include "core/FreshMemory.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace kest {
+
+void PrefaultForWriting(const char* begin, const char* end) {
+#if defined(__linux__)
+#ifndef MADV_POPULATE_WRITE
+  constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+  static std::atomic<bool> unsupported{false};
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t from = reinterpret_cast<uintptr_t>(begin) & ~(kPage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(end) + kPage - 1) & ~(kPage - 1);
+  if (to <= from || unsupported.load(std::memory_order_relaxed)) return;
+  if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+    unsupported.store(true, std::memory_order_relaxed);
+#else
+  (void)begin;
+  (void)end;
+#endif
+}
+
+std::shared_ptr<double[]> NewFaultedInDoubles(std::size_t count, int threads) {
+  if (count == 0) return std::shared_ptr<double[]>(new double[1]());
+#if defined(__linux__)
+  if (count > SIZE_MAX / sizeof(double)) throw std::bad_alloc();
+  const std::size_t bytes = count * sizeof(double);
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  std::shared_ptr<double[]> block(static_cast<double*>(p), [bytes](double* q) { ::munmap(q, bytes); });
+  ::madvise(p, bytes, MADV_HUGEPAGE);
+  // Pieces of whole huge pages, taken on demand.
+  constexpr std::size_t kPiece = std::size_t{32} << 20;
+  const std::size_t pieces = (bytes + kPiece - 1) / kPiece;
+  std::atomic<std::size_t> next{0};
+  const char* const base = static_cast<const char*>(p);
+  auto fault = [&] {
+    for (std::size_t i; (i = next++) < pieces;)
+      PrefaultForWriting(base + i * kPiece, base + std::min(bytes, (i + 1) * kPiece));
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), pieces);
+       ++t) {
+    try {
+      pool.emplace_back(fault);
+    } catch (const std::system_error&) {
+      break;  // fewer threads take the pieces
+    }
+  }
+  fault();
+  for (std::thread& t : pool) t.join();
+  return block;
+#else
+  (void)threads;
+  return std::shared_ptr<double[]>(new double[count]());
+#endif
+}
+
+}  // namespace kest
