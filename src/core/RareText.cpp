@@ -29,8 +29,8 @@ TRareText& TRareText::operator=(TRareText&& other) noexcept {
   return *this;
 }
 
-void TRareText::Release() noexcept {
-  if (FShared && FShared->Owners.fetch_sub(1, std::memory_order_acq_rel) == 1) delete FShared;
+void TRareText::ReleaseShared() noexcept {
+  if (FShared->Owners.fetch_sub(1, std::memory_order_acq_rel) == 1) delete FShared;
   FShared = nullptr;
 }
 
@@ -38,9 +38,9 @@ std::ostream& operator<<(std::ostream& out, const TRareText& t) {
   return out << t.str();
 }
 
-const std::string& TRareText::str() const {
+const std::string& TRareText::Empty() {
   static const std::string kEmpty;
-  return FShared ? FShared->Text : kEmpty;
+  return kEmpty;
 }
 
 }  // namespace kest

@@ -22,7 +22,7 @@ class TRareText {
   TRareText& operator=(const char* text) { return *this = TRareText(text); }
   ~TRareText() { Release(); }
 
-  const std::string& str() const;
+  const std::string& str() const { return FShared ? FShared->Text : Empty(); }
   operator const std::string&() const { return str(); }  // NOLINT(google-explicit-constructor)
   operator std::string_view() const { return str(); }    // NOLINT(google-explicit-constructor)
   bool empty() const { return FShared == nullptr; }
@@ -46,7 +46,12 @@ class TRareText {
     std::atomic<int> Owners{1};
     std::string Text;
   };
-  void Release() noexcept;
+  // Most of a record's texts are empty: only a set one costs a call.
+  void Release() noexcept {
+    if (FShared) ReleaseShared();
+  }
+  void ReleaseShared() noexcept;
+  static const std::string& Empty();
   TShared* FShared = nullptr;
 };
 
