@@ -1,4 +1,6 @@
-// The FASTA loader on a generated file of about 300 MB, against reading the same file with cat as the bound.
+// The FASTA loader on a generated file of about 300 MB, against reading the same file with cat as the bound,
+// on the program's heap (huge pages where the system gives them on request); --small-pages leaves it as it
+// is.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHeap.h"
 #include "data/RawFastaLoader.h"
 
 namespace {
@@ -123,8 +126,10 @@ BENCHMARK(BM_RawFastaLoadAndCheckNames)->Unit(benchmark::kMillisecond)->UseRealT
 // "--keep-freed-memory" keeps memory the loader freed inside the process (mallopt), so that repeated loads
 // time the parsing rather than this machine's cost of faulting in fresh pages.
 int main(int argc, char** argv) {
+  kest::bench::StartWithProgramHeap(argc, argv);
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
+    if (std::string(argv[i]) == "--small-pages") continue;
     if (std::string(argv[i]) == "--keep-freed-memory") {
       mallopt(M_TRIM_THRESHOLD, 1 << 30);
       mallopt(M_MMAP_THRESHOLD, 1 << 30);

@@ -4,7 +4,8 @@
 # (every topology style beside ape's cladogram and fan). Time is the
 # best of five runs; peak memory the whole process's maximum resident set (GNU time), reading included.
 # Kest starts with the program's heap (huge pages where the system gives them on request); SMALL_PAGES=1
-# leaves the heap as the system sets it. Run from the repository root after scripts/build.sh.
+# leaves the heap as the system sets it. BEFORE_DIR names the build of an earlier commit to run beside
+# this one on each tree, for before and after in one run. Run from the repository root after scripts/build.sh.
 set -e
 bin=${BUILD_DIR:-build}/bin/bench_treedraw
 tmp=$(mktemp -d)
@@ -22,6 +23,10 @@ for f in r10k r50k cat10k cat20k; do
     cat*) styles="rectangular:topology curved:topology straight:topology circle:topology" ;;
     *) styles="rectangular curved straight circle radiation" ;;
   esac
+  if [ -n "$BEFORE_DIR" ]; then
+    /usr/bin/time -f "kest before peak %M kB" "$BEFORE_DIR/bin/bench_treedraw" "$tmp/$f.nwk" $styles \
+      ${SMALL_PAGES:+--small-pages} | sed 's/^/before /'
+  fi
   /usr/bin/time -f "kest peak %M kB" "$bin" "$tmp/$f.nwk" $styles ${SMALL_PAGES:+--small-pages}
   for t in phylogram cladogram fan radial; do
     case $f in cat*) [ "$t" = cladogram ] || [ "$t" = fan ] || continue ;; esac

@@ -157,39 +157,6 @@ const char* const kMaxSitesDynamicHint =
     "sites is increased dynamically";
 const char* const kThreadCapHint = "For this analysis, the maximum number of threads that can be used is 8.";
 
-bool IsUserTreeOperation(TDistTreeDlgOption op) {
-  return In(op, {dtdoMLClockTest,
-                 dtdoMLClockTestLocal,
-                 dtdoOLSInteriorBranchTest,
-                 dtdoMPInferAncSeq,
-                 dtdoMLInferAncSeq,
-                 dtdoMPPredictLivingSeq,
-                 dtdoMLPredictLivingSeq,
-                 dtdoMPComputeUserTreeBLens,
-                 dtdoOLSComputeUserTreeBLens,
-                 dtdoMLComputeUserTreeBLens,
-                 dtdoRizIvozML,
-                 dtdoRizIvozBLens,
-                 dtdoRizIvozLS,
-                 dtdoDeduRodaBlens,
-                 dtdoDeduRodaML,
-                 dtdoEpML,
-                 dtdoRidtML,
-                 dtdoRidtLS,
-                 dtdoRidtBlens,
-                 dtdoLbsAnalyzeTree,
-                 dtdoLbsTiming});
-}
-
-bool IsAutomaticTreeOperation(TDistTreeDlgOption op) {
-  return In(op, {dtdoMLModelTest, dtdoMLComputePattern, dtdoMLTsTvBias, dtdoMLGammRates,
-                 dtdoMLInferSiteBySiteRates, dtdoMLDorirOzodu});
-}
-
-bool IsBlensOnly(TDistTreeDlgOption op) {
-  return In(op, {dtdoRizIvozBLens, dtdoDeduRodaBlens, dtdoRidtBlens});
-}
-
 // Operations whose thread count is capped at 8 on machines with more processors.
 bool HasEightThreadCap(TDistTreeDlgOption op) {
   return In(op, {dtdoMLClockTest, dtdoMLClockTestLocal, dtdoMLInferAncSeq, dtdoMLPredictLivingSeq,
@@ -228,8 +195,7 @@ bool IsDistanceOperation(TDistTreeDlgOption op) {
 }
 
 bool IsDistanceTreeOperation(TDistTreeDlgOption op) {
-  return In(op, {dtdoNJTree, dtdoMETree, dtdoUPGMATree, dtdoOLSInteriorBranchTest,
-                 dtdoOLSComputeUserTreeBLens, dtdoRizIvozLS, dtdoRidtLS});
+  return HasOperationFlags(op, kOpDistanceTree);
 }
 
 bool IsSelectionTestOperation(TDistTreeDlgOption op) {
@@ -237,11 +203,11 @@ bool IsSelectionTestOperation(TDistTreeDlgOption op) {
 }
 
 bool IsCompositionOperation(TDistTreeDlgOption op) {
-  return In(op, {dtdoCompositionDistance, dtdoDisparityIndex, dtdoDisparityIndexTest});
+  return InRun(op, kCompositionOps);
 }
 
 bool IsParsimonyOperation(TDistTreeDlgOption op) {
-  return In(op, {dtdoMPTree, dtdoMPInferAncSeq, dtdoMPComputeUserTreeBLens, dtdoMPInferAncSeqVorel});
+  return HasOperationFlags(op, kOpParsimony);
 }
 
 int IndentLevelOf(const std::string& caption) {
@@ -1035,9 +1001,9 @@ void TAnalysisPrefModel::AddScopeRows() {
     AddStringRow(ScopeCaption, "All Selected Taxa");
     AddStringRow(TreeToUseCaption, "Use tree from file");
     AddStringRow(UserTreeFileCaption, UserTreeFile, false, true, UserTreeFile);
-  } else if (IsAutomaticTreeOperation(Operation)) {
+  } else if (HasOperationFlags(Operation, kOpAutomaticTree)) {
     AddAutomaticTreeRows();
-  } else if (IsUserTreeOperation(Operation)) {
+  } else if (HasOperationFlags(Operation, kOpUserTree)) {
     AddUserTreeRows();
   }
 }
@@ -1168,7 +1134,7 @@ void TAnalysisPrefModel::UpdateScopeRows() {
     RestoreRow(TestHypothesisHAAlternativeCaption);
   } else if (op == dtdoTajimaClockTest) {
     UpdateTajimaTaxa();
-  } else if (IsUserTreeOperation(op) || op == dtdoSiteCoverage) {
+  } else if (HasOperationFlags(op, kOpUserTree) || op == dtdoSiteCoverage) {
     const bool fixedFile =
         In(op, {dtdoRizIvozML, dtdoRizIvozBLens, dtdoRizIvozLS, dtdoDeduRodaBlens, dtdoDeduRodaML, dtdoRidtML,
                 dtdoRidtLS, dtdoRidtBlens, dtdoLbsTiming, dtdoEpML, dtdoSiteCoverage, dtdoLbsAnalyzeTree});
@@ -1183,7 +1149,7 @@ void TAnalysisPrefModel::UpdateScopeRows() {
       SetRowValue(UserTreeFileCaption, NotApplicableStr);
       if (IsDeveloper() && op != dtdoEpML) SetRowValue(KeepUserTreeBranchLengthsCaption, NotApplicableStr);
     }
-  } else if (IsAutomaticTreeOperation(op)) {
+  } else if (HasOperationFlags(op, kOpAutomaticTree)) {
     if (RowValueIs(TreeToUseCaption, "Use tree from file") || prototype) {
       SetRowOn(TreeContainsTimesCaption);
       if (!prototype) {
@@ -1952,7 +1918,7 @@ void TAnalysisPrefModel::OnRatesAmongSitesChanged() {
 
 void TAnalysisPrefModel::AddDataSubsetRows() {
   const TDistTreeDlgOption op = Operation;
-  if (IsBlensOnly(op)) return;
+  if (IsBlensOperation(op)) return;
   const bool coding = IsNucData && IsCodingData;
   // Operations that no section names get no header either.
   const bool handled = op == dtdoSiteCoverage || IsDistanceOperation(op) || IsDistanceTreeOperation(op) ||

@@ -839,19 +839,7 @@ std::string OperationTypeString(TDistTreeDlgOption operation) {
 }
 
 bool IsGroupOperation(TDistTreeDlgOption operation) {
-  switch (operation) {
-    case dtdoWithinGroupMean:
-    case dtdoBetweenGroupMean:
-    case dtdoNetGroupMean:
-    case dtdoAvgDiversityWithinSubPops:
-    case dtdoAvgDiversityForEntirePop:
-    case dtdoInterPopDiversity:
-    case dtdoPropOfInterPopDiversity:
-    case dtdoSelectionZGpTest:
-      return true;
-    default:
-      return false;
-  }
+  return HasOperationFlags(operation, kOpGroups);
 }
 
 int MinTaxaForOperation(TDistTreeDlgOption op) {

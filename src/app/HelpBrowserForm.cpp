@@ -27,7 +27,7 @@ std::string HelpFileOfAddress(const std::string& filePath) {
   return index;
 }
 
-void KeepHelpWindowUsable(QWidget* help) {
+void KeepHelpWindowUsable(QWidget* help, QWidget* owner) {
   if (!help) return;
   QWidget* modal = QApplication::activeModalWidget();
   // A dialog of the help window itself needs no such relation (it would make a loop).
@@ -35,11 +35,12 @@ void KeepHelpWindowUsable(QWidget* help) {
     if (w == help) modal = nullptr;
   // The widget layer keeps a window transient for its parent widget's window: the dialog becomes the
   // parent for as long as it is the one asking.
-  if (help->parentWidget() != modal) help->setParent(modal, help->windowFlags() | Qt::Window);
+  QWidget* parent = modal ? modal : owner;
+  if (help->parentWidget() != parent) help->setParent(parent, help->windowFlags() | Qt::Window);
 }
 
 THelpBrowserForm::THelpBrowserForm(QWidget* parent)
-    : QMainWindow(parent, Qt::Window), FBrowser(new QTextBrowser(this)) {
+    : QMainWindow(parent, Qt::Window), FBrowser(new QTextBrowser(this)), FOwner(parent) {
   setObjectName(QStringLiteral("THelpBrowserForm"));
   setWindowTitle(QString::fromStdString(VersionCaptionPrefix() + ": Help"));
   FBrowser->setOpenLinks(true);
@@ -50,7 +51,7 @@ THelpBrowserForm::THelpBrowserForm(QWidget* parent)
 
 void THelpBrowserForm::OpenHelpFile(const std::string& filePath) {
   FBrowser->setSource(QUrl::fromLocalFile(QString::fromStdString(HelpFileOfAddress(filePath))));
-  KeepHelpWindowUsable(this);
+  KeepHelpWindowUsable(this, FOwner);
   if (isMinimized())
     showNormal();
   else

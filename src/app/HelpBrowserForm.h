@@ -1,6 +1,7 @@
 #pragma once
 // The window that shows the local help pages.
 #include <QMainWindow>
+#include <QPointer>
 
 class QTextBrowser;
 
@@ -17,6 +18,7 @@ class THelpBrowserForm : public QMainWindow {
 
  private:
   QTextBrowser* FBrowser;
+  QPointer<QWidget> FOwner;  // the window that made it, which it goes with
 };
 
 // The help file a path with a "#t=" topic names; topics that leave the help folder are refused (the index
@@ -25,7 +27,8 @@ std::string HelpFileOfAddress(const std::string& filePath);
 
 // Help asked for from a modal dialog (an options dialog's Help button) would open behind it and take no
 // input while the dialog waits: the help window is made a window of that dialog, which puts it in front and
-// out of the dialog's block; without a modal dialog it belongs to no window.
-void KeepHelpWindowUsable(QWidget* help);
+// out of the dialog's block; without a modal dialog it belongs to its owner (none: to no window), so that it
+// does not outlive the window that made it.
+void KeepHelpWindowUsable(QWidget* help, QWidget* owner = nullptr);
 
 }  // namespace kest

@@ -125,10 +125,6 @@ TKestForm* FKestForm = nullptr;
 constexpr const char* kSessionIniFile = "Private/Ini/KestSessionFile.ini";
 constexpr const char* kNotAvailable = "Not available in this build";
 
-std::string S(const QString& s) {
-  return s.toStdString();
-}
-
 void ShowFailure(const std::string& prefix, const std::exception& e) {
   if (!IsQuietStop(e)) UI().ShowErrorMessage(prefix + e.what());
 }
@@ -913,7 +909,7 @@ void TKestForm::FormCreate() {
   InstallWizardHost();
 
   std::vector<std::string> args;
-  for (const QString& a : FArguments) args.push_back(S(a));
+  for (const QString& a : FArguments) args.push_back(a.toStdString());
   if (IsSessionTestCommandLine(args)) SetSessionTestMode(true);
   if (!SessionTestMode()) {
     StartBackgroundChecks();
@@ -987,7 +983,7 @@ void TKestForm::RecentFileClick(QAction* item) {
     UI().ShowErrorMessage("Application Error: Invalid event sender for recently used file list");
     return;
   }
-  const std::string fileName = S(item->text());
+  const std::string fileName = item->text().toStdString();
   try {
     std::error_code ec;
     if (std::filesystem::is_regular_file(fileName, ec)) {
@@ -1260,7 +1256,7 @@ void TKestForm::FormActivate() {
 void TKestForm::HandleCommandLine() {
   FCommandLineHandled = true;
   std::vector<std::string> args;
-  for (const QString& a : FArguments) args.push_back(S(a));
+  for (const QString& a : FArguments) args.push_back(a.toStdString());
   const TCommandLineRequest request = ParseCommandLine(args);
   try {
     switch (request.Kind) {
@@ -1370,7 +1366,7 @@ void TKestForm::OnOtherInstance(const QStringList& parameters) {
   raise();
   activateWindow();
   if (parameters.isEmpty()) return;
-  const std::string fileName = S(parameters.first());
+  const std::string fileName = parameters.first().toStdString();
   if (!IsHandOverFile(fileName)) {
     UI().ShowMessage("Kest was asked to open \"" + fileName + "\", which is not a file it can open.");
     return;
@@ -1505,7 +1501,8 @@ void TKestForm::OpenFileActionExecute() {
           this, QStringLiteral("Open a File"), QString(),
           QStringLiteral("All Files (*);;Kest Files (*.kst *.kdsx *.ktsx *.kasx)"));
       if (file.isEmpty()) return;
-      ActiveData().OpenDataFileWithPrompt(S(file), LowerCase(ExtractFileExt(S(file))), 2);
+      ActiveData().OpenDataFileWithPrompt(file.toStdString(), LowerCase(ExtractFileExt(file.toStdString())),
+                                          2);
     } catch (const std::exception& e) {
       ShowFailure("An application error occurred when opening the data file: ", e);
     }
@@ -1521,7 +1518,7 @@ void TKestForm::DataOpenAFileActionExecute() {
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open a File"), QString(),
                                                       QStringLiteral("All Files (*);;Kest Files (*.kst)"));
     if (file.isEmpty()) return;
-    ActiveData().OpenDataFileWithPrompt(S(file), LowerCase(ExtractFileExt(S(file))), 2);
+    ActiveData().OpenDataFileWithPrompt(file.toStdString(), LowerCase(ExtractFileExt(file.toStdString())), 2);
   } catch (const std::exception& e) {
     ShowFailure("On no! An error occurred when opening a file: ", e);
   }
@@ -1558,7 +1555,7 @@ void TKestForm::ExampleFilesActionExecute(bool fromButton) {
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open a File"), Q(folder),
                                                       QStringLiteral("All Files (*);;Kest Files (*.kst)"));
     if (file.isEmpty()) return;
-    ActiveData().OpenDataFileWithPrompt(S(file), LowerCase(ExtractFileExt(S(file))), 2);
+    ActiveData().OpenDataFileWithPrompt(file.toStdString(), LowerCase(ExtractFileExt(file.toStdString())), 2);
   } catch (const std::exception& e) {
     ShowFailure(fromButton ? "Oh no! An error has occurred: " : "On no! An error has occurred: ", e);
   }
@@ -1687,7 +1684,7 @@ bool TKestForm::GetWindowTrayInfo(const QWidget* window, int& imageIndex, QStrin
   if (caption || !title.trimmed().isEmpty())
     return described(10, caption ? Q(caption->GetTrayCaption()) : title);
   UI().ShowErrorMessage("Kest has encountered an error, we could not locate the proper icon for the form: " +
-                        S(cls));
+                        cls.toStdString());
   return false;
 }
 
@@ -2105,7 +2102,7 @@ void TKestForm::dropEvent(QDropEvent* event) {
 
 void TKestForm::FormDropFiles(const QStringList& files) {
   if (files.isEmpty()) return;
-  const std::string fileName = S(files.first());
+  const std::string fileName = files.first().toStdString();
   try {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(fileName, ec)) return;
@@ -2149,7 +2146,7 @@ bool TKestForm::ExecuteOpenDataDialog(TOpenDataDialogRequest& request) {
   dialog.setDefaultSuffix(Q(request.DefaultExt));
   if (!request.FileName.empty()) dialog.selectFile(Q(request.FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  request.FileName = S(dialog.selectedFiles().first());
+  request.FileName = dialog.selectedFiles().first().toStdString();
   return true;
 }
 

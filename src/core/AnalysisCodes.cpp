@@ -39,24 +39,23 @@ void SetNumberOfCoresQuery(std::function<int()> query) {
 }
 
 bool IsMLTimingOperation(TDistTreeDlgOption op) {
-  return op == dtdoRizIvozML || op == dtdoDeduRodaML || op == dtdoRidtML || op == dtdoLbsTiming;
+  return HasOperationFlags(op, kOpDating | kOpML);
 }
 
 bool IsBlensOrLsOperation(TDistTreeDlgOption op) {
-  return op == dtdoRizIvozBLens || op == dtdoRizIvozLS || op == dtdoDeduRodaBlens || op == dtdoRidtLS ||
-         op == dtdoRidtBlens;
+  return HasOperationFlags(op, kOpDating) && !IsMLOperation(op);
 }
 
 bool IsBlensOperation(TDistTreeDlgOption op) {
-  return op == dtdoRizIvozBLens || op == dtdoDeduRodaBlens || op == dtdoRidtBlens;
+  return HasOperationFlags(op, kOpBlensOnly);
 }
 
 bool IsDeduRodaOperation(TDistTreeDlgOption op) {
-  return op == dtdoDeduRodaBlens || op == dtdoDeduRodaML;
+  return InRun(op, kDeduRodaOps);
 }
 
 bool IsRizIvozFamilyOperation(TDistTreeDlgOption op) {
-  return IsMLTimingOperation(op) || IsBlensOrLsOperation(op);
+  return HasOperationFlags(op, kOpDating);
 }
 
 int MaxThreadsForOperation(TDistTreeDlgOption op) {

@@ -12,8 +12,8 @@
 // No include guard: every list built from the rows reads them once, with its own two macros.
 KEST_DATA_FORMAT(dffAlignmentSession, 4, "Aln Session", ".kas .kasx", 0, "", nullptr)
 KEST_DATA_FORMAT(dffTreeSession, 5, "Kest Tree Sessions", ".kts .ktsx", 0, "", nullptr)
-KEST_DATA_FORMAT(dffNewick, 6, "Newick files",
-                 ".nwk .tre .dnd .ph .phy .phb .newick .tree .treefile .contree", fkByContent, "(", nullptr)
+KEST_DATA_FORMAT(dffNewick, 6, "Newick files", ".nwk .tre .dnd .ph .phb .newick .tree .treefile .contree",
+                 fkByContent, "(", nullptr)
 KEST_FOREIGN_FORMAT(dffFasta, 1, "FASTA", ".fas .fst .fta .fsa .fasta .fsta .faa .fa",
                     fkByContent | fkAlignmentOpen | fkConcatenated, ">", nullptr, gm_FASTA, 5,
                     ".fasta    (FASTA format)", ConvertFasta)
@@ -26,7 +26,7 @@ KEST_DATA_FORMAT(dffDataSession, 7, "Kest", ".kdsx", fkNative | fkAlignmentOpen 
 KEST_FOREIGN_FORMAT(dffClustal, 13, "CLUSTAL", ".aln",
                     fkByContent | fkEditorText | fkAlignmentOpen | fkOpensAsData, "clustal", nullptr, gm_ALN,
                     1, ".aln      (CLUSTAL)", ConvertClustal)
-KEST_FOREIGN_FORMAT(dffPhylip, 8, "Phylip", ".phylip .phylip2",
+KEST_FOREIGN_FORMAT(dffPhylip, 8, "Phylip", ".phy .phylip .phylip2",
                     fkByContent | fkEditorText | fkAlignmentOpen | fkOpensAsData, "", IsPhylipStart,
                     gm_PHYLIP, 3, ".phylip   (PHYLIP)", ConvertPhylip)
 KEST_FOREIGN_FORMAT(dffGcg, 19, "GCG", ".gcg", fkEditorText | fkAlignmentOpen, "", nullptr, gm_GCG, 4,

@@ -7,81 +7,95 @@
 
 namespace kest {
 
+// The flags of an operation's record: the groups callers test.
 // Takes the likelihood options: substitution model, rates and the likelihood engine's threads.
-inline constexpr unsigned kOpML = 1;
+inline constexpr unsigned kOpML = 1u << 0;
+// Runs on a tree the user gives.
+inline constexpr unsigned kOpUserTree = 1u << 1;
+// Runs on a tree the program makes for it first.
+inline constexpr unsigned kOpAutomaticTree = 1u << 2;
+// A tree from distances, or branch lengths fitted to distances by least squares.
+inline constexpr unsigned kOpDistanceTree = 1u << 3;
+inline constexpr unsigned kOpParsimony = 1u << 4;
+// Takes the taxa's groups or populations.
+inline constexpr unsigned kOpGroups = 1u << 5;
+// Estimates divergence times.
+inline constexpr unsigned kOpDating = 1u << 6;
+// Divergence times from the tree's branch lengths alone.
+inline constexpr unsigned kOpBlensOnly = 1u << 7;
 
 // Each code once with its flags; the enum, its count, its names and the flag tests are made from this list.
-#define KEST_OPERATIONS(X)                      \
-  X(dtdoPairwiseDist, 0)                        \
-  X(dtdoOverallMean, 0)                         \
-  X(dtdoWithinGroupMean, 0)                     \
-  X(dtdoBetweenGroupMean, 0)                    \
-  X(dtdoNetGroupMean, 0)                        \
-  X(dtdoMetagenomicDist, 0)                     \
-  X(dtdoAvgDiversityWithinSubPops, 0)           \
-  X(dtdoAvgDiversityForEntirePop, 0)            \
-  X(dtdoInterPopDiversity, 0)                   \
-  X(dtdoPropOfInterPopDiversity, 0)             \
-  X(dtdoSelectionExactTest, 0)                  \
-  X(dtdoSelectionZGpTest, 0)                    \
-  X(dtdoSelectionZTest, 0)                      \
-  X(dtdoTajimaNeutralityTest, 0)                \
-  X(dtdoTajimaClockTest, 0)                     \
-  X(dtdoMLClockTest, kOpML)                     \
-  X(dtdoMLClockTestLocal, kOpML)                \
-  X(dtdoMLModelTest, kOpML)                     \
-  X(dtdoCompositionDistance, 0)                 \
-  X(dtdoDisparityIndex, 0)                      \
-  X(dtdoDisparityIndexTest, 0)                  \
-  X(dtdoMCLComputePattern, 0)                   \
-  X(dtdoMCLTsTvBias, 0)                         \
-  X(dtdoNJTree, 0)                              \
-  X(dtdoMETree, 0)                              \
-  X(dtdoMPTree, 0)                              \
-  X(dtdoUPGMATree, 0)                           \
-  X(dtdoMLTree, kOpML)                          \
-  X(dtdoOLSInteriorBranchTest, 0)               \
-  X(dtdoMPInferAncSeq, 0)                       \
-  X(dtdoMLInferAncSeq, kOpML)                   \
-  X(dtdoMPPredictLivingSeq, 0)                  \
-  X(dtdoMLPredictLivingSeq, kOpML)              \
-  X(dtdoMLComputePattern, kOpML)                \
-  X(dtdoMLTsTvBias, kOpML)                      \
-  X(dtdoMLGammRates, kOpML)                     \
-  X(dtdoMLInferSiteBySiteRates, kOpML)          \
-  X(dtdoMLCodonOmega, 0)                        \
-  X(dtdoMPComputeUserTreeBLens, 0)              \
-  X(dtdoOLSComputeUserTreeBLens, 0)             \
-  X(dtdoMLComputeUserTreeBLens, kOpML)          \
-  X(dtdoRizIvozML, kOpML)                       \
-  X(dtdoRizIvozBLens, 0)                        \
-  X(dtdoRizIvozLS, 0)                           \
-  X(dtdoPhyloQ, 0)                              \
-  X(dtdoOLSComputeUserTreeBLensMetagenomics, 0) \
-  X(dtdoAlign, 0)                               \
-  X(dtdoMPInferAncSeqVorel, 0)                  \
-  X(dtdoMLInferAncSeqVorel, kOpML)              \
-  X(dtdoUnknown, 0)                             \
-  X(dtdoGeneDupInference, 0)                    \
-  X(dtdoCalTest, 0)                             \
-  X(dtdoFindClones, 0)                          \
-  X(dtdoBuildTumorTree, 0)                      \
-  X(dtdoDeduRodaBlens, 0)                       \
-  X(dtdoDeduRodaML, kOpML)                      \
-  X(dtdoEpML, kOpML)                            \
-  X(dtdoMLIQTree, kOpML)                        \
-  X(dtdoRidtML, kOpML)                          \
-  X(dtdoRidtLS, 0)                              \
-  X(dtdoRidtBlens, 0)                           \
-  X(dtdoZEZI, kOpML)                            \
-  X(dtdoSiteCoverage, 0)                        \
-  X(dtdoMLModelTestIQTree, kOpML)               \
-  X(dtdoMLDorirOzodu, kOpML)                    \
-  X(dtdoLbsInference, kOpML)                    \
-  X(dtdoLbsAnalyzeTree, kOpML)                  \
-  X(dtdoLbsTiming, kOpML)                       \
-  X(dtdoLbsGamma, 0)                            \
-  X(dtdoLbsTsTvBias, 0)                         \
+#define KEST_OPERATIONS(X)                                      \
+  X(dtdoPairwiseDist, 0)                                        \
+  X(dtdoOverallMean, 0)                                         \
+  X(dtdoWithinGroupMean, kOpGroups)                             \
+  X(dtdoBetweenGroupMean, kOpGroups)                            \
+  X(dtdoNetGroupMean, kOpGroups)                                \
+  X(dtdoMetagenomicDist, 0)                                     \
+  X(dtdoAvgDiversityWithinSubPops, kOpGroups)                   \
+  X(dtdoAvgDiversityForEntirePop, kOpGroups)                    \
+  X(dtdoInterPopDiversity, kOpGroups)                           \
+  X(dtdoPropOfInterPopDiversity, kOpGroups)                     \
+  X(dtdoSelectionExactTest, 0)                                  \
+  X(dtdoSelectionZGpTest, kOpGroups)                            \
+  X(dtdoSelectionZTest, 0)                                      \
+  X(dtdoTajimaNeutralityTest, 0)                                \
+  X(dtdoTajimaClockTest, 0)                                     \
+  X(dtdoMLClockTest, kOpML | kOpUserTree)                       \
+  X(dtdoMLClockTestLocal, kOpML | kOpUserTree)                  \
+  X(dtdoMLModelTest, kOpML | kOpAutomaticTree)                  \
+  X(dtdoCompositionDistance, 0)                                 \
+  X(dtdoDisparityIndex, 0)                                      \
+  X(dtdoDisparityIndexTest, 0)                                  \
+  X(dtdoMCLComputePattern, 0)                                   \
+  X(dtdoMCLTsTvBias, 0)                                         \
+  X(dtdoNJTree, kOpDistanceTree)                                \
+  X(dtdoMETree, kOpDistanceTree)                                \
+  X(dtdoMPTree, kOpParsimony)                                   \
+  X(dtdoUPGMATree, kOpDistanceTree)                             \
+  X(dtdoMLTree, kOpML)                                          \
+  X(dtdoOLSInteriorBranchTest, kOpUserTree | kOpDistanceTree)   \
+  X(dtdoMPInferAncSeq, kOpUserTree | kOpParsimony)              \
+  X(dtdoMLInferAncSeq, kOpML | kOpUserTree)                     \
+  X(dtdoMPPredictLivingSeq, kOpUserTree)                        \
+  X(dtdoMLPredictLivingSeq, kOpML | kOpUserTree)                \
+  X(dtdoMLComputePattern, kOpML | kOpAutomaticTree)             \
+  X(dtdoMLTsTvBias, kOpML | kOpAutomaticTree)                   \
+  X(dtdoMLGammRates, kOpML | kOpAutomaticTree)                  \
+  X(dtdoMLInferSiteBySiteRates, kOpML | kOpAutomaticTree)       \
+  X(dtdoMLCodonOmega, 0)                                        \
+  X(dtdoMPComputeUserTreeBLens, kOpUserTree | kOpParsimony)     \
+  X(dtdoOLSComputeUserTreeBLens, kOpUserTree | kOpDistanceTree) \
+  X(dtdoMLComputeUserTreeBLens, kOpML | kOpUserTree)            \
+  X(dtdoRizIvozML, kOpML | kOpUserTree | kOpDating)             \
+  X(dtdoRizIvozBLens, kOpUserTree | kOpDating | kOpBlensOnly)   \
+  X(dtdoRizIvozLS, kOpUserTree | kOpDistanceTree | kOpDating)   \
+  X(dtdoPhyloQ, 0)                                              \
+  X(dtdoOLSComputeUserTreeBLensMetagenomics, 0)                 \
+  X(dtdoAlign, 0)                                               \
+  X(dtdoMPInferAncSeqVorel, kOpParsimony)                       \
+  X(dtdoMLInferAncSeqVorel, kOpML)                              \
+  X(dtdoUnknown, 0)                                             \
+  X(dtdoGeneDupInference, 0)                                    \
+  X(dtdoCalTest, 0)                                             \
+  X(dtdoFindClones, 0)                                          \
+  X(dtdoBuildTumorTree, 0)                                      \
+  X(dtdoDeduRodaBlens, kOpUserTree | kOpDating | kOpBlensOnly)  \
+  X(dtdoDeduRodaML, kOpML | kOpUserTree | kOpDating)            \
+  X(dtdoEpML, kOpML | kOpUserTree)                              \
+  X(dtdoMLIQTree, kOpML)                                        \
+  X(dtdoRidtML, kOpML | kOpUserTree | kOpDating)                \
+  X(dtdoRidtLS, kOpUserTree | kOpDistanceTree | kOpDating)      \
+  X(dtdoRidtBlens, kOpUserTree | kOpDating | kOpBlensOnly)      \
+  X(dtdoZEZI, kOpML)                                            \
+  X(dtdoSiteCoverage, 0)                                        \
+  X(dtdoMLModelTestIQTree, kOpML)                               \
+  X(dtdoMLDorirOzodu, kOpML | kOpAutomaticTree)                 \
+  X(dtdoLbsInference, kOpML)                                    \
+  X(dtdoLbsAnalyzeTree, kOpML | kOpUserTree)                    \
+  X(dtdoLbsTiming, kOpML | kOpUserTree | kOpDating)             \
+  X(dtdoLbsGamma, 0)                                            \
+  X(dtdoLbsTsTvBias, 0)                                         \
   X(dtdoRizIvozCalibrations, 0)
 
 #define KEST_OPERATION_ENUMERATOR(name, flags) name,
@@ -103,8 +117,13 @@ inline constexpr unsigned kOperationFlags[] = {KEST_OPERATIONS(KEST_OPERATION_FL
 #undef KEST_OPERATION_FLAGS
 }  // namespace detail
 
+// Whether the operation's record has every one of these flags.
+constexpr bool HasOperationFlags(TDistTreeDlgOption op, unsigned flags) {
+  return op >= 0 && op < DistTreeDlgOptionCount && (detail::kOperationFlags[op] & flags) == flags;
+}
+
 constexpr bool IsMLOperation(TDistTreeDlgOption op) {
-  return op >= 0 && op < DistTreeDlgOptionCount && (detail::kOperationFlags[op] & kOpML) != 0;
+  return HasOperationFlags(op, kOpML);
 }
 
 // Named runs of consecutive codes. A run lists every member so that a code inserted inside it stops the
@@ -136,6 +155,7 @@ inline constexpr TDistTreeDlgOption kUserTreeBLensOps[] = {
     dtdoMPComputeUserTreeBLens, dtdoOLSComputeUserTreeBLens, dtdoMLComputeUserTreeBLens};
 inline constexpr TDistTreeDlgOption kRizIvozOps[] = {dtdoRizIvozML, dtdoRizIvozBLens, dtdoRizIvozLS};
 inline constexpr TDistTreeDlgOption kRidtOps[] = {dtdoRidtML, dtdoRidtLS, dtdoRidtBlens};
+inline constexpr TDistTreeDlgOption kDeduRodaOps[] = {dtdoDeduRodaBlens, dtdoDeduRodaML};
 inline constexpr TDistTreeDlgOption kLittleBootstrapOps[] = {dtdoLbsInference, dtdoLbsAnalyzeTree,
                                                              dtdoLbsTiming, dtdoLbsGamma, dtdoLbsTsTvBias};
 // Model selection by subsampling and the little bootstraps.
@@ -144,7 +164,8 @@ inline constexpr TDistTreeDlgOption kSubsamplingOps[] = {
 static_assert(IsConsecutive(kDistanceEstimationOps) && IsConsecutive(kDiversityOps) &&
               IsConsecutive(kSequenceTestOps) && IsConsecutive(kCompositionOps) && IsConsecutive(kMCLOps) &&
               IsConsecutive(kUserTreeBLensOps) && IsConsecutive(kRizIvozOps) && IsConsecutive(kRidtOps) &&
-              IsConsecutive(kLittleBootstrapOps) && IsConsecutive(kSubsamplingOps));
+              IsConsecutive(kDeduRodaOps) && IsConsecutive(kLittleBootstrapOps) &&
+              IsConsecutive(kSubsamplingOps));
 
 // A tree caption names the likelihood model of the analysis (the tree window's IsMLStr): the operations of
 // the likelihood options but the imputation, the IQ-TREE model test and the little bootstraps, whose results

@@ -3,6 +3,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/PascalRtl.h"
+
 namespace kest {
 
 std::string CutUtf8(const std::string& text, std::size_t maxBytes) {
@@ -32,6 +34,15 @@ std::vector<std::size_t> MakeNamesDistinct(std::vector<std::string>& names, std:
       break;
     }
   }
+  return renamed;
+}
+
+std::vector<std::size_t> MakeNamesDistinctIgnoringCase(std::vector<std::string>& names) {
+  std::vector<std::string> keys(names.size());
+  for (std::size_t k = 0; k < names.size(); ++k) keys[k] = LowerCase(names[k]);
+  const std::vector<std::size_t> renamed = MakeNamesDistinct(keys);
+  // The suffix is all a key gains.
+  for (std::size_t k : renamed) names[k] += keys[k].substr(names[k].size());
   return renamed;
 }
 

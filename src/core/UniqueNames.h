@@ -14,6 +14,9 @@ std::string CutUtf8(const std::string& text, std::size_t maxBytes);
 // name bears; with maxBytes above 0 the name is cut first so that the result fits. Returns the positions
 // renamed, in order.
 std::vector<std::size_t> MakeNamesDistinct(std::vector<std::string>& names, std::size_t maxBytes = 0);
+// The same where names that differ only in letter case count as one, as the program's own format reads them;
+// a renamed name keeps its letters.
+std::vector<std::size_t> MakeNamesDistinctIgnoringCase(std::vector<std::string>& names);
 
 // The warning of a FASTA writer: its readers take a title's first word for the name, so a blank is written
 // as "_", and repeats that makes are told apart.

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/RareText.h"
+
 namespace kest {
 
 class TKestStringBuilder;
@@ -44,21 +46,21 @@ class TSequence {
   std::string TranslatedSeq;
   std::string SeqName;
   std::string Description;
-  std::string SeqId;
-  std::string IdDatabase;
-  std::string Accession;
+  TRareText SeqId;
+  TRareText IdDatabase;
+  TRareText Accession;
   std::string GroupName;
-  std::string Uid;
-  std::string SourceFile;
+  TRareText Uid;
+  TRareText SourceFile;
   int32_t MarkedSite = 0;
   bool IsTranslated = false;
-  std::string Species;
-  std::string Subspecies;
-  std::string Strain;
-  std::string Gene;
-  std::string Allele;
-  std::string Host;
-  std::string Serotype;
+  TRareText Species;
+  TRareText Subspecies;
+  TRareText Strain;
+  TRareText Gene;
+  TRareText Allele;
+  TRareText Host;
+  TRareText Serotype;
 };
 
 using TSequenceOwners = std::vector<std::unique_ptr<TSequence>>;

@@ -150,11 +150,12 @@ class TDistFormatter {
     // A spreadsheet's export keeps no text lines, so none are made for it.
     if (!sheet) {
       // A name's metadata follows it in the same token, so a blank cannot be quoted: it becomes "_", and
-      // the names that makes alike are told apart, for the reader refuses a repeated name.
+      // the names that makes alike are told apart, for the reader refuses a repeated name, letter case
+      // aside.
       std::vector<std::string> written;
       written.reserve(Names.size());
       for (const std::string& name : Names) written.push_back(SpacesToUnderscores(name));
-      MakeNamesDistinct(written);
+      MakeNamesDistinctIgnoringCase(written);
       out.Add("");
       for (int32_t i = 0; i < N; ++i)
         out.Add("[" + IntToStrWidth(i + 1, digits) + "] #" + written[static_cast<std::size_t>(i)]);

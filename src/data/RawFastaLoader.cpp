@@ -104,41 +104,27 @@ bool TRawFastaLoader::Load() {
       throw EKestError(ReadErrorText(FFileName, 0, "input fasta file not found"));
     FFileSize = static_cast<int64_t>(std::filesystem::file_size(FFileName, ec));
     FScanner = std::make_unique<TCharScanner>(FFileName);
-    FNames.reserve(4096);
-    FDescriptions.reserve(4096);
-    FResidues.reserve(4096);
+    FRead = std::make_unique<TSequenceList>();
+    FSourceFile = FFileName;
     // Line ends and blanks are dropped, the identical symbol expanded, a NUL refused (as the parser of
     // aligned files refuses it).
     for (const char c : {'\n', '\r', ' ', '\0', FIdenticalSymbol})
       FSpecial[static_cast<unsigned char>(c)] = true;
     FEvidence = TResidueEvidence();
     ReadRecords();
-
-    FSequences = std::make_unique<TSequenceList>();
-    for (int32_t i = 0; i < FCount; ++i) {
-      auto s = std::make_unique<TSequence>();
-      s->SourceFile = FFileName;
-      s->SeqName = std::move(FNames[static_cast<std::size_t>(i)]);
-      s->SetSeqData(std::move(FResidues[static_cast<std::size_t>(i)]));
-      if (!FDescriptions[static_cast<std::size_t>(i)].empty())
-        s->Description = std::move(FDescriptions[static_cast<std::size_t>(i)]);
-      FSequences->Add(std::move(s));
-    }
-    FNames.clear();
-    FDescriptions.clear();
-    FResidues.clear();
+    FSequences = std::move(FRead);
     FRowPool = {};
     IsNucleotide = FEvidence.IsNucleotide();
     return FSequences->Count() > 0;
   } catch (const EFastaFault& e) {
     // Nothing of a refused file stays behind.
-    FNames.clear();
-    FDescriptions.clear();
-    FResidues.clear();
+    FRead.reset();
     FRowPool = {};
     Messages.Add(ReadErrorText(FFileName, LineOfFileOffset(FFileName, e.Offset), e.what()));
     return false;
   } catch (const std::exception& e) {
+    FRead.reset();
+    FRowPool = {};
     Messages.Add(e.what());
     return false;
   }
@@ -156,11 +142,16 @@ void TRawFastaLoader::ReadRecords() {
                       0);
   }
   TClock::time_point last = TClock::now();
+  // The clock is read every so many records or bytes: short records are read faster than it.
+  int64_t checkedAt = 0;
   do {
-    if (ElapsedMoreThan(last, 200)) {
-      if (CancelCheck && CancelCheck()) throw EAbort();
-      if (StatusUpdate) StatusUpdate("Status", Format("Found %.0n sequences", static_cast<double>(FCount)));
-      last = TClock::now();
+    if ((FCount & 255) == 0 || FScanner->Position() - checkedAt > (1 << 20)) {
+      checkedAt = FScanner->Position();
+      if (ElapsedMoreThan(last, 200)) {
+        if (CancelCheck && CancelCheck()) throw EAbort();
+        if (StatusUpdate) StatusUpdate("Status", Format("Found %.0n sequences", static_cast<double>(FCount)));
+        last = TClock::now();
+      }
     }
     ReadHeader();
     ReadResidues();
@@ -197,14 +188,18 @@ void TRawFastaLoader::ReadHeader() {
   const std::size_t space = text.find_first_of(" \t");
   if (space == 0 || text.empty())
     throw EFastaFault("Fasta parse error.  Expected a aName to follow '>', but none found", FHeaderOffset);
-  FNames.emplace_back(text.substr(0, space));
-  FDescriptions.push_back(space == std::string_view::npos ? std::string() : Trim(text.substr(space)));
+  auto sequence = std::make_unique<TSequence>();
+  sequence->SourceFile = FSourceFile;
+  sequence->SeqName.assign(text.substr(0, space));
+  if (space != std::string_view::npos) sequence->Description = Trim(text.substr(space));
+  FCurrent = sequence.get();
+  FRead->Add(std::move(sequence));
 }
 
 void TRawFastaLoader::ReadResidues() {
   FNextRecordSeen = false;
   const bool isFirst = FCount == 1;
-  const std::string* first = isFirst ? nullptr : &FResidues.front();
+  const std::string* first = isFirst ? nullptr : &FRead->GetItems(0)->SeqData;
   // Residues go straight into the record's text, sized by the first record: every residue is written
   // once and the text is handed on without a copy.
   std::string text = isFirst ? std::string() : TakeRowText();
@@ -251,12 +246,12 @@ void TRawFastaLoader::ReadResidues() {
     FirstLength = static_cast<int64_t>(text.size());
     FFirstRecordBytes = FScanner->Position();
   }
-  FResidues.push_back(std::move(text));
+  FCurrent->SetSeqData(std::move(text));
 }
 
 std::string TRawFastaLoader::TakeRowText() {
   if (FRowPoolNext == FRowPool.size()) {
-    const std::size_t length = std::max<std::size_t>(FResidues.front().size(), 1);
+    const std::size_t length = std::max<std::size_t>(static_cast<std::size_t>(FirstLength), 1);
     // The records still to come, guessed from the bytes left and the first record's: the last batch
     // holds few rows the file does not have.
     const int64_t left = std::max<int64_t>(FFileSize - FScanner->Position(), 0);
@@ -295,22 +290,34 @@ namespace {
 // Whether filtering would change a name: one is refused, or two are the same. Nearly every file has fine
 // names, and one set of views of them costs far less than the filter's map of every name to its places.
 bool NamesNeedFiltering(const TSequenceList& sequences, int32_t maxLength) {
-  // An open table of sequence numbers: a node per name of a standard set cost more than the check.
   const auto count = static_cast<std::size_t>(sequences.Count());
+  std::vector<uint64_t> hashes(count);
+  const std::hash<std::string_view> hash;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& name = sequences.GetItems(static_cast<int32_t>(i))->SeqName;
+    if (NameFaultPosition(name, maxLength) > 0) return true;
+    hashes[i] = hash(name);
+  }
+  // An open table of slots, each the high half of a name's hash over its sequence number from 1 (0 when
+  // free): a node per name of a standard set cost more than the check, and a slot that tells most names
+  // apart without reading them saves a miss of the cache per name. Slots are fetched a few names ahead.
   std::size_t size = 16;
   while (size < 2 * count) size *= 2;
-  std::vector<int32_t> table(size, -1);
-  const std::hash<std::string_view> hash;
-  for (int32_t i = 0; i < sequences.Count(); ++i) {
-    const std::string& name = sequences.GetItems(i)->SeqName;
-    if (NameFaultPosition(name, maxLength) > 0) return true;
-    for (std::size_t k = hash(name) & (size - 1);; k = (k + 1) & (size - 1)) {
-      const int32_t j = table[k];
-      if (j < 0) {
-        table[k] = i;
+  const std::size_t mask = size - 1;
+  std::vector<uint64_t> slots(size, 0);
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(&slots[hashes[i + kAhead] & mask]);
+    const uint64_t tag = hashes[i] >> 32;
+    for (std::size_t k = hashes[i] & mask;; k = (k + 1) & mask) {
+      const uint64_t slot = slots[k];
+      if (slot == 0) {
+        slots[k] = (tag << 32) | (i + 1);
         break;
       }
-      if (sequences.GetItems(j)->SeqName == name) return true;
+      if (slot >> 32 == tag && sequences.GetItems(static_cast<int32_t>((slot & 0xFFFFFFFF) - 1))->SeqName ==
+                                   sequences.GetItems(static_cast<int32_t>(i))->SeqName)
+        return true;
     }
   }
   return false;

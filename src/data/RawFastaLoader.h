@@ -66,9 +66,10 @@ class TRawFastaLoader {
   std::unique_ptr<TCharScanner> FScanner;
   std::unique_ptr<TSequenceList> FSequences;
   std::string FHeaderLine;
-  std::vector<std::string> FNames;
-  std::vector<std::string> FDescriptions;
-  std::vector<std::string> FResidues;
+  // The records read so far; the sequences once the whole file is read.
+  std::unique_ptr<TSequenceList> FRead;
+  TSequence* FCurrent = nullptr;
+  TRareText FSourceFile;
   // Row texts made a batch at a time, their memory faulted in at once.
   std::vector<std::string> FRowPool;
   std::size_t FRowPoolNext = 0;

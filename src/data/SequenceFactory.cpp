@@ -333,7 +333,7 @@ bool TSequenceFactory::ParseFeatures(TSequence& sequence) {
 int TSequenceFactory::SourceBlock(int i, TSequence& sequence) {
   struct TQualifier {
     const char* Name;
-    std::string TSequence::*Field;
+    TRareText TSequence::*Field;
   };
   static const TQualifier kQualifiers[] = {
       {"/organism=", &TSequence::Species},
@@ -374,7 +374,7 @@ int TSequenceFactory::GeneBlock(int i, TSequence& sequence) {
       const std::string v = QualifierValue(line, "/gene=");
       if (sequence.Gene.empty())
         sequence.Gene = v;
-      else if (sequence.Gene.compare(0, v.size(), v) != 0)
+      else if (sequence.Gene.str().compare(0, v.size(), v) != 0)
         sequence.Gene += ", " + v;
     } else if (Contains(line, "/locus_tag") && sequence.Gene.empty()) {
       sequence.Gene = QualifierValue(line, "/locus_tag");

@@ -103,6 +103,8 @@ void AppendTaxonLines(const std::string& name, std::string_view residues, TStrin
 
 TFormatConvertToKest::TFormatConvertToKest(const std::string& fileName) : FileName(fileName) {}
 
+TFormatConvertToKest::~TFormatConvertToKest() = default;
+
 bool TFormatConvertToKest::WriteTaxonLines() {
   if (FLeftOutNameEnds.empty()) return false;
   const int n = Sequences.Count();
@@ -130,25 +132,20 @@ void TFormatConvertToKest::DetectFormat(bool load) {
   if (load) LoadIfEmpty();
 }
 
-// One read of the whole file: alignments can be large.
+// One read of the whole file: alignments can be large. Its lines stay views of its text until a reading
+// wants texts of its own.
 void TFormatConvertToKest::LoadIfEmpty() {
-  if (!InputLines.IsEmpty()) return;
-  std::unique_ptr<TFileBytes> file;
+  if (!InputLines.IsEmpty() || !FLineViews.empty()) return;
   try {
-    file = std::make_unique<TFileBytes>(FileName);
+    FFile = std::make_unique<TFileBytes>(FileName);
   } catch (const EKestError& e) {
     if (std::string_view(e.what()).starts_with(kFileCutShort)) throw;
     throw EKestError("Unable to open file \"" + FileName + "\"");
   }
-  const std::string_view text = file->View();
+  const std::string_view text = FFile->View();
   // Lines end at CR, LF or CR LF.
   const char* p = text.data() + (text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
   const char* const end = text.data() + text.size();
-  int lines = 1;
-  for (const char* at = p;
-       (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))); ++at)
-    ++lines;
-  InputLines.Reserve(lines);
   const char* lf = p;  // the next LF at or after p, or end; kept across lines for files of CR alone
   while (p < end) {
     if (lf < p) lf = p;
@@ -158,7 +155,7 @@ void TFormatConvertToKest::LoadIfEmpty() {
     }
     const void* cr = std::memchr(p, '\r', static_cast<size_t>(lf - p));
     const char* stop = cr ? static_cast<const char*>(cr) : lf;
-    InputLines.Add(std::string(p, stop));
+    FLineViews.emplace_back(p, static_cast<size_t>(stop - p));
     if (stop == end) break;
     p = stop + 1;
     if (*stop == '\r' && p < end && *p == '\n') ++p;
@@ -166,8 +163,16 @@ void TFormatConvertToKest::LoadIfEmpty() {
   FInputFromFile = true;
 }
 
+void TFormatConvertToKest::TakeLinesAsTexts() {
+  if (!InputLines.IsEmpty() || FLineViews.empty()) return;
+  InputLines.Reserve(static_cast<int>(FLineViews.size()));
+  for (const std::string_view line : FLineViews) InputLines.Add(std::string(line));
+  FLineViews = {};
+  FFile.reset();
+}
+
 TStringList* TFormatConvertToKest::Convert() {
-  if (InputLines.IsEmpty()) return nullptr;
+  if (!HasInput()) return nullptr;
   try {
     return &ConvertOrRaise();
   } catch (const std::exception& e) {
@@ -201,8 +206,10 @@ std::optional<TReadQuestion> TFormatConvertToKest::Read() {
   // A reading stopped at a question may have taken rows out of the input.
   if (FStoppedAtQuestion) {
     if (FInputFromFile) {
-      InputLines.Clear();
-      LoadIfEmpty();
+      if (FLineViews.empty()) {
+        InputLines.Clear();
+        LoadIfEmpty();
+      }
     } else {
       InputLines = FInputCopy;
     }
@@ -225,6 +232,8 @@ std::optional<TReadQuestion> TFormatConvertToKest::Read() {
       throw EKestError(
           "Unknown data file format. Please use one of the prespecified filename extensions so that Kest "
           "can infer the file format.");
+    // The CLUSTAL reading takes its rows from views of the lines; every other reading, from texts.
+    if (ImportFormat != gm_ALN) TakeLinesAsTexts();
     TFormatReader reader(*this);
     row->Convert(reader);
   } catch (const EReadQuestion& stop) {

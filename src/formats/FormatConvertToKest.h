@@ -16,6 +16,8 @@
 
 namespace kest {
 
+class TFileBytes;
+
 // The foreign formats are the KEST_FOREIGN_FORMAT rows of core/DataFileFormatTable.h, numbered there.
 enum TImportFormatType {
   gm_NONE = 0,
@@ -54,6 +56,7 @@ void AppendTaxonLines(const std::string& name, std::string_view residues, TStrin
 class TFormatConvertToKest {
  public:
   explicit TFormatConvertToKest(const std::string& fileName);
+  ~TFormatConvertToKest();
   static std::unique_ptr<TFormatConvertToKest> CreateFromLines(const TStringList& lines,
                                                                TImportFormatType format);
 
@@ -61,6 +64,8 @@ class TFormatConvertToKest {
   // another (a PHYLIP alignment named .phy).
   void DetectFormat(bool load);
   void LoadIfEmpty();
+  // Whether there are lines to convert, loaded or given.
+  bool HasInput() const { return !InputLines.IsEmpty() || !FLineViews.empty(); }
   // The native-format lines, or null when the input is empty or the conversion failed (the failure has
   // been shown as "Conversion failed: " and its message). The list stays owned by the converter.
   TStringList* Convert();
@@ -83,7 +88,8 @@ class TFormatConvertToKest {
   bool WriteTaxonLines();
 
   // The PHYLIP conversion takes the first block's rows out of these lines: they become the entries
-  // of Sequences, so that a large file is not held twice.
+  // of Sequences, so that a large file is not held twice. Lines loaded from the file are put here when a
+  // reading begins (the CLUSTAL reading leaves them as views of the file's text).
   TStringList InputLines;
   TStringList OutputLines;
   int LinesProcessed = 0;
@@ -100,8 +106,13 @@ class TFormatConvertToKest {
 
  private:
   void ShowNotices();
+  // The loaded lines as texts of InputLines, the file's text let go.
+  void TakeLinesAsTexts();
 
   bool FInputFromFile = false;
+  // The file's text and its lines, while they are not yet texts of InputLines.
+  std::unique_ptr<TFileBytes> FFile;
+  std::vector<std::string_view> FLineViews;
   // The input as it was before a reading that may stop at a question; empty for input from the file,
   // which is read again instead.
   TStringList FInputCopy;

@@ -168,13 +168,16 @@ int TTreeCustomControl::TextWidth(const TTreeFont& f, const std::string& s) {
 
 void TTreeCustomControl::InitTree() {
   InvalidateHitIndex();
+  const TLoadSource* src = FLoadSource;
+  const TTreeData* tree = src ? src->tree : nullptr;
   const int n = FNoOfOTUs;
   const size_t count = static_cast<size_t>(std::max(0, 2 * n - 1));
-  // Each record is made and numbered in one visit: a large tree's records do not stay in the cache
-  // between two passes.
+  // Each record is made, numbered and filled in one visit. Links point into the reserved storage, so they
+  // may name records not made yet.
   FNodes.clear();
   FNodes.reserve(count);
   FNodePtrs.resize(count);
+  TNode* const base = FNodes.data();
   for (size_t i = 0; i < count; ++i) {
     TNode& v = FNodes.emplace_back();
     FNodePtrs[i] = &v;
@@ -182,6 +185,25 @@ void TTreeCustomControl::InitTree() {
     v.otu = static_cast<int>(i) < n;
     v.size = v.otu ? 1 : 0;
     v.firstOtu = v.otu ? v.index : 0;
+    if (!tree) continue;
+    const int32_t j = static_cast<int32_t>(i);
+    if (src->anc[i] >= 0) v.anc = base + src->anc[i];
+    if (v.otu) {
+      if (i < src->names.size()) v.name = v.inputName = src->names[i];
+      v.outgroup = tree->GetIsOutgroupMember(j);
+    } else {
+      const int32_t* c = FWalkLinks.data() + 2 * i;
+      v.des1 = base + c[0];
+      v.des2 = base + c[1];
+      v.name = tree->GetInternalNodeLbl(j - n);
+      v.dataCoverage = tree->GetDataCoverage(j - n);
+    }
+    if (j == src->root || j > 2 * n - 3) continue;
+    if (tree->isBLen()) v.blen = tree->GetBLen(j);
+    if (tree->isSE()) v.se = tree->GetSE(j);
+    v.statsValue = tree->GetStats(j);
+    if (tree->HasMeanBcl()) v.meanConfidence = tree->GetMeanBcl(j);
+    if (tree->HasStdDev()) v.stdDev = tree->GetStdDev(j);
   }
   Root = nullptr;
   while (FAttribList.Count() > 1) FAttribList.Delete(FAttribList.Count() - 1);
@@ -208,48 +230,63 @@ void TTreeCustomControl::ClearTreeIfAny() {
   if (FNoOfOTUs > 0) ClearTree();
 }
 
+// The links are checked and walked on compact arrays first, so that each record is then made and filled in
+// one visit: a large tree's records do not stay in the cache between two passes.
 void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<std::string>& names) {
   ClearTreeIfAny();
   FNoOfOTUs = tree.NoOfOTUs();
-  InitTree();
   const int n = FNoOfOTUs;
-  for (int i = 0; i < n; ++i) {
-    TNode* v = Node(i + 1);
-    if (static_cast<size_t>(i) < names.size()) v->name = v->inputName = names[static_cast<size_t>(i)];
-    v->outgroup = tree.GetIsOutgroupMember(i);
-  }
-  for (int k = 0; k < n - 1; ++k) {
+  const int32_t count = std::max(0, 2 * n - 1);
+  std::vector<int32_t>& links = FWalkLinks;
+  std::vector<int32_t> anc(static_cast<size_t>(count), -1);
+  links.assign(2 * static_cast<size_t>(count), -1);
+  bool formsTree = true;
+  for (int k = 0; k < n - 1 && formsTree; ++k) {
     const TNodeInfo p = tree.GetNode(k);
-    if (p.des1 < 0 || p.des2 < 0 || p.des1 >= 2 * n - 1 || p.des2 >= 2 * n - 1 || p.des1 == p.des2)
-      throw EKestError("Application Error: the tree's node pairs do not form a tree");
-    TNode* v = Node(n + k + 1);
-    v->des1 = Node(p.des1 + 1);
-    v->des2 = Node(p.des2 + 1);
-    if (v->des1->anc || v->des2->anc || v->des1 == v || v->des2 == v)
-      throw EKestError("Application Error: the tree's node pairs do not form a tree");
-    v->des1->anc = v;
-    v->des2->anc = v;
-    v->name = tree.GetInternalNodeLbl(k);
-    v->dataCoverage = tree.GetDataCoverage(k);
+    const int32_t self = n + k;
+    formsTree = p.des1 >= 0 && p.des2 >= 0 && p.des1 < count && p.des2 < count && p.des1 != p.des2 &&
+                anc[static_cast<size_t>(p.des1)] < 0 && anc[static_cast<size_t>(p.des2)] < 0 &&
+                p.des1 != self && p.des2 != self;
+    if (!formsTree) break;
+    anc[static_cast<size_t>(p.des1)] = anc[static_cast<size_t>(p.des2)] = self;
+    links[2 * static_cast<size_t>(self)] = p.des1;
+    links[2 * static_cast<size_t>(self) + 1] = p.des2;
   }
-  Root = nullptr;
-  for (int i = 2 * n - 1; i > n; --i)
-    if (!Node(i)->anc) {
-      Root = Node(i);
+  int32_t root = -1;
+  for (int32_t i = count - 1; formsTree && i >= n; --i)
+    if (anc[static_cast<size_t>(i)] < 0) {
+      root = i;
       break;
     }
-  if (Root) WalkFromRoot(FWalk, true);
-  if (!Root || static_cast<int>(FWalk.size()) != 2 * n - 1)
-    throw EKestError("Application Error: the tree's node pairs do not form a tree");
-  for (int i = 1; i <= 2 * n - 1; ++i) {
-    TNode* v = Node(i);
-    if (v == Root || i - 1 > 2 * n - 3) continue;
-    if (tree.isBLen()) v->blen = tree.GetBLen(i - 1);
-    if (tree.isSE()) v->se = tree.GetSE(i - 1);
-    v->statsValue = tree.GetStats(i - 1);
-    if (tree.HasMeanBcl()) v->meanConfidence = tree.GetMeanBcl(i - 1);
-    if (tree.HasStdDev()) v->stdDev = tree.GetStdDev(i - 1);
+  std::vector<int32_t>& order = FWalkOrder;
+  order.clear();
+  if (root >= 0) {
+    // Pre-order, first child first; a node is met at most once in a tree.
+    order.reserve(static_cast<size_t>(count));
+    std::vector<int32_t> stack{root};
+    while (!stack.empty() && order.size() < static_cast<size_t>(count)) {
+      const int32_t i = stack.back();
+      stack.pop_back();
+      order.push_back(i);
+      if (links[2 * static_cast<size_t>(i)] < 0) continue;
+      stack.push_back(links[2 * static_cast<size_t>(i) + 1]);
+      stack.push_back(links[2 * static_cast<size_t>(i)]);
+    }
   }
+  formsTree = root >= 0 && order.size() == static_cast<size_t>(count);
+  const TLoadSource source{&tree, names, anc, root};
+  {
+    struct TForget {
+      const TLoadSource*& p;
+      ~TForget() { p = nullptr; }
+    } forget{FLoadSource};
+    FLoadSource = formsTree ? &source : nullptr;
+    InitTree();
+  }
+  if (!formsTree) throw EKestError("Application Error: the tree's node pairs do not form a tree");
+  Root = Node(root + 1);
+  FWalk.resize(order.size());
+  for (size_t j = 0; j < order.size(); ++j) FWalk[j] = Node(order[j] + 1);
   isSE = tree.isSE();
   isStats = tree.isStats();
   TopologyOnly = !tree.isBLen() || ShowTopologyOnly();
@@ -294,6 +331,96 @@ void TTreeCustomControl::ComputeSizesAndHeights() {
   ComputeSubtreeHeights(Root);
 }
 
+// The lengths and heights of the nodes of the last walk that entered compressed clusters (FWalkOrder and
+// its links). A walk crosses the records in no order of memory, so the passes run on compact copies of the
+// few fields they read, gathered and written back in storage order; each does what several separate passes
+// would: sizes, down heights and heights from below on the way up, then up heights and heights from above
+// on the way down, gathering the longest path to a tip, the shortest branch, any outgroup tip and the last
+// node a midpoint root may sit above. The heights (when asked) are those of plain lengths (no average
+// heights, no heights function).
+TTreeCustomControl::TWalkSums TTreeCustomControl::SetLengthsAlongWalk(bool lengths, bool heights) {
+  TWalkSums sums;
+  const size_t count = FNodes.size();
+  const std::vector<int32_t>& order = FWalkOrder;
+  if (order.empty()) return sums;
+  TNode* const nodes = FNodes.data();
+  const int32_t* links = FWalkLinks.data();
+  TLengthArrays& w = FLengthArrays;
+  w.blen.resize(count);
+  w.height.resize(count);
+  w.down.resize(count);
+  w.out.resize(count);
+  w.size.resize(count);
+  w.firstOtu.resize(count);
+  w.anc.assign(count, -1);
+  w.met.assign(count, 0);
+  for (size_t i = 0; i < count; ++i) {
+    const TNode& v = nodes[i];
+    w.blen[i] = v.blen;
+    w.height[i] = v.height;
+    w.size[i] = v.size;
+    w.firstOtu[i] = v.firstOtu;
+    w.met[i] = static_cast<uint8_t>((v.otu ? 2 : 0) | (v.otu && v.outgroup ? 4 : 0));
+  }
+  const int32_t root = order.front();
+  for (size_t p = order.size(); p-- > 0;) {
+    const auto i = static_cast<size_t>(order[p]);
+    w.met[i] |= 1;
+    const int32_t d1 = links[2 * i], d2 = links[2 * i + 1];
+    const bool internal = d1 >= 0;
+    if (internal) {
+      const auto a = static_cast<size_t>(d1), b = static_cast<size_t>(d2);
+      w.anc[a] = w.anc[b] = static_cast<int32_t>(i);
+      w.size[i] = w.size[a] + w.size[b];
+      w.firstOtu[i] = std::min(w.firstOtu[a], w.firstOtu[b]);
+      if (heights) w.height[i] = std::max(w.blen[a] + w.height[a], w.blen[b] + w.height[b]);
+    } else if (heights) {
+      w.height[i] = 0;
+    }
+    if (lengths && static_cast<int32_t>(i) != root)
+      w.down[i] = internal
+                      ? w.blen[i] + std::max(w.down[static_cast<size_t>(d1)], w.down[static_cast<size_t>(d2)])
+                      : w.blen[i];
+  }
+  const auto r = static_cast<size_t>(root);
+  const auto r1 = static_cast<size_t>(links[2 * r]), r2 = static_cast<size_t>(links[2 * r + 1]);
+  if (lengths) {
+    w.out[r1] = w.blen[r1] + w.down[r2];
+    w.out[r2] = w.blen[r2] + w.down[r1];
+  }
+  int32_t midpoint = -1;
+  for (size_t p = 1; p < order.size(); ++p) {
+    const auto q = static_cast<size_t>(order[p]);
+    const auto a = static_cast<size_t>(w.anc[q]);
+    if (heights) w.height[q] = w.height[a] - w.blen[q];
+    if (w.met[q] & 4) sums.outgroup = true;
+    if (!lengths) continue;
+    if (a != r) {
+      const auto sib =
+          static_cast<size_t>(links[2 * a] == static_cast<int32_t>(q) ? links[2 * a + 1] : links[2 * a]);
+      const double sibDown = w.down[sib];
+      w.out[q] = w.blen[q] + (w.out[a] > sibDown ? w.out[a] : sibDown);
+    }
+    if (w.met[q] & 2) sums.maxTipPath = std::max(sums.maxTipPath, w.out[q]);
+    sums.minBLen = std::min(sums.minBLen, w.blen[q]);
+    if (w.blen[q] - std::fabs(w.out[q] - w.down[q]) >= 0 && static_cast<int32_t>(q) > midpoint)
+      midpoint = static_cast<int32_t>(q);
+  }
+  if (midpoint >= 0) sums.midpoint = nodes + midpoint;
+  for (size_t i = 0; i < count; ++i) {
+    if (!(w.met[i] & 1)) continue;
+    TNode& v = nodes[i];
+    v.size = w.size[i];
+    v.firstOtu = w.firstOtu[i];
+    if (heights) v.height = w.height[i];
+    if (lengths && i != r) {
+      v.downDistance = w.down[i];
+      v.outDistance = w.out[i];
+    }
+  }
+  return sums;
+}
+
 void TTreeCustomControl::PrepareTree() {
   const int n = FNoOfOTUs;
   if (n < 2 || FNodes.empty()) return;
@@ -312,12 +439,23 @@ void TTreeCustomControl::PrepareTree() {
   // may compress clusters.
   std::vector<TNode*>& walk = FWalk;
   WalkFromRoot(walk, true);
+  // Heights read before they are set here (by the length cut-off) keep their former values.
+  const bool plainHeights = !UseAverageHeights && !(NodeHeightFunc && (HeightsAreTimes || GetIsTimes()));
+  const bool heightsNow = plainHeights && !HeightsAreTimes && !isLinearized;
+  const TWalkSums sums = SetLengthsAlongWalk(isBranchLength(), heightsNow);
   if (isBranchLength()) {
-    SetChildHeights(walk);
     MaxDistance = std::max(Root->des1->downDistance, Root->des2->downDistance);
-    BLenDecimals = std::max(BLenDecimals, GetSuggestedBLenDecimals());
+    const double maxPath = isLinearized ? GetMaxPathLength() : sums.maxTipPath;
+    int suggested = 0;
+    if (maxPath > 0) {
+      const int k = static_cast<int>(std::floor(std::log10(maxPath)));
+      suggested = k > 0 ? 0 : 1 - k;
+    }
+    BLenDecimals = std::max(BLenDecimals, suggested);
     // The default cut-off hides nothing: with negative lengths it starts at the shortest branch.
-    if (FBLenCutoff == 0) FBLenCutoff = std::min(0.0, GetMinBranchLength());
+    if (FBLenCutoff == 0)
+      FBLenCutoff = std::min(
+          0.0, HeightsAreTimes || isLinearized ? GetMinBranchLength() : std::min(maxPath, sums.minBLen));
   }
   if (isStats) SetStatsOffsetFromFont();
   TopologyOnly = isBranchLength() ? FShowTopologyOnly : true;
@@ -331,27 +469,26 @@ void TTreeCustomControl::PrepareTree() {
   }
   FTreeStyle = tsTraditional;
   BranchStyle = bsRectangular;
-  ComputeNodeSizes(walk);
-  if (!KeepRoot && !isRooted) {
-    if (HasOutgroup()) {
+  const bool moved = !KeepRoot && !isRooted;
+  if (moved) {
+    if (sums.outgroup) {
       for (int i = 1; i <= n; ++i) Node(i)->inTaxaSet = Node(i)->outgroup;
       TNode* q = FindOutgroupRootNode(Root);
       if (q && q != Root) MoveRootTo(q, true);
     } else if (isBranchLength()) {
-      TNode* q = nullptr;
-      for (int i = 1; i <= 2 * n - 2; ++i) {
-        TNode* v = Node(i);
-        if (v->blen - std::fabs(v->outDistance - v->downDistance) >= 0) q = v;
-      }
-      if (!q) q = Root->des1;
-      MoveRootTo(q, true);
+      MoveRootTo(sums.midpoint ? sums.midpoint : Root->des1, true);
     }
     WalkFromRoot(walk, true);
-    ComputeNodeSizes(walk);
+    if (plainHeights)
+      SetLengthsAlongWalk(false, true);
+    else
+      ComputeNodeSizes(walk);
   }
-  ComputeNodeHeights(walk);
-  ApplyNodeAttributes();
+  if (!plainHeights || (!moved && !heightsNow)) ComputeNodeHeights(walk);
+  // Where nothing is compressed, the walk is also the walk of the nodes shown.
+  FWalkShown = ApplyAttributes(true);
   SetPositions();
+  FWalkShown = false;
   SetTreeSize();
   ComputeScaleTick();
   Ready = true;
@@ -775,8 +912,11 @@ void TTreeCustomControl::WalkFromRoot(std::vector<TNode*>& out, bool enterCompre
   int32_t* stack = FWalkStack.data();
   size_t top = 0, shown = 0;
   stack[top++] = static_cast<int32_t>(Root - base);
+  FWalkOrder.resize(count);
+  int32_t* order = FWalkOrder.data();
   while (top > 0 && shown < count) {
     const int32_t i = stack[--top];
+    order[shown] = i;
     out[shown++] = nodes + i;
     const int32_t* c = links + 2 * static_cast<size_t>(i);
     if (c[0] < 0 || top + 2 > count + 1) continue;
@@ -784,10 +924,19 @@ void TTreeCustomControl::WalkFromRoot(std::vector<TNode*>& out, bool enterCompre
     stack[top++] = c[0];
   }
   out.resize(shown);
+  FWalkOrder.resize(shown);
 }
 
 void TTreeCustomControl::WalkShownNodes() {
+  // The preparation hands over its walk where nothing is compressed.
+  if (FWalkShown) {
+    FWalkShown = false;
+    return;
+  }
   WalkFromRoot(FWalk, false);
+}
+
+void TTreeCustomControl::ShowWalkedNodes() {
   for (TNode* v : FWalk) v->hidden = false;
 }
 
@@ -820,32 +969,40 @@ void TTreeCustomControl::SetPositions() {
     FBLenScale = XScale;
   }
   Progress(20);
+  // The walked nodes are made visible by the first pass of the circle and of the rectangular x, else here.
   switch (FTreeStyle) {
     case tsCircle:
       SetCirclePositions();
       break;
     case tsRadiation:
+      ShowWalkedNodes();
       SetRadiationPositions();
       break;
-    case tsTraditional:
+    case tsTraditional: {
+      // Rows go to the tips and compressed clusters in walk order, with a group member's room below each
+      // compressed cluster where the branches are rectangular.
+      const bool rectangularY = BranchStyle == bsRectangular || (BranchStyle == bsCurved && TopologyOnly);
+      FRow = 0;
       if (BranchStyle == bsStraight && TopologyOnly) {
+        ShowWalkedNodes();
         SetSlantedSpans();
         SetSlantedX();
+        PlaceRows(rectangularY);
       } else {
-        SetRectangularX();
+        SetRectangularX(rectangularY);
       }
-      FRow = 0;
-      if (BranchStyle == bsRectangular || (BranchStyle == bsCurved && TopologyOnly)) {
+      if (rectangularY) {
         SetRectangularY();
       } else {
         SetMiddleY();
         if (BranchStyle == bsStraight && !TopologyOnly) SetSlopedY();
       }
       break;
+    }
   }
   Progress(40);
-  if (FTreeStyle == tsCircle || (FTreeStyle == tsTraditional && BranchStyle != bsRectangular))
-    AlignMergedNodes();
+  // The circle aligns its merged nodes as it places them.
+  if (FTreeStyle == tsTraditional && BranchStyle != bsRectangular) AlignMergedNodes();
   Progress(60);
   if (FTreeStyle == tsTraditional && BranchStyle == bsCurved && TopologyOnly) SetCurvedX();
   Progress(80);
@@ -854,14 +1011,19 @@ void TTreeCustomControl::SetPositions() {
   SetLowestTipY();
 }
 
-void TTreeCustomControl::SetRectangularX() {
+// The rows are placed in the same pass (they need only the walk's order).
+void TTreeCustomControl::SetRectangularX(bool groupGap) {
   if (EqualBranchLengths) {
     NameColumnX = 0;
+    ShowWalkedNodes();
     SetEqualStepX();
+    PlaceRows(groupGap);
     return;
   }
   const bool byHeights = HeightsAreTimes || isLinearized;
   for (TNode* v : FWalk) {
+    v->hidden = false;
+    if (v->otu || v->compressed) PlaceRow(v, groupGap);
     if (v == Root) {
       v->x = 0;
     } else {
@@ -952,11 +1114,13 @@ bool TTreeCustomControl::PlaceRow(TNode* v, bool groupGap) {
   return true;
 }
 
-// Rows go to the tips in walk order; each other node then needs only its children, so the walk runs
-// backwards for them.
-void TTreeCustomControl::SetRectangularY() {
+void TTreeCustomControl::PlaceRows(bool groupGap) {
   for (TNode* v : FWalk)
-    if (v->otu || v->compressed) PlaceRow(v, true);
+    if (v->otu || v->compressed) PlaceRow(v, groupGap);
+}
+
+// Each node not in a row of its own needs only its children, so the walk runs backwards for them.
+void TTreeCustomControl::SetRectangularY() {
   TNodeTable reach1 = TNodeTable(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr), reach2 = reach1;
   auto x = [](const TNode* v) { return v->x; };
   for (TNode* v : Reversed(FWalk)) {
@@ -969,8 +1133,6 @@ void TTreeCustomControl::SetRectangularY() {
 }
 
 void TTreeCustomControl::SetMiddleY() {
-  for (TNode* v : FWalk)
-    if (v->otu || v->compressed) PlaceRow(v, false);
   const auto post = Reversed(FWalk);
   TNodeTable reach1 = TNodeTable(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr), reach2 = reach1;
   const TOuterTips tips(post.begin(), post.end(), reach1.size());
@@ -1041,25 +1203,29 @@ void TTreeCustomControl::SetCurvedX() {
   }
 }
 
-void TTreeCustomControl::AlignMergedNodes() {
-  for (TNode* v : FWalk) {
-    if (v == Root || !IsInternal(v)) continue;
-    TNode* a = v->anc;
-    if (FTreeStyle == tsCircle) {
-      if (v->radius == a->radius && (TopologyOnly || !v->compressed)) {
-        v->angle = a->angle;
-        v->x = a->x;
-        v->y = a->y;
-      }
-    } else if (FTreeStyle == tsTraditional && v->x == a->x) {
+void TTreeCustomControl::AlignWithAncestor(TNode* v) {
+  if (v == Root || !IsInternal(v)) return;
+  const TNode* a = v->anc;
+  if (FTreeStyle == tsCircle) {
+    if (v->radius == a->radius && (TopologyOnly || !v->compressed)) {
+      v->angle = a->angle;
+      v->x = a->x;
       v->y = a->y;
     }
+  } else if (FTreeStyle == tsTraditional && v->x == a->x) {
+    v->y = a->y;
   }
 }
 
-void TTreeCustomControl::SetTipSpans() {
+void TTreeCustomControl::AlignMergedNodes() {
+  for (TNode* v : FWalk) AlignWithAncestor(v);
+}
+
+size_t TTreeCustomControl::SetTipSpans() {
   const bool byHeights = HeightsAreTimes || isLinearized;
+  size_t leafLike = 0;
   for (TNode* v : Reversed(FWalk)) {
+    if (IsLeafLike(v)) ++leafLike;
     if (v->otu || (v->compressed && TopologyOnly)) {
       v->tipSpan = 1;
     } else if (v->compressed) {
@@ -1075,6 +1241,7 @@ void TTreeCustomControl::SetTipSpans() {
       v->tipSpan = v->des1->tipSpan + v->des2->tipSpan;
     }
   }
+  return leafLike;
 }
 
 void TTreeCustomControl::SetCirclePositions() {
@@ -1082,6 +1249,7 @@ void TTreeCustomControl::SetCirclePositions() {
   XScale = Radius * XScale / w * (1 - FCenterMargin / 100.0);
   const bool byHeights = HeightsAreTimes || isLinearized;
   for (TNode* v : FWalk) {
+    v->hidden = false;
     if (v == Root) {
       v->radius = Radius * FCenterMargin / 100.0;
     } else if (TopologyOnly) {
@@ -1104,8 +1272,7 @@ void TTreeCustomControl::SetCirclePositions() {
       v->des1->radius = v->des2->radius = r;
     }
   }
-  SetTipSpans();
-  const auto shown = std::count_if(FWalk.begin(), FWalk.end(), IsLeafLike);
+  const size_t shown = SetTipSpans();
   const double d = shown <= 18 ? 2 * kPi / Root->tipSpan : (17.0 / 9.0) * kPi / (Root->tipSpan - 1);
   const double a0 = (0.5 - StartAngle / 6.0) * kPi;
   double A = a0;
@@ -1131,19 +1298,23 @@ void TTreeCustomControl::SetCirclePositions() {
       v->angle = (r->angle + s->angle) / 2;
     }
   }
+  // Positions, and nodes merged with their ancestors drawn at its place, in one pass (each ancestor is
+  // placed before its descendants).
   for (TNode* v : FWalk) {
-    if (v->hidden) continue;
-    v->x = R32(std::cos(v->angle) * v->radius);
-    v->y = -R32(std::sin(v->angle) * v->radius);
-    if (IsInternal(v) && v->compressed) {
-      const double w2 = FPixelsPerGroupMember * v->size / 2.0;
-      const double ca = std::cos(v->angle), sa = std::sin(v->angle);
-      const double cp = std::cos(v->angle + kPi / 2), sp = std::sin(v->angle + kPi / 2);
-      v->des1->x = R32(cp * w2) + R32(ca * v->des1->radius);
-      v->des1->y = -R32(sa * v->des1->radius) - R32(sp * w2);
-      v->des2->x = R32(ca * v->des2->radius) - R32(cp * w2);
-      v->des2->y = R32(sp * w2) - R32(sa * v->des2->radius);
+    if (!v->hidden) {
+      v->x = R32(std::cos(v->angle) * v->radius);
+      v->y = -R32(std::sin(v->angle) * v->radius);
+      if (IsInternal(v) && v->compressed) {
+        const double w2 = FPixelsPerGroupMember * v->size / 2.0;
+        const double ca = std::cos(v->angle), sa = std::sin(v->angle);
+        const double cp = std::cos(v->angle + kPi / 2), sp = std::sin(v->angle + kPi / 2);
+        v->des1->x = R32(cp * w2) + R32(ca * v->des1->radius);
+        v->des1->y = -R32(sa * v->des1->radius) - R32(sp * w2);
+        v->des2->x = R32(ca * v->des2->radius) - R32(cp * w2);
+        v->des2->y = R32(sp * w2) - R32(sa * v->des2->radius);
+      }
     }
+    AlignWithAncestor(v);
   }
 }
 
@@ -1430,17 +1601,15 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
   int64_t W = 0, H = 0;
   for (;;) {
     W = H = 0;
-    for (int i = 1; i <= n; ++i) {
-      const TNode* v = Node(i);
-      if (v->hidden) continue;
-      // In the font the name is drawn with: the canvas holds whichever font was measured last.
-      W = std::max<int64_t>(W, v->x + TextWidth(GetNodeAttrib(v)->Font, v->name));
-      H = std::max<int64_t>(H, v->y);
-    }
-    Canvas().SetFont(CharStateFont);
-    // Labels of the nodes shown, and captions and brackets of every node, in one pass over the records.
+    // Names of the tips shown, labels of the nodes shown, and captions and brackets of every node, in one
+    // pass over the records.
     for (int i = 1; i <= count; ++i) {
       TNode* v = Node(i);
+      if (i <= n && !v->hidden) {
+        // In the font the name is drawn with: the canvas holds whichever font was measured last.
+        W = std::max<int64_t>(W, v->x + TextWidth(GetNodeAttrib(v)->Font, v->name));
+        H = std::max<int64_t>(H, v->y);
+      }
       if (v != Root && !v->compressed && v->anc &&
           (v->attribIndex != v->anc->attribIndex || v->groupIndex != v->anc->groupIndex))
         W = std::max<int64_t>(W, v->bracketX + GetNodeAttrib(v)->CaptionExtent);
@@ -1456,6 +1625,7 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
       if (far && v->des2->y > b) b = v->des2->y;
       H = std::max(H, b);
     }
+    Canvas().SetFont(CharStateFont);
     if (HeightsAreTimes || ShowSamplingTimeScale) {
       auto decimalsOf = [](const std::string& t, int d) {
         const std::size_t dot = t.find('.');
@@ -2194,9 +2364,35 @@ void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSp
 }
 
 void TTreeCustomControl::ApplyNodeAttributes() {
+  ApplyAttributes(false);
+}
+
+bool TTreeCustomControl::ApplyAttributes(bool sizesFresh) {
   InvalidateHitIndex();
-  if (!Root) return;
+  if (!Root) return false;
   const int count = GetNoOfNodes();
+  const bool groups = UseGroupAttribs && FGroupAttribList.Count() > 0;
+  const bool subtrees = UseSubtreeAttribs && FAttribList.Count() > 1;
+  // Automatic compression takes effect also on a tree nothing else formats.
+  const bool autos = AutoCompressionOn && FAutoAttribList.Count() > 0;
+  if (!groups && !subtrees && !autos) {
+    // Nothing formats the tree: the compression is cleared and every text measured in the base attribute's
+    // font, in one pass (every record is in the tree, so the walk that clears compression meets them all).
+    const TNodeAttrib& base = *FAttribList.Items(0);
+    for (int i = 1; i <= count; ++i) {
+      TNode* v = Node(i);
+      v->attribIndex = 0;
+      v->autoAttribIndex = -1;
+      if (!IsGeneDups && !v->otu) v->marker.Shape = msNone;
+      v->compressed = v->autoCompressed = v->hidden = false;
+      MeasureNode(v, base, true);
+      // Nothing compressed, a cluster's room is its tips' rows.
+      if (sizesFresh && Ready && (v->otu || IsInternal(v)))
+        v->subtreeHeight = static_cast<int32_t>(static_cast<int64_t>(FPixelsPerOTU) * v->size);
+    }
+    if (!sizesFresh) ComputeSubtreeHeights(Root);
+    return true;
+  }
   for (int i = 1; i <= count; ++i) {
     TNode* v = Node(i);
     v->attribIndex = 0;
@@ -2209,7 +2405,6 @@ void TTreeCustomControl::ApplyNodeAttributes() {
       const int k = FAutoAttribList.Items(i)->NodeIndex;
       if (k >= 1 && k <= count) Node(k)->autoAttribIndex = i;
     }
-  const bool groups = UseGroupAttribs && FGroupAttribList.Count() > 0;
   if (groups) {
     for (TNode* v : PostOrder(Root))
       if (IsInternal(v))
@@ -2223,7 +2418,6 @@ void TTreeCustomControl::ApplyNodeAttributes() {
         v->marker = FGroupAttribList.Items(g)->Marker;
     }
   }
-  const bool subtrees = UseSubtreeAttribs && FAttribList.Count() > 1;
   if (subtrees)
     for (int i = 1; i < FAttribList.Count(); ++i) {
       const int k = FAttribList.Items(i)->NodeIndex;
@@ -2231,9 +2425,7 @@ void TTreeCustomControl::ApplyNodeAttributes() {
       Node(k)->attribIndex = i;
       Node(k)->marker = FAttribList.Items(i)->Marker;
     }
-  // Automatic compression takes effect also on a tree nothing else formats.
-  const bool autos = AutoCompressionOn && FAutoAttribList.Count() > 0;
-  if (groups || subtrees || autos) {
+  {
     for (TNode* v : PreOrder(Root)) {
       if (v == Root) continue;
       TNode* p = v->anc;
@@ -2260,12 +2452,9 @@ void TTreeCustomControl::ApplyNodeAttributes() {
         ComputeCaptionRoom(*a);
       }
     }
-  } else {
-    // Nothing formats the tree: every text is measured in the base attribute's font.
-    const TNodeAttrib& base = *FAttribList.Items(0);
-    for (int i = 1; i <= count; ++i) MeasureNode(Node(i), base, true);
   }
   ComputeSubtreeHeights(Root);
+  return false;
 }
 
 // ---- Small services ----

@@ -4,6 +4,7 @@
 // to it and draws what it lays out; text is measured through a canvas.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -576,12 +577,40 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // The walk of the preparation or layout under way, kept so that its steps read one walk and repeated
   // layouts reuse its memory; each step reads it only until the next walk fills it.
   std::vector<TNode*> FWalk;
-  mutable std::vector<int32_t> FWalkLinks, FWalkStack;
+  // The tree that LoadTreeData hands to InitTree, so that the records are made and filled in one visit.
+  struct TLoadSource {
+    const TTreeData* tree;
+    const std::vector<std::string>& names;
+    const std::vector<int32_t>& anc;  // 0-based ancestor of each node, -1 for none
+    int32_t root;
+  };
+  const TLoadSource* FLoadSource = nullptr;
+  // FWalk is the walk of the nodes shown, each visible, until the next layout takes it.
+  bool FWalkShown = false;
+  struct TWalkSums {
+    double maxTipPath = 0;
+    double minBLen = std::numeric_limits<double>::infinity();
+    bool outgroup = false;
+    TNode* midpoint = nullptr;
+  };
+  TWalkSums SetLengthsAlongWalk(bool lengths, bool heights);
+  struct TLengthArrays {
+    std::vector<double> blen, height, down, out;
+    std::vector<int32_t> size, firstOtu, anc;
+    std::vector<uint8_t> met;  // 1 met by the walk, 2 tip, 4 outgroup tip
+  };
+  TLengthArrays FLengthArrays;
+  // False where attributes format the tree (and may compress clusters); sizesFresh says that every
+  // cluster's size is up to date.
+  bool ApplyAttributes(bool sizesFresh);
+  // The links of the last walk's nodes (storage offsets, -1 where the walk did not enter) and its order.
+  mutable std::vector<int32_t> FWalkLinks, FWalkStack, FWalkOrder;
   // Pre-order from the root, first children first, entering neither tips nor (unless asked) compressed
   // clusters; the order WalkNodes gives.
   void WalkFromRoot(std::vector<TNode*>& out, bool enterCompressed) const;
-  // The nodes shown into FWalk, each made visible.
+  // The nodes shown into FWalk; ShowWalkedNodes makes each visible.
   void WalkShownNodes();
+  void ShowWalkedNodes();
   void MoveRootToLast();
   void ClearCompression();
   void ComputeSizesAndHeights();
@@ -590,20 +619,24 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void FocusOnRootAfterMove();
   void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies);
   // Layout steps.
-  void SetRectangularX();
+  void SetRectangularX(bool groupGap);
   void SetEqualStepX();
   void SetSlantedSpans();
   void SetSlantedX();
   // The row of a tip or compressed cluster (its children mark the triangle's far edge); false for any
   // other node. groupGap leaves a group member's room below a compressed cluster.
   bool PlaceRow(TNode* v, bool groupGap);
+  void PlaceRows(bool groupGap);
   void SetRectangularY();
   void SetMiddleY();
   void SetSlopedY();
   void SetCurvedX();
+  // A node merged with its ancestor (no branch between them) drawn at its place.
+  void AlignWithAncestor(TNode* v);
   void AlignMergedNodes();
   void SetCirclePositions();
-  void SetTipSpans();
+  // The number of tips and compressed clusters shown.
+  size_t SetTipSpans();
   void SetRadiationPositions();
   void SetBracketPositions();
   void SetLowestTipY();

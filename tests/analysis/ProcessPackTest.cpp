@@ -2,9 +2,12 @@
 
 #include <set>
 
+#include "analysis/AnalysisPrefModel.h"
+#include "analysis/DistPack.h"
 #include "analysis/DistType.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/TreeType.h"
+#include "core/AnalysisCodes.h"
 #include "core/DistTreeDlgOption.h"
 #include "core/KestErrors.h"
 
@@ -93,6 +96,86 @@ TEST(Operations, LikelihoodOptionsAndLikelihoodCaptions) {
   EXPECT_EQ(options, 23);
   EXPECT_EQ(captions, 19);
   EXPECT_FALSE(IsMLOperation(static_cast<TDistTreeDlgOption>(DistTreeDlgOptionCount)));
+}
+
+// Every group of operations that callers test, against every operation: a flag on the wrong record, or a
+// code that joins a run, shows here by name.
+TEST(Operations, EachGroupHoldsItsMembersAndNoOther) {
+  using TIs = bool (*)(TDistTreeDlgOption);
+  const struct {
+    const char* Group;
+    TIs Is;
+    std::set<std::string> Members;
+  } groups[] = {
+      {"user tree",
+       [](TDistTreeDlgOption op) { return HasOperationFlags(op, kOpUserTree); },
+       {"dtdoMLClockTest",
+        "dtdoMLClockTestLocal",
+        "dtdoOLSInteriorBranchTest",
+        "dtdoMPInferAncSeq",
+        "dtdoMLInferAncSeq",
+        "dtdoMPPredictLivingSeq",
+        "dtdoMLPredictLivingSeq",
+        "dtdoMPComputeUserTreeBLens",
+        "dtdoOLSComputeUserTreeBLens",
+        "dtdoMLComputeUserTreeBLens",
+        "dtdoRizIvozML",
+        "dtdoRizIvozBLens",
+        "dtdoRizIvozLS",
+        "dtdoDeduRodaBlens",
+        "dtdoDeduRodaML",
+        "dtdoEpML",
+        "dtdoRidtML",
+        "dtdoRidtLS",
+        "dtdoRidtBlens",
+        "dtdoLbsAnalyzeTree",
+        "dtdoLbsTiming"}},
+      {"automatic tree",
+       [](TDistTreeDlgOption op) { return HasOperationFlags(op, kOpAutomaticTree); },
+       {"dtdoMLModelTest", "dtdoMLComputePattern", "dtdoMLTsTvBias", "dtdoMLGammRates",
+        "dtdoMLInferSiteBySiteRates", "dtdoMLDorirOzodu"}},
+      {"distance",
+       IsDistanceOperation,
+       {"dtdoPairwiseDist", "dtdoOverallMean", "dtdoWithinGroupMean", "dtdoBetweenGroupMean",
+        "dtdoNetGroupMean", "dtdoAvgDiversityWithinSubPops", "dtdoAvgDiversityForEntirePop",
+        "dtdoInterPopDiversity", "dtdoPropOfInterPopDiversity"}},
+      {"distance tree",
+       IsDistanceTreeOperation,
+       {"dtdoNJTree", "dtdoMETree", "dtdoUPGMATree", "dtdoOLSInteriorBranchTest",
+        "dtdoOLSComputeUserTreeBLens", "dtdoRizIvozLS", "dtdoRidtLS"}},
+      {"parsimony",
+       IsParsimonyOperation,
+       {"dtdoMPTree", "dtdoMPInferAncSeq", "dtdoMPComputeUserTreeBLens", "dtdoMPInferAncSeqVorel"}},
+      {"composition",
+       IsCompositionOperation,
+       {"dtdoCompositionDistance", "dtdoDisparityIndex", "dtdoDisparityIndexTest"}},
+      {"selection test", IsSelectionTestOperation, {"dtdoSelectionExactTest", "dtdoSelectionZTest"}},
+      {"groups",
+       IsGroupOperation,
+       {"dtdoWithinGroupMean", "dtdoBetweenGroupMean", "dtdoNetGroupMean", "dtdoAvgDiversityWithinSubPops",
+        "dtdoAvgDiversityForEntirePop", "dtdoInterPopDiversity", "dtdoPropOfInterPopDiversity",
+        "dtdoSelectionZGpTest"}},
+      {"dating",
+       IsRizIvozFamilyOperation,
+       {"dtdoRizIvozML", "dtdoDeduRodaML", "dtdoRidtML", "dtdoLbsTiming", "dtdoRizIvozBLens", "dtdoRizIvozLS",
+        "dtdoDeduRodaBlens", "dtdoRidtLS", "dtdoRidtBlens"}},
+      {"dating by likelihood",
+       IsMLTimingOperation,
+       {"dtdoRizIvozML", "dtdoDeduRodaML", "dtdoRidtML", "dtdoLbsTiming"}},
+      {"dating by branch lengths or least squares",
+       IsBlensOrLsOperation,
+       {"dtdoRizIvozBLens", "dtdoRizIvozLS", "dtdoDeduRodaBlens", "dtdoRidtLS", "dtdoRidtBlens"}},
+      {"dating by branch lengths",
+       IsBlensOperation,
+       {"dtdoRizIvozBLens", "dtdoDeduRodaBlens", "dtdoRidtBlens"}},
+      {"rate correlation", IsDeduRodaOperation, {"dtdoDeduRodaBlens", "dtdoDeduRodaML"}},
+  };
+  for (const auto& g : groups)
+    for (int code = 0; code < DistTreeDlgOptionCount; ++code) {
+      const std::string name = DistTreeDlgOptionName(code);
+      EXPECT_EQ(g.Is(static_cast<TDistTreeDlgOption>(code)), g.Members.count(name) == 1)
+          << g.Group << ": " << name;
+    }
 }
 
 TEST(ProcessTypes, ShortTexts) {

@@ -76,7 +76,7 @@ TEST(AwkwardNamesCorpus, ConversionToNativeTextKeepsThePeersNamesAndResidues) {
     TStringList* out = converter.Convert();
     if (expected.empty()) {
       // The peer refuses its own file or wrote none (see the fixture): a refusal here names its reason.
-      if (!out && !converter.InputLines.IsEmpty())
+      if (!out && converter.HasInput())
         EXPECT_EQ(RecordingUI().LastText().rfind("Conversion failed: ", 0), 0u) << RecordingUI().LastText();
       continue;
     }

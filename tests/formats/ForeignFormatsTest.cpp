@@ -67,23 +67,22 @@ TEST(ForeignFormatsTest, PeerWrittenFilesConvertToThePeersResidues) {
 }
 
 TEST(ForeignFormatsTest, FormatsFollowTheOneExtensionTable) {
-  const std::pair<const char*, TImportFormatType> cases[] = {
-      {"x.fa", gm_FASTA},
-      {"x.FASTA", gm_FASTA},
-      {"x.aln", gm_ALN},
-      {"x.nex", gm_NEXUS},
-      {"x.phylip", gm_PHYLIP},
-      {"x.gcg", gm_GCG},
-      {"x.msf", gm_MSF},
-      {"x.nbrf", gm_NBRF},
-      {"x.pir", gm_PIR},
-      {"x.ig", gm_IG},
-      {"x.xml", gm_XML},
-      // ".phy" is a tree file in the table; prefixes of an extension name nothing.
-      {"x.phy", gm_NONE},
-      {"x.p", gm_NONE},
-      {"x.txt", gm_NONE},
-      {"x", gm_NONE}};
+  const std::pair<const char*, TImportFormatType> cases[] = {{"x.fa", gm_FASTA},
+                                                             {"x.FASTA", gm_FASTA},
+                                                             {"x.aln", gm_ALN},
+                                                             {"x.nex", gm_NEXUS},
+                                                             {"x.phy", gm_PHYLIP},
+                                                             {"x.phylip", gm_PHYLIP},
+                                                             {"x.gcg", gm_GCG},
+                                                             {"x.msf", gm_MSF},
+                                                             {"x.nbrf", gm_NBRF},
+                                                             {"x.pir", gm_PIR},
+                                                             {"x.ig", gm_IG},
+                                                             {"x.xml", gm_XML},
+                                                             // Prefixes of an extension name nothing.
+                                                             {"x.p", gm_NONE},
+                                                             {"x.txt", gm_NONE},
+                                                             {"x", gm_NONE}};
   for (const auto& [name, format] : cases) EXPECT_EQ(ImportFormatFromExtension(name), format) << name;
   EXPECT_EQ(ImportFormatFromCaption("x.phy"), gm_PHYLIP);
   EXPECT_EQ(ImportFormatFromCaption("x.nex"), gm_NEXUS);

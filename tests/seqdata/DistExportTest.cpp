@@ -7,6 +7,7 @@
 #include "DistDataBuilder.h"
 #include "core/KestErrors.h"
 #include "data/D_InputDistData.h"
+#include "formats/LexDist.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -125,6 +126,30 @@ TEST(DistExportTest, TextMatrixNamesWithBlanksAreNamedInOneWarning) {
   test::RecordingUI().Clear();
   plain->ExportDistances(TextOptions());
   EXPECT_TRUE(test::RecordingUI().Log().empty());
+}
+
+// The reader takes names that differ only in letter case for one name and refuses the file: the writer tells
+// them apart, keeping their letters, and the file reads back whole.
+TEST(DistExportTest, NamesAlikeButForCaseAreWrittenApartAndReadBack) {
+  auto d = BuildDistData({{"Mus musculus"}, {"MUS_musculus"}, {"mus_musculus(2)"}},
+                         {{0, 1, 2}, {1, 0, 3}, {2, 3, 0}});
+  TDistExportOptions o = TextOptions();
+  o.ExportFormat = defKest;
+  test::RecordingUI().Clear();
+  const auto lines = d->ExportDistances(o);
+  const std::vector<std::string> all = Lines(*lines);
+  for (const char* name : {"[1] #Mus_musculus", "[2] #MUS_musculus(3)", "[3] #mus_musculus(2)"})
+    EXPECT_NE(std::find(all.begin(), all.end(), name), all.end()) << name;
+  ASSERT_EQ(test::RecordingUI().Log().size(), 1u);
+  EXPECT_NE(test::RecordingUI().Log()[0].Text.find("\n\"MUS_musculus\" is written as \"MUS_musculus(3)\""),
+            std::string::npos);
+  TLexDist r;
+  r.OpenLines(*lines);
+  r.ReadHeader();
+  ASSERT_TRUE(r.Read());
+  ASSERT_EQ(r.NoOfTaxa, 3);
+  EXPECT_EQ(r.TaxonNames()[1], "MUS musculus(3)");
+  EXPECT_DOUBLE_EQ(r.GetDistance(2, 1), 3);
 }
 
 TEST(DistExportTest, PairsAsTextAndCsv) {

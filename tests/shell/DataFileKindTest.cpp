@@ -68,7 +68,7 @@ TEST(DataFileKind, ContentDecidesOnlyForPlainTextKinds) {
     EXPECT_EQ(DataFileFormatForOpening((dir / r.Name).string()), r.Want);
   }
   // A file that is not there keeps its extension's kind.
-  EXPECT_EQ(DataFileFormatForOpening((dir / "gone.phy").string()), dffNewick);
+  EXPECT_EQ(DataFileFormatForOpening((dir / "gone.phy").string()), dffPhylip);
   // Only the first bytes are read: a header past them is not seen.
   test::WriteFileBytes(dir / "late.txt", std::string(8192, ' ') + "#NEXUS\n");
   EXPECT_EQ(DataFileFormatForOpening((dir / "late.txt").string()), dffText);

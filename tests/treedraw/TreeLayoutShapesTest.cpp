@@ -1,12 +1,14 @@
 // Node positions of caterpillars (both ways round), balanced and random trees of several sizes in every
 // style, against tests/data/treedraw/layout_shapes.txt: the positions the layout gave while it still walked
 // the tree from every node (make_layout_shapes.sh wrote them; with KEST_LAYOUT_SHAPES_OUT set this test
-// writes that file instead of reading it).
+// writes that file instead of reading it), and every field of the records against layout_records.txt, which
+// the layout on the records themselves wrote (make_layout_records.sh).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
@@ -126,6 +128,60 @@ uint64_t LayoutPrint(const TTreeCustomControl& c) {
   return Mix(h, c.LowestTipY);
 }
 
+int64_t Bits(double d) {
+  int64_t b = 0;
+  std::memcpy(&b, &d, sizeof b);
+  return b;
+}
+
+int64_t IndexOf(const TNode* v) {
+  return v ? v->index : 0;
+}
+
+// Every field of every record that preparation and layout write, links included, to the bit, and the
+// control's extents and scales.
+uint64_t RecordPrint(const TTreeCustomControl& c) {
+  uint64_t h = 14695981039346656037ull;
+  for (int i = 1; i <= c.GetNoOfNodes(); ++i) {
+    const TNode* v = c.Node(i);
+    for (int64_t k : {IndexOf(v->anc),
+                      IndexOf(v->des1),
+                      IndexOf(v->des2),
+                      int64_t{v->x},
+                      int64_t{v->y},
+                      int64_t{v->size},
+                      int64_t{v->depth},
+                      int64_t{v->subtreeHeight},
+                      int64_t{v->attribIndex},
+                      int64_t{v->nameWidth},
+                      int64_t{v->otu},
+                      int64_t{v->compressed},
+                      int64_t{v->hidden},
+                      Bits(v->height),
+                      Bits(v->blen),
+                      Bits(v->outDistance),
+                      Bits(v->downDistance),
+                      Bits(v->tipSpan),
+                      Bits(v->radius),
+                      Bits(v->angle),
+                      int64_t{v->stats},
+                      int64_t{v->firstOtu},
+                      int64_t{v->nameHeight},
+                      int64_t{v->speciesNameWidth},
+                      int64_t{v->bracketX},
+                      int64_t{v->bracketTop},
+                      int64_t{v->bracketBottom},
+                      int64_t{v->bracketLevel}})
+      h = Mix(h, k);
+  }
+  for (int64_t k :
+       {int64_t{c.LowestTipY}, int64_t{c.OriginX}, int64_t{c.OriginY}, int64_t{c.ExtentWidth},
+        int64_t{c.ExtentHeight}, int64_t{c.LeftMargin}, int64_t{c.TopMargin}, int64_t{c.NameColumnX},
+        int64_t{c.MaxDepthSteps}, Bits(c.XScale), Bits(c.MaxDistance), int64_t{c.isRooted}, IndexOf(c.Root)})
+    h = Mix(h, k);
+  return h;
+}
+
 struct TShapeCase {
   std::string name;
   TPairTree tree;
@@ -155,8 +211,9 @@ std::vector<TShapeCase> ShapeCases() {
   return out;
 }
 
-// Lays out one tree in every style and extra, keyed by case name.
-void LayOut(const TShapeCase& sc, std::map<std::string, uint64_t>& out) {
+// Lays out one tree in every style and extra, keyed by case name: positions, and whole records.
+void LayOut(const TShapeCase& sc, std::map<std::string, uint64_t>& out,
+            std::map<std::string, uint64_t>& records) {
   const int n = static_cast<int>(sc.tree.names.size());
   for (const TStyle& st : kStyles) {
     for (TExtra extra : {TExtra::none, TExtra::compressed, TExtra::brackets}) {
@@ -190,20 +247,20 @@ void LayOut(const TShapeCase& sc, std::map<std::string, uint64_t>& out) {
       c.BuildTree();
       const char* ex = extra == TExtra::none ? "" : extra == TExtra::compressed ? "+compressed" : "+brackets";
       out[sc.name + "/" + st.name + ex] = LayoutPrint(c);
+      records[sc.name + "/" + st.name + ex] = RecordPrint(c);
     }
   }
 }
 
-TEST(TreeLayoutShapes, PositionsAsStoredForEveryShapeAndStyle) {
-  std::map<std::string, uint64_t> got;
-  for (const TShapeCase& sc : ShapeCases()) LayOut(sc, got);
-  if (const char* path = std::getenv("KEST_LAYOUT_SHAPES_OUT")) {
+void CompareWithStored(const std::map<std::string, uint64_t>& got, const char* outVariable,
+                       const char* file) {
+  if (const char* path = std::getenv(outVariable)) {
     std::ofstream o(path);
     for (const auto& [k, h] : got) o << k << ' ' << std::hex << h << std::dec << '\n';
     GTEST_SKIP() << "wrote " << got.size() << " layouts to " << path;
   }
-  std::ifstream in(test::DataPath("treedraw/layout_shapes.txt"));
-  ASSERT_TRUE(in) << "missing layout_shapes.txt";
+  std::ifstream in(test::DataPath(file));
+  ASSERT_TRUE(in) << "missing " << file;
   std::map<std::string, uint64_t> want;
   std::string line;
   while (std::getline(in, line)) {
@@ -218,6 +275,18 @@ TEST(TreeLayoutShapes, PositionsAsStoredForEveryShapeAndStyle) {
     ASSERT_NE(it, got.end()) << k;
     EXPECT_EQ(it->second, h) << k;
   }
+}
+
+TEST(TreeLayoutShapes, PositionsAsStoredForEveryShapeAndStyle) {
+  std::map<std::string, uint64_t> got, records;
+  for (const TShapeCase& sc : ShapeCases()) LayOut(sc, got, records);
+  CompareWithStored(got, "KEST_LAYOUT_SHAPES_OUT", "treedraw/layout_shapes.txt");
+}
+
+TEST(TreeLayoutShapes, RecordsAsStoredForEveryShapeAndStyle) {
+  std::map<std::string, uint64_t> got, records;
+  for (const TShapeCase& sc : ShapeCases()) LayOut(sc, got, records);
+  CompareWithStored(records, "KEST_LAYOUT_RECORDS_OUT", "treedraw/layout_records.txt");
 }
 
 }  // namespace

@@ -134,10 +134,6 @@ constexpr const char* kAligningOpenMessage =
     "complete "
     "before opening another alignment file";
 
-std::string S(const QString& s) {
-  return s.toStdString();
-}
-
 // "Name (*.a;*.b)|*.a;*.b|..." as the toolkit's "Name (*.a *.b);;...".
 QString QtFilter(const std::string& filter) {
   const QStringList parts = Q(filter).split('|');
@@ -665,7 +661,7 @@ void TAlignEditMainForm::AddToRecentFiles(const std::string& fileName) {
 }
 
 void TAlignEditMainForm::RecentFileClick(QAction* item) {
-  const std::string fileName = S(item->data().toString());
+  const std::string fileName = item->data().toString().toStdString();
   if (fs::is_regular_file(fileName)) {
     if (OpenAlignmentFile(fileName)) show();
     return;
@@ -936,12 +932,12 @@ void TAlignEditMainForm::ActionOpenFileExecute(TOpenSender sender) {
                                                     WithName(folder, FOpenDlgFileName), filters, &selected);
   if (file.isEmpty()) return;
   FOpenFilterIndex = FilterIndexOf(filters, selected, FOpenFilterIndex);
-  FOpenDlgFileName = S(file);
-  FOpenFolder = ExtractFilePath(S(file));
-  FOpenFileName = S(file);
-  FSessionFileName = ChangeFileExt(S(file), ".kas");
-  AddToRecentFiles(S(file));
-  OpenAlignmentFile(S(file));
+  FOpenDlgFileName = file.toStdString();
+  FOpenFolder = ExtractFilePath(file.toStdString());
+  FOpenFileName = file.toStdString();
+  FSessionFileName = ChangeFileExt(file.toStdString(), ".kas");
+  AddToRecentFiles(file.toStdString());
+  OpenAlignmentFile(file.toStdString());
   UpdateGeneticCodeLabel();
 }
 
@@ -982,15 +978,15 @@ void TAlignEditMainForm::ActionSaveSessionExecute() {
                                                       folder + "/" + Q(preset), filters, &selected);
   if (chosen.isEmpty()) return;
   FSaveFilterIndex = FilterIndexOf(filters, selected, FSaveFilterIndex);
-  FSaveDlgFileName = S(chosen);
+  FSaveDlgFileName = chosen.toStdString();
   if (FPages->currentIndex() == 1) FPages->setCurrentIndex(0);
-  const std::string target = ChangeFileExt(S(chosen), ".kas");
+  const std::string target = ChangeFileExt(chosen.toStdString(), ".kas");
   if (Hooks().SaveSession(*FDnaGrid, target)) {
     FSessionFileName = target;
     SetCaption(target);
     AddToRecentFiles(target);
   }
-  FSaveFolder = ExtractFilePath(S(chosen));
+  FSaveFolder = ExtractFilePath(chosen.toStdString());
 }
 
 void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
@@ -1025,7 +1021,7 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
       preset.empty() ? folder : folder + "/" + Q(ExtractFileName(preset)), filters, &selected);
   if (chosen.isEmpty()) return;
   FSaveFilterIndex = FilterIndexOf(filters, selected, FSaveFilterIndex);
-  FSaveDlgFileName = S(chosen);
+  FSaveDlgFileName = chosen.toStdString();
   if (which == "kst") {
     std::string title = FCurrent->DataTitle();
     if (UI().InputQuery("Title", "Input title of the data", title)) FCurrent->SetDataTitle(title);
@@ -1033,8 +1029,9 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
       FCurrent->SetIsCoding(AskYesNo("", "Protein-coding nucleotide sequence data?"));
   }
   // The name as typed: the default extension only completes a name that has none.
-  const std::string target =
-      ExtractFileExt(S(chosen)).size() <= 1 ? ChangeFileExt(S(chosen), "." + which) : S(chosen);
+  const std::string target = ExtractFileExt(chosen.toStdString()).size() <= 1
+                                 ? ChangeFileExt(chosen.toStdString(), "." + which)
+                                 : chosen.toStdString();
   const bool force = FDnaGrid->ForceAlignment;
   FDnaGrid->ForceAlignment = true;
   const bool ok = writer(*FCurrent, target);
@@ -1099,7 +1096,7 @@ void TAlignEditMainForm::ActionAddFromFileExecute() {
   if (files.isEmpty()) return;
   FInsertFilterIndex = FilterIndexOf(filters, selected, FInsertFilterIndex);
   std::vector<std::string> names;
-  for (const QString& f : files) names.push_back(S(f));
+  for (const QString& f : files) names.push_back(f.toStdString());
   InsertFiles(names);
 }
 
@@ -1439,7 +1436,7 @@ void TAlignEditMainForm::keyPressEvent(QKeyEvent* e) {
   if (FDnaGrid->IsEmpty() && FDnaGrid->EditEnabled && text.size() == 1 && text[0].isPrint()) {
     FPages->setVisible(true);
     FDnaGrid->AddBlankSequence();
-    FDnaGrid->InsertResidues(0, 1, S(text));
+    FDnaGrid->InsertResidues(0, 1, text.toStdString());
     FDnaGrid->Refresh();
     FDnaGrid->setFocus();
     UpdateActions(true);
@@ -1473,7 +1470,7 @@ void TAlignEditMainForm::dragEnterEvent(QDragEnterEvent* e) {
 void TAlignEditMainForm::dropEvent(QDropEvent* e) {
   std::vector<std::string> files;
   for (const QUrl& url : e->mimeData()->urls())
-    if (url.isLocalFile()) files.push_back(S(url.toLocalFile()));
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
   e->acceptProposedAction();
   OpenDroppedFiles(files);
 }

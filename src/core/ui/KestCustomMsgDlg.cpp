@@ -193,7 +193,10 @@ int TKestCustomMsgDlg::ShowDialog(const std::string& caption, const std::string&
   FCheckBox1->setVisible(!checkBoxCaption.empty());
   FHelpContext = helpContext;
   // Sized for this question's words and buttons, not the last one's: the nested layouts would otherwise
-  // answer from what they measured then, cutting a longer message off.
+  // answer from what they measured then, cutting a longer message off. The buttons' panel follows its
+  // toolbar on the toolbar's layout events, which a toolbar never laid out has not had yet.
+  QEvent relayout(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(FToolBar1, &relayout);
   for (QWidget* child : findChildren<QWidget*>()) child->updateGeometry();
   for (QLayout* layout : findChildren<QLayout*>()) layout->invalidate();
   adjustSize();

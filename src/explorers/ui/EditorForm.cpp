@@ -68,10 +68,6 @@ TIniPropStorage& Props() {
   return props;
 }
 
-std::string S(const QString& s) {
-  return s.toStdString();
-}
-
 std::string WithoutStar(const std::string& caption) {
   std::string name = Trim(caption);
   if (!name.empty() && name[0] == '*') name.erase(0, 1);
@@ -99,8 +95,9 @@ std::string AskSaveFileName(QWidget* parent, const std::string& proposed, bool c
     else
       AskForSaveFileNameWithDefault(start, nullptr, chosen);
   } else {
-    chosen = S(QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), Q(start), QString(), nullptr,
-                                            QFileDialog::DontConfirmOverwrite));
+    chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), Q(start), QString(), nullptr,
+                                          QFileDialog::DontConfirmOverwrite)
+                 .toStdString();
   }
   if (!chosen.empty()) Props().WriteString("SaveDialog1.InitialDir", ExtractFilePath(chosen));
   return chosen;
@@ -175,7 +172,7 @@ TEditorForm::TEditorForm(QWidget* owner) : QMainWindow(owner), FOwner(owner) {
     const QFont font = QFontDialog::getFont(&ok, inner->SynMemo1->font(), this);
     if (!ok) return;
     inner->SynMemo1->setFont(font);
-    Props().WriteString("FontDialog1.Font", S(font.toString()));
+    Props().WriteString("FontDialog1.Font", font.toString().toStdString());
   });
   ShowLineNumAction = MakeAction("ShowLineNumAction", "Show Line Numbers", [this] {
     if (TInnerForm* inner = ActiveInnerForm())
@@ -507,7 +504,7 @@ void TEditorForm::RecentFileClick(QAction* item) {
     UI().ShowErrorMessage("Application Error: Invalid event sender for recently used file list");
     return;
   }
-  const std::string fileName = S(item->data().toString());
+  const std::string fileName = item->data().toString().toStdString();
   const int index = IndexOfFile(fileName);
   if (index >= 0) {
     PageControl1->setCurrentIndex(index);
@@ -669,7 +666,7 @@ void TEditorForm::SaveActionExecute() {
     MemoStatusChange(inner);
     return;
   }
-  std::string proposed = WithoutStar(S(PageControl1->tabText(PageControl1->currentIndex())));
+  std::string proposed = WithoutStar(PageControl1->tabText(PageControl1->currentIndex()).toStdString());
   if (proposed.find('.') == std::string::npos) proposed += ".txt";
   const std::string target = AskSaveFileName(this, proposed, true);
   if (target.empty() || !WriteTab(inner, target)) return;
@@ -693,7 +690,7 @@ void TEditorForm::OpenActionExecute() {
   std::error_code ec;
   if (folder.empty() || !std::filesystem::is_directory(folder, ec)) folder = GetDocumentsFolder();
   const std::string file =
-      S(QFileDialog::getOpenFileName(this, QStringLiteral("Open"), Q(DialogInitialDir(folder))));
+      QFileDialog::getOpenFileName(this, QStringLiteral("Open"), Q(DialogInitialDir(folder))).toStdString();
   if (file.empty()) return;
   Props().WriteString("OpenDialog1.InitialDir", ExtractFilePath(file));
   OpenFile(file, 0, 0);
@@ -723,7 +720,7 @@ void TEditorForm::ShowSearchDialog(bool replace) {
   QTextCursor cursor = memo->textCursor();
   const bool oneLine = cursor.hasSelection() && !cursor.selectedText().contains(QChar::ParagraphSeparator);
   if (!oneLine) cursor.select(QTextCursor::WordUnderCursor);
-  if (!cursor.selectedText().isEmpty()) dialog->SetSearchText(S(cursor.selectedText()));
+  if (!cursor.selectedText().isEmpty()) dialog->SetSearchText(cursor.selectedText().toStdString());
 }
 
 void TEditorForm::FormatSelection(int mode) {
@@ -732,7 +729,7 @@ void TEditorForm::FormatSelection(int mode) {
   QTextCursor cursor = inner->SynMemo1->textCursor();
   // The document keeps a selection's line breaks as paragraph separators; the utilities see CR LF.
   const std::string text =
-      S(cursor.selectedText().replace(QChar::ParagraphSeparator, QStringLiteral("\r\n")));
+      cursor.selectedText().replace(QChar::ParagraphSeparator, QStringLiteral("\r\n")).toStdString();
   const QString result =
       Q(FormatSequenceText(text, mode)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   cursor.insertText(result);
@@ -769,7 +766,7 @@ void TEditorForm::ConvertFileToNativeFormat() {
       if (index < 0) return;
     }
     TStringList lines;
-    lines.SetText(S(InnerFormOfPage(index)->SynMemo1->toPlainText()));
+    lines.SetText(InnerFormOfPage(index)->SynMemo1->toPlainText().toStdString());
     auto converter = TFormatConvertToKest::CreateFromLines(lines, format);
     converter->FileName = input;
     // A failed conversion has said why, naming the line: one message is enough.
@@ -862,7 +859,7 @@ bool TEditorForm::ClosingAborted() {
   if (checked) return false;
   TCustomMsgRequest request;
   request.Caption = "Closing Editor";
-  request.Message = S(windowTitle());
+  request.Message = windowTitle().toStdString();
   request.CheckBoxCaption = kPrefCloseTextEditor;
   const bool aborted = UI().CustomMessageDlg(request) == mrAbort;
   SetGlobalPreference(kPrefCloseTextEditor, request.Checked, request.Checked ? "true" : "false");
@@ -930,7 +927,8 @@ void TEditorForm::dragEnterEvent(QDragEnterEvent* event) {
 void TEditorForm::dropEvent(QDropEvent* event) {
   try {
     for (const QUrl& url : event->mimeData()->urls())
-      if (url.isLocalFile() && FileExists(S(url.toLocalFile()))) OpenFile(S(url.toLocalFile()), 0, 0);
+      if (url.isLocalFile() && FileExists(url.toLocalFile().toStdString()))
+        OpenFile(url.toLocalFile().toStdString(), 0, 0);
     event->acceptProposedAction();
   } catch (const std::exception& e) {
     ShowFault("An application error has occurred: ", e);

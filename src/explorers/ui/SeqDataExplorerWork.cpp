@@ -69,7 +69,7 @@ std::string ExportFilter(uint8_t code) {
     case sefFasta:
       return "Fasta file (" + DataFilePatterns({dffFasta}, " ") + ");;All files (*)";
     case sefPhylip:
-      return "Phylip file (*.phy);;All files (*)";
+      return "Phylip file (" + DataFilePatterns({dffPhylip}, " ") + ");;All files (*)";
     case sefXls:
     case sefXlsx:
       return "Excel file (*.xlsx *.xls);;All files (*)";

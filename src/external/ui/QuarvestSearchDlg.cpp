@@ -25,9 +25,6 @@ namespace kest {
 
 namespace {
 
-std::string S(const QString& s) {
-  return s.toStdString();
-}
 std::string Quoted(const std::string& s) {
   return "\"" + s + "\"";
 }
@@ -279,7 +276,7 @@ void TQuarvestSearchDlg::NameSearchActionExecute() {
     SetStatus("Please select a target sequence from the drop down list.");
     return;
   }
-  const std::string typed = S(NameSearchEdit->text());
+  const std::string typed = NameSearchEdit->text().toStdString();
   if (Trim(typed).empty()) {
     SetStatus("Please specify a search term.");
     return;
@@ -313,7 +310,7 @@ bool TQuarvestSearchDlg::TakeResults(TQuarvestApiThread& t) {
   }
   ResultsPerTarget[static_cast<size_t>(target)] = std::move(t.Results);
   CurrentResults = ResultsPerTarget[static_cast<size_t>(target)].get();
-  const std::string name = S(TaxaNamesComboBox->currentText());
+  const std::string name = TaxaNamesComboBox->currentText().toStdString();
   for (auto& r : *CurrentResults) {
     r->OtuIndex = target;
     r->OtuName = name;
@@ -335,7 +332,7 @@ void TQuarvestSearchDlg::NameSearchDone(TQuarvestApiThread& t) {
     ShowResultCount(t.Query, n);
     SetRows(n);
     if (n == 1) SelectResult(0);
-    SetApplyCaption(CurrentResults->front()->ScientificName, S(TaxaNamesComboBox->currentText()));
+    SetApplyCaption(CurrentResults->front()->ScientificName, TaxaNamesComboBox->currentText().toStdString());
   } else {
     SearchFailed(t);
   }
@@ -441,7 +438,7 @@ void TQuarvestSearchDlg::SearchIdFor(int32_t id, int index) {
   Updating = false;
   ProgressBar->setValue(0);
   ProgressTimer->start();
-  SearchText = S(TaxaNamesComboBox->currentText());
+  SearchText = TaxaNamesComboBox->currentText().toStdString();
   auto thread = std::make_unique<TQuarvestApiThread>();
   thread->SetIdSearch(std::to_string(id));
   StartSearch(std::move(thread), true);

@@ -41,22 +41,26 @@ class TClustalReader : public TFormatReader {
 
 // Rows belong to taxa by their place in the block, as the name column may cut two names alike.
 void TClustalReader::Convert() {
-  const int n = InputLines.Count();
-  // Views of each line: a large file has a few hundred thousand of them, and copies cost more than the rest.
+  // Views of the lines: a large file has a few hundred thousand of them, and a text each cost more than the
+  // rest of the reading.
+  const std::vector<std::string_view> lines = LineViews();
+  const int n = static_cast<int>(lines.size());
   auto isRow = [&](int i) {
-    const std::string& line = InputLines[i];
+    const std::string_view line = lines[static_cast<size_t>(i)];
     const char c0 = line.empty() ? ' ' : line[0];
     return !(IsBlank(c0) || c0 == '*' || c0 == ':' || c0 == '.') && !TrimView(line).empty();
   };
   std::vector<std::string> names;
   std::vector<int> nameLines;
+  // Each row is its entry from the start, the name as read and "=" before its residues: the residues are
+  // not copied again.
   std::vector<std::string> rows;
   size_t inBlock = 0;
   bool firstBlock = true;
   int lastRow = 0;
   for (int i = 1; i < n; ++i) {
     if (!isRow(i)) {
-      if (TrimView(InputLines[i]).empty() && inBlock > 0) {
+      if (TrimView(lines[static_cast<size_t>(i)]).empty() && inBlock > 0) {
         if (!firstBlock && inBlock != names.size())
           throw EKestError("The block ending at line " + IntToStr(i) + " holds " + IntToStr(int(inBlock)) +
                            " sequences but the first block holds " + IntToStr(int(names.size())));
@@ -64,7 +68,8 @@ void TClustalReader::Convert() {
           // Every later block takes a line per row and a blank line at least: rows sized for that many
           // blocks are not copied as they grow.
           const size_t blocks = static_cast<size_t>(n - i) / (names.size() + 1) + 1;
-          for (std::string& row : rows) row.reserve(row.size() * (blocks + 1));
+          for (size_t k = 0; k < rows.size(); ++k)
+            rows[k].reserve(names[k].size() + 1 + (rows[k].size() - names[k].size() - 1) * (blocks + 1));
         }
         firstBlock = false;
         inBlock = 0;
@@ -72,7 +77,7 @@ void TClustalReader::Convert() {
       continue;
     }
     // The first word, and the trimmed rest (FirstWord, AfterFirstWord).
-    const std::string_view line = TrimView(InputLines[i]);
+    const std::string_view line = TrimView(lines[static_cast<size_t>(i)]);
     size_t wordEnd = 0;
     while (wordEnd < line.size() && !IsBlank(line[wordEnd])) ++wordEnd;
     const std::string_view name = line.substr(0, wordEnd);
@@ -80,7 +85,7 @@ void TClustalReader::Convert() {
     if (firstBlock) {
       names.emplace_back(name);
       nameLines.push_back(i + 1);
-      rows.emplace_back();
+      rows.emplace_back(name).append(1, '=');
     } else if (inBlock >= names.size() || name != names[inBlock]) {
       throw EKestError("Line " + IntToStr(i + 1) + " names \"" + std::string(name) +
                        "\" where the block's row " + IntToStr(int(inBlock) + 1) + " belongs to \"" +
@@ -92,20 +97,19 @@ void TClustalReader::Convert() {
   if (!firstBlock && inBlock > 0 && inBlock != names.size())
     Fail(lastRow, "The last block holds " + IntToStr(int(inBlock)) + " sequences but the first block holds " +
                       IntToStr(int(names.size())));
+  const std::vector<std::string> asRead = names;
   MakeNamesUnique(names, nameLines);
   // A caller that takes the entries gets no text it would only free: the lines can be written later.
   const bool writeText = !EntriesOnly();
   std::vector<size_t> nameEnds;
   Sequences.Reserve(Sequences.Count() + static_cast<int>(names.size()));
   for (size_t k = 0; k < names.size(); ++k) {
+    std::string& entry = rows[k];
+    if (names[k] != asRead[k]) entry.replace(0, asRead[k].size(), names[k]);
     if (writeText)
-      AppendTaxonLines(names[k], rows[k], OutputLines);
+      AppendTaxonLines(names[k], std::string_view(entry).substr(names[k].size() + 1), OutputLines);
     else
       nameEnds.push_back(names[k].size());
-    std::string entry;
-    entry.reserve(names[k].size() + 1 + rows[k].size());
-    entry.append(names[k]).append(1, '=').append(rows[k]);
-    std::string().swap(rows[k]);
     Sequences.Add(std::move(entry));
   }
   if (!writeText) LeaveTaxonLinesOut(std::move(nameEnds));

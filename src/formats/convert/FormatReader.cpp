@@ -27,6 +27,14 @@ void TFormatReader::Notice(const std::string& text) {
   FConverter.Notices.push_back(text);
 }
 
+std::vector<std::string_view> TFormatReader::LineViews() const {
+  if (!FConverter.FLineViews.empty()) return FConverter.FLineViews;
+  std::vector<std::string_view> views;
+  views.reserve(static_cast<size_t>(InputLines.Count()));
+  for (const std::string& line : InputLines) views.emplace_back(line);
+  return views;
+}
+
 bool TFormatReader::EntriesOnly() const {
   return FConverter.EntriesOnly;
 }
@@ -38,15 +46,11 @@ void TFormatReader::LeaveTaxonLinesOut(std::vector<size_t> nameEnds) {
 void TFormatReader::MakeNamesUnique(std::vector<std::string>& names, const std::vector<int>& lines) {
   // The native text takes two names that differ only in letter case for one taxon: such names are told
   // apart as repeats are, or the second taxon's rows would be read as more sites of the first.
-  std::vector<std::string> keys(names.size());
-  for (size_t k = 0; k < names.size(); ++k) keys[k] = LowerCase(names[k]);
   const std::vector<std::string> asWritten = names;
   std::map<std::string, size_t> first;
-  for (size_t k = 0; k < names.size(); ++k) first.emplace(keys[k], k);
-  for (size_t k : MakeNamesDistinct(keys)) {
+  for (size_t k = 0; k < names.size(); ++k) first.emplace(LowerCase(names[k]), k);
+  for (size_t k : MakeNamesDistinctIgnoringCase(names)) {
     const size_t j = first[LowerCase(asWritten[k])];
-    // The suffix is all the key adds: the name keeps its letters as written.
-    names[k] = asWritten[k] + keys[k].substr(asWritten[k].size());
     const std::string lineWords = "The names on lines " + IntToStr(lines[j]) + " and " + IntToStr(lines[k]);
     if (asWritten[j] == asWritten[k])
       Warnings.Add(lineWords + " are both \"" + asWritten[k] +

@@ -4,6 +4,7 @@
 // from the text stops the reading, and the front door asks it and reads again. Each format's converter is
 // a function of its own unit in this folder, declared here from the rows of core/DataFileFormatTable.h.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/KestErrors.h"
@@ -42,6 +43,8 @@ class TFormatReader {
   bool Answer(const TReadQuestion& question);
   // A message for the user that does not stop the reading; the front door shows it.
   void Notice(const std::string& text);
+  // The input's lines as views, of the file's text or of InputLines (which must then stay as they are).
+  std::vector<std::string_view> LineViews() const;
   // Whether the caller takes the rows from Sequences alone (TFormatConvertToKest::EntriesOnly).
   bool EntriesOnly() const;
   // The taxa's lines left out: each entry's name ends at its nameEnds (before its "=").

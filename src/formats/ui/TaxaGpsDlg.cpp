@@ -85,10 +85,6 @@ bool EditorOpenIn(const QTreeWidget* tree) {
   return f && f != tree && f != tree->viewport() && tree->isAncestorOf(f);
 }
 
-std::string S(const QString& s) {
-  return s.toStdString();
-}
-
 }  // namespace
 
 TTaxaGpsDlg::TTaxaGpsDlg(TAllOtuInfo* taxa, QWidget* parent) : QDialog(parent), FTaxa(taxa) {
@@ -254,7 +250,7 @@ int TTaxaGpsDlg::StateOf(const QTreeWidgetItem* node) {
 }
 
 bool TTaxaGpsDlg::IsOutgroupNode(const QTreeWidgetItem* node) const {
-  return IsGroupNode(node) && node != FRoot && SameText(S(node->text(0)), "outgroup");
+  return IsGroupNode(node) && node != FRoot && SameText(node->text(0).toStdString(), "outgroup");
 }
 
 void TTaxaGpsDlg::SetState(QTreeWidgetItem* node, int state) {
@@ -453,7 +449,7 @@ void TTaxaGpsDlg::RefillOutgroupLists() {
 QTreeWidgetItem* TTaxaGpsDlg::FindGroupNode(const std::string& name) const {
   for (int i = 0; i < FRoot->childCount(); ++i) {
     QTreeWidgetItem* node = FRoot->child(i);
-    if (IsGroupNode(node) && SameText(S(node->text(0)), name)) return node;
+    if (IsGroupNode(node) && SameText(node->text(0).toStdString(), name)) return node;
   }
   return nullptr;
 }
@@ -478,8 +474,9 @@ bool TTaxaGpsDlg::IsNameFree(const std::string& name, const QTreeWidgetItem* exc
   QTreeWidgetItemIterator it(GroupTreeView);
   for (; *it; ++it)
     if (*it != except &&
-        S((*it)->data(0, kNameRole).toString().isNull() ? (*it)->text(0)
-                                                        : (*it)->data(0, kNameRole).toString()) == name)
+        ((*it)->data(0, kNameRole).toString().isNull() ? (*it)->text(0)
+                                                       : (*it)->data(0, kNameRole).toString())
+                .toStdString() == name)
       return false;
   return true;
 }
@@ -491,7 +488,7 @@ void TTaxaGpsDlg::MoveTaxonToGroup(QTreeWidgetItem* taxonNode, QTreeWidgetItem* 
   old->removeChild(taxonNode);
   group->insertChild(index < 0 ? group->childCount() : index, taxonNode);
   FUpdating = false;
-  taxon->SetGpName(S(group->text(0)));
+  taxon->SetGpName(group->text(0).toStdString());
   if (IsOutgroupNode(group) && !FOutgroupOperation) taxon->IsOutgroup = true;
   if (IsOutgroupNode(old) && !IsOutgroupNode(group) && !FOutgroupOperation) taxon->IsOutgroup = false;
   UpdateParentState(taxonNode);
@@ -539,8 +536,8 @@ void TTaxaGpsDlg::EditNameActionExecute() {
 void TTaxaGpsDlg::NodeEdited(QTreeWidgetItem* node) {
   if (node == FRoot) return;
   const QString before = node->data(0, kNameRole).toString();
-  std::string name = S(node->text(0));
-  if (name == S(before)) return;
+  std::string name = node->text(0).toStdString();
+  if (name == before.toStdString()) return;
   // The name as typed, an apostrophe or an underscore included: every writer quotes what it must.
   for (char& c : name)
     if (static_cast<unsigned char>(c) < ' ') c = ' ';
@@ -679,7 +676,7 @@ void TTaxaGpsDlg::DropTreeNode(QTreeWidgetItem* dragged, QTreeWidgetItem* target
       if (IsOutgroupNode(oldParent)) taxon->IsOutgroup = false;
       taxon->SetGpName("");
     } else {
-      taxon->SetGpName(S(newParent->text(0)));
+      taxon->SetGpName(newParent->text(0).toStdString());
       taxon->IsOutgroup = IsOutgroupNode(newParent);
     }
   }
@@ -708,7 +705,7 @@ void TTaxaGpsDlg::ImportGroupLines(const std::vector<std::string>& lines) {
   for (int i = 0; i < FRoot->childCount(); ++i) {
     StatusBar->showMessage(Q("Scanning " + std::to_string(i + 1)));
     QTreeWidgetItem* node = FRoot->child(i);
-    if (IsGroupNode(node)) groups.emplace(LowerCase(S(node->text(0))), node);
+    if (IsGroupNode(node)) groups.emplace(LowerCase(node->text(0).toStdString()), node);
   }
   GroupTreeView->setUpdatesEnabled(false);
   for (const TGroupAssignment& a : assignments) {
@@ -829,7 +826,7 @@ void TTaxaGpsDlg::SyncTreeWithTaxa() {
     TOtuInfo* taxon = TaxonOf(*it);
     if (!taxon || !present.count(taxon)) continue;
     const int wanted = taxon->IsUsed ? tnsTaxonUsed : tnsTaxonUnused;
-    if (S((*it)->text(0)) != taxon->Name || StateOf(*it) != wanted) {
+    if ((*it)->text(0).toStdString() != taxon->Name || StateOf(*it) != wanted) {
       FUpdating = true;
       (*it)->setText(0, Q(taxon->Name));
       (*it)->setData(0, kNameRole, Q(taxon->Name));

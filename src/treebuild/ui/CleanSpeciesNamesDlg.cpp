@@ -15,14 +15,6 @@
 
 namespace kest {
 
-namespace {
-
-std::string S(const QString& s) {
-  return s.toStdString();
-}
-
-}  // namespace
-
 TCleanSpNamesDlg::TCleanSpNamesDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("TCleanSpNamesDlg");
   setWindowTitle("Clean Species Names");
@@ -82,28 +74,28 @@ TCleanSpNamesDlg::TCleanSpNamesDlg(QWidget* parent) : QDialog(parent) {
 TCleanSpNamesDlg::~TCleanSpNamesDlg() = default;
 
 std::string TCleanSpNamesDlg::GetStripText() const {
-  return Trim(S(StripByTextEdit->text()));
+  return Trim(StripByTextEdit->text().toStdString());
 }
 
 std::string TCleanSpNamesDlg::GetStripRegex() const {
-  return Trim(S(StripByRegexEdit->text()));
+  return Trim(StripByRegexEdit->text().toStdString());
 }
 
 int TCleanSpNamesDlg::GetMaxTokens() const {
   int32_t n = 0;
-  return TryStrToInt(Trim(S(MaxTokensEdit->text())), n) ? n : 0;
+  return TryStrToInt(Trim(MaxTokensEdit->text().toStdString()), n) ? n : 0;
 }
 
 TCleanSpNamesChoices TCleanSpNamesDlg::Choices() const {
   TCleanSpNamesChoices c;
   c.MaxTokens = MaxTokensCheckbox->isChecked();
-  c.MaxTokensText = S(MaxTokensEdit->text());
+  c.MaxTokensText = MaxTokensEdit->text().toStdString();
   c.StripNumeric = StripNumericTokensCheckbox->isChecked();
   c.StripNonAlphaNumeric = StripNonAlphaNumericCheckBox->isChecked();
   c.StripText = StripTextCheckBox->isChecked();
-  c.Text = S(StripByTextEdit->text());
+  c.Text = StripByTextEdit->text().toStdString();
   c.StripRegex = StripByRegexCheckBox->isChecked();
-  c.Regex = S(StripByRegexEdit->text());
+  c.Regex = StripByRegexEdit->text().toStdString();
   return c;
 }
 
@@ -163,9 +155,9 @@ void TCleanSpNamesDlg::SaveSettings() const {
   ini.WriteBool("StripTextCheckBox", StripTextCheckBox->isChecked());
   ini.WriteBool("StripByRegexCheckBox", StripByRegexCheckBox->isChecked());
   ini.WriteBool("MaxTokensCheckbox", MaxTokensCheckbox->isChecked());
-  ini.WriteString("StripByTextEdit", S(StripByTextEdit->text()));
-  ini.WriteString("StripByRegexEdit", S(StripByRegexEdit->text()));
-  ini.WriteString("MaxTokensEdit", S(MaxTokensEdit->text()));
+  ini.WriteString("StripByTextEdit", StripByTextEdit->text().toStdString());
+  ini.WriteString("StripByRegexEdit", StripByRegexEdit->text().toStdString());
+  ini.WriteString("MaxTokensEdit", MaxTokensEdit->text().toStdString());
   ini.EndUpdate();
 }
 

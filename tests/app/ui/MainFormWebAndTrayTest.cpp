@@ -202,6 +202,8 @@ TEST_F(MainFormWeb, HelpContentsShowTheLocalIndexPage) {
   EXPECT_TRUE(Texts().empty());
   THelpBrowserForm* help = Form.HelpBrowser();
   EXPECT_EQ(fs::path(help->ShownFile().toStdString()), fs::path(index));
+  // It stays the main window's, so that it goes with it.
+  EXPECT_EQ(help->parentWidget(), &Form);
   // It stands among the tray's windows.
   ASSERT_NE(Form.FindTrayButton(help), nullptr);
   EXPECT_EQ(Form.FindTrayButton(help)->parentWidget(), static_cast<QWidget*>(Form.TrayToolbar()));

@@ -174,6 +174,7 @@ TEST(KestCustomMsgDlg, WithCancelATrueCancelBesideYesAndNo) {
 
 // The one dialog shows question after question: each is measured for its own text and buttons, so a
 // longer message after a short one, or a third button, is not cut off.
+// A new dialog's first question too, asked before any event reaches it.
 TEST(KestCustomMsgDlg, EachQuestionIsLaidOutForItsOwnTextAndButtons) {
   const std::string longText =
       "MP branch lengths are not automatically computed because it can be time consuming. Compute branch "
@@ -181,7 +182,11 @@ TEST(KestCustomMsgDlg, EachQuestionIsLaidOutForItsOwnTextAndButtons) {
   const struct {
     bool WithCancel;
     std::string Message;
-  } questions[] = {{false, "Go on?"}, {true, longText}, {false, longText + " " + longText}, {true, "Go on?"}};
+  } questions[] = {{false, longText},
+                   {false, "Go on?"},
+                   {true, longText},
+                   {false, longText + " " + longText},
+                   {true, "Go on?"}};
   TKestCustomMsgDlg dlg;
   dlg.SetYesNoMode(true);
   for (const auto& q : questions) {

@@ -28,6 +28,7 @@
 #include <sstream>
 
 #include "app/KestMainForm.h"
+#include "core/DataFileFormats.h"
 #include "core/ExportType.h"
 #include "core/KESTThread.h"
 #include "core/KestConsts.h"
@@ -37,6 +38,7 @@
 #include "core/ui/RuntimeProgressDlg.h"
 #include "data/D_InputSeqData.h"
 #include "data/OtuInfo.h"
+#include "data/SeqExportOptions.h"
 #include "data/ui/SequenceIdentityOptionsDlg.h"
 #include "explorers/ui/EditorForm.h"
 #include "explorers/ui/SeqDataExplorer.h"
@@ -255,6 +257,17 @@ TEST_F(SeqDataExplorerTest, AStoppedExportWritesNothingAndTheNextOneRunsWhole) {
   int names = 0;
   for (std::string line; std::getline(in, line);) names += !line.empty() && line[0] == '>';
   EXPECT_EQ(names, D_InputSeqData()->DispTaxaList->Count());
+}
+
+// The name an export of sequences proposes is one the program opens as the format it wrote.
+TEST(SeqDataExportNames, EachIsOfTheKindItWrites) {
+  const struct {
+    TSeqExportFormat Code;
+    TDataFileFormat Kind;
+  } rows[] = {{sefNexusPaup4, dffNexus}, {sefNexusPaup3, dffNexus}, {sefNexus, dffNexus},
+              {sefKest, dffKest},        {sefFasta, dffFasta},      {sefPhylip, dffPhylip}};
+  for (const auto& r : rows)
+    EXPECT_EQ(DataFileFormatOfFile("x" + SeqExportExtension(r.Code)), r.Kind) << SeqExportExtension(r.Code);
 }
 
 TEST_F(SeqDataExplorerTest, CheckBoxesSelectAllAndHeaderSorting) {

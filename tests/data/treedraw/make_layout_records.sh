@@ -1,0 +1,12 @@
+#!/bin/sh
+# Writes layout_records.txt beside this script: one line per tree, style and extra of the test
+# TreeLayoutShapes (tests/treedraw/TreeLayoutShapesTest.cpp), with a digest of every field the preparation
+# and the layout write into the node records, and the control's extents. It was written by the build of
+# commit 58d9dae, whose passes all ran over the node records; the test holds the present layout to it.
+#   git worktree add /tmp/old 58d9dae && cp tests/treedraw/TreeLayoutShapesTest.cpp /tmp/old/tests/treedraw/
+#   (cd /tmp/old && scripts/build.sh --target test_treedraw)
+#   BUILD_DIR=/tmp/old/build sh tests/data/treedraw/make_layout_records.sh
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+KEST_LAYOUT_RECORDS_OUT="$here/layout_records.txt" "${BUILD_DIR:-build}/bin/test_treedraw" \
+  --gtest_filter='TreeLayoutShapes.Records*'
