@@ -85,8 +85,7 @@ void TKestForm::DoExportData() {
     }
     if (TV_SeqDataExplorer* seq = OpenSeqExplorer()) {
       seq->show();
-      if (auto* exportData = seq->findChild<QAction*>(QStringLiteral("ActionExportData")))
-        exportData->trigger();
+      seq->Action("ActionExportData")->trigger();
     } else if (TV_DistDataExplorer* dist = OpenDistExplorer()) {
       dist->show();
       // The main window's sender presets no format.

@@ -103,13 +103,12 @@ TCaptionTreeWindow CaptionWindowValues(const IPropertySource& own, const TAnalys
   return w;
 }
 
-std::string AncStateModeName(const QObject& form) {
+std::string AncStateModeName(const TTreeViewForm& form) {
   const std::pair<const char*, const char*> modes[] = {{"ActionAncStateShowAll", "Show All"},
                                                        {"ActionAncStateShowMost", "Show Most Probable"},
                                                        {"ActionAncStateHideAmbiguous", "Hide Ambiguous"}};
   for (const auto& [action, name] : modes)
-    if (const QAction* x = form.findChild<QAction*>(QString::fromLatin1(action)); x && x->isChecked())
-      return name;
+    if (form.Action(action)->isChecked()) return name;
   return "";
 }
 
@@ -202,8 +201,7 @@ void TTreeViewForm::UpdateCaption() {
     helper.DisplayingErrorBars = FCurrent->ShowHeightErrBar;
     if (FCurrent->isAncState()) {
       helper.AncStateMode = AncStateModeName(*this);
-      const QAction* extended = findChild<QAction*>(QStringLiteral("ActionAncStateExtended"));
-      helper.UseExtendedIupac = extended && extended->isChecked();
+      helper.UseExtendedIupac = Action("ActionAncStateExtended")->isChecked();
     }
     helper.SetCaptionFlags(legend);
     if (a->AnalysisSummary) legend.AssignData(a->AnalysisSummary.get());
