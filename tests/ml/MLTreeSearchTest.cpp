@@ -182,6 +182,36 @@ TEST(MLTreeSearchCandidates, ScreenedMovesScoreAsTheFullScoringScoresThem) {
   EXPECT_GT(same, static_cast<int>(found[1].size()) / 2);
 }
 
+// The screen's scores from the pruned region's vectors, shared by the candidates of one depth, choose the
+// candidates that the region's vectors made anew for each candidate choose, and the same records come out.
+TEST(MLTreeSearchCandidates, ScreensFromThePrunedRegionAgreeWithRegionsMadePerCandidate) {
+  for (const std::string& newick : {Caterpillar(), std::string(kOneMoveAway)})
+    for (int32_t level : {3, 5}) {
+      std::vector<std::unique_ptr<TSwapData>> found[2];
+      int64_t full[2] = {0, 0};
+      for (int perCandidate = 0; perCandidate < 2; ++perCandidate) {
+        TRound round(newick, level);
+        round.Thread->QuickFromRegionPerCandidate = perCandidate == 1;
+        round.Thread->Tolerance = round.Tree().Delta;
+        round.Thread->MaxRounds = 10;
+        TMLTree& tree = round.Tree();
+        for (int32_t i = 0; i <= 2 * tree.NoOfSeqs - 2; ++i)
+          round.Thread->SearchOnNode(tree.Node[static_cast<size_t>(i)].get());
+        found[perCandidate] = std::move(round.Thread->SwapList);
+        full[perCandidate] = round.Thread->CandidatesScoredInFull;
+      }
+      SCOPED_TRACE(newick + " level " + std::to_string(level));
+      EXPECT_EQ(full[0], full[1]);
+      ASSERT_EQ(found[0].size(), found[1].size());
+      ASSERT_FALSE(found[0].empty());
+      for (size_t i = 0; i < found[0].size(); ++i) {
+        EXPECT_EQ(found[0][i]->NodeIndex, found[1][i]->NodeIndex);
+        EXPECT_EQ(found[0][i]->Kind, found[1][i]->Kind);
+        EXPECT_NEAR(found[0][i]->Gain, found[1][i]->Gain, 1e-6);
+      }
+    }
+}
+
 TEST(MLTreeSearchCandidates, OnlyGainsAboveTheThresholdCount) {
   const struct {
     Extended Gain;

@@ -207,27 +207,50 @@ bool TMLTreeSearchOnNodeThread::EvaluateSwaps() {
   TMLTreeNode* a = Copy(1);
   TMLTreeNode* s = Copy(2);
   bool result = true;
-
-  for (int32_t kind = 1; kind <= 2; ++kind) {
-    const int32_t target = kind == 1 ? 2 * d : 2 * d + 1;
-    Prune(a, s);
-    Insert(a, Copy(target));
-    CopyBranch(*Copy(3), *RegionNodes[1]);
-    CopyBranch(*a, *RegionNodes[3]);
-    if (kind == 2) {
-      TakeTreeBranch(2 * d);
-      TakeTreeBranch(2 * d + 1);
-    }
-    ++CandidatesEvaluated;
-    if (Screens()) {
+  // The screen leaves a pruned, or above the last candidate's target.
+  auto attached = [a] { return a->Anc->Des1 == a || a->Anc->Des2 == a; };
+  bool scoreInFull[2] = {true, true};
+  if (Screens()) {
+    if (!QuickFromRegionPerCandidate) ComputePrunedRegion(d);
+    for (int32_t kind = 1; kind <= 2; ++kind) {
+      TMLTreeNode* target = Copy(kind == 1 ? 2 * d : 2 * d + 1);
+      ++CandidatesEvaluated;
       // Every screened candidate starts from the tree's branches, so that its scores depend on it alone.
-      StartFromTreeBranches(d);
-      const Extended quick = QuickScore(Copy(target));
+      Extended quick;
+      if (QuickFromRegionPerCandidate) {
+        Prune(a, s);
+        Insert(a, target);
+        StartFromTreeBranches(d);
+        quick = QuickScore(target, RegionLikelihood(StartNode()));
+      } else {
+        StartFromTreeBranches(d);
+        Insert(a, target);
+        PrepareRegraft(target);
+        // The first step's probes give the candidate's value.
+        quick = QuickScore(target, std::numeric_limits<Extended>::quiet_NaN());
+        Prune(a, s);
+      }
       LastQuickLnL = quick;
       const bool best = quick > FBase - kQuickMargin && quick > FBestQuick;
-      if (!best && !FullScoreEveryCandidate) continue;
       if (best) FBestQuick = quick;
+      scoreInFull[kind - 1] = best || FullScoreEveryCandidate;
+    }
+  }
+  for (int32_t kind = 1; kind <= 2; ++kind) {
+    const int32_t target = kind == 1 ? 2 * d : 2 * d + 1;
+    if (!Screens()) ++CandidatesEvaluated;
+    if (!scoreInFull[kind - 1]) continue;
+    if (attached()) Prune(a, s);
+    Insert(a, Copy(target));
+    if (Screens()) {
       StartFromTreeBranches(d);
+    } else {
+      CopyBranch(*Copy(3), *RegionNodes[1]);
+      CopyBranch(*a, *RegionNodes[3]);
+      if (kind == 2) {
+        TakeTreeBranch(2 * d);
+        TakeTreeBranch(2 * d + 1);
+      }
     }
     const Extended cur = ScoreCandidate();
     LastLocalLnL = cur;
@@ -238,10 +261,32 @@ bool TMLTreeSearchOnNodeThread::EvaluateSwaps() {
       result = false;
     }
   }
-  Prune(a, s);
+  if (attached()) Prune(a, s);
   Insert(a, Copy(3));
   for (int32_t k = 1; k <= 2 * d + 1; ++k) TakeTreeBranch(k);
   return result;
+}
+
+// The region's vectors with s and its parent a taken out, on the tree's branches (the centre on a's): no
+// candidate of this depth changes them outside a's own.
+void TMLTreeSearchOnNodeThread::ComputePrunedRegion(int32_t d) {
+  Prune(Copy(1), Copy(2));
+  StartFromTreeBranches(d);
+  TMLTreeNode* start = StartNode();
+  RegionL1(start);
+  RegionL0(start);
+}
+
+// The configurations of a, regrafted above the target of the pruned region, and of its new parent, and a's
+// outside vectors: the only ones the regraft changes that the screen's first steps read.
+void TMLTreeSearchOnNodeThread::PrepareRegraft(TMLTreeNode* Target) {
+  TMLTreeNode* a = Copy(1);
+  for (TMLTreeNode* v : {a, Copy(2), Target}) LocalModel->ComputeNodeProbOfChange(*v, v->BLen);
+  Tree->ComputeL1Config(a, true);
+  // The step on a's branch makes its parent's vectors, whose sites now part by s's states too.
+  Tree->ComputeL1Config(a->Anc, true);
+  Tree->ComputeL0Config(a);
+  ComputeCopyL0(a);
 }
 
 void TMLTreeSearchOnNodeThread::Prune(TMLTreeNode* a, TMLTreeNode* s) {
@@ -295,16 +340,20 @@ Extended TMLTreeSearchOnNodeThread::ScoreCandidate() {
 }
 
 // The candidate's value with only the three branches that meet at the regraft stepped: the pruned
-// subtree's, the target's and the one above them, twice each.
-Extended TMLTreeSearchOnNodeThread::QuickScore(TMLTreeNode* Target) {
+// subtree's, the target's and the one above them, starting from its value Start (NaN: the first step's
+// probes take it). Off the reference, each step's value comes from its branch's probes, so a's vectors are
+// made once, before its own step.
+Extended TMLTreeSearchOnNodeThread::QuickScore(TMLTreeNode* Target, Extended Start) {
   TMLTreeNode* a = Copy(1);
   TMLTreeNode* s = Copy(2);
-  Extended cur = RegionLikelihood(StartNode());
+  const bool probed = !QuickFromRegionPerCandidate;
+  Extended cur = Start;
   for (int32_t pass = 0; pass < kQuickPasses; ++pass) {
     if (pass > 0 && !a->IsOTU()) ComputeCopyL0(a);
-    cur = OptimizeCopyBLen(s, cur);
-    cur = OptimizeCopyBLen(Target, cur);
-    cur = OptimizeCopyBLen(a, cur);
+    cur = OptimizeCopyBLen(s, cur, probed);
+    cur = OptimizeCopyBLen(Target, cur, probed);
+    if (probed) ComputeCopyL1(a);
+    cur = OptimizeCopyBLen(a, cur, probed);
   }
   return cur;
 }
@@ -373,23 +422,44 @@ Extended TMLTreeSearchOnNodeThread::LocalLogLikelihood(TMLTreeNode* v, Extended 
 // The tree's own step for the search shares its probe buffers between callers; the workers run this one
 // on their copies, with the same rule: Newton from probes at x0 + h / 2 and x0 + h, undone when it lowers
 // the value handed in.
-Extended TMLTreeSearchOnNodeThread::OptimizeCopyBLen(TMLTreeNode* v, Extended Y) {
-  if (!v->Anc || (v->FixedBLen && IsRootChild(v))) return Y;
+Extended TMLTreeSearchOnNodeThread::OptimizeCopyBLen(TMLTreeNode* v, Extended Y, bool LeaveParent) {
+  const bool unknown = std::isnan(Y);
+  if (!v->Anc || (v->FixedBLen && IsRootChild(v))) {
+    if (unknown && v->Anc) Y = ProbeCopyBLen(v, v->BLen);
+    return Y;
+  }
   constexpr Extended a = 0.01;
   const Extended x0 = v->BLen, var0 = v->BLenVar;
   const Extended h = Tree->ProbeOffset(v, a);
-  const Extended lengths[2] = {x0 + h, x0 + h / 2};
-  Extended y[2];
+  const Extended lengths[3] = {x0 + h, x0 + h / 2, x0};
+  Extended y[3];
   // Both probes in the model's eigen space from one preparation of the branch's sides, as the tree's own
-  // step takes them; the parent's vectors are recomputed only at the length the step ends on.
-  if (!v->Anc->L0.IsNil()) {
+  // step takes them; the parent's vectors are recomputed only at the length the step ends on. A value not
+  // yet known is the third probe's.
+  const bool probed = !v->Anc->L0.IsNil();
+  if (probed) {
     if (!Probe) Probe = std::make_unique<TBranchProbe>();
-    Tree->ProbeBranchOnCopy(v, *LocalModel, *Probe, lengths, 2, y);
+    Tree->ProbeBranchOnCopy(v, *LocalModel, *Probe, lengths, unknown ? 3 : 2, y);
+    if (unknown) Y = y[2];
   } else {
+    if (unknown) Y = LocalLogLikelihood(v, x0);
     y[0] = LocalLogLikelihood(v, lengths[0]);
     y[1] = LocalLogLikelihood(v, lengths[1]);
   }
   const Extended x = Tree->NewtonBLen(v, a, h, Y, y[1], y[0], false);
+  if (LeaveParent && probed && x >= Tree->MinBLen()) {
+    Extended yx = 0;
+    Tree->ReprobeBranchOnCopy(*Probe, &x, 1, &yx);
+    const bool kept = std::isfinite(yx) && yx >= Y;
+    if (!kept) {
+      v->BLen = x0;
+      v->BLenVar = var0;
+    } else {
+      v->BLen = x;
+    }
+    LocalModel->ComputeNodeProbOfChange(*v, v->BLen);
+    return kept ? yx : Y;
+  }
   v->BLen = x;
   bool underflow = false;
   Extended Ynew = LocalLogLikelihood(v, x, &underflow);
@@ -404,6 +474,14 @@ Extended TMLTreeSearchOnNodeThread::OptimizeCopyBLen(TMLTreeNode* v, Extended Y)
     Ynew = LocalLogLikelihood(v, x0);
   }
   return Ynew;
+}
+
+Extended TMLTreeSearchOnNodeThread::ProbeCopyBLen(TMLTreeNode* v, Extended Length) {
+  if (v->Anc->L0.IsNil()) return LocalLogLikelihood(v, Length);
+  if (!Probe) Probe = std::make_unique<TBranchProbe>();
+  Extended y = 0;
+  Tree->ProbeBranchOnCopy(v, *LocalModel, *Probe, &Length, 1, &y);
+  return y;
 }
 
 void TMLTreeSearchOnNodeThread::RecordSwap(int32_t Kind, int32_t Count, Extended Gain) {

@@ -79,6 +79,9 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   bool ScreenCandidates = true;
   // The reference of the screen: every screened candidate scored in full as well.
   bool FullScoreEveryCandidate = false;
+  // The reference of the screen's scores: each candidate's region vectors made anew, not those of the
+  // pruned region shared by the candidates of one depth.
+  bool QuickFromRegionPerCandidate = false;
   bool Screens() const { return ScreenCandidates && MaxDepth > 1; }
   Extended LastQuickLnL = 0;
 
@@ -114,15 +117,21 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   // The region's branches as the tree has them, with the pruned pair's branches exchanged.
   void StartFromTreeBranches(int32_t d);
   Extended ScoreCandidate();
-  Extended QuickScore(TMLTreeNode* Target);
+  Extended QuickScore(TMLTreeNode* Target, Extended Start);
+  void ComputePrunedRegion(int32_t d);
+  void PrepareRegraft(TMLTreeNode* Target);
   // Subtree and outside vectors of the region's copies, and the value a candidate starts from.
   Extended RegionLikelihood(TMLTreeNode* Start);
   void RegionL1(TMLTreeNode* v);
   void RegionL0(TMLTreeNode* v);
   Extended BranchPass(TMLTreeNode* Start, Extended Cur);
   void BranchPassFrom(TMLTreeNode* v, Extended& Cur);
-  // One Newton step on the branch above a copy, reading and writing only the worker's copies.
-  Extended OptimizeCopyBLen(TMLTreeNode* v, Extended Y);
+  // One Newton step on the branch above a copy from the value Y (NaN: not yet known), reading and writing
+  // only the worker's copies. LeaveParent takes the value at the step's end from the branch's probes and
+  // leaves the parent's vectors as they were.
+  Extended OptimizeCopyBLen(TMLTreeNode* v, Extended Y, bool LeaveParent = false);
+  // The value with the branch above v at Length, its parent's vectors as they are.
+  Extended ProbeCopyBLen(TMLTreeNode* v, Extended Length);
   Extended LocalLogLikelihood(TMLTreeNode* v, Extended Length, bool* Underflow = nullptr);
   void ComputeCopyL1(TMLTreeNode* v);
   void ComputeCopyL0(TMLTreeNode* v);

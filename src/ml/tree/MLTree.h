@@ -290,6 +290,9 @@ class TMLTree : public TCancellable {
   // and the parent's L0 vectors as they are. Each value is the one the tree's own probes would give.
   void ProbeBranchOnCopy(TMLTreeNode* v, TSubstitutionModel& Model, TBranchProbe& Probe,
                          const Extended* Lengths, int32_t Count, Extended* Out) const;
+  // More lengths of the branch that the last ProbeBranchOnCopy call prepared in Probe; the node's sides must
+  // be as they were then.
+  void ReprobeBranchOnCopy(TBranchProbe& Probe, const Extended* Lengths, int32_t Count, Extended* Out) const;
   Extended OptimizeTreeLengthStep();
   void OptimizeTreeLength();
   void TryInitialRateParams();

@@ -345,6 +345,18 @@ void TMLTree::ProbeBranchOnCopy(TMLTreeNode* v, TSubstitutionModel& m, TBranchPr
   SumProbes(b, Out);
 }
 
+void TMLTree::ReprobeBranchOnCopy(TBranchProbe& b, const Extended* Lengths, int32_t Count,
+                                  Extended* Out) const {
+  SetUpProbes(b, Lengths, Count);
+  const int32_t patterns = GetNoOfPatterns();
+  const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
+  for (int32_t k = 0; k < blocks; ++k) {
+    CheckAbort();
+    ProbeBlock(b, 1 + k * kPatternBlock, std::min(patterns, (k + 1) * kPatternBlock), k);
+  }
+  SumProbes(b, Out);
+}
+
 void TMLTree::FinishBranch(TMLTreeNode* v, bool Changed) {
   FProbe.Model->ComputeNodeProbOfChange(*v, v->BLen);
   // A branch back at its old length leaves the vectors above it as they were.
