@@ -63,7 +63,7 @@ class TSeqExporter {
   bool SiteHasMissing(int32_t site) const;
   bool CodonChosen(int32_t site) const;
   bool Included(int32_t site) const;
-  std::string NameOf(int32_t row, bool withMetadata) const;
+  std::string NameOf(std::size_t rowIndex, bool withMetadata) const;
   std::string NameField(const std::string& name) const;
   // The names of the used rows as NEXUS, PHYLIP and FASTA write them; names the format cannot hold are
   // reported.
@@ -95,7 +95,8 @@ class TSeqExporter {
   std::vector<int32_t> FSites;  // included sites
   std::vector<int32_t> FRows;   // used displayed rows
   std::vector<const char*> FSeqs;
-  std::vector<std::string> FNames;  // per used row
+  std::vector<std::string> FNames;        // per used row
+  std::vector<std::string> FNativeNames;  // per used row: told apart as the native reader compares them
   std::string FText;
 };
 
@@ -151,12 +152,13 @@ bool TSeqExporter::Included(int32_t site) const {
   return true;
 }
 
-std::string TSeqExporter::NameOf(int32_t row, bool withMetadata) const {
+std::string TSeqExporter::NameOf(std::size_t rowIndex, bool withMetadata) const {
+  const int32_t row = FRows[rowIndex];
   std::string name = D.GetTaxonName(row);
   const TGeographicalInfo* geo = D.GetGeographicalInfo(row);
   const std::string metadata = withMetadata && geo && geo->HasInfoToWrite() ? geo->ToCommandString() : "";
   // The native reader gives a quoted name back as written, blanks and underscores alike.
-  if (Native()) return NativeTaxonToken(Trim(name)) + SpacesToUnderscores(metadata);
+  if (Native()) return NativeTaxonToken(FNativeNames[rowIndex]) + SpacesToUnderscores(metadata);
   // A cell holds any text: the name is written as given.
   if (Spreadsheet()) return name + metadata;
   return SpacesToUnderscores(Trim(name + metadata));
@@ -164,6 +166,7 @@ std::string TSeqExporter::NameOf(int32_t row, bool withMetadata) const {
 
 void TSeqExporter::FormatNames() {
   FNames.clear();
+  FNativeNames.clear();
   std::vector<std::string> given;
   std::vector<std::string> readBack;  // what a reader of the file gets for each name
   for (int32_t row : FRows) {
@@ -176,7 +179,7 @@ void TSeqExporter::FormatNames() {
         if (static_cast<unsigned char>(c) < 0x20) c = ' ';
       readBack.push_back(read);
     } else if (Native()) {
-      readBack.push_back(name);
+      FNativeNames.push_back(name);
     } else {
       FNames.push_back(SpacesToUnderscores(name));
     }
@@ -185,12 +188,18 @@ void TSeqExporter::FormatNames() {
     MakeNamesDistinct(FNames);
     readBack = FNames;
   }
+  if (Native()) {
+    MakeNamesDistinctIgnoringCase(FNativeNames);
+    readBack = FNativeNames;
+  }
   const std::string changed = NamesWrittenOtherwise(given, readBack);
   if (changed.empty()) return;
   const std::string message =
-      (Phylip() ? std::string("A PHYLIP name holds no blank, so these names are written otherwise:")
-       : Fasta()
-           ? std::string(kFastaNamesWarning)
+      (Phylip()  ? std::string("A PHYLIP name holds no blank, so these names are written otherwise:")
+       : Fasta() ? std::string(kFastaNamesWarning)
+       : Native()
+           ? std::string("Blanks at the ends of a name and tabs are not kept, and names alike but for letter "
+                         "case are told apart, so these names are written otherwise:")
            : std::string("Blanks at the ends of a name and tabs are not kept, so these names are written "
                          "otherwise:")) +
       changed;
@@ -373,7 +382,7 @@ void TSeqExporter::LabelLine(std::size_t from, std::size_t to) {
 }
 
 void TSeqExporter::SheetRow(std::size_t rowIndex, std::size_t from, std::size_t to) {
-  Sheet->Add(NameOf(FRows[rowIndex], true));
+  Sheet->Add(NameOf(rowIndex, true));
   const std::string text = DataText(rowIndex, from, to);
   std::size_t pos = 0;
   for (std::size_t k = from; k < to; ++k) {
@@ -446,7 +455,7 @@ bool TSeqExporter::Run(const std::string& fileName) {
     int32_t w = 0;
     // The column is as wide as the longest name with its metadata, as the native format writes it.
     for (std::size_t ri = 0; ri < FRows.size(); ++ri) {
-      w = std::max(w, static_cast<int32_t>(NameOf(FRows[ri], true).size()));
+      w = std::max(w, static_cast<int32_t>(NameOf(ri, true).size()));
       if (!FNames.empty()) w = std::max(w, static_cast<int32_t>(FNames[ri].size()));
     }
     if (Nexus()) w = std::min(w, 32);
@@ -478,7 +487,7 @@ bool TSeqExporter::Run(const std::string& fileName) {
         SheetRow(ri, k, end);
       } else {
         const std::string prefix = Native() ? "#" : Fasta() ? ">" : "";
-        const std::string name = FNames.empty() ? NameOf(FRows[ri], Native()) : FNames[ri];
+        const std::string name = FNames.empty() ? NameOf(ri, Native()) : FNames[ri];
         if (FInterleaved) {
           std::string field = (Phylip() && !firstBlock)
                                   ? std::string(static_cast<std::size_t>(FNameWidth), ' ')

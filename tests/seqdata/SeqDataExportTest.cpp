@@ -174,6 +174,33 @@ TEST(SeqDataExportTest, NativeNamesReadBackAsWritten) {
   }
 }
 
+// The native reader takes names alike but for letter case for one taxon, so the writer tells them apart
+// (and says so) rather than write a file its own reader refuses or reads as fewer taxa.
+TEST(SeqDataExportTest, NativeNamesAlikeButForCaseAreWrittenApart) {
+  test::TScopedSeqExplorerState vs;
+  const std::vector<TTaxonSpec> taxa = {
+      {"Mus musculus", "ACGTACGTAC", "", true},
+      {"Rattus", "ACGTTCGTAC", "", true},
+      {"mus MUSCULUS", "ACCTACGTAC", "", true},
+  };
+  auto d = test::BuildSeqData(taxa, true, false);
+  for (const bool interleaved : {false, true}) {
+    SCOPED_TRACE(interleaved ? "interleaved" : "sequential");
+    test::RecordingUI().Clear();
+    TLexSeq r;
+    r.OpenText(Export(*d, Options(sefKest, 4, interleaved), "alike.kst"));
+    r.ReadHeader();
+    r.Read();
+    ASSERT_EQ(r.NoOfTaxa, 3);
+    EXPECT_EQ(r.GetOtuName(0), "Mus musculus");
+    EXPECT_EQ(r.GetOtuName(2), "mus MUSCULUS(2)");
+    for (int i = 0; i < r.NoOfTaxa; ++i) EXPECT_EQ(r.GetSequence(i), taxa[static_cast<size_t>(i)].Seq);
+    EXPECT_NE(test::RecordingUI().LastText().find("\"mus MUSCULUS\" is written as \"mus MUSCULUS(2)\""),
+              std::string::npos)
+        << test::RecordingUI().LastText();
+  }
+}
+
 TEST(SeqDataExportTest, SiteChoices) {
   test::TScopedSeqExplorerState vs;
   //                 positions: 123 123 nc
