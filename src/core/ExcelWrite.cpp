@@ -461,15 +461,7 @@ bool TExcelWrite::IsLargeSheet() const {
 
 bool TExcelWrite::SaveFile(const std::string& fileName, TOutputFileType type, bool showProgress) {
   if (type > oftCsv) throw EKestError("invalid spreadsheet format");
-  struct TWait {
-    bool On;
-    explicit TWait(bool on) : On(on) {
-      if (On) UI().PleaseWaitBegin("Preparing: Fitting column(s)");
-    }
-    ~TWait() {
-      if (On) UI().PleaseWaitEnd();
-    }
-  } wait(showProgress && IsLargeSheet());
+  const TPleaseWaitScope wait("Preparing: Fitting column(s)", showProgress && IsLargeSheet());
   FLastError.clear();
   try {
     if (FFitColumnWidths && type != oftCsv) ApplyColumnWidths();

@@ -132,6 +132,22 @@ IUIServices& UI();
 // Installs services (not owned; nullptr restores the headless default). Returns the previous ones.
 IUIServices* SetUIServices(IUIServices* services);
 
+// The please-wait window over a scope (none when On is false): it comes down however the scope is left.
+class TPleaseWaitScope {
+ public:
+  explicit TPleaseWaitScope(const std::string& msg, bool On = true) : FOn(On) {
+    if (FOn) UI().PleaseWaitBegin(msg);
+  }
+  ~TPleaseWaitScope() {
+    if (FOn) UI().PleaseWaitEnd();
+  }
+  TPleaseWaitScope(const TPleaseWaitScope&) = delete;
+  TPleaseWaitScope& operator=(const TPleaseWaitScope&) = delete;
+
+ private:
+  bool FOn;
+};
+
 // Convenience forms used by engine code.
 inline bool AskYesNo(const std::string& caption, const std::string& msg, TMsgDlgBtn defaultButton = mbYes) {
   return UI().MessageDlg(caption, msg, mtConfirmation, {mbYes, mbNo}, defaultButton) == mrYes;

@@ -23,20 +23,9 @@ namespace {
 // The please-wait window stands over each reading, not over the questions asked between them.
 bool ReadNewickAsking(TTreeList& list, bool showProgress,
                       const std::function<bool(const TReadAnswers&)>& read) {
-  struct TWaitScope {
-    bool On;
-    explicit TWaitScope(bool on) : On(on) {
-      if (On) UI().PleaseWaitBegin("Reading the Newick tree...");
-    }
-    ~TWaitScope() {
-      if (On) UI().PleaseWaitEnd();
-    }
-    TWaitScope(const TWaitScope&) = delete;
-    TWaitScope& operator=(const TWaitScope&) = delete;
-  };
   bool done = false;
   ReadAsking([&](const TReadAnswers& answers) {
-    const TWaitScope wait(showProgress);
+    const TPleaseWaitScope wait("Reading the Newick tree...", showProgress);
     done = read(answers);
     return list.NewickQuestion;
   });

@@ -79,11 +79,6 @@ class TWorkbookOnlyOffer {
   }
 };
 
-struct TPleaseWait {
-  explicit TPleaseWait(const std::string& text) { UI().PleaseWaitBegin(text); }
-  ~TPleaseWait() { UI().PleaseWaitEnd(); }
-};
-
 // The box's taxon names in their order, as the exporters' tree view reads them.
 std::vector<std::string> OtuNames(TTreeBox& box) {
   std::vector<std::string> names;
@@ -760,8 +755,8 @@ void TTreeViewFormAncestors::ActionActStateExportCurrentSiteExecute() {
   const TExportType kind = PromptUserWriteOutput(fileName, true, EXXlsxDisp);
   if (kind == EXNone || kind == EXInvalid) return;
   const bool ml = IsML();
-  TPleaseWait wait(ml ? Format("Formatting state likelihoods for site #%d", site)
-                      : Format("Formatting states at site #%d", site));
+  TPleaseWaitScope wait(ml ? Format("Formatting state likelihoods for site #%d", site)
+                           : Format("Formatting states at site #%d", site));
   const TAncExportTree tree = ExportTree();
   TCurrentSiteTable table;
   table.Tree = &tree;
@@ -873,7 +868,7 @@ void TTreeViewFormAncestors::ActionActStateExportMostProbableSequenceExecute() {
     return;
   }
   try {
-    TPleaseWait wait("Analyzing most probable Seqs...");
+    TPleaseWaitScope wait("Analyzing most probable Seqs...");
     TTreeBox* b = F.CurrentTreeBox();
     const TAncExportTree tree = ExportTree();
     TShownTreeAncStateSource& src = ShownSource();
@@ -936,7 +931,7 @@ void TTreeViewFormAncestors::ActionActStateExportMostProbableSequenceCurrentNode
       throw EKestError("not implemented. Text export requires a separate file for each worksheet");
     if (kind == EXCsvDisp || kind == EXCsvSave)
       throw EKestError("not implemented. CSV export requires a separate file for each worksheet");
-    TPleaseWait wait("Calculating most probable seqs...");
+    TPleaseWaitScope wait("Calculating most probable seqs...");
     TShownTreeAncStateSource& src = ShownSource();
     TExcelWrite xls("Vertical");
     BuildSelectedNodeWorkbook(xls, node, b->MaxSiteIndex() + 1,
@@ -959,7 +954,8 @@ void TTreeViewFormAncestors::ActionAncStateExportPredictLivingSequenceExecute() 
   if (kind == EXNone || kind == EXInvalid) return;
   try {
     const bool ml = IsML();
-    TPleaseWait wait(ml ? "Formatting state likelihoods for each site " : "Formatting states at each site ");
+    TPleaseWaitScope wait(ml ? "Formatting state likelihoods for each site "
+                             : "Formatting states at each site ");
     TLivingSequenceTable table;
     table.Name = b->GetOTUName(t);
     table.Taxon = t;
@@ -1006,7 +1002,7 @@ void TTreeViewFormAncestors::ActionAncStateExportTextExportExecute() {
   try {
     TStringList lines;
     {
-      TPleaseWait wait("Formatting state likelihoods");
+      TPleaseWaitScope wait("Formatting state likelihoods");
       TShownTreeAncStateSource& src = ShownSource();
       TMLTreeAnalyzer* a = F.Session().Analyzer.get();
       const TAncExportTree tree = ExportTree();

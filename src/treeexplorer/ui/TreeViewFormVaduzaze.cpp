@@ -52,11 +52,6 @@ bool HoldsCalibrations(const TCalibrations* c) {
   return c && c->Count() > 0;
 }
 
-struct TPleaseWaitGuard {
-  explicit TPleaseWaitGuard(const std::string& text) { UI().PleaseWaitBegin(text); }
-  ~TPleaseWaitGuard() { UI().PleaseWaitEnd(); }
-};
-
 }  // namespace
 
 // ---- Enabling and the wizard ----
@@ -377,7 +372,7 @@ void TTreeViewForm::ActionLinearizedExecute() {
 // ---- Node heights ----
 
 double TTreeViewForm::RizIvozBLens(TTreeData& tree) {
-  TPleaseWaitGuard wait("Computing relative divergence times...");
+  TPleaseWaitScope wait("Computing relative divergence times...");
   try {
     return RelativeTimes(tree, nullptr);
   } catch (const std::exception& e) {
@@ -388,7 +383,7 @@ double TTreeViewForm::RizIvozBLens(TTreeData& tree) {
 
 // The likelihood tree's lengths dated on a copy, its internal labels kept; failures go to the launch.
 double TTreeViewForm::RizIvozML(TTreeData& tree) {
-  TPleaseWaitGuard wait("Computing divergence times...");
+  TPleaseWaitScope wait("Computing divergence times...");
   TTreeData copy(tree.NoOfOTUs(), true, tree.isSE(), false);
   copy.Assign(tree);
   TStringList labels;
@@ -441,13 +436,13 @@ TStringList& TTreeViewForm::NodeTimesLines() {
 }
 
 double TTreeViewForm::CalibratedRizIvozBLens(TTreeData& tree) {
-  TPleaseWaitGuard wait("Computing divergence times...");
+  TPleaseWaitScope wait("Computing divergence times...");
   return CalibratedTimes(tree, false);
 }
 
 // Calibrations that fail their checks stop the run or warn, as the analysis's settings say.
 double TTreeViewForm::CalibratedRizIvozML(TTreeData& tree) {
-  TPleaseWaitGuard wait("Computing divergence times...");
+  TPleaseWaitScope wait("Computing divergence times...");
   TCalibrations& calibrations = *FCalibrations;
   if (!calibrations.IsValidated) {
     std::string msg;
@@ -527,7 +522,7 @@ double TTreeViewForm::MLClockNodeHeights(TTreeData& tree) {
   if (a && (a->ClockType == ctLocal || a->InitialUsrOperation == dtdoMLClockTest)) {
     m.GetTreeData(tree);
   } else {
-    TPleaseWaitGuard wait("Computing node heights...");
+    TPleaseWaitScope wait("Computing node heights...");
     const TStringList names = a ? a->MyOtuNames : OriTreeBox().GetOTUNames();
     m.ComputeRizIvozs(tree, names, MaxRateRatioFor(a));
   }
@@ -538,7 +533,7 @@ double TTreeViewForm::MLClockNodeHeights(TTreeData& tree) {
 
 // The analyzer fits the lengths of the given topology and gets its own tree back afterwards.
 double TTreeViewForm::MLBranchLengths(TTreeData& tree) {
-  TPleaseWaitGuard wait("Computing branch lengths...");
+  TPleaseWaitScope wait("Computing branch lengths...");
   TMLTreeAnalyzer& m = *FState.Analyzer;
   if (!m.MLTree) m.Initialize();
   if (!m.MLTree) throw EKestError("the likelihood analysis has no tree");
