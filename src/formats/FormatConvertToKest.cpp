@@ -1,8 +1,13 @@
 #include "formats/FormatConvertToKest.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/DataFileFormats.h"
 #include "core/FileBytes.h"
@@ -17,6 +22,22 @@
 namespace kest {
 
 namespace {
+
+// The first CR or LF at or after p, or end. Lines of alignments are short: one look at sixteen bytes for
+// both costs less than a search for each.
+const char* NextLineBreak(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto breaks =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf))));
+    if (breaks != 0) return p + std::countr_zero(breaks);
+  }
+#endif
+  while (p < end && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
 
 struct TForeignFormat {
   TImportFormatType Format;
@@ -146,15 +167,8 @@ void TFormatConvertToKest::LoadIfEmpty() {
   // Lines end at CR, LF or CR LF.
   const char* p = text.data() + (text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
   const char* const end = text.data() + text.size();
-  const char* lf = p;  // the next LF at or after p, or end; kept across lines for files of CR alone
   while (p < end) {
-    if (lf < p) lf = p;
-    if (lf < end && *lf != '\n') {
-      const void* at = std::memchr(lf, '\n', static_cast<size_t>(end - lf));
-      lf = at ? static_cast<const char*>(at) : end;
-    }
-    const void* cr = std::memchr(p, '\r', static_cast<size_t>(lf - p));
-    const char* stop = cr ? static_cast<const char*>(cr) : lf;
+    const char* const stop = NextLineBreak(p, end);
     FLineViews.emplace_back(p, static_cast<size_t>(stop - p));
     if (stop == end) break;
     p = stop + 1;
