@@ -10,6 +10,7 @@
 
 #include "core/FreshMemory.h"
 #include "core/KestErrors.h"
+#include "core/LineBreaks.h"
 #include "core/PascalRtl.h"
 #include "core/ReadErrors.h"
 #include "core/RuntimeProgress.h"
@@ -108,7 +109,7 @@ bool TRawFastaLoader::Load() {
     FSourceFile = FFileName;
     // Line ends and blanks are dropped, the identical symbol expanded, a NUL refused (as the parser of
     // aligned files refuses it).
-    for (const char c : {'\n', '\r', ' ', '\0', FIdenticalSymbol})
+    for (const char c : {'\n', '\r', ' ', '\0', '>', FIdenticalSymbol})
       FSpecial[static_cast<unsigned char>(c)] = true;
     FEvidence = TResidueEvidence();
     ReadRecords();
@@ -167,8 +168,7 @@ void TRawFastaLoader::ReadHeader() {
   const char* begin;
   const char* end;
   while (FScanner->Span(begin, end)) {
-    const char* stop = begin;
-    while (stop < end && *stop != '\n' && *stop != '\r' && *stop != '\0') ++stop;
+    const char* const stop = FindLineBreak(begin, end, '\0');
     line.append(begin, static_cast<std::size_t>(stop - begin));
     if (stop == end) {
       FScanner->Consume(end);
@@ -205,18 +205,21 @@ void TRawFastaLoader::ReadResidues() {
   std::string text = isFirst ? std::string() : TakeRowText();
   const char* begin;
   const char* end;
-  // The buffer is scanned in place a span at a time, the nucleotide evidence counted on the way: this loop
-  // is what bounds the loader's speed.
+  // The buffer is scanned in place a span at a time, the nucleotide evidence counted on the way, up to the
+  // ">" of the next record: this loop is what bounds the loader's speed.
   while (FScanner->Span(begin, end)) {
-    const char* gt = static_cast<const char*>(std::memchr(begin, '>', static_cast<std::size_t>(end - begin)));
-    const char* stop = gt ? gt : end;
-    for (const char* p = begin; p < stop;) {
-      const char* q = FEvidence.AddRun(p, stop, FIdenticalSymbol);
+    const char* gt = nullptr;
+    for (const char* p = begin; p < end;) {
+      const char* q = FEvidence.AddRun(p, end, FIdenticalSymbol, '>');
       // A control character other than a line end or NUL stays as a residue, as in the other readers.
-      while (q < stop && !FSpecial[static_cast<unsigned char>(*q)])
-        q = FEvidence.AddRun(q + 1, stop, FIdenticalSymbol);
+      while (q < end && !FSpecial[static_cast<unsigned char>(*q)])
+        q = FEvidence.AddRun(q + 1, end, FIdenticalSymbol, '>');
       text.append(p, static_cast<std::size_t>(q - p));
-      if (q == stop) break;
+      if (q == end) break;
+      if (*q == '>') {
+        gt = q;
+        break;
+      }
       p = q + 1;
       const int64_t at = FScanner->Position() + (q - begin);
       if (*q == '\0') throw EFastaFault(kFastaNulByte, at);

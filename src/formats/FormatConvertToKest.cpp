@@ -1,17 +1,13 @@
 #include "formats/FormatConvertToKest.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/DataFileFormats.h"
 #include "core/FileBytes.h"
 #include "core/KestErrors.h"
+#include "core/LineBreaks.h"
 #include "core/PascalRtl.h"
 #include "core/ReadErrors.h"
 #include "core/UIServices.h"
@@ -22,22 +18,6 @@
 namespace kest {
 
 namespace {
-
-// The first CR or LF at or after p, or end. Lines of alignments are short: one look at sixteen bytes for
-// both costs less than a search for each.
-const char* NextLineBreak(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  for (; end - p >= 16; p += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto breaks =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf))));
-    if (breaks != 0) return p + std::countr_zero(breaks);
-  }
-#endif
-  while (p < end && *p != '\r' && *p != '\n') ++p;
-  return p;
-}
 
 struct TForeignFormat {
   TImportFormatType Format;
@@ -168,7 +148,7 @@ void TFormatConvertToKest::LoadIfEmpty() {
   const char* p = text.data() + (text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
   const char* const end = text.data() + text.size();
   while (p < end) {
-    const char* const stop = NextLineBreak(p, end);
+    const char* const stop = FindLineBreak(p, end, '\n');
     FLineViews.emplace_back(p, static_cast<size_t>(stop - p));
     if (stop == end) break;
     p = stop + 1;
