@@ -185,13 +185,15 @@ void TRawFastaLoader::ReadHeader() {
   }
   // The name stays as written: what the grid needs of it is the name filter's business.
   const std::string_view text(line);
-  const std::size_t space = text.find_first_of(" \t");
-  if (space == 0 || text.empty())
+  // A loop, not find_first_of: that searches the set once for every byte of the name.
+  std::size_t nameEnd = 0;
+  while (nameEnd < text.size() && text[nameEnd] != ' ' && text[nameEnd] != '\t') ++nameEnd;
+  if (nameEnd == 0)
     throw EFastaFault("Fasta parse error.  Expected a aName to follow '>', but none found", FHeaderOffset);
   auto sequence = std::make_unique<TSequence>();
   sequence->SourceFile = FSourceFile;
-  sequence->SeqName.assign(text.substr(0, space));
-  if (space != std::string_view::npos) sequence->Description = Trim(text.substr(space));
+  sequence->SeqName.assign(text.substr(0, nameEnd));
+  if (nameEnd < text.size()) sequence->Description = Trim(text.substr(nameEnd));
   FCurrent = sequence.get();
   FRead->Add(std::move(sequence));
 }
