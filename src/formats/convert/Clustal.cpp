@@ -77,8 +77,9 @@ void TClustalReader::Convert() {
     // The first word, and the trimmed rest (FirstWord, AfterFirstWord). After the first block the word is
     // nearly always the name the row is due to bear.
     size_t wordEnd = 0;
-    if (!firstBlock && inBlock < names.size() && line.starts_with(names[inBlock]) &&
-        (line.size() == names[inBlock].size() || IsBlank(line[names[inBlock].size()])))
+    const bool named = !firstBlock && inBlock < names.size() && line.starts_with(names[inBlock]) &&
+                       (line.size() == names[inBlock].size() || IsBlank(line[names[inBlock].size()]));
+    if (named)
       wordEnd = names[inBlock].size();
     else
       while (wordEnd < line.size() && !IsBlank(line[wordEnd])) ++wordEnd;
@@ -88,7 +89,7 @@ void TClustalReader::Convert() {
       names.emplace_back(name);
       nameLines.push_back(i + 1);
       rows.emplace_back(name).append(1, '=');
-    } else if (inBlock >= names.size() || name != names[inBlock]) {
+    } else if (!named) {
       throw EKestError("Line " + IntToStr(i + 1) + " names \"" + std::string(name) +
                        "\" where the block's row " + IntToStr(int(inBlock) + 1) + " belongs to \"" +
                        (inBlock < names.size() ? names[inBlock] : std::string()) + "\"");
