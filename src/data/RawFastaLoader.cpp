@@ -1,6 +1,7 @@
 #include "data/RawFastaLoader.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -8,9 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/FreshMemory.h"
 #include "core/KestErrors.h"
-#include "core/LineBreaks.h"
 #include "core/PascalRtl.h"
 #include "core/ReadErrors.h"
 #include "core/RuntimeProgress.h"
@@ -36,6 +40,21 @@ bool ElapsedMoreThan(TClock::time_point since, int milliseconds) {
 
 bool IsBlankText(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+// The first CR, LF or NUL at or after p, or end: a header's end, sixteen bytes at a look.
+const char* FindHeaderEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
+  for (; end - p >= 16; p += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(x, nul));
+    if (const auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit))) return p + std::countr_zero(bits);
+  }
+#endif
+  while (p < end && *p != '\r' && *p != '\n' && *p != '\0') ++p;
+  return p;
 }
 
 bool IsLetter(char c) {
@@ -168,7 +187,7 @@ void TRawFastaLoader::ReadHeader() {
   const char* begin;
   const char* end;
   while (FScanner->Span(begin, end)) {
-    const char* const stop = FindLineBreak(begin, end, '\0');
+    const char* const stop = FindHeaderEnd(begin, end);
     line.append(begin, static_cast<std::size_t>(stop - begin));
     if (stop == end) {
       FScanner->Consume(end);

@@ -7,7 +7,6 @@
 #include "core/DataFileFormats.h"
 #include "core/FileBytes.h"
 #include "core/KestErrors.h"
-#include "core/LineBreaks.h"
 #include "core/PascalRtl.h"
 #include "core/ReadErrors.h"
 #include "core/UIServices.h"
@@ -147,8 +146,15 @@ void TFormatConvertToKest::LoadIfEmpty() {
   // Lines end at CR, LF or CR LF.
   const char* p = text.data() + (text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
   const char* const end = text.data() + text.size();
+  const char* lf = p;  // the next LF at or after p, or end; kept across lines for files of CR alone
   while (p < end) {
-    const char* const stop = FindLineBreak(p, end, '\n');
+    if (lf < p) lf = p;
+    if (lf < end && *lf != '\n') {
+      const void* at = std::memchr(lf, '\n', static_cast<size_t>(end - lf));
+      lf = at ? static_cast<const char*>(at) : end;
+    }
+    const void* cr = std::memchr(p, '\r', static_cast<size_t>(lf - p));
+    const char* stop = cr ? static_cast<const char*>(cr) : lf;
     FLineViews.emplace_back(p, static_cast<size_t>(stop - p));
     if (stop == end) break;
     p = stop + 1;

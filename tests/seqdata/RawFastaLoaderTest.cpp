@@ -218,6 +218,7 @@ TEST(RawFastaLoader, FailuresEndAsMessages) {
       // A NUL byte, among residues, in a name or first, is refused as the parser of aligned files does.
       {std::string(">a\nACGT\n>b\rAC\0GT\n", 17), 4, nul},
       {std::string(">a\0b\nAC\n", 8), 1, nul},
+      {std::string(">a_name_past_sixteen_bytes\0b\nAC\n", 32), 1, nul},
       {std::string("\0>a\nAC\n", 7), 1, nul},
   };
   for (const auto& c : cases) {
