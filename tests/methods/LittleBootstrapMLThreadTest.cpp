@@ -143,7 +143,7 @@ TEST(LittleBootstrapML, AgreeingSubsamplesKeepTheFirstTopologyWithFullSupport) {
   ASSERT_TRUE(t->Success()) << t->GetMessagesText();
   EXPECT_EQ(t->GetThreadName(), "LBS tree construction");
   EXPECT_FALSE(run.Logged(*t, "New candidate consensus tree found"));
-  // Subsampled replicates start from the full data's tree too; replicates of all the data do not below.
+  // Subsampled replicates start from the full data's tree too (a run on all of the data: below, none).
   EXPECT_TRUE(run.Logged(*t, "Each replicate is also searched from the ML tree of the full data"));
   // The three splits of six taxa hold every replicate; a root-side repeat of a taxon's split holds none.
   EXPECT_EQ(SupportsEqualTo(run.Result(), 4), 3);
