@@ -1,8 +1,10 @@
 #include "formats/convert/FormatReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,10 @@
 #include "core/PascalRtl.h"
 #include "formats/FormatConvertToKest.h"
 #include "formats/convert/ConvertText.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kest {
 
@@ -49,7 +55,12 @@ class TClustalReader : public TFormatReader {
   // (false) is Line's.
   bool PlainRow(std::string_view text, size_t& at);
 
+  // Whether the text at at begins with the name of the block's row k.
+  bool HasName(std::string_view text, size_t at, size_t k) const;
+
   std::vector<std::string> FNames;
+  // The names' first sixteen bytes, NUL after a shorter name: most names are compared in one look.
+  std::vector<std::array<char, 16>> FNameLooks;
   std::vector<int> FNameLines;
   // Each row is its entry from the start, the name as read and "=" before its residues: the residues are
   // not copied again.
@@ -93,6 +104,8 @@ void TClustalReader::Line(std::string_view raw, int i, size_t linesLeft) {
   const std::string_view rest = StripResidueCount(TrimView(line.substr(wordEnd)));
   if (FFirstBlock) {
     FNames.emplace_back(name);
+    std::array<char, 16>& look = FNameLooks.emplace_back();
+    std::memcpy(look.data(), name.data(), std::min<size_t>(name.size(), 16));
     FNameLines.push_back(i + 1);
     FRows.emplace_back(name).append(1, '=');
   } else if (!named) {
@@ -104,28 +117,36 @@ void TClustalReader::Line(std::string_view raw, int i, size_t linesLeft) {
   FLastRow = i + 1;
 }
 
+bool TClustalReader::HasName(std::string_view text, size_t at, size_t k) const {
+  const size_t size = FNames[k].size();
+#if defined(__SSE2__)
+  if (size <= 16 && at + 16 <= text.size()) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FNameLooks[k].data()));
+    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    return (~same & ((1u << size) - 1)) == 0;
+  }
+#endif
+  return text.compare(at, size, FNames[k]) == 0;
+}
+
 bool TClustalReader::PlainRow(std::string_view text, size_t& at) {
-  const std::string& name = FNames[FInBlock];
   const size_t n = text.size();
-  size_t p = at + name.size();
-  if (p >= n || !IsBlank(text[p]) || text.compare(at, name.size(), name) != 0) return false;
+  size_t p = at + FNames[FInBlock].size();
+  if (p >= n || !IsBlank(text[p]) || !HasName(text, at, FInBlock)) return false;
   std::string& row = FRows[FInBlock];
   const size_t before = row.size();
   size_t runs = 0, last = 0;  // the runs of residues, the length of the last
   for (;;) {
     while (p < n && IsBlank(text[p])) ++p;
-    if (p == n || text[p] == '\n' || text[p] == '\r') break;
-    if (static_cast<unsigned char>(text[p]) < ' ') {
-      row.resize(before);
-      return false;
-    }
     const size_t stop = NextBlank(text, p);
+    if (stop == p) break;
     row.append(text, p, stop - p);
     ++runs;
     last = stop - p;
     p = stop;
-    if (p == n || !IsBlank(text[p])) break;
   }
+  // The line goes on after a control character.
   if (p < n && text[p] != '\n' && text[p] != '\r') {
     row.resize(before);
     return false;
