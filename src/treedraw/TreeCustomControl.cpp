@@ -172,14 +172,16 @@ void TTreeCustomControl::InitTree() {
   const TTreeData* tree = src ? src->tree : nullptr;
   const int n = FNoOfOTUs;
   const size_t count = static_cast<size_t>(std::max(0, 2 * n - 1));
-  // Each record is made, numbered and filled in one visit. Links point into the reserved storage, so they
-  // may name records not made yet.
+  // Each record is made, numbered and filled in one visit. A loaded tree's records are stored in the order
+  // of its walk from the root, so that the walks of the preparation and the layout stream through memory;
+  // links point into the reserved storage, so they may name records not made yet.
   FNodes.clear();
   FNodes.reserve(count);
   FNodePtrs.resize(count);
   TNode* const base = FNodes.data();
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t s = 0; s < count; ++s) {
     TNode& v = FNodes.emplace_back();
+    const size_t i = tree ? static_cast<size_t>(src->order[s]) : s;
     FNodePtrs[i] = &v;
     v.index = static_cast<int32_t>(i) + 1;
     v.otu = static_cast<int>(i) < n;
@@ -187,14 +189,14 @@ void TTreeCustomControl::InitTree() {
     v.firstOtu = v.otu ? v.index : 0;
     if (!tree) continue;
     const int32_t j = static_cast<int32_t>(i);
-    if (src->anc[i] >= 0) v.anc = base + src->anc[i];
+    if (src->anc[i] >= 0) v.anc = base + src->slot[static_cast<size_t>(src->anc[i])];
     if (v.otu) {
       if (i < src->names.size()) v.name = v.inputName = src->names[i];
       v.outgroup = tree->GetIsOutgroupMember(j);
     } else {
       const int32_t* c = FWalkLinks.data() + 2 * i;
-      v.des1 = base + c[0];
-      v.des2 = base + c[1];
+      v.des1 = base + src->slot[static_cast<size_t>(c[0])];
+      v.des2 = base + src->slot[static_cast<size_t>(c[1])];
       v.name = tree->GetInternalNodeLbl(j - n);
       v.dataCoverage = tree->GetDataCoverage(j - n);
     }
@@ -274,7 +276,12 @@ void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<s
     }
   }
   formsTree = root >= 0 && order.size() == static_cast<size_t>(count);
-  const TLoadSource source{&tree, names, anc, root};
+  std::vector<int32_t> slot;
+  if (formsTree) {
+    slot.resize(order.size());
+    for (size_t j = 0; j < order.size(); ++j) slot[static_cast<size_t>(order[j])] = static_cast<int32_t>(j);
+  }
+  const TLoadSource source{&tree, names, anc, order, slot, root};
   {
     struct TForget {
       const TLoadSource*& p;
@@ -286,7 +293,9 @@ void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<s
   if (!formsTree) throw EKestError("Application Error: the tree's node pairs do not form a tree");
   Root = Node(root + 1);
   FWalk.resize(order.size());
-  for (size_t j = 0; j < order.size(); ++j) FWalk[j] = Node(order[j] + 1);
+  for (size_t j = 0; j < order.size(); ++j) FWalk[j] = FNodes.data() + j;
+  // The load's links and order are by node number, not storage place: the next walk makes its own.
+  FWalkOrder.clear();
   isSE = tree.isSE();
   isStats = tree.isStats();
   TopologyOnly = !tree.isBLen() || ShowTopologyOnly();
@@ -335,9 +344,9 @@ void TTreeCustomControl::ComputeSizesAndHeights() {
 // its links). A walk crosses the records in no order of memory, so the passes run on compact copies of the
 // few fields they read, gathered and written back in storage order; each does what several separate passes
 // would: sizes, down heights and heights from below on the way up, then up heights and heights from above
-// on the way down, gathering the longest path to a tip, the shortest branch, any outgroup tip and the last
-// node a midpoint root may sit above. The heights (when asked) are those of plain lengths (no average
-// heights, no heights function).
+// on the way down, gathering the longest path to a tip, the shortest branch, any outgroup tip and the
+// highest-numbered node a midpoint root may sit above. The heights (when asked) are those of plain lengths
+// (no average heights, no heights function).
 TTreeCustomControl::TWalkSums TTreeCustomControl::SetLengthsAlongWalk(bool lengths, bool heights) {
   TWalkSums sums;
   const size_t count = FNodes.size();
@@ -352,6 +361,7 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::SetLengthsAlongWalk(bool lengt
   w.out.resize(count);
   w.size.resize(count);
   w.firstOtu.resize(count);
+  w.index.resize(count);
   w.anc.assign(count, -1);
   w.met.assign(count, 0);
   for (size_t i = 0; i < count; ++i) {
@@ -360,6 +370,7 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::SetLengthsAlongWalk(bool lengt
     w.height[i] = v.height;
     w.size[i] = v.size;
     w.firstOtu[i] = v.firstOtu;
+    w.index[i] = v.index;
     w.met[i] = static_cast<uint8_t>((v.otu ? 2 : 0) | (v.otu && v.outgroup ? 4 : 0));
   }
   const int32_t root = order.front();
@@ -388,7 +399,7 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::SetLengthsAlongWalk(bool lengt
     w.out[r1] = w.blen[r1] + w.down[r2];
     w.out[r2] = w.blen[r2] + w.down[r1];
   }
-  int32_t midpoint = -1;
+  int32_t midpoint = -1, midpointIndex = 0;
   for (size_t p = 1; p < order.size(); ++p) {
     const auto q = static_cast<size_t>(order[p]);
     const auto a = static_cast<size_t>(w.anc[q]);
@@ -403,8 +414,10 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::SetLengthsAlongWalk(bool lengt
     }
     if (w.met[q] & 2) sums.maxTipPath = std::max(sums.maxTipPath, w.out[q]);
     sums.minBLen = std::min(sums.minBLen, w.blen[q]);
-    if (w.blen[q] - std::fabs(w.out[q] - w.down[q]) >= 0 && static_cast<int32_t>(q) > midpoint)
+    if (w.blen[q] - std::fabs(w.out[q] - w.down[q]) >= 0 && w.index[q] > midpointIndex) {
       midpoint = static_cast<int32_t>(q);
+      midpointIndex = w.index[q];
+    }
   }
   if (midpoint >= 0) sums.midpoint = nodes + midpoint;
   for (size_t i = 0; i < count; ++i) {
@@ -432,8 +445,14 @@ void TTreeCustomControl::PrepareTree() {
     }
   if (!Root) return;
   if (Root != Node(2 * n - 1)) MoveRootToLast();
-  SBL = 0;
-  for (int i = 1; i <= 2 * n - 2; ++i) SBL += Node(i)->blen;
+  {
+    // Summed in node order, read in storage order.
+    std::vector<double>& byNumber = FLengthArrays.blen;
+    byNumber.resize(FNodes.size());
+    for (const TNode& v : FNodes) byNumber[static_cast<size_t>(v.index - 1)] = v.blen;
+    SBL = 0;
+    for (int i = 0; i < 2 * n - 2; ++i) SBL += byNumber[static_cast<size_t>(i)];
+  }
   ComputeSupportValues();
   // One walk serves every pass until the root moves; the subtree heights wait for the attributes, which
   // may compress clusters.
@@ -894,12 +913,9 @@ void TTreeCustomControl::WalkFromRoot(std::vector<TNode*>& out, bool enterCompre
   }
   const TNode* base = FNodes.data();
   const size_t count = FNodes.size();
-  // The first half of the records are the tips (made so and staying so), which a walk never enters.
-  const size_t tips = (count + 1) / 2;
   FWalkLinks.resize(2 * count);
   int32_t* links = FWalkLinks.data();
-  std::fill(links, links + 2 * tips, -1);
-  for (size_t i = tips; i < count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const TNode& v = base[i];
     const bool enter = !v.otu && v.des1 && v.des2 && (enterCompressed || !v.compressed);
     links[2 * i] = enter ? static_cast<int32_t>(v.des1 - base) : -1;
@@ -1414,8 +1430,8 @@ void TTreeCustomControl::SetRadiationPositions() {
 
 void TTreeCustomControl::SetBracketPositions() {
   if (FAttribList.Count() <= 1 && FGroupAttribList.Count() == 0) return;
-  for (int i = 1; i <= GetNoOfNodes(); ++i) {
-    TNode* v = Node(i);
+  for (TNode& node : FNodes) {
+    TNode* v = &node;
     v->bracketLevel = ((v->attribIndex != 0 || v->groupIndex != -1) && !v->compressed) ? 1 : 0;
     v->bracketTop = v->bracketBottom = v->bracketX = 0;
   }
@@ -1512,9 +1528,10 @@ void TTreeCustomControl::SetBracketPositions() {
 }
 
 void TTreeCustomControl::SetLowestTipY() {
+  // The first tip by number among the lowest, read in storage order.
   const TNode* lowest = nullptr;
-  for (int i = 1; i <= FNoOfOTUs; ++i)
-    if (!lowest || Node(i)->y > lowest->y) lowest = Node(i);
+  for (const TNode& v : FNodes)
+    if (v.otu && (!lowest || v.y > lowest->y || (v.y == lowest->y && v.index < lowest->index))) lowest = &v;
   if (!lowest) return;
   LowestTipY = lowest->y;
   const TNode* top = nullptr;
@@ -1554,8 +1571,10 @@ void TTreeCustomControl::SetTreeSizeRadial() {
   LeftMargin = TopMargin = FontHeight(OTUFont);
   int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
   const int count = GetNoOfNodes();
-  for (int i = 1; i <= count; ++i) {
-    TNode* v = Node(i);
+  int i = 0;
+  for (TNode& node : FNodes) {
+    TNode* v = &node;
+    ++i;
     if ((v->otu || v->compressed) && !v->hidden) {
       const int h = FontHeight(GetNodeAttrib(v)->Font);
       const int L = h + LabelLength(v, false);
@@ -1579,9 +1598,9 @@ void TTreeCustomControl::SetTreeSizeRadial() {
     }
     if (ProgressStep > 0 && i % ProgressStep == 0) Progress(R32(100.0 * i / count));
   }
-  for (int i = 1; i <= count; ++i) {
-    Node(i)->x -= minX;
-    Node(i)->y -= minY;
+  for (TNode& v : FNodes) {
+    v.x -= minX;
+    v.y -= minY;
   }
   OriginX = -minX;
   OriginY = -minY;
@@ -1603,9 +1622,9 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
     W = H = 0;
     // Names of the tips shown, labels of the nodes shown, and captions and brackets of every node, in one
     // pass over the records.
-    for (int i = 1; i <= count; ++i) {
-      TNode* v = Node(i);
-      if (i <= n && !v->hidden) {
+    for (TNode& node : FNodes) {
+      TNode* v = &node;
+      if (v->index <= n && !v->hidden) {
         // In the font the name is drawn with: the canvas holds whichever font was measured last.
         W = std::max<int64_t>(W, v->x + TextWidth(GetNodeAttrib(v)->Font, v->name));
         H = std::max<int64_t>(H, v->y);
@@ -1650,9 +1669,9 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
       bool measured = false;
       auto measure = [&](const std::function<void(TNode*)>& f, bool skipRoot) {
         measured = true;
-        for (int k = n + 1; k <= count; ++k) {
-          TNode* v = Node(k);
-          if (v->hidden || (skipRoot && v == Root)) continue;
+        for (TNode& node : FNodes) {
+          TNode* v = &node;
+          if (v->index <= n || v->hidden || (skipRoot && v == Root)) continue;
           if (v->anc == Root) {
             const TNode* sib = GetSiblingNode(v);
             if (!IsInternal(sib) || sib->x > v->x) continue;
@@ -1704,9 +1723,9 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
     TopMargin = FontHeight(OTUFont);
     auto topFor = [&](const TTreeFont& f, int offsetY) {
       const int fh = FontHeight(f);
-      for (int k = n + 1; k <= count; ++k) {
-        const TNode* v = Node(k);
-        if (v == Root || v->hidden) continue;
+      for (const TNode& node : FNodes) {
+        const TNode* v = &node;
+        if (v->index <= n || v == Root || v->hidden) continue;
         H = std::max<int64_t>(H, v->y + fh + offsetY + 2);
         const int top = v->y - fh - offsetY - 2;
         if (top < 0) TopMargin = std::max(TopMargin, -top);
@@ -1863,9 +1882,9 @@ void TTreeCustomControl::SetPixelsPerUnit(int p) {
 
 void TTreeCustomControl::ComputeSupportValues() {
   const int count = GetNoOfNodes();
-  for (int i = 1; i < count; ++i) {
-    TNode* v = Node(i);
-    if (v == Root && !(isRooted && ShowRoot)) continue;
+  for (TNode& node : FNodes) {
+    TNode* v = &node;
+    if (v->index == count || (v == Root && !(isRooted && ShowRoot))) continue;
     if (v->statsValue < -1e-13)
       v->stats = -1;
     else
@@ -2379,8 +2398,8 @@ bool TTreeCustomControl::ApplyAttributes(bool sizesFresh) {
     // Nothing formats the tree: the compression is cleared and every text measured in the base attribute's
     // font, in one pass (every record is in the tree, so the walk that clears compression meets them all).
     const TNodeAttrib& base = *FAttribList.Items(0);
-    for (int i = 1; i <= count; ++i) {
-      TNode* v = Node(i);
+    for (TNode& node : FNodes) {
+      TNode* v = &node;
       v->attribIndex = 0;
       v->autoAttribIndex = -1;
       if (!IsGeneDups && !v->otu) v->marker.Shape = msNone;
@@ -2393,11 +2412,10 @@ bool TTreeCustomControl::ApplyAttributes(bool sizesFresh) {
     if (!sizesFresh) ComputeSubtreeHeights(Root);
     return true;
   }
-  for (int i = 1; i <= count; ++i) {
-    TNode* v = Node(i);
-    v->attribIndex = 0;
-    v->autoAttribIndex = -1;
-    if (!IsGeneDups && !v->otu) v->marker.Shape = msNone;
+  for (TNode& v : FNodes) {
+    v.attribIndex = 0;
+    v.autoAttribIndex = -1;
+    if (!IsGeneDups && !v.otu) v.marker.Shape = msNone;
   }
   ClearCompression();
   if (AutoCompressionOn)

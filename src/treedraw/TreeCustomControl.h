@@ -581,7 +581,9 @@ class TTreeCustomControl : public ITreeLabelSearch {
   struct TLoadSource {
     const TTreeData* tree;
     const std::vector<std::string>& names;
-    const std::vector<int32_t>& anc;  // 0-based ancestor of each node, -1 for none
+    const std::vector<int32_t>& anc;    // 0-based ancestor of each node, -1 for none
+    const std::vector<int32_t>& order;  // 0-based node of each storage place: the walk from the root
+    const std::vector<int32_t>& slot;   // storage place of each node
     int32_t root;
   };
   const TLoadSource* FLoadSource = nullptr;
@@ -596,7 +598,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
   TWalkSums SetLengthsAlongWalk(bool lengths, bool heights);
   struct TLengthArrays {
     std::vector<double> blen, height, down, out;
-    std::vector<int32_t> size, firstOtu, anc;
+    std::vector<int32_t> size, firstOtu, index, anc;
     std::vector<uint8_t> met;  // 1 met by the walk, 2 tip, 4 outgroup tip
   };
   TLengthArrays FLengthArrays;
