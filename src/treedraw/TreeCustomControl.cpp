@@ -340,20 +340,17 @@ void TTreeCustomControl::ComputeSizesAndHeights() {
   ComputeSubtreeHeights(Root);
 }
 
-// The lengths and heights of the nodes of the last walk that entered compressed clusters (FWalkOrder and
-// its links). A walk crosses the records in no order of memory, so the passes run on compact copies of the
-// few fields they read, gathered and written back in storage order; each does what several separate passes
-// would: sizes, down heights and heights from below on the way up, then up heights and heights from above
-// on the way down, gathering the longest path to a tip, the shortest branch, any outgroup tip and the
-// highest-numbered node a midpoint root may sit above. The heights (when asked) are those of plain lengths
-// (no average heights, no heights function).
-TTreeCustomControl::TWalkSums TTreeCustomControl::SetLengthsAlongWalk(bool lengths, bool heights) {
+// The walk's links and the few fields the lengths need are read in one pass over the records as stored,
+// and the passes along the walk run on those compact copies, written back in storage order after; each
+// does what several separate passes would: sizes, down heights and heights from below on the way up, then up
+// heights and heights from above on the way down, gathering the longest path to a tip, the shortest branch,
+// any outgroup tip and the highest-numbered node a midpoint root may sit above. The heights (when asked) are
+// those of plain lengths (no average heights, no heights function).
+TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bool heights) {
   TWalkSums sums;
   const size_t count = FNodes.size();
   const std::vector<int32_t>& order = FWalkOrder;
-  if (order.empty()) return sums;
   TNode* const nodes = FNodes.data();
-  const int32_t* links = FWalkLinks.data();
   TLengthArrays& w = FLengthArrays;
   w.blen.resize(count);
   w.height.resize(count);
@@ -364,8 +361,12 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::SetLengthsAlongWalk(bool lengt
   w.index.resize(count);
   w.anc.assign(count, -1);
   w.met.assign(count, 0);
+  if (total) w.byNumber.resize(count);
+  FWalkLinks.resize(2 * count);
   for (size_t i = 0; i < count; ++i) {
+    ReadWalkLinks(nodes, i, true);
     const TNode& v = nodes[i];
+    if (total) w.byNumber[static_cast<size_t>(v.index - 1)] = v.blen;
     w.blen[i] = v.blen;
     w.height[i] = v.height;
     w.size[i] = v.size;
@@ -373,6 +374,14 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::SetLengthsAlongWalk(bool lengt
     w.index[i] = v.index;
     w.met[i] = static_cast<uint8_t>((v.otu ? 2 : 0) | (v.otu && v.outgroup ? 4 : 0));
   }
+  // Summed in node order; whether the tree has lengths may follow from their sum.
+  if (total) {
+    SBL = 0;
+    for (size_t i = 0; i + 1 < count; ++i) SBL += w.byNumber[i];
+  }
+  const bool lengths = total && isBranchLength();
+  WalkLinks(FWalk);
+  const int32_t* links = FWalkLinks.data();
   const int32_t root = order.front();
   for (size_t p = order.size(); p-- > 0;) {
     const auto i = static_cast<size_t>(order[p]);
@@ -445,23 +454,14 @@ void TTreeCustomControl::PrepareTree() {
     }
   if (!Root) return;
   if (Root != Node(2 * n - 1)) MoveRootToLast();
-  {
-    // Summed in node order, read in storage order.
-    std::vector<double>& byNumber = FLengthArrays.blen;
-    byNumber.resize(FNodes.size());
-    for (const TNode& v : FNodes) byNumber[static_cast<size_t>(v.index - 1)] = v.blen;
-    SBL = 0;
-    for (int i = 0; i < 2 * n - 2; ++i) SBL += byNumber[static_cast<size_t>(i)];
-  }
   ComputeSupportValues();
   // One walk serves every pass until the root moves; the subtree heights wait for the attributes, which
   // may compress clusters.
   std::vector<TNode*>& walk = FWalk;
-  WalkFromRoot(walk, true);
   // Heights read before they are set here (by the length cut-off) keep their former values.
   const bool plainHeights = !UseAverageHeights && !(NodeHeightFunc && (HeightsAreTimes || GetIsTimes()));
   const bool heightsNow = plainHeights && !HeightsAreTimes && !isLinearized;
-  const TWalkSums sums = SetLengthsAlongWalk(isBranchLength(), heightsNow);
+  const TWalkSums sums = WalkWithLengths(true, heightsNow);
   if (isBranchLength()) {
     MaxDistance = std::max(Root->des1->downDistance, Root->des2->downDistance);
     const double maxPath = isLinearized ? GetMaxPathLength() : sums.maxTipPath;
@@ -497,26 +497,25 @@ void TTreeCustomControl::PrepareTree() {
     } else if (isBranchLength()) {
       MoveRootTo(sums.midpoint ? sums.midpoint : Root->des1, true);
     }
-    WalkFromRoot(walk, true);
-    if (plainHeights)
-      SetLengthsAlongWalk(false, true);
-    else
+    if (plainHeights) {
+      WalkWithLengths(false, true);
+    } else {
+      WalkFromRoot(walk, true);
       ComputeNodeSizes(walk);
+    }
   }
   if (!plainHeights || (!moved && !heightsNow)) ComputeNodeHeights(walk);
   // Where nothing is compressed, the walk is also the walk of the nodes shown.
   FWalkShown = ApplyAttributes(true);
-  SetPositions();
+  LayOutAndSize();
   FWalkShown = false;
-  SetTreeSize();
   ComputeScaleTick();
   Ready = true;
 }
 
 void TTreeCustomControl::Relayout() {
   InvalidateHitIndex();
-  SetPositions();
-  SetTreeSize();
+  LayOutAndSize();
   if (CanShowScale() && ShowScale && ScaleTick < 1e-13) ComputeScaleTick();
 }
 
@@ -914,20 +913,20 @@ void TTreeCustomControl::WalkFromRoot(std::vector<TNode*>& out, bool enterCompre
   const TNode* base = FNodes.data();
   const size_t count = FNodes.size();
   FWalkLinks.resize(2 * count);
-  int32_t* links = FWalkLinks.data();
-  for (size_t i = 0; i < count; ++i) {
-    const TNode& v = base[i];
-    const bool enter = !v.otu && v.des1 && v.des2 && (enterCompressed || !v.compressed);
-    links[2 * i] = enter ? static_cast<int32_t>(v.des1 - base) : -1;
-    links[2 * i + 1] = enter ? static_cast<int32_t>(v.des2 - base) : -1;
-  }
+  for (size_t i = 0; i < count; ++i) ReadWalkLinks(base, i, enterCompressed);
+  WalkLinks(out);
+}
+
+void TTreeCustomControl::WalkLinks(std::vector<TNode*>& out) const {
+  TNode* const nodes = const_cast<TNode*>(FNodes.data());
+  const size_t count = FNodes.size();
+  const int32_t* links = FWalkLinks.data();
   // A node is met at most once in a tree, and the stack never holds more than the nodes.
-  TNode* const nodes = const_cast<TNode*>(base);
   out.resize(count);
   FWalkStack.resize(count + 1);
   int32_t* stack = FWalkStack.data();
   size_t top = 0, shown = 0;
-  stack[top++] = static_cast<int32_t>(Root - base);
+  stack[top++] = static_cast<int32_t>(Root - nodes);
   FWalkOrder.resize(count);
   int32_t* order = FWalkOrder.data();
   while (top > 0 && shown < count) {
@@ -958,6 +957,7 @@ void TTreeCustomControl::ShowWalkedNodes() {
 
 void TTreeCustomControl::SetPositions() {
   InvalidateHitIndex();
+  FLabelBounds.fresh = false;
   if (!Ready || !Root) return;
   NameColumnX = 0;
   WalkShownNodes();
@@ -1260,10 +1260,17 @@ size_t TTreeCustomControl::SetTipSpans() {
   return leafLike;
 }
 
+// Four passes over the walk: the tip rooms from below; the radii and the tips' angles from the root; the
+// other angles from below; then the positions, which also measure where each label ends for the tree size.
 void TTreeCustomControl::SetCirclePositions() {
   const double w = TopologyOnly ? TopologyWidth : FTreeWidth;
   XScale = Radius * XScale / w * (1 - FCenterMargin / 100.0);
   const bool byHeights = HeightsAreTimes || isLinearized;
+  const size_t shown = SetTipSpans();
+  const double d = shown <= 18 ? 2 * kPi / Root->tipSpan : (17.0 / 9.0) * kPi / (Root->tipSpan - 1);
+  const double a0 = (0.5 - StartAngle / 6.0) * kPi;
+  double A = a0;
+  bool first = true;
   for (TNode* v : FWalk) {
     v->hidden = false;
     if (v == Root) {
@@ -1287,14 +1294,7 @@ void TTreeCustomControl::SetCirclePositions() {
       const double r = (TopologyOnly || byHeights) ? Radius : v->radius + v->height * XScale;
       v->des1->radius = v->des2->radius = r;
     }
-  }
-  const size_t shown = SetTipSpans();
-  const double d = shown <= 18 ? 2 * kPi / Root->tipSpan : (17.0 / 9.0) * kPi / (Root->tipSpan - 1);
-  const double a0 = (0.5 - StartAngle / 6.0) * kPi;
-  double A = a0;
-  bool first = true;
-  // Angles go to the tips in walk order, then to each other node from its children.
-  for (TNode* v : FWalk) {
+    // Angles go to the tips in walk order, then to each other node from its children.
     if (!IsLeafLike(v)) continue;
     if (first) {
       v->angle = a0;
@@ -1314,8 +1314,11 @@ void TTreeCustomControl::SetCirclePositions() {
       v->angle = (r->angle + s->angle) / 2;
     }
   }
-  // Positions, and nodes merged with their ancestors drawn at its place, in one pass (each ancestor is
-  // placed before its descendants).
+  // Positions, and nodes merged with their ancestors drawn at its place (each ancestor is placed before its
+  // descendants). Where the walk meets every record, the labels it places are all the tree size measures.
+  TLabelBounds& bounds = FLabelBounds;
+  bounds = TLabelBounds{};
+  const bool measure = FWalk.size() == FNodes.size();
   for (TNode* v : FWalk) {
     if (!v->hidden) {
       v->x = R32(std::cos(v->angle) * v->radius);
@@ -1331,7 +1334,12 @@ void TTreeCustomControl::SetCirclePositions() {
       }
     }
     AlignWithAncestor(v);
+    if (!measure || !(v->otu || v->compressed) || v->hidden) continue;
+    bounds.Add(LabelEnd(v));
+    const TNode* low = bounds.lowestTip;
+    if (v->otu && (!low || v->y > low->y || (v->y == low->y && v->index < low->index))) bounds.lowestTip = v;
   }
+  bounds.fresh = measure;
 }
 
 void TTreeCustomControl::SetRadiationPositions() {
@@ -1528,10 +1536,11 @@ void TTreeCustomControl::SetBracketPositions() {
 }
 
 void TTreeCustomControl::SetLowestTipY() {
-  // The first tip by number among the lowest, read in storage order.
-  const TNode* lowest = nullptr;
-  for (const TNode& v : FNodes)
-    if (v.otu && (!lowest || v.y > lowest->y || (v.y == lowest->y && v.index < lowest->index))) lowest = &v;
+  // The first tip by number among the lowest, read in storage order unless the layout found it.
+  const TNode* lowest = FLabelBounds.fresh ? FLabelBounds.lowestTip : nullptr;
+  if (!lowest)
+    for (const TNode& v : FNodes)
+      if (v.otu && (!lowest || v.y > lowest->y || (v.y == lowest->y && v.index < lowest->index))) lowest = &v;
   if (!lowest) return;
   LowestTipY = lowest->y;
   const TNode* top = nullptr;
@@ -1560,44 +1569,55 @@ int TTreeCustomControl::LabelLength(const TNode* v, bool forTraditional) {
 }
 
 void TTreeCustomControl::SetTreeSize() {
-  if (!Ready || !Root) return;
-  if (FTreeStyle == tsTraditional)
-    SetTreeSizeTraditional();
-  else
-    SetTreeSizeRadial();
+  SizeTree(false);
 }
 
-void TTreeCustomControl::SetTreeSizeRadial() {
-  LeftMargin = TopMargin = FontHeight(OTUFont);
-  int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
-  const int count = GetNoOfNodes();
-  int i = 0;
-  for (TNode& node : FNodes) {
-    TNode* v = &node;
-    ++i;
-    if ((v->otu || v->compressed) && !v->hidden) {
-      const int h = FontHeight(GetNodeAttrib(v)->Font);
-      const int L = h + LabelLength(v, false);
-      int32_t ax = v->x, ay = v->y;
-      if (!v->otu) {
-        ax = (v->des1->x + v->des2->x) / 2;
-        ay = (v->des1->y + v->des2->y) / 2;
-      }
-      int32_t ex, ey;
-      if (!HorzTaxonName) {
-        ex = ax + R32(std::cos(v->angle) * L);
-        ey = ay - R32(std::sin(v->angle) * L);
-      } else {
-        ex = std::cos(v->angle) >= 0 ? ax + L : ax - L;
-        ey = std::sin(v->angle) >= 0 ? ay - 6 * h : ay + 6 * h;
-      }
-      minX = std::min(minX, ex);
-      maxX = std::max(maxX, ex);
-      minY = std::min(minY, ey);
-      maxY = std::max(maxY, ey);
-    }
-    if (ProgressStep > 0 && i % ProgressStep == 0) Progress(R32(100.0 * i / count));
+void TTreeCustomControl::SizeTree(bool laidOut) {
+  if (Ready && Root) {
+    if (FTreeStyle == tsTraditional)
+      SetTreeSizeTraditional();
+    else
+      SetTreeSizeRadial(laidOut);
   }
+  FLabelBounds.fresh = false;
+}
+
+void TTreeCustomControl::LayOutAndSize() {
+  SetPositions();
+  SizeTree(true);
+}
+
+TTreePoint TTreeCustomControl::LabelEnd(const TNode* v) {
+  const int h = FontHeight(GetNodeAttrib(v)->Font);
+  const int L = h + LabelLength(v, false);
+  int32_t ax = v->x, ay = v->y;
+  if (!v->otu) {
+    ax = (v->des1->x + v->des2->x) / 2;
+    ay = (v->des1->y + v->des2->y) / 2;
+  }
+  if (!HorzTaxonName) return {ax + R32(std::cos(v->angle) * L), ay - R32(std::sin(v->angle) * L)};
+  return {std::cos(v->angle) >= 0 ? ax + L : ax - L, std::sin(v->angle) >= 0 ? ay - 6 * h : ay + 6 * h};
+}
+
+void TTreeCustomControl::SetTreeSizeRadial(bool laidOut) {
+  LeftMargin = TopMargin = FontHeight(OTUFont);
+  const int count = GetNoOfNodes();
+  TLabelBounds bounds;
+  if (laidOut && FLabelBounds.fresh) {
+    bounds = FLabelBounds;
+    if (ProgressStep > 0)
+      for (int i = ProgressStep; i <= count; i += ProgressStep) Progress(R32(100.0 * i / count));
+  } else {
+    int i = 0;
+    for (TNode& node : FNodes) {
+      TNode* v = &node;
+      ++i;
+      if ((v->otu || v->compressed) && !v->hidden) bounds.Add(LabelEnd(v));
+      if (ProgressStep > 0 && i % ProgressStep == 0) Progress(R32(100.0 * i / count));
+    }
+  }
+  FLabelBounds.fresh = false;
+  const int32_t minX = bounds.minX, minY = bounds.minY, maxX = bounds.maxX, maxY = bounds.maxY;
   for (TNode& v : FNodes) {
     v.x -= minX;
     v.y -= minY;
