@@ -172,9 +172,9 @@ void TTreeCustomControl::InitTree() {
   const TTreeData* tree = src ? src->tree : nullptr;
   const int n = FNoOfOTUs;
   const size_t count = static_cast<size_t>(std::max(0, 2 * n - 1));
-  // Each record is made, numbered and filled in one visit. A loaded tree's records are stored in the order
-  // of its walk from the root, so that the walks of the preparation and the layout stream through memory;
-  // links point into the reserved storage, so they may name records not made yet.
+  // Each record is made, numbered and filled in one visit; a loaded tree's tips and inner nodes are each
+  // stored in the order of its walk from the root, so that the walks of the preparation and the layout
+  // stream through memory. Links point into the reserved storage, so they may name records not made yet.
   FNodes.clear();
   FNodes.reserve(count);
   FNodePtrs.resize(count);
@@ -276,12 +276,20 @@ void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<s
     }
   }
   formsTree = root >= 0 && order.size() == static_cast<size_t>(count);
-  std::vector<int32_t> slot;
+  // The tips are stored first and then the inner nodes, each in walk order: the walks stream through the
+  // two runs, and a pass over only tips or only inner nodes reads its own.
+  std::vector<int32_t> slot, placed;
   if (formsTree) {
     slot.resize(order.size());
-    for (size_t j = 0; j < order.size(); ++j) slot[static_cast<size_t>(order[j])] = static_cast<int32_t>(j);
+    placed.resize(order.size());
+    int32_t tip = 0, inner = n;
+    for (const int32_t i : order) {
+      const int32_t s = i < n ? tip++ : inner++;
+      slot[static_cast<size_t>(i)] = s;
+      placed[static_cast<size_t>(s)] = i;
+    }
   }
-  const TLoadSource source{&tree, names, anc, order, slot, root};
+  const TLoadSource source{&tree, names, anc, placed, slot, root};
   {
     struct TForget {
       const TLoadSource*& p;
@@ -293,7 +301,7 @@ void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<s
   if (!formsTree) throw EKestError("Application Error: the tree's node pairs do not form a tree");
   Root = Node(root + 1);
   FWalk.resize(order.size());
-  for (size_t j = 0; j < order.size(); ++j) FWalk[j] = FNodes.data() + j;
+  for (size_t j = 0; j < order.size(); ++j) FWalk[j] = Node(order[j] + 1);
   // The load's links and order are by node number, not storage place: the next walk makes its own.
   FWalkOrder.clear();
   isSE = tree.isSE();
@@ -363,8 +371,12 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
   w.met.assign(count, 0);
   if (total) w.byNumber.resize(count);
   FWalkLinks.resize(2 * count);
+  const size_t tips = StoredTipCount();
   for (size_t i = 0; i < count; ++i) {
-    ReadWalkLinks(nodes, i, true);
+    if (i < tips)
+      FWalkLinks[2 * i] = FWalkLinks[2 * i + 1] = -1;
+    else
+      ReadWalkLinks(nodes, i, true);
     const TNode& v = nodes[i];
     if (total) w.byNumber[static_cast<size_t>(v.index - 1)] = v.blen;
     w.blen[i] = v.blen;
@@ -911,9 +923,10 @@ void TTreeCustomControl::WalkFromRoot(std::vector<TNode*>& out, bool enterCompre
     return;
   }
   const TNode* base = FNodes.data();
-  const size_t count = FNodes.size();
+  const size_t count = FNodes.size(), tips = StoredTipCount();
   FWalkLinks.resize(2 * count);
-  for (size_t i = 0; i < count; ++i) ReadWalkLinks(base, i, enterCompressed);
+  std::fill(FWalkLinks.begin(), FWalkLinks.begin() + static_cast<std::ptrdiff_t>(2 * tips), -1);
+  for (size_t i = tips; i < count; ++i) ReadWalkLinks(base, i, enterCompressed);
   WalkLinks(out);
 }
 
@@ -1539,8 +1552,8 @@ void TTreeCustomControl::SetLowestTipY() {
   // The first tip by number among the lowest, read in storage order unless the layout found it.
   const TNode* lowest = FLabelBounds.fresh ? FLabelBounds.lowestTip : nullptr;
   if (!lowest)
-    for (const TNode& v : FNodes)
-      if (v.otu && (!lowest || v.y > lowest->y || (v.y == lowest->y && v.index < lowest->index))) lowest = &v;
+    for (const TNode& v : StoredTips())
+      if (!lowest || v.y > lowest->y || (v.y == lowest->y && v.index < lowest->index)) lowest = &v;
   if (!lowest) return;
   LowestTipY = lowest->y;
   const TNode* top = nullptr;
@@ -1689,9 +1702,9 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
       bool measured = false;
       auto measure = [&](const std::function<void(TNode*)>& f, bool skipRoot) {
         measured = true;
-        for (TNode& node : FNodes) {
+        for (TNode& node : StoredInnerNodes()) {
           TNode* v = &node;
-          if (v->index <= n || v->hidden || (skipRoot && v == Root)) continue;
+          if (v->hidden || (skipRoot && v == Root)) continue;
           if (v->anc == Root) {
             const TNode* sib = GetSiblingNode(v);
             if (!IsInternal(sib) || sib->x > v->x) continue;
@@ -1743,9 +1756,9 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
     TopMargin = FontHeight(OTUFont);
     auto topFor = [&](const TTreeFont& f, int offsetY) {
       const int fh = FontHeight(f);
-      for (const TNode& node : FNodes) {
+      for (const TNode& node : StoredInnerNodes()) {
         const TNode* v = &node;
-        if (v->index <= n || v == Root || v->hidden) continue;
+        if (v == Root || v->hidden) continue;
         H = std::max<int64_t>(H, v->y + fh + offsetY + 2);
         const int top = v->y - fh - offsetY - 2;
         if (top < 0) TopMargin = std::max(TopMargin, -top);

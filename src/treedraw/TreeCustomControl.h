@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -549,7 +550,13 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void ClearTimeMapData();
   std::vector<std::pair<const void*, TChangeObserver>> FObservers;
   int32_t FNoOfOTUs = 0;
+  // The records: the tips are the first NoOfOTUs (in any order), then the inner nodes.
   std::vector<TNode> FNodes;
+  size_t StoredTipCount() const {
+    return std::min(FNodes.size(), static_cast<size_t>(std::max(0, FNoOfOTUs)));
+  }
+  std::span<TNode> StoredTips() { return std::span<TNode>(FNodes).first(StoredTipCount()); }
+  std::span<TNode> StoredInnerNodes() { return std::span<TNode>(FNodes).subspan(StoredTipCount()); }
   std::vector<TNode*> FNodePtrs;
   std::unique_ptr<ITreeCanvas> FOwnCanvas;
   ITreeCanvas* FCanvas = nullptr;
@@ -584,7 +591,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
     const TTreeData* tree;
     const std::vector<std::string>& names;
     const std::vector<int32_t>& anc;    // 0-based ancestor of each node, -1 for none
-    const std::vector<int32_t>& order;  // 0-based node of each storage place: the walk from the root
+    const std::vector<int32_t>& order;  // 0-based node of each storage place
     const std::vector<int32_t>& slot;   // storage place of each node
     int32_t root;
   };
