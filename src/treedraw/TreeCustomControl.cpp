@@ -172,16 +172,14 @@ void TTreeCustomControl::InitTree() {
   const TTreeData* tree = src ? src->tree : nullptr;
   const int n = FNoOfOTUs;
   const size_t count = static_cast<size_t>(std::max(0, 2 * n - 1));
-  // Each record is made, numbered and filled in one visit; a loaded tree's tips and inner nodes are each
-  // stored in the order of its walk from the root, so that the walks of the preparation and the layout
-  // stream through memory. Links point into the reserved storage, so they may name records not made yet.
+  // Each record is made, numbered and filled in one visit. Links point into the reserved storage, so they
+  // may name records not made yet.
   FNodes.clear();
   FNodes.reserve(count);
   FNodePtrs.resize(count);
   TNode* const base = FNodes.data();
-  for (size_t s = 0; s < count; ++s) {
+  for (size_t i = 0; i < count; ++i) {
     TNode& v = FNodes.emplace_back();
-    const size_t i = tree ? static_cast<size_t>(src->order[s]) : s;
     FNodePtrs[i] = &v;
     v.index = static_cast<int32_t>(i) + 1;
     v.otu = static_cast<int>(i) < n;
@@ -189,14 +187,14 @@ void TTreeCustomControl::InitTree() {
     v.firstOtu = v.otu ? v.index : 0;
     if (!tree) continue;
     const int32_t j = static_cast<int32_t>(i);
-    if (src->anc[i] >= 0) v.anc = base + src->slot[static_cast<size_t>(src->anc[i])];
+    if (src->anc[i] >= 0) v.anc = base + src->anc[i];
     if (v.otu) {
       if (i < src->names.size()) v.name = v.inputName = src->names[i];
       v.outgroup = tree->GetIsOutgroupMember(j);
     } else {
       const int32_t* c = FWalkLinks.data() + 2 * i;
-      v.des1 = base + src->slot[static_cast<size_t>(c[0])];
-      v.des2 = base + src->slot[static_cast<size_t>(c[1])];
+      v.des1 = base + c[0];
+      v.des2 = base + c[1];
       v.name = tree->GetInternalNodeLbl(j - n);
       v.dataCoverage = tree->GetDataCoverage(j - n);
     }
@@ -209,6 +207,10 @@ void TTreeCustomControl::InitTree() {
   }
   Root = nullptr;
   while (FAttribList.Count() > 1) FAttribList.Delete(FAttribList.Count() - 1);
+}
+
+size_t TTreeCustomControl::StoredTipCount() const {
+  return std::min(FNodes.size(), static_cast<size_t>(std::max(0, FNoOfOTUs)));
 }
 
 void TTreeCustomControl::ClearTree() {
@@ -276,20 +278,7 @@ void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<s
     }
   }
   formsTree = root >= 0 && order.size() == static_cast<size_t>(count);
-  // The tips are stored first and then the inner nodes, each in walk order: the walks stream through the
-  // two runs, and a pass over only tips or only inner nodes reads its own.
-  std::vector<int32_t> slot, placed;
-  if (formsTree) {
-    slot.resize(order.size());
-    placed.resize(order.size());
-    int32_t tip = 0, inner = n;
-    for (const int32_t i : order) {
-      const int32_t s = i < n ? tip++ : inner++;
-      slot[static_cast<size_t>(i)] = s;
-      placed[static_cast<size_t>(s)] = i;
-    }
-  }
-  const TLoadSource source{&tree, names, anc, placed, slot, root};
+  const TLoadSource source{&tree, names, anc, root};
   {
     struct TForget {
       const TLoadSource*& p;
@@ -302,8 +291,6 @@ void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<s
   Root = Node(root + 1);
   FWalk.resize(order.size());
   for (size_t j = 0; j < order.size(); ++j) FWalk[j] = Node(order[j] + 1);
-  // The load's links and order are by node number, not storage place: the next walk makes its own.
-  FWalkOrder.clear();
   isSE = tree.isSE();
   isStats = tree.isStats();
   TopologyOnly = !tree.isBLen() || ShowTopologyOnly();
@@ -1273,85 +1260,196 @@ size_t TTreeCustomControl::SetTipSpans() {
   return leafLike;
 }
 
-// Four passes over the walk: the tip rooms from below; the radii and the tips' angles from the root; the
-// other angles from below; then the positions, which also measure where each label ends for the tree size.
+// The circle runs on compact copies of the walked nodes' fields, numbered in walk order so that each pass
+// streams: the records are read once in storage order and written once after. Four passes over the walk:
+// the tip rooms from below; the radii and the tips' angles from the root; the other angles from below; then
+// the positions, which also measure where each label ends for the tree size.
 void TTreeCustomControl::SetCirclePositions() {
   const double w = TopologyOnly ? TopologyWidth : FTreeWidth;
   XScale = Radius * XScale / w * (1 - FCenterMargin / 100.0);
   const bool byHeights = HeightsAreTimes || isLinearized;
-  const size_t shown = SetTipSpans();
-  const double d = shown <= 18 ? 2 * kPi / Root->tipSpan : (17.0 / 9.0) * kPi / (Root->tipSpan - 1);
+  TNode* const nodes = FNodes.data();
+  const size_t count = FNodes.size(), m = FWalk.size();
+  TCircleArrays& c = FCircleArrays;
+  // Walk places of the stored records, -1 for those not walked.
+  c.place.assign(count, -1);
+  for (size_t p = 0; p < m; ++p) c.place[static_cast<size_t>(FWalk[p] - nodes)] = static_cast<int32_t>(p);
+  c.anc.resize(m);
+  c.des1.resize(m);
+  c.des2.resize(m);
+  c.kind.resize(m);
+  c.depth.resize(m);
+  c.size.resize(m);
+  c.subtreeHeight.resize(m);
+  c.blen.resize(m);
+  c.height.resize(m);
+  c.radius.resize(m);
+  c.tipSpan.resize(m);
+  c.angle.resize(m);
+  c.x.resize(m);
+  c.y.resize(m);
+  c.hidden.resize(m);
+  enum : uint8_t { kOtu = 1, kCompressed = 2, kInternal = 4, kLeafLike = 8 };
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t q = c.place[i];
+    if (q < 0) continue;
+    const auto p = static_cast<size_t>(q);
+    const TNode& v = nodes[i];
+    const bool internal = IsInternal(&v);
+    c.kind[p] = static_cast<uint8_t>((v.otu ? kOtu : 0) | (v.compressed ? kCompressed : 0) |
+                                     (internal ? kInternal : 0) | (IsLeafLike(&v) ? kLeafLike : 0));
+    c.anc[p] = v.anc && p > 0 ? c.place[static_cast<size_t>(v.anc - nodes)] : -1;
+    const bool entered = internal && !v.compressed;
+    c.des1[p] = entered ? c.place[static_cast<size_t>(v.des1 - nodes)] : -1;
+    c.des2[p] = entered ? c.place[static_cast<size_t>(v.des2 - nodes)] : -1;
+    c.depth[p] = v.depth;
+    c.size[p] = v.size;
+    c.subtreeHeight[p] = v.subtreeHeight;
+    c.blen[p] = v.blen;
+    c.height[p] = v.height;
+    // A hidden node not merged with its ancestor keeps its place.
+    c.x[p] = v.x;
+    c.y[p] = v.y;
+  }
+  // Tip rooms, children first (as SetTipSpans).
+  size_t shown = 0;
+  const double rootHeight = Root->height;
+  for (size_t p = m; p-- > 0;) {
+    const uint8_t k = c.kind[p];
+    if (k & kLeafLike) ++shown;
+    if ((k & kOtu) || ((k & kCompressed) && TopologyOnly)) {
+      c.tipSpan[p] = 1;
+    } else if (k & kCompressed) {
+      double t;
+      if (byHeights)
+        t = static_cast<double>(c.size[p]) * FPixelsPerGroupMember / FPixelsPerOTU + 1;
+      else if (c.height[p] < 1e-11)
+        t = 1;
+      else
+        t = static_cast<double>(c.subtreeHeight[p]) / FPixelsPerOTU * rootHeight / c.height[p];
+      c.tipSpan[p] = std::max(1.0, t);
+    } else {
+      c.tipSpan[p] = c.tipSpan[static_cast<size_t>(c.des1[p])] + c.tipSpan[static_cast<size_t>(c.des2[p])];
+    }
+  }
+  const double d = shown <= 18 ? 2 * kPi / c.tipSpan[0] : (17.0 / 9.0) * kPi / (c.tipSpan[0] - 1);
   const double a0 = (0.5 - StartAngle / 6.0) * kPi;
   double A = a0;
   bool first = true;
-  for (TNode* v : FWalk) {
-    v->hidden = false;
-    if (v == Root) {
-      v->radius = Radius * FCenterMargin / 100.0;
-    } else if (TopologyOnly) {
-      v->radius = IsLeafLike(v) ? Radius : Radius - XScale * v->depth;
-      if (IsInternal(v) && !v->compressed && v->depth == v->anc->depth) v->hidden = true;
-    } else if (byHeights) {
-      v->radius = v->otu ? Radius : Radius - XScale * v->height;
-      if (v->radius <= v->anc->radius) {
-        v->radius = v->anc->radius;
-        if (IsInternal(v) && !v->compressed) v->hidden = true;
-      }
-    } else if (v->blen <= 1e-13) {
-      v->radius = v->anc->radius;
-      if (IsInternal(v) && !v->compressed) v->hidden = true;
+  for (size_t p = 0; p < m; ++p) {
+    const uint8_t k = c.kind[p];
+    const bool innerShown = (k & kInternal) && !(k & kCompressed);
+    c.hidden[p] = 0;
+    double& r = c.radius[p];
+    if (p == 0) {
+      r = Radius * FCenterMargin / 100.0;
     } else {
-      v->radius = v->anc->radius + v->blen * XScale;
+      const auto a = static_cast<size_t>(c.anc[p]);
+      if (TopologyOnly) {
+        r = (k & kLeafLike) ? Radius : Radius - XScale * c.depth[p];
+        if (innerShown && c.depth[p] == c.depth[a]) c.hidden[p] = 1;
+      } else if (byHeights) {
+        r = (k & kOtu) ? Radius : Radius - XScale * c.height[p];
+        if (r <= c.radius[a]) {
+          r = c.radius[a];
+          if (innerShown) c.hidden[p] = 1;
+        }
+      } else if (c.blen[p] <= 1e-13) {
+        r = c.radius[a];
+        if (innerShown) c.hidden[p] = 1;
+      } else {
+        r = c.radius[a] + c.blen[p] * XScale;
+      }
     }
-    if (IsInternal(v) && v->compressed) {
-      const double r = (TopologyOnly || byHeights) ? Radius : v->radius + v->height * XScale;
-      v->des1->radius = v->des2->radius = r;
+    if ((k & kInternal) && (k & kCompressed)) {
+      TNode* v = FWalk[p];
+      const double far = (TopologyOnly || byHeights) ? Radius : r + c.height[p] * XScale;
+      v->des1->radius = v->des2->radius = far;
     }
     // Angles go to the tips in walk order, then to each other node from its children.
-    if (!IsLeafLike(v)) continue;
+    if (!(k & kLeafLike)) continue;
     if (first) {
-      v->angle = a0;
-      A -= v->tipSpan * d / 2;
+      c.angle[p] = a0;
+      A -= c.tipSpan[p] * d / 2;
       first = false;
     } else {
-      v->angle = A - v->tipSpan * d / 2;
-      A -= v->tipSpan * d;
+      c.angle[p] = A - c.tipSpan[p] * d / 2;
+      A -= c.tipSpan[p] * d;
     }
   }
-  TNodeTable reach1(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr), reach2 = reach1;
-  auto radius = [](const TNode* v) { return v->radius; };
-  for (TNode* v : Reversed(FWalk)) {
-    if (!IsLeafLike(v)) {
-      const TNode* r = PassNotAbove(v, &TNode::des1, radius, reach1);
-      const TNode* s = PassNotAbove(v, &TNode::des2, radius, reach2);
-      v->angle = (r->angle + s->angle) / 2;
+  // Each inner node's angle is the mean of the first nodes down its two child lines beyond its radius (or
+  // ending the line); reach holds that node for the nodes passed, children first.
+  std::vector<int32_t>& reach1 = c.reach1;
+  std::vector<int32_t>& reach2 = c.reach2;
+  reach1.resize(m);
+  reach2.resize(m);
+  auto pass = [&](size_t p, const std::vector<int32_t>& child, std::vector<int32_t>& reach) {
+    auto q = static_cast<size_t>(child[p]);
+    const double key = c.radius[p];
+    while (!(c.kind[q] & kLeafLike) && c.radius[q] <= key) {
+      if (c.radius[q] == key) {
+        q = static_cast<size_t>(reach[q]);
+        break;
+      }
+      q = static_cast<size_t>(child[q]);
     }
-  }
+    reach[p] = static_cast<int32_t>(q);
+    return q;
+  };
+  for (size_t p = m; p-- > 0;)
+    if (!(c.kind[p] & kLeafLike))
+      c.angle[p] = (c.angle[pass(p, c.des1, reach1)] + c.angle[pass(p, c.des2, reach2)]) / 2;
   // Positions, and nodes merged with their ancestors drawn at its place (each ancestor is placed before its
-  // descendants). Where the walk meets every record, the labels it places are all the tree size measures.
-  TLabelBounds& bounds = FLabelBounds;
-  bounds = TLabelBounds{};
-  const bool measure = FWalk.size() == FNodes.size();
-  for (TNode* v : FWalk) {
-    if (!v->hidden) {
-      v->x = R32(std::cos(v->angle) * v->radius);
-      v->y = -R32(std::sin(v->angle) * v->radius);
-      if (IsInternal(v) && v->compressed) {
-        const double w2 = FPixelsPerGroupMember * v->size / 2.0;
-        const double ca = std::cos(v->angle), sa = std::sin(v->angle);
-        const double cp = std::cos(v->angle + kPi / 2), sp = std::sin(v->angle + kPi / 2);
+  // descendants); a compressed node's triangle corners go to its records' children.
+  for (size_t p = 0; p < m; ++p) {
+    const uint8_t k = c.kind[p];
+    if (!c.hidden[p]) {
+      c.x[p] = R32(std::cos(c.angle[p]) * c.radius[p]);
+      c.y[p] = -R32(std::sin(c.angle[p]) * c.radius[p]);
+      if ((k & kInternal) && (k & kCompressed)) {
+        TNode* v = FWalk[p];
+        const double w2 = FPixelsPerGroupMember * c.size[p] / 2.0;
+        const double ca = std::cos(c.angle[p]), sa = std::sin(c.angle[p]);
+        const double cp = std::cos(c.angle[p] + kPi / 2), sp = std::sin(c.angle[p] + kPi / 2);
         v->des1->x = R32(cp * w2) + R32(ca * v->des1->radius);
         v->des1->y = -R32(sa * v->des1->radius) - R32(sp * w2);
         v->des2->x = R32(ca * v->des2->radius) - R32(cp * w2);
         v->des2->y = R32(sp * w2) - R32(sa * v->des2->radius);
       }
     }
-    AlignWithAncestor(v);
-    if (!measure || !(v->otu || v->compressed) || v->hidden) continue;
-    bounds.Add(LabelEnd(v));
-    const TNode* low = bounds.lowestTip;
-    if (v->otu && (!low || v->y > low->y || (v->y == low->y && v->index < low->index))) bounds.lowestTip = v;
+    if (p > 0 && (k & kInternal)) {
+      const auto a = static_cast<size_t>(c.anc[p]);
+      if (c.radius[p] == c.radius[a] && (TopologyOnly || !(k & kCompressed))) {
+        c.angle[p] = c.angle[a];
+        c.x[p] = c.x[a];
+        c.y[p] = c.y[a];
+      }
+    }
   }
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t q = c.place[i];
+    if (q < 0) continue;
+    const auto p = static_cast<size_t>(q);
+    TNode& v = nodes[i];
+    v.hidden = c.hidden[p] != 0;
+    v.radius = c.radius[p];
+    v.tipSpan = c.tipSpan[p];
+    v.angle = c.angle[p];
+    v.x = c.x[p];
+    v.y = c.y[p];
+  }
+  // Where the walk meets every record, nothing is compressed and the tips' labels are all the tree size
+  // measures: they are read in their run of the records.
+  TLabelBounds& bounds = FLabelBounds;
+  bounds = TLabelBounds{};
+  const bool measure = m == count;
+  if (measure)
+    for (const TNode& v : StoredTips()) {
+      if (v.hidden) continue;
+      bounds.Add(LabelEnd(&v));
+      const TNode* low = bounds.lowestTip;
+      if (!low || v.y > low->y || (v.y == low->y && v.index < low->index)) bounds.lowestTip = &v;
+    }
   bounds.fresh = measure;
 }
 
@@ -1598,6 +1696,13 @@ void TTreeCustomControl::SizeTree(bool laidOut) {
 void TTreeCustomControl::LayOutAndSize() {
   SetPositions();
   SizeTree(true);
+}
+
+void TTreeCustomControl::TLabelBounds::Add(TTreePoint p) {
+  minX = std::min(minX, p.x);
+  maxX = std::max(maxX, p.x);
+  minY = std::min(minY, p.y);
+  maxY = std::max(maxY, p.y);
 }
 
 TTreePoint TTreeCustomControl::LabelEnd(const TNode* v) {

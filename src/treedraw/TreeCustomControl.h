@@ -2,7 +2,6 @@
 // The tree display's engine: the node records of one tree, its preparation, layout in every style, the
 // picture's size and scales, the topology operations and the node attributes. The window control forwards
 // to it and draws what it lays out; text is measured through a canvas.
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -550,11 +549,9 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void ClearTimeMapData();
   std::vector<std::pair<const void*, TChangeObserver>> FObservers;
   int32_t FNoOfOTUs = 0;
-  // The records: the tips are the first NoOfOTUs (in any order), then the inner nodes.
+  // The records: the tips are the first NoOfOTUs, then the inner nodes.
   std::vector<TNode> FNodes;
-  size_t StoredTipCount() const {
-    return std::min(FNodes.size(), static_cast<size_t>(std::max(0, FNoOfOTUs)));
-  }
+  size_t StoredTipCount() const;
   std::span<TNode> StoredTips() { return std::span<TNode>(FNodes).first(StoredTipCount()); }
   std::span<TNode> StoredInnerNodes() { return std::span<TNode>(FNodes).subspan(StoredTipCount()); }
   std::vector<TNode*> FNodePtrs;
@@ -590,9 +587,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
   struct TLoadSource {
     const TTreeData* tree;
     const std::vector<std::string>& names;
-    const std::vector<int32_t>& anc;    // 0-based ancestor of each node, -1 for none
-    const std::vector<int32_t>& order;  // 0-based node of each storage place
-    const std::vector<int32_t>& slot;   // storage place of each node
+    const std::vector<int32_t>& anc;  // 0-based ancestor of each node, -1 for none
     int32_t root;
   };
   const TLoadSource* FLoadSource = nullptr;
@@ -669,14 +664,16 @@ class TTreeCustomControl : public ITreeLabelSearch {
     int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
     const TNode* lowestTip = nullptr;
     bool fresh = false;
-    void Add(TTreePoint p) {
-      minX = std::min(minX, p.x);
-      maxX = std::max(maxX, p.x);
-      minY = std::min(minY, p.y);
-      maxY = std::max(maxY, p.y);
-    }
+    void Add(TTreePoint p);
   };
   TLabelBounds FLabelBounds;
+  // The circle's compact copies, by walk place.
+  struct TCircleArrays {
+    std::vector<int32_t> place, anc, des1, des2, depth, size, subtreeHeight, x, y, reach1, reach2;
+    std::vector<double> blen, height, radius, tipSpan, angle;
+    std::vector<uint8_t> kind, hidden;
+  };
+  TCircleArrays FCircleArrays;
   TTreePoint LabelEnd(const TNode* v);
   // The layout and the size of the laid-out tree, which may take the layout's measures.
   void LayOutAndSize();
