@@ -209,10 +209,6 @@ void TTreeCustomControl::InitTree() {
   while (FAttribList.Count() > 1) FAttribList.Delete(FAttribList.Count() - 1);
 }
 
-size_t TTreeCustomControl::StoredTipCount() const {
-  return std::min(FNodes.size(), static_cast<size_t>(std::max(0, FNoOfOTUs)));
-}
-
 void TTreeCustomControl::ClearTree() {
   if (FNoOfOTUs == 0) return;
   InvalidateHitIndex();
@@ -339,7 +335,7 @@ void TTreeCustomControl::ComputeSizesAndHeights() {
 // and the passes along the walk run on those compact copies, written back in storage order after; each
 // does what several separate passes would: sizes, down heights and heights from below on the way up, then up
 // heights and heights from above on the way down, gathering the longest path to a tip, the shortest branch,
-// any outgroup tip and the highest-numbered node a midpoint root may sit above. The heights (when asked) are
+// any outgroup tip and the last node a midpoint root may sit above. The heights (when asked) are
 // those of plain lengths (no average heights, no heights function).
 TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bool heights) {
   TWalkSums sums;
@@ -353,30 +349,26 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
   w.out.resize(count);
   w.size.resize(count);
   w.firstOtu.resize(count);
-  w.index.resize(count);
   w.anc.assign(count, -1);
   w.met.assign(count, 0);
-  if (total) w.byNumber.resize(count);
   FWalkLinks.resize(2 * count);
-  const size_t tips = StoredTipCount();
+  const size_t tips = (count + 1) / 2;
   for (size_t i = 0; i < count; ++i) {
     if (i < tips)
       FWalkLinks[2 * i] = FWalkLinks[2 * i + 1] = -1;
     else
       ReadWalkLinks(nodes, i, true);
     const TNode& v = nodes[i];
-    if (total) w.byNumber[static_cast<size_t>(v.index - 1)] = v.blen;
     w.blen[i] = v.blen;
     w.height[i] = v.height;
     w.size[i] = v.size;
     w.firstOtu[i] = v.firstOtu;
-    w.index[i] = v.index;
     w.met[i] = static_cast<uint8_t>((v.otu ? 2 : 0) | (v.otu && v.outgroup ? 4 : 0));
   }
-  // Summed in node order; whether the tree has lengths may follow from their sum.
+  // Summed in node order (record i is node i + 1); whether the tree has lengths may follow from the sum.
   if (total) {
     SBL = 0;
-    for (size_t i = 0; i + 1 < count; ++i) SBL += w.byNumber[i];
+    for (size_t i = 0; i + 1 < count; ++i) SBL += w.blen[i];
   }
   const bool lengths = total && isBranchLength();
   WalkLinks(FWalk);
@@ -407,7 +399,7 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
     w.out[r1] = w.blen[r1] + w.down[r2];
     w.out[r2] = w.blen[r2] + w.down[r1];
   }
-  int32_t midpoint = -1, midpointIndex = 0;
+  int32_t midpoint = -1;
   for (size_t p = 1; p < order.size(); ++p) {
     const auto q = static_cast<size_t>(order[p]);
     const auto a = static_cast<size_t>(w.anc[q]);
@@ -422,10 +414,8 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
     }
     if (w.met[q] & 2) sums.maxTipPath = std::max(sums.maxTipPath, w.out[q]);
     sums.minBLen = std::min(sums.minBLen, w.blen[q]);
-    if (w.blen[q] - std::fabs(w.out[q] - w.down[q]) >= 0 && w.index[q] > midpointIndex) {
+    if (w.blen[q] - std::fabs(w.out[q] - w.down[q]) >= 0 && static_cast<int32_t>(q) > midpoint)
       midpoint = static_cast<int32_t>(q);
-      midpointIndex = w.index[q];
-    }
   }
   if (midpoint >= 0) sums.midpoint = nodes + midpoint;
   for (size_t i = 0; i < count; ++i) {
@@ -910,7 +900,9 @@ void TTreeCustomControl::WalkFromRoot(std::vector<TNode*>& out, bool enterCompre
     return;
   }
   const TNode* base = FNodes.data();
-  const size_t count = FNodes.size(), tips = StoredTipCount();
+  const size_t count = FNodes.size();
+  // The first half of the records are the tips (made so and staying so), which a walk never enters.
+  const size_t tips = (count + 1) / 2;
   FWalkLinks.resize(2 * count);
   std::fill(FWalkLinks.begin(), FWalkLinks.begin() + static_cast<std::ptrdiff_t>(2 * tips), -1);
   for (size_t i = tips; i < count; ++i) ReadWalkLinks(base, i, enterCompressed);
@@ -1444,11 +1436,10 @@ void TTreeCustomControl::SetCirclePositions() {
   bounds = TLabelBounds{};
   const bool measure = m == count;
   if (measure)
-    for (const TNode& v : StoredTips()) {
-      if (v.hidden) continue;
-      bounds.Add(LabelEnd(&v));
-      const TNode* low = bounds.lowestTip;
-      if (!low || v.y > low->y || (v.y == low->y && v.index < low->index)) bounds.lowestTip = &v;
+    for (int i = 1; i <= FNoOfOTUs; ++i) {
+      const TNode* v = Node(i);
+      if (!bounds.lowestTip || v->y > bounds.lowestTip->y) bounds.lowestTip = v;
+      if (!v->hidden) bounds.Add(LabelEnd(v));
     }
   bounds.fresh = measure;
 }
@@ -1549,8 +1540,8 @@ void TTreeCustomControl::SetRadiationPositions() {
 
 void TTreeCustomControl::SetBracketPositions() {
   if (FAttribList.Count() <= 1 && FGroupAttribList.Count() == 0) return;
-  for (TNode& node : FNodes) {
-    TNode* v = &node;
+  for (int i = 1; i <= GetNoOfNodes(); ++i) {
+    TNode* v = Node(i);
     v->bracketLevel = ((v->attribIndex != 0 || v->groupIndex != -1) && !v->compressed) ? 1 : 0;
     v->bracketTop = v->bracketBottom = v->bracketX = 0;
   }
@@ -1647,11 +1638,11 @@ void TTreeCustomControl::SetBracketPositions() {
 }
 
 void TTreeCustomControl::SetLowestTipY() {
-  // The first tip by number among the lowest, read in storage order unless the layout found it.
+  // The first tip by number among the lowest, unless the layout found it.
   const TNode* lowest = FLabelBounds.fresh ? FLabelBounds.lowestTip : nullptr;
   if (!lowest)
-    for (const TNode& v : StoredTips())
-      if (!lowest || v.y > lowest->y || (v.y == lowest->y && v.index < lowest->index)) lowest = &v;
+    for (int i = 1; i <= FNoOfOTUs; ++i)
+      if (!lowest || Node(i)->y > lowest->y) lowest = Node(i);
   if (!lowest) return;
   LowestTipY = lowest->y;
   const TNode* top = nullptr;
@@ -1726,10 +1717,8 @@ void TTreeCustomControl::SetTreeSizeRadial(bool laidOut) {
     if (ProgressStep > 0)
       for (int i = ProgressStep; i <= count; i += ProgressStep) Progress(R32(100.0 * i / count));
   } else {
-    int i = 0;
-    for (TNode& node : FNodes) {
-      TNode* v = &node;
-      ++i;
+    for (int i = 1; i <= count; ++i) {
+      const TNode* v = Node(i);
       if ((v->otu || v->compressed) && !v->hidden) bounds.Add(LabelEnd(v));
       if (ProgressStep > 0 && i % ProgressStep == 0) Progress(R32(100.0 * i / count));
     }
@@ -1760,9 +1749,9 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
     W = H = 0;
     // Names of the tips shown, labels of the nodes shown, and captions and brackets of every node, in one
     // pass over the records.
-    for (TNode& node : FNodes) {
-      TNode* v = &node;
-      if (v->index <= n && !v->hidden) {
+    for (int i = 1; i <= count; ++i) {
+      TNode* v = Node(i);
+      if (i <= n && !v->hidden) {
         // In the font the name is drawn with: the canvas holds whichever font was measured last.
         W = std::max<int64_t>(W, v->x + TextWidth(GetNodeAttrib(v)->Font, v->name));
         H = std::max<int64_t>(H, v->y);
@@ -1807,8 +1796,8 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
       bool measured = false;
       auto measure = [&](const std::function<void(TNode*)>& f, bool skipRoot) {
         measured = true;
-        for (TNode& node : StoredInnerNodes()) {
-          TNode* v = &node;
+        for (int k = n + 1; k <= count; ++k) {
+          TNode* v = Node(k);
           if (v->hidden || (skipRoot && v == Root)) continue;
           if (v->anc == Root) {
             const TNode* sib = GetSiblingNode(v);
@@ -1861,8 +1850,8 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
     TopMargin = FontHeight(OTUFont);
     auto topFor = [&](const TTreeFont& f, int offsetY) {
       const int fh = FontHeight(f);
-      for (const TNode& node : StoredInnerNodes()) {
-        const TNode* v = &node;
+      for (int k = n + 1; k <= count; ++k) {
+        const TNode* v = Node(k);
         if (v == Root || v->hidden) continue;
         H = std::max<int64_t>(H, v->y + fh + offsetY + 2);
         const int top = v->y - fh - offsetY - 2;
@@ -2020,9 +2009,9 @@ void TTreeCustomControl::SetPixelsPerUnit(int p) {
 
 void TTreeCustomControl::ComputeSupportValues() {
   const int count = GetNoOfNodes();
-  for (TNode& node : FNodes) {
-    TNode* v = &node;
-    if (v->index == count || (v == Root && !(isRooted && ShowRoot))) continue;
+  for (int i = 1; i < count; ++i) {
+    TNode* v = Node(i);
+    if (v == Root && !(isRooted && ShowRoot)) continue;
     if (v->statsValue < -1e-13)
       v->stats = -1;
     else
@@ -2536,8 +2525,8 @@ bool TTreeCustomControl::ApplyAttributes(bool sizesFresh) {
     // Nothing formats the tree: the compression is cleared and every text measured in the base attribute's
     // font, in one pass (every record is in the tree, so the walk that clears compression meets them all).
     const TNodeAttrib& base = *FAttribList.Items(0);
-    for (TNode& node : FNodes) {
-      TNode* v = &node;
+    for (int i = 1; i <= count; ++i) {
+      TNode* v = Node(i);
       v->attribIndex = 0;
       v->autoAttribIndex = -1;
       if (!IsGeneDups && !v->otu) v->marker.Shape = msNone;
@@ -2550,10 +2539,11 @@ bool TTreeCustomControl::ApplyAttributes(bool sizesFresh) {
     if (!sizesFresh) ComputeSubtreeHeights(Root);
     return true;
   }
-  for (TNode& v : FNodes) {
-    v.attribIndex = 0;
-    v.autoAttribIndex = -1;
-    if (!IsGeneDups && !v.otu) v.marker.Shape = msNone;
+  for (int i = 1; i <= count; ++i) {
+    TNode* v = Node(i);
+    v->attribIndex = 0;
+    v->autoAttribIndex = -1;
+    if (!IsGeneDups && !v->otu) v->marker.Shape = msNone;
   }
   ClearCompression();
   if (AutoCompressionOn)

@@ -6,7 +6,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -549,11 +548,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void ClearTimeMapData();
   std::vector<std::pair<const void*, TChangeObserver>> FObservers;
   int32_t FNoOfOTUs = 0;
-  // The records: the tips are the first NoOfOTUs, then the inner nodes.
   std::vector<TNode> FNodes;
-  size_t StoredTipCount() const;
-  std::span<TNode> StoredTips() { return std::span<TNode>(FNodes).first(StoredTipCount()); }
-  std::span<TNode> StoredInnerNodes() { return std::span<TNode>(FNodes).subspan(StoredTipCount()); }
   std::vector<TNode*> FNodePtrs;
   std::unique_ptr<ITreeCanvas> FOwnCanvas;
   ITreeCanvas* FCanvas = nullptr;
@@ -603,8 +598,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // total also sums every branch into SBL and, where the tree then has lengths, computes them.
   TWalkSums WalkWithLengths(bool total, bool heights);
   struct TLengthArrays {
-    std::vector<double> blen, height, down, out, byNumber;
-    std::vector<int32_t> size, firstOtu, index, anc;
+    std::vector<double> blen, height, down, out;
+    std::vector<int32_t> size, firstOtu, anc;
     std::vector<uint8_t> met;  // 1 met by the walk, 2 tip, 4 outgroup tip
   };
   TLengthArrays FLengthArrays;
