@@ -52,7 +52,35 @@ std::string GapFill(const TAlignGridCore& g, const TSequence& s) {
   return n > 0 ? std::string(static_cast<std::size_t>(n), '-') : std::string();
 }
 
+enum class TNameRule { Fasta, Native, Nexus };
+
+// The names as each writer writes them, told apart as its readers tell names apart: our FASTA readers take
+// the title's first word, so a blank becomes "_"; the data-file and NEXUS readers take names alike but for
+// letter case for one taxon. The message names every name written otherwise.
+std::vector<std::string> WrittenNames(const TAlignGridCore& g, TNameRule rule,
+                                      std::string* message = nullptr) {
+  std::vector<std::string> names, written;
+  for (int32_t i = 0; i < g.NoOfSeqs(); ++i) {
+    const std::string& name = g.SequenceAt(i)->SeqName;
+    // A NEXUS name is quoted as it stands, blanks at its ends and all.
+    names.push_back(rule == TNameRule::Nexus ? name : Trim(name));
+    written.push_back(rule == TNameRule::Fasta ? SpacesToUnderscores(names.back()) : names.back());
+  }
+  if (rule == TNameRule::Fasta)
+    MakeNamesDistinct(written);
+  else
+    MakeNamesDistinctIgnoringCase(written);
+  if (message) {
+    const std::string changed = NamesWrittenOtherwise(names, written);
+    *message = changed.empty()            ? std::string()
+               : rule == TNameRule::Fasta ? kFastaNamesWarning + changed
+                                          : kCaseAlikeNamesWarning + changed;
+  }
+  return written;
+}
+
 void WriteData(const TAlignGridCore& g, std::ostream& out) {
+  const std::vector<std::string> names = WrittenNames(g, TNameRule::Native);
   out << "#kest\n!Title " << g.DataTitle() << ";\n";
   if (g.IsCoding() && !g.CodeTableName.empty())
     out << "!Format DataType=DNA indel=- CodeTable=" << Underscored(g.CodeTableName) << ";\n";
@@ -66,7 +94,7 @@ void WriteData(const TAlignGridCore& g, std::ostream& out) {
     const TSequence& s = *g.SequenceAt(i);
     // The information text follows the group as a quoted note after a blank: the data-file reader ends the
     // name at a quote and would take a group behind the note for residues.
-    std::string label = NativeTaxonToken(Trim(s.SeqName));
+    std::string label = NativeTaxonToken(names[static_cast<std::size_t>(i)]);
     if (!Trim(s.GroupName).empty()) label += "_{" + Underscored(s.GroupName) + "}";
     if (!s.Description.empty()) label += " \"" + Underscored(s.Description) + "\"";
     out << "#" << label << "\n";
@@ -80,8 +108,8 @@ void WriteData(const TAlignGridCore& g, std::ostream& out) {
 void WriteNexus(const TAlignGridCore& g, std::ostream& out) {
   std::vector<std::string> labels;
   std::size_t longestName = 0;
-  for (int32_t i = 0; i < g.NoOfSeqs(); ++i) {
-    labels.push_back(NexusTaxonWord(g.SequenceAt(i)->SeqName));
+  for (const std::string& name : WrittenNames(g, TNameRule::Nexus)) {
+    labels.push_back(NexusTaxonWord(name));
     longestName = std::max(longestName, labels.back().size());
   }
   out << "#NEXUS\n[ TITLE " << g.DataTitle() << "]\nBEGIN TAXA;\n       DIMENSIONS NTAX=" << g.NoOfSeqs()
@@ -101,25 +129,8 @@ void WriteNexus(const TAlignGridCore& g, std::ostream& out) {
   out << ";\nEND;\n";
 }
 
-// The names as the FASTA title writes them, as the data export does: our FASTA readers take the title's
-// first word, so a blank becomes "_" and the names that makes alike are told apart. The message names every
-// name written otherwise.
-std::vector<std::string> FastaNames(const TAlignGridCore& g, std::string* message = nullptr) {
-  std::vector<std::string> names, written;
-  for (int32_t i = 0; i < g.NoOfSeqs(); ++i) {
-    names.push_back(Trim(g.SequenceAt(i)->SeqName));
-    written.push_back(SpacesToUnderscores(names.back()));
-  }
-  MakeNamesDistinct(written);
-  if (message) {
-    const std::string changed = NamesWrittenOtherwise(names, written);
-    *message = changed.empty() ? std::string() : kFastaNamesWarning + changed;
-  }
-  return written;
-}
-
 void WriteFasta(const TAlignGridCore& g, std::ostream& out) {
-  const std::vector<std::string> names = FastaNames(g);
+  const std::vector<std::string> names = WrittenNames(g, TNameRule::Fasta);
   for (int32_t i = 0; i < g.NoOfSeqs(); ++i) {
     const TSequence& s = *g.SequenceAt(i);
     out << ">" << names[static_cast<std::size_t>(i)];
@@ -208,20 +219,30 @@ TTraceImporter SetTraceImporter(TTraceImporter importer) {
   return previous;
 }
 
+namespace {
+
+void WarnOfNamesWrittenOtherwise(const TAlignGridCore& g, TNameRule rule) {
+  std::string message;
+  WrittenNames(g, rule, &message);
+  if (!message.empty()) UI().ShowWarning(message);
+}
+
+}  // namespace
+
 void TAlignGridCore::WriteDataFile(const std::string& fileName) {
   WriteGridFile(*this, fileName, WriteData);
+  WarnOfNamesWrittenOtherwise(*this, TNameRule::Native);
 }
 
 void TAlignGridCore::WriteNexusFile(const std::string& fileName) {
   WriteGridFile(*this, fileName, WriteNexus);
+  WarnOfNamesWrittenOtherwise(*this, TNameRule::Nexus);
 }
 
 void TAlignGridCore::WriteFastaFile(const std::string& fileName) {
   if (IsEmpty()) return;
   WriteGridFile(*this, fileName, WriteFasta);
-  std::string message;
-  FastaNames(*this, &message);
-  if (!message.empty()) UI().ShowWarning(message);
+  WarnOfNamesWrittenOtherwise(*this, TNameRule::Fasta);
 }
 
 std::string TAlignGridCore::DataFileText() const {

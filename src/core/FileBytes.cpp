@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "core/KestErrors.h"
 
@@ -36,18 +37,24 @@ TFileBytes::TFileBytes(const std::string& fileName, const std::function<void()>&
   if (afterOpen) afterOpen();
   const auto expected = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
   // One byte beyond the size seen at opening finds the end without growing the buffer; a file that grew
-  // meanwhile is read to its end all the same.
-  FBytes.resize(expected + 1);
+  // meanwhile is read to its end all the same. The buffer is not cleared first: the read writes it.
+  std::size_t room = expected + 1;
+  FBytes.reset(new char[room]);
   std::size_t have = 0;
   for (;;) {
-    if (have == FBytes.size()) FBytes.resize(have + have / 2 + 65536);
-    const ssize_t got = ::read(fd.Get(), FBytes.data() + have, FBytes.size() - have);
+    if (have == room) {
+      room = have + have / 2 + 65536;
+      std::unique_ptr<char[]> larger(new char[room]);
+      std::memcpy(larger.get(), FBytes.get(), have);
+      FBytes = std::move(larger);
+    }
+    const ssize_t got = ::read(fd.Get(), FBytes.get() + have, room - have);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw EKestError("Unable to read the file " + fileName);
     if (got == 0) break;
     have += static_cast<std::size_t>(got);
   }
-  FBytes.resize(have);
+  FSize = have;
   if (S_ISREG(st.st_mode) && have < expected) throw EKestError(kFileCutShort + fileName);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A whole file read into memory. Not mapped: another program that truncates a mapped file kills the reader
 // with SIGBUS at the first page beyond the new end.
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,10 +16,11 @@ class TFileBytes {
   // afterOpen runs between the open and the read (tests cut the file there).
   explicit TFileBytes(const std::string& fileName, const std::function<void()>& afterOpen = {});
 
-  std::string_view View() const { return FBytes; }
+  std::string_view View() const { return {FBytes.get(), FSize}; }
 
  private:
-  std::string FBytes;
+  std::unique_ptr<char[]> FBytes;
+  std::size_t FSize = 0;
 };
 
 inline constexpr const char* kFileCutShort = "The file was cut short while it was read: ";

@@ -22,6 +22,10 @@ std::vector<std::size_t> MakeNamesDistinctIgnoringCase(std::vector<std::string>&
 // as "_", and repeats that makes are told apart.
 inline constexpr const char* kFastaNamesWarning =
     "A FASTA name ends at the first blank, so these names are written otherwise:";
+// The warning of a writer whose readers take names alike but for letter case for one taxon.
+inline constexpr const char* kCaseAlikeNamesWarning =
+    "Names alike but for letter case are one taxon to the readers of this format, so these names are written "
+    "otherwise:";
 // The lines "\n\"name\" is written as \"written\"" for every name a writer changed; empty when none is.
 std::string NamesWrittenOtherwise(const std::vector<std::string>& names,
                                   const std::vector<std::string>& written);

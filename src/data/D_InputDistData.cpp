@@ -27,6 +27,11 @@ TD_InputDistdata::~TD_InputDistdata() {
 }
 
 void TD_InputDistdata::Initialize() {
+  Initialize(0.0);
+  ComputeMaxD();
+}
+
+void TD_InputDistdata::Initialize(double maxD) {
   if (!OtuInfos || NoOfTaxa < 0 || OtuInfos->Count() != NoOfTaxa)
     throw EKestError("Application Error: the distance data set was given no taxa to match its size");
   for (const auto& o : OtuInfos->OtuList)
@@ -34,7 +39,7 @@ void TD_InputDistdata::Initialize() {
       throw EKestError("Application Error: a taxon of the distance data has no row of distances");
   DispTaxaList = std::make_unique<TLongintList>();
   UpdateDispTaxaList();
-  ComputeMaxD();
+  MaxD = maxD;
 }
 
 void TD_InputDistdata::ComputeMaxD() {

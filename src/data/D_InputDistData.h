@@ -41,6 +41,8 @@ class TD_InputDistdata {
 
   // Called once NoOfTaxa and OtuInfos are set. Raises for taxa whose ids or rows do not fit NoOfTaxa.
   void Initialize();
+  // As Initialize, with MaxD known already (a reader found it while it filled the rows).
+  void Initialize(double maxD);
   // List indexes i, j (collection order).
   double GetDistance(int32_t i, int32_t j) const {
     return OtuInfos->OtuList[static_cast<std::size_t>(i)]

@@ -111,6 +111,8 @@ void TSequence::Assign(const TSequence& source) {
   Serotype = source.Serotype;
 }
 
+TSequence::TSequence() = default;
+
 void TSequence::SetSeqData(std::string data) {
   if (IsTranslated)
     TranslatedSeq = std::move(data);
@@ -380,10 +382,11 @@ uint8_t TResidueEvidence::Kind(char c) {
 
 namespace {
 
-const char* AddRunScalar(const char* p, const char* end, char stop, int64_t& nucleotide, int64_t& protein) {
+const char* AddRunScalar(const char* p, const char* end, char stop, char otherStop, int64_t& nucleotide,
+                         int64_t& protein) {
   for (; p < end; ++p) {
     const auto c = static_cast<unsigned char>(*p);
-    if (c <= ' ' || *p == stop) break;
+    if (c <= ' ' || *p == stop || *p == otherStop) break;
     const uint8_t kind = kEvidence.Kind[c];
     nucleotide += kind & 1;
     protein += kind >> 1;
@@ -396,7 +399,8 @@ const char* AddRunScalar(const char* p, const char* end, char stop, int64_t& nuc
 // (bits 0/2 for rows 0x40 and 0x60, bits 1/3 for 0x50 and 0x70), the high nibble's entry keeps its row's
 // bits.
 __attribute__((target("avx2,popcnt"))) const char* AddRunAvx2(const char* p, const char* end, char stop,
-                                                              int64_t& nucleotide, int64_t& protein) {
+                                                              char otherStop, int64_t& nucleotide,
+                                                              int64_t& protein) {
   alignas(16) static constexpr int8_t kLow[16] = {8, 9, 3, 3, 3, 6, 6, 3, 1, 6, 0, 1, 4, 1, 0, 0};
   alignas(16) static constexpr int8_t kHigh[16] = {0, 0, 0, 0, 5, 10, 5, 10, 0, 0, 0, 0, 0, 0, 0, 0};
   const __m256i low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kLow)));
@@ -404,6 +408,7 @@ __attribute__((target("avx2,popcnt"))) const char* AddRunAvx2(const char* p, con
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i above = _mm256_set1_epi8(0x21);
   const __m256i marker = _mm256_set1_epi8(stop);
+  const __m256i otherMarker = _mm256_set1_epi8(otherStop);
   const __m256i nucleotideBits = _mm256_set1_epi8(0x03);
   const __m256i proteinBits = _mm256_set1_epi8(0x0C);
   const __m256i zero = _mm256_setzero_si256();
@@ -412,7 +417,9 @@ __attribute__((target("avx2,popcnt"))) const char* AddRunAvx2(const char* p, con
   for (; p + 32 <= end; p += 32) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i fine = _mm256_cmpeq_epi8(_mm256_max_epu8(x, above), x);
-    const __m256i bad = _mm256_or_si256(_mm256_cmpeq_epi8(fine, zero), _mm256_cmpeq_epi8(x, marker));
+    const __m256i bad =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(fine, zero), _mm256_cmpeq_epi8(x, marker)),
+                        _mm256_cmpeq_epi8(x, otherMarker));
     const auto badLanes = static_cast<uint32_t>(_mm256_movemask_epi8(bad));
     // The lanes before the first that ends the run (all 32 when none does).
     const uint32_t keep = badLanes ? (1u << __builtin_ctz(badLanes)) - 1 : ~0u;
@@ -433,24 +440,24 @@ __attribute__((target("avx2,popcnt"))) const char* AddRunAvx2(const char* p, con
   }
   nucleotide += n;
   protein += q;
-  return AddRunScalar(p, end, stop, nucleotide, protein);
+  return AddRunScalar(p, end, stop, otherStop, nucleotide, protein);
 }
 #endif
 
 }  // namespace
 
-const char* TResidueEvidence::AddRun(const char* p, const char* end, char stop) {
+const char* TResidueEvidence::AddRun(const char* p, const char* end, char stop, char otherStop) {
 #if defined(__x86_64__) || defined(__i386__)
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-  if (avx2) return AddRunAvx2(p, end, stop, Nucleotide, Protein);
+  if (avx2) return AddRunAvx2(p, end, stop, otherStop, Nucleotide, Protein);
 #endif
-  return AddRunScalar(p, end, stop, Nucleotide, Protein);
+  return AddRunScalar(p, end, stop, otherStop, Nucleotide, Protein);
 }
 
 void TResidueEvidence::Add(std::string_view residues) {
   // A byte that ends a run is a blank or control byte, of no kind.
   const char* end = residues.data() + residues.size();
-  for (const char* p = residues.data(); p < end; ++p) p = AddRun(p, end, '\0');
+  for (const char* p = residues.data(); p < end; ++p) p = AddRun(p, end, '\0', '\0');
 }
 
 bool TSequenceList::IsNucleotideData() const {

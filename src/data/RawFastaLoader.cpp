@@ -1,12 +1,17 @@
 #include "data/RawFastaLoader.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/FreshMemory.h"
 #include "core/KestErrors.h"
@@ -35,6 +40,21 @@ bool ElapsedMoreThan(TClock::time_point since, int milliseconds) {
 
 bool IsBlankText(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+// The first CR, LF or NUL at or after p, or end: a header's end, sixteen bytes at a look.
+const char* FindHeaderEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
+  for (; end - p >= 16; p += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(x, nul));
+    if (const auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit))) return p + std::countr_zero(bits);
+  }
+#endif
+  while (p < end && *p != '\r' && *p != '\n' && *p != '\0') ++p;
+  return p;
 }
 
 bool IsLetter(char c) {
@@ -108,7 +128,7 @@ bool TRawFastaLoader::Load() {
     FSourceFile = FFileName;
     // Line ends and blanks are dropped, the identical symbol expanded, a NUL refused (as the parser of
     // aligned files refuses it).
-    for (const char c : {'\n', '\r', ' ', '\0', FIdenticalSymbol})
+    for (const char c : {'\n', '\r', ' ', '\0', '>', FIdenticalSymbol})
       FSpecial[static_cast<unsigned char>(c)] = true;
     FEvidence = TResidueEvidence();
     ReadRecords();
@@ -167,8 +187,7 @@ void TRawFastaLoader::ReadHeader() {
   const char* begin;
   const char* end;
   while (FScanner->Span(begin, end)) {
-    const char* stop = begin;
-    while (stop < end && *stop != '\n' && *stop != '\r' && *stop != '\0') ++stop;
+    const char* const stop = FindHeaderEnd(begin, end);
     line.append(begin, static_cast<std::size_t>(stop - begin));
     if (stop == end) {
       FScanner->Consume(end);
@@ -185,13 +204,15 @@ void TRawFastaLoader::ReadHeader() {
   }
   // The name stays as written: what the grid needs of it is the name filter's business.
   const std::string_view text(line);
-  const std::size_t space = text.find_first_of(" \t");
-  if (space == 0 || text.empty())
+  // A loop, not find_first_of: that searches the set once for every byte of the name.
+  std::size_t nameEnd = 0;
+  while (nameEnd < text.size() && text[nameEnd] != ' ' && text[nameEnd] != '\t') ++nameEnd;
+  if (nameEnd == 0)
     throw EFastaFault("Fasta parse error.  Expected a aName to follow '>', but none found", FHeaderOffset);
   auto sequence = std::make_unique<TSequence>();
   sequence->SourceFile = FSourceFile;
-  sequence->SeqName.assign(text.substr(0, space));
-  if (space != std::string_view::npos) sequence->Description = Trim(text.substr(space));
+  sequence->SeqName.assign(text.substr(0, nameEnd));
+  if (nameEnd < text.size()) sequence->Description = Trim(text.substr(nameEnd));
   FCurrent = sequence.get();
   FRead->Add(std::move(sequence));
 }
@@ -205,18 +226,21 @@ void TRawFastaLoader::ReadResidues() {
   std::string text = isFirst ? std::string() : TakeRowText();
   const char* begin;
   const char* end;
-  // The buffer is scanned in place a span at a time, the nucleotide evidence counted on the way: this loop
-  // is what bounds the loader's speed.
+  // The buffer is scanned in place a span at a time, the nucleotide evidence counted on the way, up to the
+  // ">" of the next record: this loop is what bounds the loader's speed.
   while (FScanner->Span(begin, end)) {
-    const char* gt = static_cast<const char*>(std::memchr(begin, '>', static_cast<std::size_t>(end - begin)));
-    const char* stop = gt ? gt : end;
-    for (const char* p = begin; p < stop;) {
-      const char* q = FEvidence.AddRun(p, stop, FIdenticalSymbol);
+    const char* gt = nullptr;
+    for (const char* p = begin; p < end;) {
+      const char* q = FEvidence.AddRun(p, end, FIdenticalSymbol, '>');
       // A control character other than a line end or NUL stays as a residue, as in the other readers.
-      while (q < stop && !FSpecial[static_cast<unsigned char>(*q)])
-        q = FEvidence.AddRun(q + 1, stop, FIdenticalSymbol);
+      while (q < end && !FSpecial[static_cast<unsigned char>(*q)])
+        q = FEvidence.AddRun(q + 1, end, FIdenticalSymbol, '>');
       text.append(p, static_cast<std::size_t>(q - p));
-      if (q == stop) break;
+      if (q == end) break;
+      if (*q == '>') {
+        gt = q;
+        break;
+      }
       p = q + 1;
       const int64_t at = FScanner->Position() + (q - begin);
       if (*q == '\0') throw EFastaFault(kFastaNulByte, at);

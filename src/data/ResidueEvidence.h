@@ -9,9 +9,10 @@ namespace kest {
 // tell nothing. Nucleotide data when protein letters are absent or rare.
 struct TResidueEvidence {
   static uint8_t Kind(char c);
-  // Adds the evidence of the run of bytes from p on that are above a blank and other than `stop`, and
-  // returns where that run ends (stop or end). The loaders' inner loop: 32 bytes a step where the CPU can.
-  const char* AddRun(const char* p, const char* end, char stop);
+  // Adds the evidence of the run of bytes from p on that are above a blank and other than `stop` and
+  // `otherStop`, and returns where that run ends (at one of them, or end). The loaders' inner loop: 32 bytes
+  // a step where the CPU can.
+  const char* AddRun(const char* p, const char* end, char stop, char otherStop);
   void Add(std::string_view residues);
   bool IsNucleotide() const { return Protein == 0 || 27 * Protein < Nucleotide; }
   int64_t Nucleotide = 0;

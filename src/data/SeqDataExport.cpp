@@ -192,16 +192,16 @@ void TSeqExporter::FormatNames() {
     MakeNamesDistinctIgnoringCase(FNativeNames);
     readBack = FNativeNames;
   }
+  // The NEXUS readers, ours too, take names alike but for letter case for one taxon.
+  if (Nexus())
+    for (std::size_t k : MakeNamesDistinctIgnoringCase(readBack)) FNames[k] = NexusTaxonWord(readBack[k]);
   const std::string changed = NamesWrittenOtherwise(given, readBack);
   if (changed.empty()) return;
   const std::string message =
       (Phylip()  ? std::string("A PHYLIP name holds no blank, so these names are written otherwise:")
        : Fasta() ? std::string(kFastaNamesWarning)
-       : Native()
-           ? std::string("Blanks at the ends of a name and tabs are not kept, and names alike but for letter "
-                         "case are told apart, so these names are written otherwise:")
-           : std::string("Blanks at the ends of a name and tabs are not kept, so these names are written "
-                         "otherwise:")) +
+                 : std::string("Blanks at the ends of a name and tabs are not kept, and names alike but for "
+                               "letter case are told apart, so these names are written otherwise:")) +
       changed;
   if (UI().IsGuiThread())
     UI().ShowWarning(message);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -125,6 +126,7 @@ void TLexDist::ReadData() {
     Error("Distances in the column layout cannot be read; write them lower-left or upper-right.");
   FSquare.reset();
   FSquareSize = 0;
+  FLargest = -1.0;
   FSquare =
       NewFaultedInDoubles(static_cast<std::size_t>(count) * static_cast<std::size_t>(count), ReadThreads);
   FSquareSize = count;
@@ -221,19 +223,24 @@ void TLexDist::MirrorSquare() {
   constexpr std::size_t kBlock = 64;
   const std::size_t blocks = (n + kBlock - 1) / kBlock;
   std::atomic<std::size_t> nextBlock{0};
+  // The largest distance is found on the way: every value read passes through here once.
+  std::mutex largestLock;
+  double largest = 0.0;
   auto fill = [&] {
+    double most = 0.0;
     for (std::size_t b; (b = nextBlock++) < blocks;) {
       const std::size_t i0 = b * kBlock, i1 = std::min(n, i0 + kBlock);
       for (std::size_t j0 = i0; j0 < n; j0 += kBlock)
         for (std::size_t j = std::max(j0, i0 + 1); j < std::min(n, j0 + kBlock); ++j)
           for (std::size_t i = i0; i < std::min(i1, j); ++i) {
             // (i, j) above the diagonal, (j, i) below it.
-            if (fromUpper)
-              square[j * n + i] = square[i * n + j];
-            else
-              square[i * n + j] = square[j * n + i];
+            const double d = fromUpper ? square[i * n + j] : square[j * n + i];
+            square[fromUpper ? j * n + i : i * n + j] = d;
+            most = d > most ? d : most;
           }
     }
+    const std::lock_guard<std::mutex> g(largestLock);
+    largest = std::max(largest, most);
   };
   std::vector<std::thread> pool;
   for (int t = 1; t < std::min<int>(ReadThreads, static_cast<int>(blocks)); ++t) {
@@ -245,6 +252,7 @@ void TLexDist::MirrorSquare() {
   }
   fill();
   for (std::thread& t : pool) t.join();
+  FLargest = largest;
 }
 
 double TLexDist::GetDistance(int32_t i, int32_t j) const {
@@ -281,7 +289,10 @@ std::unique_ptr<TD_InputDistdata> TLexDist::BuildDistData() const {
     o->SetDistanceRow(square, static_cast<std::size_t>(i) * n);
     d->OtuInfos->SetInfo(i, std::move(o));
   }
-  d->Initialize();
+  if (square == FSquare && FLargest >= 0)
+    d->Initialize(FLargest);
+  else
+    d->Initialize();
   return d;
 }
 

@@ -38,12 +38,14 @@ class TLexDist : public TTokenizer {
   void ReadData();
   // Row and column of the cell'th value in reading order.
   void CellAt(int64_t cell, int32_t& row, int32_t& col) const;
-  // Copies the triangle that was read onto the other half of the square.
+  // Copies the triangle that was read onto the other half of the square and finds its largest distance.
   void MirrorSquare();
 
   // The full square, row i at i * FSquareSize; values are read into the triangle the file gives.
   std::shared_ptr<double[]> FSquare;
   int32_t FSquareSize = 0;
+  // The largest distance of the square once it is filled (0 when none is positive), else -1.
+  double FLargest = -1.0;
   bool FHeaderEndedOnCommand = false;
 };
 

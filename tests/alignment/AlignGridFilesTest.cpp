@@ -63,7 +63,7 @@ const TGridSpec kGrids[] = {
      false,
      false,
      "",
-     {{"a", "ACGT", "", ""}, {"a", "ACGA", "", ""}, {"it's", "AAAA", "", ""}}},
+     {{"a", "ACGT", "", ""}, {"a", "ACGA", "", ""}, {"it's", "AAAA", "", ""}, {"A", "ACCA", "", ""}}},
     {"protein", false, false, true, "", {{"p1", "MKXW*", "", ""}, {"p 2", "MKx", "", ""}}},
 };
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -141,6 +144,63 @@ TEST(ForeignFormatsTest, ClustalCountsAreStrippedAndConservationLinesNeverNameTa
   const test::TNamedRows expected = {{"seqA", "ACGT-ACGTACC"}, {"seqB", "ACGTTACGTAC-"}};
   EXPECT_EQ(test::NativeTextRows(c->ConvertOrRaise()), expected);
   EXPECT_EQ(c->Sequences[0], "seqA=ACGT-ACGTACC");
+}
+
+// A file's lines end at LF, CR LF or CR alone, in any mix, the same lines as given one by one; a fault
+// names the line it is on.
+TEST(ForeignFormatsTest, ClustalFileLinesEndAtEveryKindOfLineEnd) {
+  std::vector<std::string> lines = {"CLUSTAL W multiple sequence alignment", "", ""};
+  for (int block = 0; block < 3; ++block) {
+    // Names and rows of many lengths, so that line ends fall at every place of a sixteen-byte look.
+    for (int t = 0; t < 5; ++t)
+      lines.push_back("taxon" + std::string(static_cast<size_t>(t), 'x') + std::string(1 + t, ' ') +
+                      std::string(static_cast<size_t>(7 + 5 * block + 3 * t), "ACGT"[(block + t) % 4]));
+    lines.push_back("                 *****  ");
+    lines.push_back("");
+  }
+  TStringList asLines;
+  for (const std::string& line : lines) asLines.Add(line);
+  const auto given = TFormatConvertToKest::CreateFromLines(asLines, gm_ALN);
+  given->ConvertOrRaise();
+  ASSERT_EQ(given->Sequences.Count(), 5);
+  const std::filesystem::path file = test::MakeTempDir("clustal-eol") / "a.aln";
+  const std::vector<std::pair<const char*, std::vector<std::string>>> kinds = {
+      {"LF", {"\n"}}, {"CR LF", {"\r\n"}}, {"CR", {"\r"}}, {"LF, CR LF, CR in turn", {"\n", "\r\n", "\r"}}};
+  for (const auto& [kind, ends] : kinds) {
+    for (const bool bom : {false, true}) {
+      // The last line has no line end; a CR alone before an empty line is written CR LF, as the two would
+      // read as one line end if the empty line ended at LF.
+      auto text = [&, &ends = ends](const std::vector<std::string>& rows) {
+        std::string t = bom ? "\xEF\xBB\xBF" : "";
+        for (size_t k = 0; k + 1 < rows.size(); ++k) {
+          const std::string& end = ends[k % ends.size()];
+          t += rows[k] + (end == "\r" && rows[k + 1].empty() ? "\r\n" : end);
+        }
+        return t + rows.back();
+      };
+      SCOPED_TRACE(std::string(bom ? "BOM, " : "") + kind);
+      std::ofstream(file, std::ios::binary) << text(lines);
+      TFormatConvertToKest read(file.string());
+      read.LoadIfEmpty();
+      read.ImportFormat = gm_ALN;
+      read.ConvertOrRaise();
+      ASSERT_EQ(read.Sequences.Count(), 5);
+      for (int k = 0; k < 5; ++k) EXPECT_EQ(read.Sequences[k], given->Sequences[k]);
+      // The third block's fourth row named for another taxon: line 3 + 2 * 7 + 4.
+      std::vector<std::string> bad = lines;
+      bad[3 + 2 * 7 + 3].replace(0, 5, "other");
+      std::ofstream(file, std::ios::binary) << text(bad);
+      TFormatConvertToKest faulty(file.string());
+      faulty.LoadIfEmpty();
+      faulty.ImportFormat = gm_ALN;
+      try {
+        faulty.ConvertOrRaise();
+        ADD_FAILURE() << "a row named for another taxon was taken";
+      } catch (const EKestError& e) {
+        EXPECT_NE(std::string(e.what()).find("Line 21 names \"otherxxx\""), std::string::npos) << e.what();
+      }
+    }
+  }
 }
 
 TEST(ForeignFormatsTest, PhylipLayoutsQuestionsAndWarnings) {

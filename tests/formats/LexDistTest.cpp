@@ -339,6 +339,13 @@ TEST(LexDist, AMatrixReadOnSeveralThreadsIsTheOneReadValueByValue) {
   const auto square = one->BuildDistData();
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) ASSERT_EQ(square->GetDistance(i, j), one->GetDistance(i, j)) << i << "," << j;
+  // The largest distance, found while the square was filled, is the one the data set finds itself.
+  auto expectOwnMaxD = [](TD_InputDistdata& d) {
+    const double found = d.MaxD;
+    d.ComputeMaxD();
+    EXPECT_EQ(found, d.MaxD);
+  };
+  expectOwnMaxD(*square);
   // The same values as the upper-right triangle.
   {
     std::string upperHead = head;
@@ -353,6 +360,7 @@ TEST(LexDist, AMatrixReadOnSeveralThreadsIsTheOneReadValueByValue) {
         ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i << "," << j;
         ASSERT_EQ(upperSquare->GetDistance(i, j), a) << i << "," << j;
       }
+    expectOwnMaxD(*upperSquare);
   }
   // The values are what strtod makes of them.
   std::size_t k = 0;

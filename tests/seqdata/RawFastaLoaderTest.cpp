@@ -129,6 +129,12 @@ TEST(RawFastaLoader, RecordsAndTheirTexts) {
   r = LoadText(">a\nACGT\n>b\n.C.A\n");
   ASSERT_TRUE(r.ok) << r.messages;
   EXPECT_EQ(r.data[1], "ACGA");
+
+  // A ">" ends the record wherever it stands, after a residue, a tab or an identical symbol.
+  r = LoadText(">a\nACGT>b\nAC\t>c\nA.>d x\nT\n");
+  ASSERT_TRUE(r.ok) << r.messages;
+  EXPECT_EQ(r.names, (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(r.data, (std::vector<std::string>{"ACGT", "AC\t", "AC", "T"}));
 }
 
 // The nucleotide guess counts every residue once, whichever way the scan takes it (long lines, short ones,
@@ -162,7 +168,7 @@ TEST(RawFastaLoader, NucleotideGuessCountsEveryResidueOnce) {
 
 TEST(ResidueEvidence, RunsCountEveryByteAsItsKindAndStopWhereTheyShould) {
   // Long runs of every byte value above a blank, upper and lower case letters most, ended at any offset by a
-  // blank, a control byte or the stop symbol: the vector path must give the byte table's counts.
+  // blank, a control byte or either stop symbol: the vector path must give the byte table's counts.
   std::mt19937 rng(3);
   const std::string letters = "ACGTUNRYEFILPQXZacgtunryefilpqxz-?*";
   for (int round = 0; round < 400; ++round) {
@@ -170,10 +176,10 @@ TEST(ResidueEvidence, RunsCountEveryByteAsItsKindAndStopWhereTheyShould) {
     const auto length = static_cast<std::size_t>(rng() % 300);
     for (std::size_t i = 0; i < length; ++i) {
       char c = rng() % 3 ? letters[rng() % letters.size()] : static_cast<char>(0x21 + rng() % 0xDF);
-      if (c == '.') c = 'A';
+      if (c == '.' || c == '>') c = 'A';
       run += c;
     }
-    const char ender = "\n \t\x01."[rng() % 5];
+    const char ender = "\n \t\x01.>"[rng() % 6];
     const std::string text = run + ender + "ACGTEF";
     TResidueEvidence expected;
     for (const char c : run) {
@@ -181,13 +187,13 @@ TEST(ResidueEvidence, RunsCountEveryByteAsItsKindAndStopWhereTheyShould) {
       expected.Protein += TResidueEvidence::Kind(c) == 2;
     }
     TResidueEvidence got;
-    const char* end = got.AddRun(text.data(), text.data() + text.size(), '.');
+    const char* end = got.AddRun(text.data(), text.data() + text.size(), '.', '>');
     ASSERT_EQ(end - text.data(), static_cast<std::ptrdiff_t>(run.size())) << round;
     EXPECT_EQ(got.Nucleotide, expected.Nucleotide) << round;
     EXPECT_EQ(got.Protein, expected.Protein) << round;
     // A run that reaches the end of its buffer ends there.
     TResidueEvidence whole;
-    EXPECT_EQ(whole.AddRun(run.data(), run.data() + run.size(), '.'), run.data() + run.size());
+    EXPECT_EQ(whole.AddRun(run.data(), run.data() + run.size(), '.', '>'), run.data() + run.size());
     EXPECT_EQ(whole.Nucleotide, expected.Nucleotide);
     // Whole texts count past blanks and control bytes.
     TResidueEvidence all;
@@ -218,6 +224,7 @@ TEST(RawFastaLoader, FailuresEndAsMessages) {
       // A NUL byte, among residues, in a name or first, is refused as the parser of aligned files does.
       {std::string(">a\nACGT\n>b\rAC\0GT\n", 17), 4, nul},
       {std::string(">a\0b\nAC\n", 8), 1, nul},
+      {std::string(">a_name_past_sixteen_bytes\0b\nAC\n", 32), 1, nul},
       {std::string("\0>a\nAC\n", 7), 1, nul},
   };
   for (const auto& c : cases) {

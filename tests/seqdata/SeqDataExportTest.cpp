@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -15,6 +16,8 @@
 #include "core/StringList.h"
 #include "data/SeqExportOptions.h"
 #include "formats/LexSeq.h"
+#include "formats/NexusCharactersBlock.h"
+#include "formats/NexusFile.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -174,9 +177,9 @@ TEST(SeqDataExportTest, NativeNamesReadBackAsWritten) {
   }
 }
 
-// The native reader takes names alike but for letter case for one taxon, so the writer tells them apart
-// (and says so) rather than write a file its own reader refuses or reads as fewer taxa.
-TEST(SeqDataExportTest, NativeNamesAlikeButForCaseAreWrittenApart) {
+// The native and NEXUS readers take names alike but for letter case for one taxon, so the writers tell them
+// apart (and say so) rather than write a file their own reader refuses or reads as fewer taxa.
+TEST(SeqDataExportTest, NamesAlikeButForCaseAreWrittenApart) {
   test::TScopedSeqExplorerState vs;
   const std::vector<TTaxonSpec> taxa = {
       {"Mus musculus", "ACGTACGTAC", "", true},
@@ -184,20 +187,43 @@ TEST(SeqDataExportTest, NativeNamesAlikeButForCaseAreWrittenApart) {
       {"mus MUSCULUS", "ACCTACGTAC", "", true},
   };
   auto d = test::BuildSeqData(taxa, true, false);
-  for (const bool interleaved : {false, true}) {
-    SCOPED_TRACE(interleaved ? "interleaved" : "sequential");
-    test::RecordingUI().Clear();
+  using TRead = std::vector<std::pair<std::string, std::string>>;
+  const auto native = [](const std::string& text) {
     TLexSeq r;
-    r.OpenText(Export(*d, Options(sefKest, 4, interleaved), "alike.kst"));
+    r.OpenText(text);
     r.ReadHeader();
     r.Read();
-    ASSERT_EQ(r.NoOfTaxa, 3);
-    EXPECT_EQ(r.GetOtuName(0), "Mus musculus");
-    EXPECT_EQ(r.GetOtuName(2), "mus MUSCULUS(2)");
-    for (int i = 0; i < r.NoOfTaxa; ++i) EXPECT_EQ(r.GetSequence(i), taxa[static_cast<size_t>(i)].Seq);
-    EXPECT_NE(test::RecordingUI().LastText().find("\"mus MUSCULUS\" is written as \"mus MUSCULUS(2)\""),
-              std::string::npos)
-        << test::RecordingUI().LastText();
+    TRead rows;
+    for (int i = 0; i < r.NoOfTaxa; ++i) rows.emplace_back(r.GetOtuName(i), r.GetSequence(i));
+    return rows;
+  };
+  const auto nexus = [](const std::string& text) {
+    TNexusFile f(false);
+    f.SetText(text);
+    EXPECT_TRUE(f.Parse()) << f.ErrorMessage;
+    TRead rows;
+    if (const TCharactersBlock* b = f.ActiveCharactersBlock())
+      for (int32_t i = 0; i < b->SequenceCount(); ++i) rows.emplace_back(b->TaxonNames[i], b->Sequences[i]);
+    return rows;
+  };
+  const struct {
+    TSeqExportFormat Format;
+    const char* File;
+    std::function<TRead(const std::string&)> Read;
+  } cases[] = {{sefKest, "alike.kst", native}, {sefNexus, "alike.nex", nexus}};
+  for (const auto& c : cases) {
+    for (const bool interleaved : {false, true}) {
+      SCOPED_TRACE(std::string(c.File) + (interleaved ? " interleaved" : " sequential"));
+      test::RecordingUI().Clear();
+      const TRead rows = c.Read(Export(*d, Options(c.Format, 4, interleaved), c.File));
+      ASSERT_EQ(rows.size(), 3u);
+      EXPECT_EQ(rows[0].first, "Mus musculus");
+      EXPECT_EQ(rows[2].first, "mus MUSCULUS(2)");
+      for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].second, taxa[i].Seq);
+      EXPECT_NE(test::RecordingUI().LastText().find("\"mus MUSCULUS\" is written as \"mus MUSCULUS(2)\""),
+                std::string::npos)
+          << test::RecordingUI().LastText();
+    }
   }
 }
 

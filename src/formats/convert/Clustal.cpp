@@ -17,7 +17,7 @@ namespace {
 using namespace convert;
 
 // Without the blanks and control characters at its ends, as Trim.
-std::string_view TrimView(std::string_view s) {
+inline __attribute__((always_inline)) std::string_view TrimView(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
@@ -43,13 +43,8 @@ class TClustalReader : public TFormatReader {
 void TClustalReader::Convert() {
   // Views of the lines: a large file has a few hundred thousand of them, and a text each cost more than the
   // rest of the reading.
-  const std::vector<std::string_view> lines = LineViews();
+  const std::vector<std::string_view>& lines = LineViews();
   const int n = static_cast<int>(lines.size());
-  auto isRow = [&](int i) {
-    const std::string_view line = lines[static_cast<size_t>(i)];
-    const char c0 = line.empty() ? ' ' : line[0];
-    return !(IsBlank(c0) || c0 == '*' || c0 == ':' || c0 == '.') && !TrimView(line).empty();
-  };
   std::vector<std::string> names;
   std::vector<int> nameLines;
   // Each row is its entry from the start, the name as read and "=" before its residues: the residues are
@@ -59,8 +54,11 @@ void TClustalReader::Convert() {
   bool firstBlock = true;
   int lastRow = 0;
   for (int i = 1; i < n; ++i) {
-    if (!isRow(i)) {
-      if (TrimView(lines[static_cast<size_t>(i)]).empty() && inBlock > 0) {
+    const std::string_view raw = lines[static_cast<size_t>(i)];
+    const std::string_view line = TrimView(raw);
+    const char c0 = raw.empty() ? ' ' : raw[0];
+    if (IsBlank(c0) || c0 == '*' || c0 == ':' || c0 == '.' || line.empty()) {
+      if (line.empty() && inBlock > 0) {
         if (!firstBlock && inBlock != names.size())
           throw EKestError("The block ending at line " + IntToStr(i) + " holds " + IntToStr(int(inBlock)) +
                            " sequences but the first block holds " + IntToStr(int(names.size())));
@@ -76,17 +74,22 @@ void TClustalReader::Convert() {
       }
       continue;
     }
-    // The first word, and the trimmed rest (FirstWord, AfterFirstWord).
-    const std::string_view line = TrimView(lines[static_cast<size_t>(i)]);
+    // The first word, and the trimmed rest (FirstWord, AfterFirstWord). After the first block the word is
+    // nearly always the name the row is due to bear.
     size_t wordEnd = 0;
-    while (wordEnd < line.size() && !IsBlank(line[wordEnd])) ++wordEnd;
+    const bool named = !firstBlock && inBlock < names.size() && line.starts_with(names[inBlock]) &&
+                       (line.size() == names[inBlock].size() || IsBlank(line[names[inBlock].size()]));
+    if (named)
+      wordEnd = names[inBlock].size();
+    else
+      while (wordEnd < line.size() && !IsBlank(line[wordEnd])) ++wordEnd;
     const std::string_view name = line.substr(0, wordEnd);
     const std::string_view rest = StripResidueCount(TrimView(line.substr(wordEnd)));
     if (firstBlock) {
       names.emplace_back(name);
       nameLines.push_back(i + 1);
       rows.emplace_back(name).append(1, '=');
-    } else if (inBlock >= names.size() || name != names[inBlock]) {
+    } else if (!named) {
       throw EKestError("Line " + IntToStr(i + 1) + " names \"" + std::string(name) +
                        "\" where the block's row " + IntToStr(int(inBlock) + 1) + " belongs to \"" +
                        (inBlock < names.size() ? names[inBlock] : std::string()) + "\"");

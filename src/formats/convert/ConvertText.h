@@ -1,10 +1,15 @@
 #pragma once
 // Text routines shared by the converters of the foreign formats. The blank scans are inline: the PHYLIP
 // and CLUSTAL converters run them over every residue of large files.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kest::convert {
 
@@ -18,8 +23,24 @@ std::string FirstWord(const std::string& line);
 std::string AfterFirstWord(const std::string& line);
 
 // The place of the first blank or control character of s at or after from; s.size() when none. Rows are
-// long and mostly without one, so eight bytes are tested at a time.
+// long and mostly without one, so sixteen bytes are tested at a time (eight without SSE2), the last sixteen
+// of a text looked at once more rather than byte by byte.
 inline size_t NextBlank(std::string_view s, size_t from) {
+#if defined(__SSE2__)
+  const size_t n = s.size();
+  const __m128i space = _mm_set1_epi8(' ');
+  auto blanks = [&](size_t at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, space), x)));
+  };
+  if (n >= 16) {
+    for (; from + 16 <= n; from += 16)
+      if (const unsigned m = blanks(from)) return from + static_cast<size_t>(std::countr_zero(m));
+    if (from >= n) return from;
+    const unsigned m = blanks(n - 16) >> (from - (n - 16));
+    return m ? from + static_cast<size_t>(std::countr_zero(m)) : n;
+  }
+#endif
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   for (; from + 8 <= s.size(); from += 8) {
     uint64_t x;

@@ -27,12 +27,12 @@ void TFormatReader::Notice(const std::string& text) {
   FConverter.Notices.push_back(text);
 }
 
-std::vector<std::string_view> TFormatReader::LineViews() const {
+const std::vector<std::string_view>& TFormatReader::LineViews() {
   if (!FConverter.FLineViews.empty()) return FConverter.FLineViews;
-  std::vector<std::string_view> views;
-  views.reserve(static_cast<size_t>(InputLines.Count()));
-  for (const std::string& line : InputLines) views.emplace_back(line);
-  return views;
+  FInputViews.clear();
+  FInputViews.reserve(static_cast<size_t>(InputLines.Count()));
+  for (const std::string& line : InputLines) FInputViews.emplace_back(line);
+  return FInputViews;
 }
 
 bool TFormatReader::EntriesOnly() const {

@@ -44,7 +44,7 @@ class TFormatReader {
   // A message for the user that does not stop the reading; the front door shows it.
   void Notice(const std::string& text);
   // The input's lines as views, of the file's text or of InputLines (which must then stay as they are).
-  std::vector<std::string_view> LineViews() const;
+  const std::vector<std::string_view>& LineViews();
   // Whether the caller takes the rows from Sequences alone (TFormatConvertToKest::EntriesOnly).
   bool EntriesOnly() const;
   // The taxa's lines left out: each entry's name ends at its nameEnds (before its "=").
@@ -57,6 +57,8 @@ class TFormatReader {
 
  private:
   TFormatConvertToKest& FConverter;
+  // Views of InputLines, when the input is not the file's text.
+  std::vector<std::string_view> FInputViews;
 };
 
 #define KEST_DATA_FORMAT(...)

@@ -207,6 +207,9 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   static constexpr int32_t kRoundsAtOnce = 8;
   // Above this many sites times sequences a round uses the tree's own threads, one round at a time.
   static constexpr int64_t kSideBySideCells = 4000000;
+  // The memory one more search on a copy of Tree takes: the copy with all its vectors and the search's
+  // working copies and branch probes, which measured at about a quarter of the tree's.
+  static int64_t SearchCopyMemorySize(const TMLTree& Tree);
   // Interchanges at half of T's inner branches away from the root, one after another, drawn from Random;
   // the number made.
   static int32_t PerturbTree(TTreeData& T, TRandomEngine& Random);

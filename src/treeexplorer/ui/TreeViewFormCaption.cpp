@@ -103,15 +103,6 @@ TCaptionTreeWindow CaptionWindowValues(const IPropertySource& own, const TAnalys
   return w;
 }
 
-std::string AncStateModeName(const TTreeViewForm& form) {
-  const std::pair<const char*, const char*> modes[] = {{"ActionAncStateShowAll", "Show All"},
-                                                       {"ActionAncStateShowMost", "Show Most Probable"},
-                                                       {"ActionAncStateHideAmbiguous", "Hide Ambiguous"}};
-  for (const auto& [action, name] : modes)
-    if (form.Action(action)->isChecked()) return name;
-  return "";
-}
-
 }  // namespace
 
 std::vector<std::string> TTreeViewFormCaptionSource::PropertyNames() const {
@@ -178,8 +169,8 @@ void TTreeViewForm::UpdateCaption() {
     legend.Clear();
     std::string error;
     // States drawn on a tree that is not the time tree take the ancestral-states caption.
-    const bool statesShown =
-        FCurrent != RizIvozTreeBox() && FCurrent->GetShowCharState() && !AncStateModeName(*this).empty();
+    const bool statesShown = FCurrent != RizIvozTreeBox() && FCurrent->GetShowCharState() &&
+                             !Ancestors().AncStateModeName().empty();
     if (statesShown && !legend.GenerateLegendFromTemplate("Infer_ancestral_sequences.htm")) {
       UI().ShowMessage("Failed to generate caption: failed to load Infer_ancestral_sequences.htm");
       return;
@@ -200,7 +191,7 @@ void TTreeViewForm::UpdateCaption() {
     helper.DisplayingDivTimes = FCurrent->ShowDivergenceTimes;
     helper.DisplayingErrorBars = FCurrent->ShowHeightErrBar;
     if (FCurrent->isAncState()) {
-      helper.AncStateMode = AncStateModeName(*this);
+      helper.AncStateMode = Ancestors().AncStateModeName();
       helper.UseExtendedIupac = Action("ActionAncStateExtended")->isChecked();
     }
     helper.SetCaptionFlags(legend);
