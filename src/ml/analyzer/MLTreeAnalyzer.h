@@ -208,8 +208,8 @@ class TMLTreeAnalyzer : public TCancellable {
   // ModelTestTreeIsDistanceTree tells the analyzer's own neighbour-joining tree from the initial tree.
   std::unique_ptr<TTreeData> ModelTestTree;
   bool ModelTestTreeIsDistanceTree = false;
-  // Up to this many sites times sequences, independent fits run side by side, each on its own likelihood tree
-  // and part of the threads: a fit of a tree this small gains little from more threads.
+  // Up to this many sites times sequences, independent fits and searches run side by side, each on its own
+  // likelihood tree and part of the threads: the work on a tree this small gains little from more threads.
   static constexpr int64_t kSideBySideCells = 4000000;
 
  private:

@@ -205,8 +205,6 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   static constexpr Extended kPerturbationGain = 1e-3;
   // Rounds searched at once (side by side where the data are small), whatever the number of threads.
   static constexpr int32_t kRoundsAtOnce = 8;
-  // Above this many sites times sequences a round uses the tree's own threads, one round at a time.
-  static constexpr int64_t kSideBySideCells = 4000000;
   // Interchanges at half of T's inner branches away from the root, one after another, drawn from Random;
   // the number made.
   static int32_t PerturbTree(TTreeData& T, TRandomEngine& Random);
