@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHeap.h"
 #include "MLBenchIO.h"
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSettings.h"
@@ -231,6 +232,7 @@ int Lbs(const std::vector<std::string>& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kest::bench::StartWithProgramHeap(argc, argv);
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--modeltest=", 12) == 0) return ModelTest(bench::SplitArgs(argv[i] + 12));
     if (std::strncmp(argv[i], "--boot=", 7) == 0) return Boot(bench::SplitArgs(argv[i] + 7));

@@ -111,6 +111,8 @@ void TSequence::Assign(const TSequence& source) {
   Serotype = source.Serotype;
 }
 
+TSequence::TSequence() = default;
+
 void TSequence::SetSeqData(std::string data) {
   if (IsTranslated)
     TranslatedSeq = std::move(data);

@@ -19,7 +19,9 @@ char IupacComplement(char c);
 // One named sequence (an alignment row). Sites are numbered from 1.
 class TSequence {
  public:
-  TSequence() = default;
+  // Defined where the members are: a constructor defaulted here would have a new sequence's whole memory
+  // cleared before its members are set, which costs loaders of millions of records much of their time.
+  TSequence();
 
   // Copies every field but CodeTable; SeqData receives the source's current data.
   void Assign(const TSequence& source);

@@ -155,6 +155,38 @@ TEST(BootstrapML, TheSameSupportsWithOneOrEightThreads) {
   EXPECT_TRUE(std::any_of(runs[0].begin(), runs[0].end(), [](const auto& s) { return s.second.first < 12; }));
 }
 
+// Counted apart from the partition list: each branch of the result shows how many replicate trees hold its
+// split. The root's child beside a taxon stands for no split (its side is the taxon alone) and shows 0.
+TEST(BootstrapML, EachSupportCountsTheReplicateTreesWithItsSplit) {
+  TBootRun run("sim12.phy", 12, 200, 4);
+  TBootstrapMLThread thread(nullptr);
+  run.Run(thread, 12);
+  const TTreeData& r = run.Result();
+  const int32_t n = r.NoOfOTUs();
+  std::map<std::string, int32_t> held;
+  for (const auto& t : thread.ReplicateTrees) {
+    std::set<std::string> splits;
+    for (int32_t i = n; i <= 2 * n - 3; ++i) splits.insert(run.Split(*t, i));
+    for (const auto& s : splits) ++held[s];
+  }
+  const TNodeInfo root = r.GetNode(n - 2);
+  int32_t uncertain = 0, besideTaxon = 0;
+  for (int32_t i = n; i <= 2 * n - 3; ++i) {
+    const std::string split = run.Split(r, i);
+    SCOPED_TRACE(split);
+    const bool rootChild = root.des1 == i || root.des2 == i;
+    if (rootChild && std::min(root.des1, root.des2) < n) {
+      ++besideTaxon;
+      EXPECT_EQ(r.GetStats(i), 0);
+      continue;
+    }
+    EXPECT_EQ(r.GetStats(i), held[split]);
+    uncertain += held[split] < 12;
+  }
+  EXPECT_GT(uncertain, 0) << "some splits are not in every replicate: a swap of supports would show";
+  EXPECT_EQ(besideTaxon, 1) << "the fixture's root sits beside a taxon";
+}
+
 // Every replicate tree by split, with its branch lengths (the leaves' too).
 std::map<std::string, double> TreeBySplits(const TBootRun& run, const TTreeData& t) {
   std::map<std::string, double> s;

@@ -1,6 +1,9 @@
 #include "ml/tree/MLTree.h"
 
 #include <gtest/gtest.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <atomic>
 #include <cctype>
@@ -197,6 +200,42 @@ TEST(MLTree, MemoryEstimates) {
   SetAvailablePhysicalMemoryQuery(nullptr);
   for (int i = 4; i < 7; ++i) EXPECT_TRUE(big.Node[static_cast<size_t>(i)]->L1.IsNil());
 }
+
+#if defined(__GLIBC__)
+// Measured on the heap: what a tree holds once every vector is made (both sides' vectors, the branch steps'
+// spares) is within its full size, and a system with room for its L1 vectors alone refuses the tree.
+TEST(MLTree, FullMemorySizeCoversWhatTheTreeHolds) {
+  // 50 x 2,000 (the search benchmarks' set): large enough vectors to be mapped apart from the heap's blocks.
+  const TMLSeqData data = test::ReadMLPhylip("../mlsearch/sim50.phy");
+  THKYModel model(false, 0.5, 4);
+  model.ParamsReady = true;
+  auto td = TreeFromNewick(test::ReadNewick("../mlsearch/sim50.true.nwk"), data.Names);
+  const auto inUse = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<int64_t>(m.uordblks + m.hblkhd);
+  };
+  int64_t held = 0, full = 0, l1 = 0;
+  {
+    const int64_t before = inUse();
+    TMLTree tree(data.Seqs, *td, model, false);
+    tree.Initialize(false, true);
+    tree.ComputeL0Config(tree.Root);
+    tree.ComputeAllL0();
+    tree.OptimizeBLens(nullptr, 0, "");
+    held = inUse() - before;
+    full = tree.FullMemorySize();
+    l1 = tree.MemorySize();
+  }
+  // An upper bound: the L0 vectors are counted at the pattern count, which few nodes reach here.
+  EXPECT_LE(held, full);
+  EXPECT_LE(full, 2 * held);
+  ASSERT_LT(l1, held * 9 / 10) << "the L1 vectors are not all of it";
+  TMLTree big(data.Seqs, *td, model, false);
+  SetAvailablePhysicalMemoryQuery([&] { return held * 9 / 10; });
+  EXPECT_THROW(big.Initialize(false, true), EKestError);
+  SetAvailablePhysicalMemoryQuery(nullptr);
+}
+#endif
 
 TEST(MLTree, NodeAssign) {
   TStringList seqs{"ACGTACGTAA", "ACGAACGTAA", "TCGAACCTAA", "TCGAACCTGA"};

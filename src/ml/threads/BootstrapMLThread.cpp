@@ -18,6 +18,7 @@
 #include "core/SystemMemory.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/SubstitutionModelFactory.h"
+#include "ml/threads/MLTreeSearchThread.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
@@ -194,7 +195,7 @@ int32_t TBootstrapMLThread::SideBySideWidth(int32_t Planned) const {
   const int64_t available = GetAvailablePhysicalMemory();
   if (width > 1 && available > 0 && Analyzer->MLTree) {
     // Each replicate holds a likelihood tree like the original's and its search's copies of vectors.
-    const int64_t each = 3 * Analyzer->MLTree->MemorySize() + 1;
+    const int64_t each = TMLTreeSearchThread::SearchCopyMemorySize(*Analyzer->MLTree);
     width = static_cast<int32_t>(std::clamp<int64_t>(available / 2 / each, 1, width));
   }
   return std::max(1, width);

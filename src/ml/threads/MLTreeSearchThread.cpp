@@ -10,6 +10,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/SiteCoverage.h"
+#include "core/HeapPolicy.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
@@ -615,6 +616,10 @@ Extended TMLTreeSearchThread::SearchPerturbedTree(TTreeData& T) {
   return Tree->LogLikelihood;
 }
 
+int64_t TMLTreeSearchThread::SearchCopyMemorySize(const TMLTree& T) {
+  return T.FullMemorySize() * 5 / 4 + 1;
+}
+
 int32_t TMLTreeSearchThread::PerturbedRoundsWidth() const {
   if (IsReplicate || NoOfWorkers < 2 || !Tree) return 1;
   // A round on one thread hands no work to others; a tree's own threads gain little where the patterns
@@ -624,7 +629,7 @@ int32_t TMLTreeSearchThread::PerturbedRoundsWidth() const {
   if (static_cast<int64_t>(Tree->NoOfSites) * Tree->NoOfSeqs > TMLTreeAnalyzer::kSideBySideCells) return 1;
   const int64_t available = GetAvailablePhysicalMemory();
   if (available > 0) {
-    const int64_t each = 3 * Tree->MemorySize() + 1;
+    const int64_t each = SearchCopyMemorySize(*Tree);
     width = static_cast<int32_t>(std::clamp<int64_t>(available / 2 / each, 1, width));
   }
   return width;
@@ -733,6 +738,9 @@ void TMLTreeSearchThread::SearchPerturbed(int32_t Low, int32_t High) {
       for (auto& s : slots) pool.emplace_back(work, std::ref(*s));
       work(*this);
       for (auto& t : pool) t.join();
+      // Each round leaves its old vectors in its thread's heap, where the next round on another thread
+      // cannot reuse them.
+      ReturnFreedHeap();
       if (failure) std::rethrow_exception(failure);
       cancelled = Terminated() || IsCancelled();
       for (auto& s : slots) cancelled = cancelled || s->IsCancelled();
@@ -748,6 +756,10 @@ void TMLTreeSearchThread::SearchPerturbed(int32_t Low, int32_t High) {
     throw;
   }
   restore();
+  // The copies' memory goes back before the rest of the analysis (a bootstrap's replicates) runs.
+  slots.clear();
+  slotAnalyzers.clear();
+  ReturnFreedHeap();
   if (cancelled) {
     SetIsCancelled(true);
     return;

@@ -205,6 +205,9 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   static constexpr Extended kPerturbationGain = 1e-3;
   // Rounds searched at once (side by side where the data are small), whatever the number of threads.
   static constexpr int32_t kRoundsAtOnce = 8;
+  // The memory one more search on a copy of Tree takes: the copy with all its vectors and the search's
+  // working copies and branch probes, which measured at about a quarter of the tree's.
+  static int64_t SearchCopyMemorySize(const TMLTree& Tree);
   // Interchanges at half of T's inner branches away from the root, one after another, drawn from Random;
   // the number made.
   static int32_t PerturbTree(TTreeData& T, TRandomEngine& Random);

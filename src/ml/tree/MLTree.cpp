@@ -501,8 +501,21 @@ int64_t TMLTree::MemorySize() const {
   return sum;
 }
 
+int64_t TMLTree::FullMemorySize() const {
+  int64_t sum = MemorySize();
+  const int64_t patterns = GetNoOfPatterns();
+  for (const auto& v : Node) {
+    if (!v) continue;
+    const int64_t R = v->NoOfRates, S = v->NoOfStates;
+    sum += 8 * S * S * (R - 1);
+    // The nodes over two leaves keep no L0 vectors.
+    if (!v->IsOTU() && !(v->Des1->IsOTU() && v->Des2->IsOTU())) sum += (8 * S * R + 4) * (patterns + 1);
+  }
+  return sum;
+}
+
 void TMLTree::CheckMemory() const {
-  const int64_t need = MemorySize();
+  const int64_t need = FullMemorySize();
   const int64_t available = GetAvailablePhysicalMemory();
   if (available < 0 || need <= available) return;
   const double mb = 1024.0 * 1024.0;

@@ -239,7 +239,11 @@ class TMLTree : public TCancellable {
   // Raises EAbort "Operation aborted" when a cancel was requested.
   void CheckAbort() const;
   int64_t MemorySize() const;
-  // Raises EKestError when the estimate exceeds the memory the system has available.
+  // What the tree holds once a search has made all its vectors: MemorySize counts the vectors below each
+  // node (L1) only, as the model test's budget does; this adds those of the other side (L0) at the pattern
+  // count they grow to and every category's matrices.
+  int64_t FullMemorySize() const;
+  // Raises EKestError when the tree's full size exceeds the memory the system has available.
   void CheckMemory() const;
 
   // Site configurations.
