@@ -50,6 +50,9 @@ class TMLTreeAnalyzer : public TCancellable {
   std::unique_ptr<TTreeData> InitTree;
   // The start tree that lost the comparison of neighbour joining and parsimony, for the search to try too.
   std::unique_ptr<TTreeData> OtherInitTree;
+  // A tree the search starts from too, after its own start, keeping the better result (the little
+  // bootstraps' replicates: the full data's tree, shared by them).
+  std::shared_ptr<const TTreeData> ExtraStartTree;
   std::unique_ptr<TMLTree> MLTree;
   std::unique_ptr<TStringList> Seqs;
   TModelInfoList ModelInfoList;
