@@ -632,7 +632,8 @@ int32_t TMLTreeSearchThread::PerturbedRoundsWidth() const {
   // A round on one thread hands no work to others; a tree's own threads gain little where the patterns
   // are few. Each side-by-side round holds a likelihood tree like this one and its search's copies.
   int32_t width = std::min(NoOfWorkers, kRoundsAtOnce);
-  if (static_cast<int64_t>(Tree->NoOfSites) * Tree->NoOfSeqs > kSideBySideCells) return 1;
+  // Above this size a round uses the tree's own threads, one round at a time.
+  if (static_cast<int64_t>(Tree->NoOfSites) * Tree->NoOfSeqs > TMLTreeAnalyzer::kSideBySideCells) return 1;
   const int64_t available = GetAvailablePhysicalMemory();
   if (available > 0) {
     const int64_t each = SearchCopyMemorySize(*Tree);
