@@ -4,6 +4,8 @@
 // (records, preparation and layout), then each step alone: the records (LoadTreeData), the preparation
 // (PrepareTree, which lays the tree out once) and the layout in that style (BuildTree). It starts with the
 // program's heap (huge pages where the system gives them on request); --small-pages leaves it as it is.
+// --again also lays the tree out a second time on the same control and prints the best of those (the
+// rebuild a changed option or style waits for).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,13 +37,19 @@ int main(int argc, char** argv) {
   std::vector<std::string> names;
   for (int i = 0; i < list.NoOfOTUs(); ++i) names.push_back(list.GetOTUName(i));
   std::vector<std::string> styles;
-  for (int i = 2; i < argc; ++i)
-    if (std::string(argv[i]) != "--small-pages") styles.push_back(argv[i]);
+  bool again = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--again")
+      again = true;
+    else if (a != "--small-pages")
+      styles.push_back(a);
+  }
   if (styles.empty()) styles = {"rectangular", "curved", "straight", "circle", "radiation"};
   for (const std::string& spec : styles) {
     const std::string style = spec.substr(0, spec.find(':'));
     const bool topology = spec.find(":topology") != std::string::npos;
-    double best = 1e300, bestLayout = 1e300, bestRecords = 1e300, bestPrepare = 1e300;
+    double best = 1e300, bestLayout = 1e300, bestRecords = 1e300, bestPrepare = 1e300, bestAgain = 1e300;
     for (int run = 0; run < 5; ++run) {
       TFixedMetricCanvas canvas;
       TTreeCustomControl c(0, &canvas);
@@ -64,9 +72,17 @@ int main(int argc, char** argv) {
       bestRecords = std::min(bestRecords, std::chrono::duration<double, std::milli>(tr - t0).count());
       bestPrepare = std::min(bestPrepare, std::chrono::duration<double, std::milli>(tp - tr).count());
       if (c.ExtentWidth <= 0) return 1;
+      if (!again) continue;
+      const auto t2 = std::chrono::steady_clock::now();
+      c.BuildTree();
+      bestAgain =
+          std::min(bestAgain,
+                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t2).count());
     }
-    std::printf("%s\t%d tips\t%s\t%.1f ms\trecords %.1f ms\tpreparation %.1f ms\tlayout %.1f ms\n", argv[1],
+    std::printf("%s\t%d tips\t%s\t%.1f ms\trecords %.1f ms\tpreparation %.1f ms\tlayout %.1f ms", argv[1],
                 list.NoOfOTUs(), spec.c_str(), best, bestRecords, bestPrepare, bestLayout);
+    if (again) std::printf("\tagain %.1f ms", bestAgain);
+    std::printf("\n");
   }
   return 0;
 }

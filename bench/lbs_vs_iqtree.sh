@@ -6,7 +6,8 @@
 # lengths (default "3e-4 1.5e-3": barely resolved); WORK=dir keeps the alignment and each program's output
 # there. With REPS below 100 both standard bootstraps also print the 100-replicate time their run implies:
 # wall / (REPS + 1) per tree search (the search on the full data counted as one), times 101. STEPS="iqtree boot
-# lbs" chooses the runs and their order (default "lbs boot iqtree", one after the other).
+# lbs" chooses the runs and their order (default "lbs boot iqtree", one after the other). UFBOOT=N runs
+# IQ-TREE's ultrafast bootstrap (-B N) in place of its standard one.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bench="${BENCH:-$root/build/bin/bench_ml_boot}"
@@ -53,11 +54,16 @@ boot() {
 }
 iqtree() {
   mkdir -p "$work/iq" && cp "$work/aln.phy" "$work/iq/"
-  local t0 s
+  local t0 s boot=(-b "$reps")
+  [ -n "${UFBOOT:-}" ] && boot=(-B "$UFBOOT")
   t0=$(date +%s.%N)
-  (cd "$work/iq" && iqtree2 -s aln.phy -m GTR+F+G4 -b "$reps" -T "$threads" --seed 1 -redo -quiet > /dev/null)
+  (cd "$work/iq" && iqtree2 -s aln.phy -m GTR+F+G4 "${boot[@]}" -T "$threads" --seed 1 -redo -quiet > /dev/null)
   s=$(echo "$(date +%s.%N) - $t0" | bc)
-  echo "IQ-TREE 2 -b $reps: $s s$(implied "$s")"
+  if [ -n "${UFBOOT:-}" ]; then
+    echo "IQ-TREE 2 -B $UFBOOT: $s s"
+  else
+    echo "IQ-TREE 2 -b $reps: $s s$(implied "$s")"
+  fi
 }
 # PARALLEL=1 runs the three side by side (3 x THREADS threads), each timed on its own.
 if [ -n "${PARALLEL:-}" ]; then

@@ -132,20 +132,26 @@ void TFormatConvertToKest::DetectFormat(bool load) {
   if (load) LoadIfEmpty();
 }
 
-// One read of the whole file: alignments can be large. Its lines stay views of its text until a reading
+// One read of the whole file: alignments can be large. Its text is split into lines only when a reading
 // wants texts of its own.
 void TFormatConvertToKest::LoadIfEmpty() {
-  if (!InputLines.IsEmpty() || !FLineViews.empty()) return;
+  if (!InputLines.IsEmpty() || FFile) return;
   try {
     FFile = std::make_unique<TFileBytes>(FileName);
   } catch (const EKestError& e) {
     if (std::string_view(e.what()).starts_with(kFileCutShort)) throw;
     throw EKestError("Unable to open file \"" + FileName + "\"");
   }
-  const std::string_view text = FFile->View();
+  FText = FFile->View();
+  if (FText.starts_with("\xEF\xBB\xBF")) FText.remove_prefix(3);
+  FInputFromFile = true;
+}
+
+void TFormatConvertToKest::TakeLinesAsTexts() {
+  if (!InputLines.IsEmpty() || !FFile) return;
   // Lines end at CR, LF or CR LF.
-  const char* p = text.data() + (text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
-  const char* const end = text.data() + text.size();
+  const char* p = FText.data();
+  const char* const end = FText.data() + FText.size();
   const char* lf = p;  // the next LF at or after p, or end; kept across lines for files of CR alone
   while (p < end) {
     if (lf < p) lf = p;
@@ -155,19 +161,12 @@ void TFormatConvertToKest::LoadIfEmpty() {
     }
     const void* cr = std::memchr(p, '\r', static_cast<size_t>(lf - p));
     const char* stop = cr ? static_cast<const char*>(cr) : lf;
-    FLineViews.emplace_back(p, static_cast<size_t>(stop - p));
+    InputLines.Add(std::string(p, static_cast<size_t>(stop - p)));
     if (stop == end) break;
     p = stop + 1;
     if (*stop == '\r' && p < end && *p == '\n') ++p;
   }
-  FInputFromFile = true;
-}
-
-void TFormatConvertToKest::TakeLinesAsTexts() {
-  if (!InputLines.IsEmpty() || FLineViews.empty()) return;
-  InputLines.Reserve(static_cast<int>(FLineViews.size()));
-  for (const std::string_view line : FLineViews) InputLines.Add(std::string(line));
-  FLineViews = {};
+  FText = {};
   FFile.reset();
 }
 
@@ -206,7 +205,7 @@ std::optional<TReadQuestion> TFormatConvertToKest::Read() {
   // A reading stopped at a question may have taken rows out of the input.
   if (FStoppedAtQuestion) {
     if (FInputFromFile) {
-      if (FLineViews.empty()) {
+      if (!FFile) {
         InputLines.Clear();
         LoadIfEmpty();
       }
@@ -232,7 +231,7 @@ std::optional<TReadQuestion> TFormatConvertToKest::Read() {
       throw EKestError(
           "Unknown data file format. Please use one of the prespecified filename extensions so that Kest "
           "can infer the file format.");
-    // The CLUSTAL reading takes its rows from views of the lines; every other reading, from texts.
+    // The CLUSTAL reading takes its rows from the file's text; every other reading, from texts of its lines.
     if (ImportFormat != gm_ALN) TakeLinesAsTexts();
     TFormatReader reader(*this);
     row->Convert(reader);

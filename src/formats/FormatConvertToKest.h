@@ -65,7 +65,7 @@ class TFormatConvertToKest {
   void DetectFormat(bool load);
   void LoadIfEmpty();
   // Whether there are lines to convert, loaded or given.
-  bool HasInput() const { return !InputLines.IsEmpty() || !FLineViews.empty(); }
+  bool HasInput() const { return !InputLines.IsEmpty() || !FText.empty(); }
   // The native-format lines, or null when the input is empty or the conversion failed (the failure has
   // been shown as "Conversion failed: " and its message). The list stays owned by the converter.
   TStringList* Convert();
@@ -89,7 +89,7 @@ class TFormatConvertToKest {
 
   // The PHYLIP conversion takes the first block's rows out of these lines: they become the entries
   // of Sequences, so that a large file is not held twice. Lines loaded from the file are put here when a
-  // reading begins (the CLUSTAL reading leaves them as views of the file's text).
+  // reading begins (the CLUSTAL reading reads the file's text itself).
   TStringList InputLines;
   TStringList OutputLines;
   int LinesProcessed = 0;
@@ -110,9 +110,9 @@ class TFormatConvertToKest {
   void TakeLinesAsTexts();
 
   bool FInputFromFile = false;
-  // The file's text and its lines, while they are not yet texts of InputLines.
+  // The file's bytes and its text after a BOM, while its lines are not yet texts of InputLines.
   std::unique_ptr<TFileBytes> FFile;
-  std::vector<std::string_view> FLineViews;
+  std::string_view FText;
   // The input as it was before a reading that may stop at a question; empty for input from the file,
   // which is read again instead.
   TStringList FInputCopy;

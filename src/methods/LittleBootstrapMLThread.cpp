@@ -326,8 +326,60 @@ void TLittleBootstrapMLThread::PrepareSubsample(int32_t i) {
 
 // ---- Replicates
 
+void TLittleBootstrapMLThread::RunChild(TMLTreeAnalyzer& child, const std::function<bool()>& run) {
+  {
+    std::lock_guard<std::mutex> lock(FChildLock);
+    FChild = &child;
+    if (Terminated()) child.SetCancelled(true);
+  }
+  bool ok = false;
+  try {
+    ok = run();
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(FChildLock);
+    FChild = nullptr;
+    if (Terminated()) throw EAbort("user cancelled");
+    throw;
+  }
+  {
+    std::lock_guard<std::mutex> lock(FChildLock);
+    FChild = nullptr;
+  }
+  if (!ok || Terminated()) {
+    Terminate();
+    throw EAbort("user cancelled");
+  }
+}
+
+// A subsample's replicate searched from its own start tree alone often stops in a local optimum, a long tip
+// left where the start put it; searched from the full data's tree too, it keeps the better of the two.
+void TLittleBootstrapMLThread::SearchFullData() {
+  auto seqs = std::make_unique<TStringList>();
+  for (const std::string& row : FSaved) seqs->Add(row);
+  auto model = CopySubstitutionModel(Analyzer->GetModel());
+  model->InitParamsFromSeqs(*seqs);
+  TMLTreeAnalyzer full(std::move(seqs), nullptr, std::move(model));
+  full.SearchLevel = Analyzer->SearchLevel;
+  full.SetNoOfThreads(Analyzer->GetNoOfThreads());
+  full.MLSearchFilter = Analyzer->MLSearchFilter;
+  full.InitialTreeMethod = Analyzer->InitialTreeMethod;
+  full.OtuNames = Analyzer->OtuNames;
+  full.RandSeed = static_cast<uint32_t>(Seed);
+  SetStatus("Progress", "Searching the ML tree of the full data");
+  RunChild(full, [&] { return full.SearchMLTree(true, false, nullptr); });
+  auto tree = std::make_shared<TTreeData>(Info().NoOfSeqs, true, false, false);
+  full.GetTreeData(*tree);
+  FFullDataTree = std::move(tree);
+  TModelInfo mi;
+  full.GetModelInfo(mi);
+  Log(Format("Each replicate is also searched from the ML tree of the full data (log likelihood %.2f)",
+             static_cast<double>(mi.LnL)));
+}
+
 void TLittleBootstrapMLThread::RunReplicate(int32_t i) {
   if (Terminated()) throw EAbort("user cancelled");
+  const bool subsampled = S.InferTree && S.SubsamplePercent < 100 - kTol;
+  if (subsampled && !FFullDataTree) SearchFullData();
   TLittleBootstrapSubSampleData* sub = FCalc->SubSample(i);
   if (!sub)
     throw EKestError(
@@ -364,34 +416,13 @@ void TLittleBootstrapMLThread::RunReplicate(int32_t i) {
   replicate.InitialTreeMethod = Analyzer->InitialTreeMethod;
   replicate.OtuNames = Analyzer->OtuNames;
   replicate.RandSeed = static_cast<uint32_t>(FRandom());
+  if (subsampled) replicate.ExtraStartTree = FFullDataTree;
   SetStatus("Progress", Format("Replicate No. %d of %d (subsample %d)", FDone + 1, FTotal, i + 1));
-  {
-    std::lock_guard<std::mutex> lock(FChildLock);
-    FChild = &replicate;
-    if (Terminated()) replicate.SetCancelled(true);
-  }
-  bool ok = false;
-  try {
-    if (S.InferTree) {
-      ok = replicate.SearchMLTree(true, true, nullptr);
-    } else {
-      replicate.Optimize();
-      ok = true;
-    }
-  } catch (...) {
-    std::lock_guard<std::mutex> lock(FChildLock);
-    FChild = nullptr;
-    if (Terminated()) throw EAbort("user cancelled");
-    throw;
-  }
-  {
-    std::lock_guard<std::mutex> lock(FChildLock);
-    FChild = nullptr;
-  }
-  if (!ok || Terminated()) {
-    Terminate();
-    throw EAbort("user cancelled");
-  }
+  RunChild(replicate, [&] {
+    if (S.InferTree) return replicate.SearchMLTree(true, true, nullptr);
+    replicate.Optimize();
+    return true;
+  });
   const int32_t n = Info().NoOfSeqs;
   TTreeData work(n, true, false, false);
   replicate.GetTreeData(work);

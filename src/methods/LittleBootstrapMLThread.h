@@ -121,6 +121,10 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   void FillSummary(TLittleBootstrapsSummary& summary) const;
   void Salvage();
   TRandomEngine& Stream(int32_t i, int32_t k);
+  // Runs a search or fit of the analyzer, which a stop reaches meanwhile; a stop ends it with EAbort.
+  void RunChild(TMLTreeAnalyzer& child, const std::function<bool()>& run);
+  // The ML tree of the whole data, the second start of every subsampled replicate's search.
+  void SearchFullData();
   // Timing on a fixed tree.
   void MeanBranchLengths();
   void BlenVariance(int32_t i);
@@ -135,6 +139,7 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   std::unique_ptr<TLittleBootstrapCalculator> FCalc, FTwin;
   std::unique_ptr<TLittleBootstrapsSummary> FSummary, FDoubleCheckSummary;
   std::unique_ptr<TTreeData> FTree;
+  std::shared_ptr<const TTreeData> FFullDataTree;
   std::unique_ptr<TLittleBootstrapsVaduzaze> FDatedTree;
   std::vector<bool> FOutgroup;
   std::vector<std::string> FSaved;

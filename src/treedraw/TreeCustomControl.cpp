@@ -331,20 +331,17 @@ void TTreeCustomControl::ComputeSizesAndHeights() {
   ComputeSubtreeHeights(Root);
 }
 
-// The lengths and heights of the nodes of the last walk that entered compressed clusters (FWalkOrder and
-// its links). A walk crosses the records in no order of memory, so the passes run on compact copies of the
-// few fields they read, gathered and written back in storage order; each does what several separate passes
-// would: sizes, down heights and heights from below on the way up, then up heights and heights from above
-// on the way down, gathering the longest path to a tip, the shortest branch, any outgroup tip and the last
-// node a midpoint root may sit above. The heights (when asked) are those of plain lengths (no average
-// heights, no heights function).
-TTreeCustomControl::TWalkSums TTreeCustomControl::SetLengthsAlongWalk(bool lengths, bool heights) {
+// The walk's links and the few fields the lengths need are read in one pass over the records as stored,
+// and the passes along the walk run on those compact copies, written back in storage order after; each
+// does what several separate passes would: sizes, down heights and heights from below on the way up, then up
+// heights and heights from above on the way down, gathering the longest path to a tip, the shortest branch,
+// any outgroup tip and the last node a midpoint root may sit above. The heights (when asked) are
+// those of plain lengths (no average heights, no heights function).
+TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bool heights) {
   TWalkSums sums;
   const size_t count = FNodes.size();
   const std::vector<int32_t>& order = FWalkOrder;
-  if (order.empty()) return sums;
   TNode* const nodes = FNodes.data();
-  const int32_t* links = FWalkLinks.data();
   TLengthArrays& w = FLengthArrays;
   w.blen.resize(count);
   w.height.resize(count);
@@ -354,7 +351,13 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::SetLengthsAlongWalk(bool lengt
   w.firstOtu.resize(count);
   w.anc.assign(count, -1);
   w.met.assign(count, 0);
+  FWalkLinks.resize(2 * count);
+  const size_t tips = (count + 1) / 2;
   for (size_t i = 0; i < count; ++i) {
+    if (i < tips)
+      FWalkLinks[2 * i] = FWalkLinks[2 * i + 1] = -1;
+    else
+      ReadWalkLinks(nodes, i, true);
     const TNode& v = nodes[i];
     w.blen[i] = v.blen;
     w.height[i] = v.height;
@@ -362,6 +365,14 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::SetLengthsAlongWalk(bool lengt
     w.firstOtu[i] = v.firstOtu;
     w.met[i] = static_cast<uint8_t>((v.otu ? 2 : 0) | (v.otu && v.outgroup ? 4 : 0));
   }
+  // Summed in node order (record i is node i + 1); whether the tree has lengths may follow from the sum.
+  if (total) {
+    SBL = 0;
+    for (size_t i = 0; i + 1 < count; ++i) SBL += w.blen[i];
+  }
+  const bool lengths = total && isBranchLength();
+  WalkLinks(FWalk);
+  const int32_t* links = FWalkLinks.data();
   const int32_t root = order.front();
   for (size_t p = order.size(); p-- > 0;) {
     const auto i = static_cast<size_t>(order[p]);
@@ -432,17 +443,14 @@ void TTreeCustomControl::PrepareTree() {
     }
   if (!Root) return;
   if (Root != Node(2 * n - 1)) MoveRootToLast();
-  SBL = 0;
-  for (int i = 1; i <= 2 * n - 2; ++i) SBL += Node(i)->blen;
   ComputeSupportValues();
   // One walk serves every pass until the root moves; the subtree heights wait for the attributes, which
   // may compress clusters.
   std::vector<TNode*>& walk = FWalk;
-  WalkFromRoot(walk, true);
   // Heights read before they are set here (by the length cut-off) keep their former values.
   const bool plainHeights = !UseAverageHeights && !(NodeHeightFunc && (HeightsAreTimes || GetIsTimes()));
   const bool heightsNow = plainHeights && !HeightsAreTimes && !isLinearized;
-  const TWalkSums sums = SetLengthsAlongWalk(isBranchLength(), heightsNow);
+  const TWalkSums sums = WalkWithLengths(true, heightsNow);
   if (isBranchLength()) {
     MaxDistance = std::max(Root->des1->downDistance, Root->des2->downDistance);
     const double maxPath = isLinearized ? GetMaxPathLength() : sums.maxTipPath;
@@ -478,26 +486,25 @@ void TTreeCustomControl::PrepareTree() {
     } else if (isBranchLength()) {
       MoveRootTo(sums.midpoint ? sums.midpoint : Root->des1, true);
     }
-    WalkFromRoot(walk, true);
-    if (plainHeights)
-      SetLengthsAlongWalk(false, true);
-    else
+    if (plainHeights) {
+      WalkWithLengths(false, true);
+    } else {
+      WalkFromRoot(walk, true);
       ComputeNodeSizes(walk);
+    }
   }
   if (!plainHeights || (!moved && !heightsNow)) ComputeNodeHeights(walk);
   // Where nothing is compressed, the walk is also the walk of the nodes shown.
   FWalkShown = ApplyAttributes(true);
-  SetPositions();
+  LayOutAndSize();
   FWalkShown = false;
-  SetTreeSize();
   ComputeScaleTick();
   Ready = true;
 }
 
 void TTreeCustomControl::Relayout() {
   InvalidateHitIndex();
-  SetPositions();
-  SetTreeSize();
+  LayOutAndSize();
   if (CanShowScale() && ShowScale && ScaleTick < 1e-13) ComputeScaleTick();
 }
 
@@ -897,21 +904,21 @@ void TTreeCustomControl::WalkFromRoot(std::vector<TNode*>& out, bool enterCompre
   // The first half of the records are the tips (made so and staying so), which a walk never enters.
   const size_t tips = (count + 1) / 2;
   FWalkLinks.resize(2 * count);
-  int32_t* links = FWalkLinks.data();
-  std::fill(links, links + 2 * tips, -1);
-  for (size_t i = tips; i < count; ++i) {
-    const TNode& v = base[i];
-    const bool enter = !v.otu && v.des1 && v.des2 && (enterCompressed || !v.compressed);
-    links[2 * i] = enter ? static_cast<int32_t>(v.des1 - base) : -1;
-    links[2 * i + 1] = enter ? static_cast<int32_t>(v.des2 - base) : -1;
-  }
+  std::fill(FWalkLinks.begin(), FWalkLinks.begin() + static_cast<std::ptrdiff_t>(2 * tips), -1);
+  for (size_t i = tips; i < count; ++i) ReadWalkLinks(base, i, enterCompressed);
+  WalkLinks(out);
+}
+
+void TTreeCustomControl::WalkLinks(std::vector<TNode*>& out) const {
+  TNode* const nodes = const_cast<TNode*>(FNodes.data());
+  const size_t count = FNodes.size();
+  const int32_t* links = FWalkLinks.data();
   // A node is met at most once in a tree, and the stack never holds more than the nodes.
-  TNode* const nodes = const_cast<TNode*>(base);
   out.resize(count);
   FWalkStack.resize(count + 1);
   int32_t* stack = FWalkStack.data();
   size_t top = 0, shown = 0;
-  stack[top++] = static_cast<int32_t>(Root - base);
+  stack[top++] = static_cast<int32_t>(Root - nodes);
   FWalkOrder.resize(count);
   int32_t* order = FWalkOrder.data();
   while (top > 0 && shown < count) {
@@ -942,6 +949,7 @@ void TTreeCustomControl::ShowWalkedNodes() {
 
 void TTreeCustomControl::SetPositions() {
   InvalidateHitIndex();
+  FLabelBounds.fresh = false;
   if (!Ready || !Root) return;
   NameColumnX = 0;
   WalkShownNodes();
@@ -1244,78 +1252,196 @@ size_t TTreeCustomControl::SetTipSpans() {
   return leafLike;
 }
 
+// The circle runs on compact copies of the walked nodes' fields, numbered in walk order so that each pass
+// streams: the records are read once in storage order and written once after. Four passes over the walk:
+// the tip rooms from below; the radii and the tips' angles from the root; the other angles from below; then
+// the positions, which also measure where each label ends for the tree size.
 void TTreeCustomControl::SetCirclePositions() {
   const double w = TopologyOnly ? TopologyWidth : FTreeWidth;
   XScale = Radius * XScale / w * (1 - FCenterMargin / 100.0);
   const bool byHeights = HeightsAreTimes || isLinearized;
-  for (TNode* v : FWalk) {
-    v->hidden = false;
-    if (v == Root) {
-      v->radius = Radius * FCenterMargin / 100.0;
-    } else if (TopologyOnly) {
-      v->radius = IsLeafLike(v) ? Radius : Radius - XScale * v->depth;
-      if (IsInternal(v) && !v->compressed && v->depth == v->anc->depth) v->hidden = true;
-    } else if (byHeights) {
-      v->radius = v->otu ? Radius : Radius - XScale * v->height;
-      if (v->radius <= v->anc->radius) {
-        v->radius = v->anc->radius;
-        if (IsInternal(v) && !v->compressed) v->hidden = true;
-      }
-    } else if (v->blen <= 1e-13) {
-      v->radius = v->anc->radius;
-      if (IsInternal(v) && !v->compressed) v->hidden = true;
+  TNode* const nodes = FNodes.data();
+  const size_t count = FNodes.size(), m = FWalk.size();
+  TCircleArrays& c = FCircleArrays;
+  // Walk places of the stored records, -1 for those not walked.
+  c.place.assign(count, -1);
+  for (size_t p = 0; p < m; ++p) c.place[static_cast<size_t>(FWalk[p] - nodes)] = static_cast<int32_t>(p);
+  c.anc.resize(m);
+  c.des1.resize(m);
+  c.des2.resize(m);
+  c.kind.resize(m);
+  c.depth.resize(m);
+  c.size.resize(m);
+  c.subtreeHeight.resize(m);
+  c.blen.resize(m);
+  c.height.resize(m);
+  c.radius.resize(m);
+  c.tipSpan.resize(m);
+  c.angle.resize(m);
+  c.x.resize(m);
+  c.y.resize(m);
+  c.hidden.resize(m);
+  enum : uint8_t { kOtu = 1, kCompressed = 2, kInternal = 4, kLeafLike = 8 };
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t q = c.place[i];
+    if (q < 0) continue;
+    const auto p = static_cast<size_t>(q);
+    const TNode& v = nodes[i];
+    const bool internal = IsInternal(&v);
+    c.kind[p] = static_cast<uint8_t>((v.otu ? kOtu : 0) | (v.compressed ? kCompressed : 0) |
+                                     (internal ? kInternal : 0) | (IsLeafLike(&v) ? kLeafLike : 0));
+    c.anc[p] = v.anc && p > 0 ? c.place[static_cast<size_t>(v.anc - nodes)] : -1;
+    const bool entered = internal && !v.compressed;
+    c.des1[p] = entered ? c.place[static_cast<size_t>(v.des1 - nodes)] : -1;
+    c.des2[p] = entered ? c.place[static_cast<size_t>(v.des2 - nodes)] : -1;
+    c.depth[p] = v.depth;
+    c.size[p] = v.size;
+    c.subtreeHeight[p] = v.subtreeHeight;
+    c.blen[p] = v.blen;
+    c.height[p] = v.height;
+    // A hidden node not merged with its ancestor keeps its place.
+    c.x[p] = v.x;
+    c.y[p] = v.y;
+  }
+  // Tip rooms, children first (as SetTipSpans).
+  size_t shown = 0;
+  const double rootHeight = Root->height;
+  for (size_t p = m; p-- > 0;) {
+    const uint8_t k = c.kind[p];
+    if (k & kLeafLike) ++shown;
+    if ((k & kOtu) || ((k & kCompressed) && TopologyOnly)) {
+      c.tipSpan[p] = 1;
+    } else if (k & kCompressed) {
+      double t;
+      if (byHeights)
+        t = static_cast<double>(c.size[p]) * FPixelsPerGroupMember / FPixelsPerOTU + 1;
+      else if (c.height[p] < 1e-11)
+        t = 1;
+      else
+        t = static_cast<double>(c.subtreeHeight[p]) / FPixelsPerOTU * rootHeight / c.height[p];
+      c.tipSpan[p] = std::max(1.0, t);
     } else {
-      v->radius = v->anc->radius + v->blen * XScale;
-    }
-    if (IsInternal(v) && v->compressed) {
-      const double r = (TopologyOnly || byHeights) ? Radius : v->radius + v->height * XScale;
-      v->des1->radius = v->des2->radius = r;
+      c.tipSpan[p] = c.tipSpan[static_cast<size_t>(c.des1[p])] + c.tipSpan[static_cast<size_t>(c.des2[p])];
     }
   }
-  const size_t shown = SetTipSpans();
-  const double d = shown <= 18 ? 2 * kPi / Root->tipSpan : (17.0 / 9.0) * kPi / (Root->tipSpan - 1);
+  const double d = shown <= 18 ? 2 * kPi / c.tipSpan[0] : (17.0 / 9.0) * kPi / (c.tipSpan[0] - 1);
   const double a0 = (0.5 - StartAngle / 6.0) * kPi;
   double A = a0;
   bool first = true;
-  // Angles go to the tips in walk order, then to each other node from its children.
-  for (TNode* v : FWalk) {
-    if (!IsLeafLike(v)) continue;
+  for (size_t p = 0; p < m; ++p) {
+    const uint8_t k = c.kind[p];
+    const bool innerShown = (k & kInternal) && !(k & kCompressed);
+    c.hidden[p] = 0;
+    double& r = c.radius[p];
+    if (p == 0) {
+      r = Radius * FCenterMargin / 100.0;
+    } else {
+      const auto a = static_cast<size_t>(c.anc[p]);
+      if (TopologyOnly) {
+        r = (k & kLeafLike) ? Radius : Radius - XScale * c.depth[p];
+        if (innerShown && c.depth[p] == c.depth[a]) c.hidden[p] = 1;
+      } else if (byHeights) {
+        r = (k & kOtu) ? Radius : Radius - XScale * c.height[p];
+        if (r <= c.radius[a]) {
+          r = c.radius[a];
+          if (innerShown) c.hidden[p] = 1;
+        }
+      } else if (c.blen[p] <= 1e-13) {
+        r = c.radius[a];
+        if (innerShown) c.hidden[p] = 1;
+      } else {
+        r = c.radius[a] + c.blen[p] * XScale;
+      }
+    }
+    if ((k & kInternal) && (k & kCompressed)) {
+      TNode* v = FWalk[p];
+      const double far = (TopologyOnly || byHeights) ? Radius : r + c.height[p] * XScale;
+      v->des1->radius = v->des2->radius = far;
+    }
+    // Angles go to the tips in walk order, then to each other node from its children.
+    if (!(k & kLeafLike)) continue;
     if (first) {
-      v->angle = a0;
-      A -= v->tipSpan * d / 2;
+      c.angle[p] = a0;
+      A -= c.tipSpan[p] * d / 2;
       first = false;
     } else {
-      v->angle = A - v->tipSpan * d / 2;
-      A -= v->tipSpan * d;
+      c.angle[p] = A - c.tipSpan[p] * d / 2;
+      A -= c.tipSpan[p] * d;
     }
   }
-  TNodeTable reach1(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr), reach2 = reach1;
-  auto radius = [](const TNode* v) { return v->radius; };
-  for (TNode* v : Reversed(FWalk)) {
-    if (!IsLeafLike(v)) {
-      const TNode* r = PassNotAbove(v, &TNode::des1, radius, reach1);
-      const TNode* s = PassNotAbove(v, &TNode::des2, radius, reach2);
-      v->angle = (r->angle + s->angle) / 2;
+  // Each inner node's angle is the mean of the first nodes down its two child lines beyond its radius (or
+  // ending the line); reach holds that node for the nodes passed, children first.
+  std::vector<int32_t>& reach1 = c.reach1;
+  std::vector<int32_t>& reach2 = c.reach2;
+  reach1.resize(m);
+  reach2.resize(m);
+  auto pass = [&](size_t p, const std::vector<int32_t>& child, std::vector<int32_t>& reach) {
+    auto q = static_cast<size_t>(child[p]);
+    const double key = c.radius[p];
+    while (!(c.kind[q] & kLeafLike) && c.radius[q] <= key) {
+      if (c.radius[q] == key) {
+        q = static_cast<size_t>(reach[q]);
+        break;
+      }
+      q = static_cast<size_t>(child[q]);
     }
-  }
-  // Positions, and nodes merged with their ancestors drawn at its place, in one pass (each ancestor is
-  // placed before its descendants).
-  for (TNode* v : FWalk) {
-    if (!v->hidden) {
-      v->x = R32(std::cos(v->angle) * v->radius);
-      v->y = -R32(std::sin(v->angle) * v->radius);
-      if (IsInternal(v) && v->compressed) {
-        const double w2 = FPixelsPerGroupMember * v->size / 2.0;
-        const double ca = std::cos(v->angle), sa = std::sin(v->angle);
-        const double cp = std::cos(v->angle + kPi / 2), sp = std::sin(v->angle + kPi / 2);
+    reach[p] = static_cast<int32_t>(q);
+    return q;
+  };
+  for (size_t p = m; p-- > 0;)
+    if (!(c.kind[p] & kLeafLike))
+      c.angle[p] = (c.angle[pass(p, c.des1, reach1)] + c.angle[pass(p, c.des2, reach2)]) / 2;
+  // Positions, and nodes merged with their ancestors drawn at its place (each ancestor is placed before its
+  // descendants); a compressed node's triangle corners go to its records' children.
+  for (size_t p = 0; p < m; ++p) {
+    const uint8_t k = c.kind[p];
+    if (!c.hidden[p]) {
+      c.x[p] = R32(std::cos(c.angle[p]) * c.radius[p]);
+      c.y[p] = -R32(std::sin(c.angle[p]) * c.radius[p]);
+      if ((k & kInternal) && (k & kCompressed)) {
+        TNode* v = FWalk[p];
+        const double w2 = FPixelsPerGroupMember * c.size[p] / 2.0;
+        const double ca = std::cos(c.angle[p]), sa = std::sin(c.angle[p]);
+        const double cp = std::cos(c.angle[p] + kPi / 2), sp = std::sin(c.angle[p] + kPi / 2);
         v->des1->x = R32(cp * w2) + R32(ca * v->des1->radius);
         v->des1->y = -R32(sa * v->des1->radius) - R32(sp * w2);
         v->des2->x = R32(ca * v->des2->radius) - R32(cp * w2);
         v->des2->y = R32(sp * w2) - R32(sa * v->des2->radius);
       }
     }
-    AlignWithAncestor(v);
+    if (p > 0 && (k & kInternal)) {
+      const auto a = static_cast<size_t>(c.anc[p]);
+      if (c.radius[p] == c.radius[a] && (TopologyOnly || !(k & kCompressed))) {
+        c.angle[p] = c.angle[a];
+        c.x[p] = c.x[a];
+        c.y[p] = c.y[a];
+      }
+    }
   }
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t q = c.place[i];
+    if (q < 0) continue;
+    const auto p = static_cast<size_t>(q);
+    TNode& v = nodes[i];
+    v.hidden = c.hidden[p] != 0;
+    v.radius = c.radius[p];
+    v.tipSpan = c.tipSpan[p];
+    v.angle = c.angle[p];
+    v.x = c.x[p];
+    v.y = c.y[p];
+  }
+  // Where the walk meets every record, nothing is compressed and the tips' labels are all the tree size
+  // measures: they are read in their run of the records.
+  TLabelBounds& bounds = FLabelBounds;
+  bounds = TLabelBounds{};
+  const bool measure = m == count;
+  if (measure)
+    for (int i = 1; i <= FNoOfOTUs; ++i) {
+      const TNode* v = Node(i);
+      if (!bounds.lowestTip || v->y > bounds.lowestTip->y) bounds.lowestTip = v;
+      if (!v->hidden) bounds.Add(LabelEnd(v));
+    }
+  bounds.fresh = measure;
 }
 
 void TTreeCustomControl::SetRadiationPositions() {
@@ -1512,9 +1638,11 @@ void TTreeCustomControl::SetBracketPositions() {
 }
 
 void TTreeCustomControl::SetLowestTipY() {
-  const TNode* lowest = nullptr;
-  for (int i = 1; i <= FNoOfOTUs; ++i)
-    if (!lowest || Node(i)->y > lowest->y) lowest = Node(i);
+  // The first tip by number among the lowest, unless the layout found it.
+  const TNode* lowest = FLabelBounds.fresh ? FLabelBounds.lowestTip : nullptr;
+  if (!lowest)
+    for (int i = 1; i <= FNoOfOTUs; ++i)
+      if (!lowest || Node(i)->y > lowest->y) lowest = Node(i);
   if (!lowest) return;
   LowestTipY = lowest->y;
   const TNode* top = nullptr;
@@ -1543,45 +1671,63 @@ int TTreeCustomControl::LabelLength(const TNode* v, bool forTraditional) {
 }
 
 void TTreeCustomControl::SetTreeSize() {
-  if (!Ready || !Root) return;
-  if (FTreeStyle == tsTraditional)
-    SetTreeSizeTraditional();
-  else
-    SetTreeSizeRadial();
+  SizeTree(false);
 }
 
-void TTreeCustomControl::SetTreeSizeRadial() {
-  LeftMargin = TopMargin = FontHeight(OTUFont);
-  int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
-  const int count = GetNoOfNodes();
-  for (int i = 1; i <= count; ++i) {
-    TNode* v = Node(i);
-    if ((v->otu || v->compressed) && !v->hidden) {
-      const int h = FontHeight(GetNodeAttrib(v)->Font);
-      const int L = h + LabelLength(v, false);
-      int32_t ax = v->x, ay = v->y;
-      if (!v->otu) {
-        ax = (v->des1->x + v->des2->x) / 2;
-        ay = (v->des1->y + v->des2->y) / 2;
-      }
-      int32_t ex, ey;
-      if (!HorzTaxonName) {
-        ex = ax + R32(std::cos(v->angle) * L);
-        ey = ay - R32(std::sin(v->angle) * L);
-      } else {
-        ex = std::cos(v->angle) >= 0 ? ax + L : ax - L;
-        ey = std::sin(v->angle) >= 0 ? ay - 6 * h : ay + 6 * h;
-      }
-      minX = std::min(minX, ex);
-      maxX = std::max(maxX, ex);
-      minY = std::min(minY, ey);
-      maxY = std::max(maxY, ey);
-    }
-    if (ProgressStep > 0 && i % ProgressStep == 0) Progress(R32(100.0 * i / count));
+void TTreeCustomControl::SizeTree(bool laidOut) {
+  if (Ready && Root) {
+    if (FTreeStyle == tsTraditional)
+      SetTreeSizeTraditional();
+    else
+      SetTreeSizeRadial(laidOut);
   }
-  for (int i = 1; i <= count; ++i) {
-    Node(i)->x -= minX;
-    Node(i)->y -= minY;
+  FLabelBounds.fresh = false;
+}
+
+void TTreeCustomControl::LayOutAndSize() {
+  SetPositions();
+  SizeTree(true);
+}
+
+void TTreeCustomControl::TLabelBounds::Add(TTreePoint p) {
+  minX = std::min(minX, p.x);
+  maxX = std::max(maxX, p.x);
+  minY = std::min(minY, p.y);
+  maxY = std::max(maxY, p.y);
+}
+
+TTreePoint TTreeCustomControl::LabelEnd(const TNode* v) {
+  const int h = FontHeight(GetNodeAttrib(v)->Font);
+  const int L = h + LabelLength(v, false);
+  int32_t ax = v->x, ay = v->y;
+  if (!v->otu) {
+    ax = (v->des1->x + v->des2->x) / 2;
+    ay = (v->des1->y + v->des2->y) / 2;
+  }
+  if (!HorzTaxonName) return {ax + R32(std::cos(v->angle) * L), ay - R32(std::sin(v->angle) * L)};
+  return {std::cos(v->angle) >= 0 ? ax + L : ax - L, std::sin(v->angle) >= 0 ? ay - 6 * h : ay + 6 * h};
+}
+
+void TTreeCustomControl::SetTreeSizeRadial(bool laidOut) {
+  LeftMargin = TopMargin = FontHeight(OTUFont);
+  const int count = GetNoOfNodes();
+  TLabelBounds bounds;
+  if (laidOut && FLabelBounds.fresh) {
+    bounds = FLabelBounds;
+    if (ProgressStep > 0)
+      for (int i = ProgressStep; i <= count; i += ProgressStep) Progress(R32(100.0 * i / count));
+  } else {
+    for (int i = 1; i <= count; ++i) {
+      const TNode* v = Node(i);
+      if ((v->otu || v->compressed) && !v->hidden) bounds.Add(LabelEnd(v));
+      if (ProgressStep > 0 && i % ProgressStep == 0) Progress(R32(100.0 * i / count));
+    }
+  }
+  FLabelBounds.fresh = false;
+  const int32_t minX = bounds.minX, minY = bounds.minY, maxX = bounds.maxX, maxY = bounds.maxY;
+  for (TNode& v : FNodes) {
+    v.x -= minX;
+    v.y -= minY;
   }
   OriginX = -minX;
   OriginY = -minY;

@@ -101,7 +101,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void SetTaxonMarker(int n, const TNodeMarker& marker);
   TNodeMarker GetTaxonMarker(int n) const;
 
-  // Layout.
+  // Layout. The circle's layout measures its labels for the tree size that the preparation and Relayout
+  // take right after it: an override must not move the circle's nodes after the base layout.
   virtual void SetPositions();
   void SetTreeSize();
   virtual void ComputeScaleTick();
@@ -593,7 +594,9 @@ class TTreeCustomControl : public ITreeLabelSearch {
     bool outgroup = false;
     TNode* midpoint = nullptr;
   };
-  TWalkSums SetLengthsAlongWalk(bool lengths, bool heights);
+  // The walk from the root into compressed clusters (FWalk), with sizes and (when asked) heights along it;
+  // total also sums every branch into SBL and, where the tree then has lengths, computes them.
+  TWalkSums WalkWithLengths(bool total, bool heights);
   struct TLengthArrays {
     std::vector<double> blen, height, down, out;
     std::vector<int32_t> size, firstOtu, anc;
@@ -608,6 +611,15 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // Pre-order from the root, first children first, entering neither tips nor (unless asked) compressed
   // clusters; the order WalkNodes gives.
   void WalkFromRoot(std::vector<TNode*>& out, bool enterCompressed) const;
+  // The links of the record at storage place i, for the walk.
+  void ReadWalkLinks(const TNode* base, size_t i, bool enterCompressed) const {
+    const TNode& v = base[i];
+    const bool enter = !v.otu && v.des1 && v.des2 && (enterCompressed || !v.compressed);
+    FWalkLinks[2 * i] = enter ? static_cast<int32_t>(v.des1 - base) : -1;
+    FWalkLinks[2 * i + 1] = enter ? static_cast<int32_t>(v.des2 - base) : -1;
+  }
+  // The walk of the links read, from the root.
+  void WalkLinks(std::vector<TNode*>& out) const;
   // The nodes shown into FWalk; ShowWalkedNodes makes each visible.
   void WalkShownNodes();
   void ShowWalkedNodes();
@@ -640,7 +652,28 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void SetRadiationPositions();
   void SetBracketPositions();
   void SetLowestTipY();
-  void SetTreeSizeRadial();
+  // Where the picture's labels end (the radial styles' tree size spans them) and the lowest tip, first by
+  // number. The circle's layout measures them as it places the nodes where it meets every record (fresh),
+  // for the lowest tip and the size that follow it at once.
+  struct TLabelBounds {
+    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    const TNode* lowestTip = nullptr;
+    bool fresh = false;
+    void Add(TTreePoint p);
+  };
+  TLabelBounds FLabelBounds;
+  // The circle's compact copies, by walk place.
+  struct TCircleArrays {
+    std::vector<int32_t> place, anc, des1, des2, depth, size, subtreeHeight, x, y, reach1, reach2;
+    std::vector<double> blen, height, radius, tipSpan, angle;
+    std::vector<uint8_t> kind, hidden;
+  };
+  TCircleArrays FCircleArrays;
+  TTreePoint LabelEnd(const TNode* v);
+  // The layout and the size of the laid-out tree, which may take the layout's measures.
+  void LayOutAndSize();
+  void SizeTree(bool laidOut);
+  void SetTreeSizeRadial(bool laidOut);
   void SetTreeSizeTraditional();
   int LabelLength(const TNode* v, bool forTraditional);
 };

@@ -10,9 +10,11 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/ReadErrors.h"
 #include "core/StringList.h"
 #include "formats/FormatConvertToKest.h"
 #include "formats/NativeTextResidues.h"
+#include "formats/convert/FormatReader.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -200,6 +202,81 @@ TEST(ForeignFormatsTest, ClustalFileLinesEndAtEveryKindOfLineEnd) {
         EXPECT_NE(std::string(e.what()).find("Line 21 names \"otherxxx\""), std::string::npos) << e.what();
       }
     }
+  }
+}
+
+// Rows read from a file's text in place are those of the same lines given one by one, whatever a later
+// block's row holds; a fault gives the same message.
+TEST(ForeignFormatsTest, ClustalFileRowsAreThoseOfTheSameLinesGivenOneByOne) {
+  const std::filesystem::path file = test::MakeTempDir("clustal-rows") / "a.aln";
+  // The entries, or the message of the fault, as the file's reading words it.
+  auto outcome = [&](const std::vector<std::string>& lines, bool fromFile) {
+    std::unique_ptr<TFormatConvertToKest> c;
+    if (fromFile) {
+      // A last line with text has no line end.
+      std::string text;
+      for (const std::string& line : lines) text += line + "\r\n";
+      if (!lines.back().empty()) text.resize(text.size() - 2);
+      std::ofstream(file, std::ios::binary) << text;
+      c = std::make_unique<TFormatConvertToKest>(file.string());
+      c->LoadIfEmpty();
+      c->ImportFormat = gm_ALN;
+    } else {
+      TStringList given;
+      for (const std::string& line : lines) given.Add(line);
+      c = TFormatConvertToKest::CreateFromLines(given, gm_ALN);
+    }
+    try {
+      c->ConvertOrRaise();
+    } catch (const EFormatLineError& e) {
+      return ReadErrorText(file.string(), e.Line(), e.what());
+    } catch (const EKestError& e) {
+      return fromFile ? std::string(e.what()) : ReadErrorText(file.string(), 0, e.what());
+    }
+    std::string entries;
+    for (const std::string& entry : c->Sequences) entries += entry + "|";
+    return entries;
+  };
+  // Each later row in place of "seqA  CCGGT" or "seqB  TTAAC" of the second block.
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"seqA  CCGGT 15", "seqB  TTAAC"},
+      {"seqA\tCC GGT\t15", "seqB  TT\tAAC  15  "},
+      {"seqA  123", "seqB  TT 12 34"},
+      {"seqA  CCGGT\x0b"
+       "15",
+       "seqB  TTAAC 1\x0b"},
+      {"seqA  CC\x01GGT", "seqB  \x01TTAAC"},
+      {"seqA  CCGGT\x01", "seqB  TTAAC \x01"},
+      {"seqA", "seqB      "},
+      {"\x01seqA CCGGT", "seqB\x01 TTAAC"},
+      {"seqA  CC\xc3\xa9GGT", "seqB  TTAAC 5 "},
+      {"seqAB CCGGT", "seqB  TTAAC"},
+      {"seqX  CCGGT", "seqB  TTAAC"},
+      {"seqA  CCGGT", ""},
+      {"seqA  CCGGT", "*:.  **"},
+  };
+  for (const auto& [a, b] : rows)
+    for (const bool lastBlock : {false, true}) {
+      std::vector<std::string> lines = {"CLUSTAL W multiple sequence alignment",
+                                        "",
+                                        "seqA  ACGTA 5",
+                                        "seqB  ACGTT 5",
+                                        "      **** ",
+                                        "",
+                                        a,
+                                        b,
+                                        "  .:*",
+                                        ""};
+      if (!lastBlock) lines.insert(lines.end(), {"seqA  GG", "seqB  GG"});
+      SCOPED_TRACE(a + " / " + b + (lastBlock ? ", last block" : ""));
+      EXPECT_EQ(outcome(lines, true), outcome(lines, false));
+    }
+  // Names with a control character or as long as a sixteen-byte look, rows at the text's very end.
+  for (const std::string name : {"se\x01qA", "a_name_of_16_byt", "a_name_of_17_byte", "n"}) {
+    const std::vector<std::string> lines = {"CLUSTAL",      "",       name + " ACGT", "seqB ACGT", "",
+                                            name + " CC 6", "seqB CC"};
+    SCOPED_TRACE(name);
+    EXPECT_EQ(outcome(lines, true), outcome(lines, false));
   }
 }
 

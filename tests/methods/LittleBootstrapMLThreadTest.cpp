@@ -143,6 +143,8 @@ TEST(LittleBootstrapML, AgreeingSubsamplesKeepTheFirstTopologyWithFullSupport) {
   ASSERT_TRUE(t->Success()) << t->GetMessagesText();
   EXPECT_EQ(t->GetThreadName(), "LBS tree construction");
   EXPECT_FALSE(run.Logged(*t, "New candidate consensus tree found"));
+  // Subsampled replicates start from the full data's tree too; replicates of all the data do not below.
+  EXPECT_TRUE(run.Logged(*t, "Each replicate is also searched from the ML tree of the full data"));
   // The three splits of six taxa hold every replicate; a root-side repeat of a taxon's split holds none.
   EXPECT_EQ(SupportsEqualTo(run.Result(), 4), 3);
   EXPECT_EQ(SupportsEqualTo(run.Result(), 0), 1);
@@ -186,6 +188,7 @@ TEST(LittleBootstrapML, FullDataStandardDeviationIsTheBinomialOne) {
   auto t = run.Make();
   run.Run(*t);
   ASSERT_TRUE(t->Success()) << t->GetMessagesText();
+  EXPECT_FALSE(run.Logged(*t, "searched from the ML tree of the full data"));
   const TTreeData& tree = run.Result();
   bool spread = false;
   for (int32_t j = 6; j <= 2 * 6 - 3; ++j) {
@@ -724,10 +727,9 @@ TEST(LittleBootstrapML, DISABLED_CleanSignalSupportsBesideTheUltrafastBootstrap)
 // The run kept from the comparison above subsampled the data (7 subsamples of 10 replicates). Each support is
 // the median, over the subsamples, of the kept replicate trees holding the split, in percent of one
 // subsample's replicates (a tenth of them at least, else left out). One replicate moves a subsample's support
-// by 100/r points, and where IQ-TREE's ultrafast bootstrap gives 100 a support lies within one such step of
-// it. Not yet where the long t06 sits: the replicates' searches leave it beside t08 about half of the time (a
-// local optimum, 12.9 log-likelihood units below t06 beside t07 on the whole data; the search's, not the
-// subsampling's), so there every replicate holds one of the two places and the supports wait for the search.
+// by 100/r points: the tree holds every split of IQ-TREE's and no other, each within one such step of its
+// ultrafast bootstrap's 100. Searched from their own start trees alone, about half of the replicates left the
+// long t06 beside t08, a local optimum; from the full data's tree too, most put it beside t07.
 TEST(LittleBootstrapML, KeptCleanSignalSupportsAreSubsampleMediansNearTheUltrafastBootstrap) {
   const auto path = test::DataPath("lbsrun/clean/comparison.txt");
   const auto table = ReadSupportTable(path);
@@ -766,34 +768,20 @@ TEST(LittleBootstrapML, KeptCleanSignalSupportsAreSubsampleMediansNearTheUltrafa
     ASSERT_EQ(replicates.back()->GetCount(), reps);
   }
 
-  const std::set<std::string> t06Places = {"t06,t07", "t07,t08"};
-  const std::set<std::string> aroundT06 = {"t06,t07", "t07,t08", "t06,t07,t08",
-                                           "t06,t07,t08,t09,t10,t11,t12"};
   int near = 0;
   for (const auto& [split, v] : table) {
     ASSERT_EQ(v.size(), 2u) << split;
     const bool inLbs = !std::isnan(v[0]), inUf = !std::isnan(v[1]);
-    if (inUf) {
-      ASSERT_TRUE(uf.count(split)) << split;
-      EXPECT_EQ(v[1], uf.at(split).at(0)) << split << ": the table is older than ufboot_supports.tsv";
-    }
-    const std::vector<int> held = HoldingCounts(split, replicates, data.Names);
-    if (inLbs) {
-      EXPECT_DOUBLE_EQ(v[0], MedianFrom(held, TLittleBootstrapCalculator::MinBclCountFor(reps)) * 100 / reps)
-          << split << " " << JoinCounts(held);
-    }
-    if (aroundT06.count(split)) continue;
     ASSERT_TRUE(inLbs && inUf) << split << " is in one tree only";
+    ASSERT_TRUE(uf.count(split)) << split;
+    EXPECT_EQ(v[1], uf.at(split).at(0)) << split << ": the table is older than ufboot_supports.tsv";
+    const std::vector<int> held = HoldingCounts(split, replicates, data.Names);
+    EXPECT_DOUBLE_EQ(v[0], MedianFrom(held, TLittleBootstrapCalculator::MinBclCountFor(reps)) * 100 / reps)
+        << split << " " << JoinCounts(held);
     EXPECT_LE(std::fabs(v[0] - v[1]), 100.0 / reps) << split;
     ++near;
   }
-  EXPECT_EQ(near, 14);
-  std::vector<int> placed(static_cast<size_t>(samples), 0);
-  for (const std::string& split : t06Places) {
-    const std::vector<int> held = HoldingCounts(split, replicates, data.Names);
-    for (size_t i = 0; i < placed.size(); ++i) placed[i] += held[i];
-  }
-  EXPECT_EQ(placed, std::vector<int>(static_cast<size_t>(samples), reps));
+  EXPECT_EQ(near, 17);
 }
 
 // Jukes-Cantor sites on (((A,B),(C,D)),((E,F),(G,H))) from one seed: tips of 0.6, inner branches of 0.1 but

@@ -451,6 +451,46 @@ TEST(MLTreeAnalyzer, AStopDuringTheInitialTreeEndsItAndLeavesTheAnalyzerReusable
   }
 }
 
+// On more than one thread the fits of the parsimony and the neighbour-joining tree run side by side, each
+// on its own tree: both come out as fitted one after the other, and a stop ends both.
+TEST(MLTreeAnalyzer, TheStartFitsSideBySideAreTheFitsOneAfterTheOther) {
+  auto table = [](const TTreeData& t) {
+    std::vector<double> v;
+    for (int32_t i = 0; i < t.NoOfOTUs() - 1; ++i) {
+      v.push_back(t.GetNode(i).des1);
+      v.push_back(t.GetNode(i).des2);
+    }
+    for (int32_t i = 0; i <= 2 * t.NoOfOTUs() - 3; ++i) v.push_back(t.GetBLen(i));
+    return v;
+  };
+  std::vector<double> start[2], other[2];
+  int32_t method[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    auto a = MakeAnalyzer("HKY+I+G");
+    a->SetNoOfThreads(k == 0 ? 1 : 4);
+    a->MakeInitialTree(4);
+    ASSERT_TRUE(a->InitTree && a->OtherInitTree);
+    start[k] = table(*a->InitTree);
+    other[k] = table(*a->OtherInitTree);
+    method[k] = a->InitialBLensMethod;
+  }
+  EXPECT_EQ(start[1], start[0]);
+  EXPECT_EQ(other[1], other[0]);
+  EXPECT_EQ(method[1], method[0]);
+
+  auto a = MakeAnalyzer("HKY+I+G");
+  a->SetNoOfThreads(4);
+  a->OnProgress = [analyzer = a.get()](int32_t p, const std::string& s) {
+    if (p == 10 && s == "Comparing NJ and MP for initial tree") analyzer->SetCancelled(true);
+    return false;
+  };
+  EXPECT_THROW(a->MakeInitialTree(4), EAbort);
+  a->OnProgress = nullptr;
+  a->SetCancelled(false);
+  a->MakeInitialTree(4);
+  EXPECT_EQ(table(*a->InitTree), start[0]);
+}
+
 TEST(MLTreeAnalyzer, BetterOfBothKeepsNeighbourJoiningOnATie) {
   // Identical sequences: every topology has zero length and the same log likelihood.
   TMLSeqData data;

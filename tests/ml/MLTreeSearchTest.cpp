@@ -589,6 +589,48 @@ TEST(MLTreeSearchRounds, AReplicateGetsNoFinalOptimisation) {
   }
 }
 
+// A replicate given an extra start tree searches from its own start first, then from the extra one, and keeps
+// the better result; the first stays exactly when the extra one is no better. From the caterpillar NNI ends
+// well below the search from the simulation tree.
+TEST(MLTreeSearchRounds, AReplicateSearchesTheExtraStartTooAndKeepsTheBetter) {
+  const std::vector<int32_t> weights(static_cast<size_t>(Sim12().Seqs[0].size()) + 1, 1);
+  const std::string truth = ReadNewick("sim12.nwk");
+  const struct {
+    std::string own, extra;
+    bool extraWins;
+  } cases[] = {{Caterpillar(), truth, true}, {truth, Caterpillar(), false}};
+  for (const auto& c : cases) {
+    std::unique_ptr<TMLTreeAnalyzer> runs[2];
+    std::vector<Extended> results[2];
+    for (int extra = 0; extra < 2; ++extra) {
+      runs[extra] = MakeAnalyzer(c.own);
+      runs[extra]->GetModel()->SetBootTable(&weights);
+      if (extra == 1) runs[extra]->ExtraStartTree = TreeFromNewick(c.extra, Sim12().Names);
+      TMLTreeSearchThread thread(runs[extra].get());
+      thread.IsReplicate = true;
+      thread.Start();
+      thread.WaitFor();
+      ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+      results[extra] = thread.StartResults;
+      EXPECT_TRUE(thread.PerturbedResults.empty());
+    }
+    ASSERT_EQ(results[0].size(), 1u);
+    ASSERT_EQ(results[1].size(), 2u);
+    EXPECT_EQ(results[1][0], results[0][0]);
+    ASSERT_EQ(results[1][1] > results[1][0] + 1e-9, c.extraWins) << results[1][1] - results[1][0];
+    if (c.extraWins) {
+      EXPECT_EQ(runs[1]->GetLogLikelihood(), results[1][1]);
+    } else {
+      // The first tree back, rooted as the restore roots it.
+      EXPECT_EQ(RF(*runs[1], *runs[0]), 0);
+      std::vector<double> lengths[2] = {BranchLengths(*runs[0]), BranchLengths(*runs[1])};
+      for (auto& l : lengths) std::sort(l.begin(), l.end());
+      EXPECT_EQ(lengths[1], lengths[0]);
+      EXPECT_EQ(runs[1]->GetLogLikelihood(), runs[0]->GetLogLikelihood());
+    }
+  }
+}
+
 // What the progress window's gauge is given: it runs forward only, through the optimisations of the
 // initial and the final tree too, from a given start tree and from one the search makes.
 TEST(MLTreeSearchThread, TheGaugeNeverRunsBack) {

@@ -129,6 +129,12 @@ TEST(RawFastaLoader, RecordsAndTheirTexts) {
   r = LoadText(">a\nACGT\n>b\n.C.A\n");
   ASSERT_TRUE(r.ok) << r.messages;
   EXPECT_EQ(r.data[1], "ACGA");
+
+  // A ">" ends the record wherever it stands, after a residue, a tab or an identical symbol.
+  r = LoadText(">a\nACGT>b\nAC\t>c\nA.>d x\nT\n");
+  ASSERT_TRUE(r.ok) << r.messages;
+  EXPECT_EQ(r.names, (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(r.data, (std::vector<std::string>{"ACGT", "AC\t", "AC", "T"}));
 }
 
 // The nucleotide guess counts every residue once, whichever way the scan takes it (long lines, short ones,

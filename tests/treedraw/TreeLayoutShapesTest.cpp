@@ -92,6 +92,7 @@ struct TStyle {
   TTreeStyle tree;
   TBranchStyle branch;
   bool topology;
+  bool heights = false;  // x or radius from the node heights (a linearized tree)
 };
 
 const TStyle kStyles[] = {
@@ -104,6 +105,7 @@ const TStyle kStyles[] = {
     {"curved-topology", tsTraditional, bsCurved, true},
     {"straight-topology", tsTraditional, bsStraight, true},
     {"circle-topology", tsCircle, bsRectangular, true},
+    {"circle-heights", tsCircle, bsRectangular, false, true},
 };
 
 enum class TExtra { none, compressed, brackets };
@@ -222,7 +224,8 @@ void LayOut(const TShapeCase& sc, std::map<std::string, uint64_t>& out,
       test::TFixedControl f;
       f.Load(sc.tree, sc.rooted);
       TTreeCustomControl& c = f.c;
-      if (st.tree == tsRadiation && !c.isBranchLength()) continue;
+      if ((st.tree == tsRadiation || st.heights) && !c.isBranchLength()) continue;
+      c.isLinearized = st.heights;
       c.SetShowTopologyOnly(st.topology);
       c.BranchStyle = st.branch;
       c.SetTreeStyle(st.tree);

@@ -27,12 +27,9 @@ void TFormatReader::Notice(const std::string& text) {
   FConverter.Notices.push_back(text);
 }
 
-const std::vector<std::string_view>& TFormatReader::LineViews() {
-  if (!FConverter.FLineViews.empty()) return FConverter.FLineViews;
-  FInputViews.clear();
-  FInputViews.reserve(static_cast<size_t>(InputLines.Count()));
-  for (const std::string& line : InputLines) FInputViews.emplace_back(line);
-  return FInputViews;
+std::optional<std::string_view> TFormatReader::FileText() const {
+  if (!FConverter.FFile) return std::nullopt;
+  return FConverter.FText;
 }
 
 bool TFormatReader::EntriesOnly() const {

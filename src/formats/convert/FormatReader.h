@@ -3,6 +3,7 @@
 // answers and the notices for the user. Converters show and ask nothing: a question they cannot answer
 // from the text stops the reading, and the front door asks it and reads again. Each format's converter is
 // a function of its own unit in this folder, declared here from the rows of core/DataFileFormatTable.h.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,8 +44,8 @@ class TFormatReader {
   bool Answer(const TReadQuestion& question);
   // A message for the user that does not stop the reading; the front door shows it.
   void Notice(const std::string& text);
-  // The input's lines as views, of the file's text or of InputLines (which must then stay as they are).
-  const std::vector<std::string_view>& LineViews();
+  // The file's text (after a BOM) when the input is the file's own, not lines of InputLines.
+  std::optional<std::string_view> FileText() const;
   // Whether the caller takes the rows from Sequences alone (TFormatConvertToKest::EntriesOnly).
   bool EntriesOnly() const;
   // The taxa's lines left out: each entry's name ends at its nameEnds (before its "=").
@@ -57,8 +58,6 @@ class TFormatReader {
 
  private:
   TFormatConvertToKest& FConverter;
-  // Views of InputLines, when the input is not the file's text.
-  std::vector<std::string_view> FInputViews;
 };
 
 #define KEST_DATA_FORMAT(...)

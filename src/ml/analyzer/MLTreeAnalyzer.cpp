@@ -59,7 +59,8 @@ void TMLTreeAnalyzer::SetCancelled(bool Value) {
   std::atomic_ref<bool>(Cancelled).store(Value);
   std::lock_guard<std::mutex> lock(FScratchLock);
   if (MLTree) MLTree->SetCancelled(Value);
-  if (FScratchTree) FScratchTree->SetCancelled(Value);
+  for (TMLTree* t : FScratchTrees)
+    if (t) t->SetCancelled(Value);
 }
 
 void TMLTreeAnalyzer::ReplaceMLTree(std::unique_ptr<TMLTree> Tree) {
@@ -70,9 +71,9 @@ void TMLTreeAnalyzer::ReplaceMLTree(std::unique_ptr<TMLTree> Tree) {
   }
 }
 
-void TMLTreeAnalyzer::SetScratchTree(TMLTree* Tree) {
+void TMLTreeAnalyzer::SetScratchTree(TMLTree* Tree, int Slot) {
   std::lock_guard<std::mutex> lock(FScratchLock);
-  FScratchTree = Tree;
+  FScratchTrees[Slot] = Tree;
   if (Tree && std::atomic_ref<bool>(Cancelled).load()) Tree->SetCancelled(true);
 }
 

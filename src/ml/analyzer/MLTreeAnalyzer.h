@@ -50,6 +50,9 @@ class TMLTreeAnalyzer : public TCancellable {
   std::unique_ptr<TTreeData> InitTree;
   // The start tree that lost the comparison of neighbour joining and parsimony, for the search to try too.
   std::unique_ptr<TTreeData> OtherInitTree;
+  // A tree the search starts from too, after its own start, keeping the better result (the little
+  // bootstraps' replicates: the full data's tree, shared by them).
+  std::shared_ptr<const TTreeData> ExtraStartTree;
   std::unique_ptr<TMLTree> MLTree;
   std::unique_ptr<TStringList> Seqs;
   TModelInfoList ModelInfoList;
@@ -208,6 +211,9 @@ class TMLTreeAnalyzer : public TCancellable {
   // ModelTestTreeIsDistanceTree tells the analyzer's own neighbour-joining tree from the initial tree.
   std::unique_ptr<TTreeData> ModelTestTree;
   bool ModelTestTreeIsDistanceTree = false;
+  // Up to this many sites times sequences, independent fits and searches run side by side, each on its own
+  // likelihood tree and part of the threads: the work on a tree this small gains little from more threads.
+  static constexpr int64_t kSideBySideCells = 4000000;
 
  private:
   void RunModelTest(bool IsBase, const std::vector<TGammaRateVariationModel*>& Models, int32_t MaxThreads,
@@ -220,15 +226,15 @@ class TMLTreeAnalyzer : public TCancellable {
   int32_t BitsPerState() const;
   bool IsDuplicateTree(const TTreeData& Candidate, const TTreeList& Trees, int32_t Capacity);
   bool HasRFCoalesced(const TTreeList& Trees, TStringList& Log);
-  // The initial tree's comparison runs on a tree of its own, which a stop must reach as well.
-  void SetScratchTree(TMLTree* Tree);
+  // The initial trees' comparison runs on trees of their own (Slot 0 and 1), which a stop must reach as well.
+  void SetScratchTree(TMLTree* Tree, int Slot = 0);
   // A stop may come from another thread at any time: the likelihood tree is replaced under the lock the
   // stop takes, and a tree that comes after the stop starts cancelled. The old tree is freed outside it.
   void ReplaceMLTree(std::unique_ptr<TMLTree> Tree);
   // Ends the work with a user's stop once the analyzer has been cancelled.
   void AbortIfCancelled() const;
   std::mutex FScratchLock;
-  TMLTree* FScratchTree = nullptr;
+  TMLTree* FScratchTrees[2] = {nullptr, nullptr};
   std::unique_ptr<TPartitionList> FTopologies;
   std::vector<double> FMeanRFHistory;
   // The analyzer's own generator, seeded with RandSeed where random orders are drawn.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 #include "core/DateTime.h"
 #include "core/DistanceMatrix.h"
@@ -167,25 +168,62 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
     return;
   }
   if (OnProgress) OnProgress(10, "Comparing NJ and MP for initial tree");
+  // The two fits read nothing of each other: where the data are small they run side by side, each with its
+  // own model copy and half the threads (a fit's result does not depend on its thread count).
+  const int32_t threads = std::max(1, NoOfThreads);
+  const bool sideBySide = threads > 1 && static_cast<int64_t>(NoOfSites()) * n <= kSideBySideCells;
+  auto njModel = CopySubstitutionModel(copy.get());
   TMLTree t(*Seqs, *mpTree, *copy, IsRooted);
-  SetScratchTree(&t);
+  std::unique_ptr<TMLTree> u;
+  if (sideBySide) u = std::make_unique<TMLTree>(*Seqs, *njTree, *njModel, IsRooted);
+  SetScratchTree(&t, 0);
+  SetScratchTree(u.get(), 1);
   struct TScratchEnd {
     TMLTreeAnalyzer& A;
-    ~TScratchEnd() { A.SetScratchTree(nullptr); }
+    ~TScratchEnd() {
+      A.SetScratchTree(nullptr, 0);
+      A.SetScratchTree(nullptr, 1);
+    }
   } scratchEnd{*this};
-  t.SetNoOfThreads(std::max(1, NoOfThreads));
-  t.Precision = 7;
-  t.MaxIter = 5;
-  t.Initialize(false, true);
-  t.OptimizeBLens(nullptr, 0, "Optimizing initial tree");
-  const Extended mpLnL = t.LogLikelihood;
-  t.GetTreeData(*mpTree);
-  if (OnProgress) OnProgress(15, "Comparing NJ and MP for initial tree");
-  t.SetTreeData(*njTree);
-  t.Initialize(false, true);
-  t.OptimizeBLens(nullptr, 0, "Optimizing initial tree");
-  const Extended njLnL = t.LogLikelihood;
-  t.GetTreeData(*njTree);
+  auto fit = [](TMLTree& Tree, int32_t Threads, TTreeData& Data) {
+    Tree.SetNoOfThreads(Threads);
+    Tree.Precision = 7;
+    Tree.MaxIter = 5;
+    Tree.Initialize(false, true);
+    Tree.OptimizeBLens(nullptr, 0, "Optimizing initial tree");
+    Tree.GetTreeData(Data);
+    return Tree.LogLikelihood;
+  };
+  Extended mpLnL = 0, njLnL = 0;
+  if (sideBySide) {
+    std::exception_ptr failure;
+    std::thread nj([&] {
+      try {
+        njLnL = fit(*u, threads / 2, *njTree);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    try {
+      mpLnL = fit(t, threads - threads / 2, *mpTree);
+    } catch (...) {
+      // The other fit is stopped and waited for before its tree goes.
+      u->SetCancelled(true);
+      nj.join();
+      throw;
+    }
+    nj.join();
+    if (failure) std::rethrow_exception(failure);
+    if (OnProgress) OnProgress(15, "Comparing NJ and MP for initial tree");
+  } else {
+    mpLnL = fit(t, threads, *mpTree);
+    if (OnProgress) OnProgress(15, "Comparing NJ and MP for initial tree");
+    t.SetTreeData(*njTree);
+    t.Initialize(false, true);
+    t.OptimizeBLens(nullptr, 0, "Optimizing initial tree");
+    njLnL = t.LogLikelihood;
+    t.GetTreeData(*njTree);
+  }
   if (njLnL < mpLnL) {
     InitTree->Assign(*mpTree);
     InitialBLensMethod = 1;

@@ -499,7 +499,14 @@ void TMLTreeSearchThread::SingleSearch() {
   ProgressPercent = 40;
   SearchProgressCheckCancel(40, SearchStatus);
   std::unique_ptr<TTreeData> other;
-  if (SearchBothStarts && !IsReplicate && !Tree->Model->BootTable) other = std::move(Analyzer->OtherInitTree);
+  const bool ownStarts = SearchBothStarts && !IsReplicate && !Tree->Model->BootTable;
+  if (Analyzer->ExtraStartTree) {
+    other = std::make_unique<TTreeData>(Tree->NoOfSeqs, true, false, false);
+    other->Assign(*Analyzer->ExtraStartTree);
+    other->SetIsBLen(false);
+  } else if (ownStarts) {
+    other = std::move(Analyzer->OtherInitTree);
+  }
   if (other) SetGaugeBand(40, 55, 40, 90);
   StartResults.clear();
   Search();
@@ -509,7 +516,7 @@ void TMLTreeSearchThread::SingleSearch() {
     SetGaugeBand(55, 70, 10, 90);
     SearchOtherStart(*other);
     if (IsCancelled()) throw EAbort();
-    if (PerturbAfterSearch) SearchPerturbed(70, 90);
+    if (PerturbAfterSearch && ownStarts) SearchPerturbed(70, 90);
     SetGaugeBand(0, 100);
     if (IsCancelled()) throw EAbort();
   }
@@ -625,7 +632,8 @@ int32_t TMLTreeSearchThread::PerturbedRoundsWidth() const {
   // A round on one thread hands no work to others; a tree's own threads gain little where the patterns
   // are few. Each side-by-side round holds a likelihood tree like this one and its search's copies.
   int32_t width = std::min(NoOfWorkers, kRoundsAtOnce);
-  if (static_cast<int64_t>(Tree->NoOfSites) * Tree->NoOfSeqs > kSideBySideCells) return 1;
+  // Above this size a round uses the tree's own threads, one round at a time.
+  if (static_cast<int64_t>(Tree->NoOfSites) * Tree->NoOfSeqs > TMLTreeAnalyzer::kSideBySideCells) return 1;
   const int64_t available = GetAvailablePhysicalMemory();
   if (available > 0) {
     const int64_t each = SearchCopyMemorySize(*Tree);

@@ -205,8 +205,6 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   static constexpr Extended kPerturbationGain = 1e-3;
   // Rounds searched at once (side by side where the data are small), whatever the number of threads.
   static constexpr int32_t kRoundsAtOnce = 8;
-  // Above this many sites times sequences a round uses the tree's own threads, one round at a time.
-  static constexpr int64_t kSideBySideCells = 4000000;
   // The memory one more search on a copy of Tree takes: the copy with all its vectors and the search's
   // working copies and branch probes, which measured at about a quarter of the tree's.
   static int64_t SearchCopyMemorySize(const TMLTree& Tree);

@@ -3,6 +3,8 @@
 # TreeLayoutShapes (tests/treedraw/TreeLayoutShapesTest.cpp), with a digest of every node's position,
 # hidden flag and bracket extents. It was written by the build of commit c4be151, whose layout still
 # walked down (or up) the tree from every node; the test holds the present layout to it.
+# The circle-heights lines came later from the build of commit eac653d9, which wrote every other line
+# unchanged (the same steps with that commit).
 #   git worktree add /tmp/old c4be151 && cp tests/treedraw/TreeLayoutShapesTest.cpp /tmp/old/tests/treedraw/
 #   (cd /tmp/old && scripts/build.sh --target test_treedraw)
 #   BUILD_DIR=/tmp/old/build sh tests/data/treedraw/make_layout_shapes.sh
