@@ -141,10 +141,11 @@ bool TClustalReader::PlainRow(std::string_view text, size_t& at) {
     while (p < n && IsBlank(text[p])) ++p;
     const size_t stop = NextBlank(text, p);
     if (stop == p) break;
-    row.append(text, p, stop - p);
+    row.append(text.data() + p, stop - p);
     ++runs;
     last = stop - p;
     p = stop;
+    if (p < n && (text[p] == '\n' || text[p] == '\r')) break;
   }
   // The line goes on after a control character.
   if (p < n && text[p] != '\n' && text[p] != '\r') {
