@@ -42,6 +42,12 @@ std::string_view StripResidueCount(std::string_view rest) {
   return TrimView(rest.substr(0, end));
 }
 
+// The place of the first CR or LF of text at or after from (a line's end); text.size() when none.
+size_t LineStop(std::string_view text, size_t from) {
+  const size_t lf = std::min(text.find('\n', from), text.size());
+  return std::min(text.substr(0, lf).find('\r', from), lf);
+}
+
 class TClustalReader : public TFormatReader {
  public:
   explicit TClustalReader(const TFormatReader& reader) : TFormatReader(reader) {}
