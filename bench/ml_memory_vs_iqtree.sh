@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Peak memory (maximum resident set, /usr/bin/time) of whole processes beside IQ-TREE 2 on 8 threads each:
 # the default search (NJ/MP start, NNI, GTR+G4) on 1,000 x 10,000 and 100 x 2,000 DNA simulated with a fixed
-# seed, and the search with 100 replicates on 100 x 2,000 beside `-b 100` and `-B 1000`.
-# Run: bench/ml_memory_vs_iqtree.sh   (after scripts/build.sh); PARTS="search boot" picks parts, THREADS=8.
-# IQ-TREE's 1,000 x 10,000 search and its `-b 100` take hours on a loaded machine.
+# seed, and the search with 100 replicates on 100 x 2,000 beside `-b 100 -fast`, `-B 1000` (and `-b 100`
+# with FULL_PEER=1: hours on a loaded machine).
+# Run: bench/ml_memory_vs_iqtree.sh   (after scripts/build.sh); PARTS="search boot" picks parts (search100
+# leaves out the large set), THREADS=8, BOOT_LEVEL=3 searches the replicates with SPR level 3; BEFORE=DIR
+# also runs every Kest command on the engine library kept in DIR (an earlier build's libkest_engine.so),
+# in turn with this build's. The benchmark programs start with the program's heap settings.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bin="${BIN:-$root/build/bin}"
@@ -15,24 +18,34 @@ peak() { # command...: prints the peak resident set in KiB
   /usr/bin/time -f "%M" -o peak.txt "$@" > /dev/null
   cat peak.txt
 }
-row() { # label ours peer
-  echo "$1: Kest $2 KiB, IQ-TREE $3 KiB, ratio $(echo "scale=2; $2 / $3" | bc)"
+row() { # label ours peer: the ratio is this build's
+  echo "$1: Kest $2 KiB, IQ-TREE $3 KiB, ratio $(echo "scale=2; ${2##* } / $3" | bc)"
+}
+ours() { # Kest command...: "before KiB / " when BEFORE is set, then this build's peak in KiB
+  [ -n "${BEFORE:-}" ] && echo -n "before $(LD_LIBRARY_PATH="$BEFORE" peak "$@") / after "
+  peak "$@"
 }
 echo "nproc: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg)"
 /usr/bin/python3 "$root/bench/simulate_hky_gamma.py" 100 2000 HKY+G4 1 s100.phy s100.nwk
 for part in ${PARTS:-search boot}; do
   case $part in
-  search)
-    /usr/bin/python3 "$root/bench/simulate_hky_gamma.py" 1000 10000 HKY+G4 2 s1000.phy s1000.nwk
-    for s in s100 s1000; do
-      ours=$(peak "$bin/bench_ml_search" --search=$s.phy:GTR+G4:1:$t:$s.k.nwk)
+  search | search100)
+    sets=s100
+    if [ "$part" = search ]; then
+      /usr/bin/python3 "$root/bench/simulate_hky_gamma.py" 1000 10000 HKY+G4 2 s1000.phy s1000.nwk
+      sets="s100 s1000"
+    fi
+    for s in $sets; do
+      ours=$(ours "$bin/bench_ml_search" --search=$s.phy:GTR+G4:1:$t:$s.k.nwk)
       peer=$(peak iqtree2 -s $s.phy -m GTR+F+G4 -fast -T $t --seed 1 -redo -quiet -pre $s.iq)
       row "search $s (-fast)" "$ours" "$peer"
     done
     ;;
   boot)
-    ours=$(peak "$bin/bench_ml_boot" --boot=s100.phy:100:$t)
-    for opt in "-b 100" "-B 1000"; do
+    ours=$(ours "$bin/bench_ml_boot" --boot=s100.phy:100:$t:0:${BOOT_LEVEL:-1})
+    peers=("-b 100 -fast" "-B 1000")
+    [ "${FULL_PEER:-0}" = 1 ] && peers+=("-b 100")
+    for opt in "${peers[@]}"; do
       # shellcheck disable=SC2086
       peer=$(peak iqtree2 -s s100.phy -m GTR+F+G4 $opt -T $t --seed 1 -redo -quiet -pre boot)
       row "search + 100 replicates s100 ($opt)" "$ours" "$peer"

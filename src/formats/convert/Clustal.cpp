@@ -42,6 +42,12 @@ std::string_view StripResidueCount(std::string_view rest) {
   return TrimView(rest.substr(0, end));
 }
 
+// The place of the first CR or LF of text at or after from (a line's end); text.size() when none.
+size_t LineStop(std::string_view text, size_t from) {
+  const size_t lf = std::min(text.find('\n', from), text.size());
+  return std::min(text.substr(0, lf).find('\r', from), lf);
+}
+
 class TClustalReader : public TFormatReader {
  public:
   explicit TClustalReader(const TFormatReader& reader) : TFormatReader(reader) {}
@@ -136,6 +142,12 @@ bool TClustalReader::PlainRow(std::string_view text, size_t& at) {
   if (p >= n || !IsBlank(text[p]) || !HasName(text, at, FInBlock)) return false;
   std::string& row = FRows[FInBlock];
   const size_t before = row.size();
+  // Rows are appended to in turn, each in memory of its own: the end of the row two on is fetched ahead.
+  if (FInBlock + 2 < FRows.size()) {
+    const std::string& next = FRows[FInBlock + 2];
+    __builtin_prefetch(next.data() + next.size(), 1);
+    __builtin_prefetch(next.data() + next.size() + 64, 1);
+  }
   size_t runs = 0, last = 0;  // the runs of residues, the length of the last
   for (;;) {
     while (p < n && IsBlank(text[p])) ++p;

@@ -1,7 +1,6 @@
 #pragma once
 // Text routines shared by the converters of the foreign formats. The blank scans are inline: the PHYLIP
 // and CLUSTAL converters run them over every residue of large files.
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -51,12 +50,6 @@ inline size_t NextBlank(std::string_view s, size_t from) {
   }
   while (from < s.size() && static_cast<unsigned char>(s[from]) > ' ') ++from;
   return from;
-}
-
-// The place of the first CR or LF of text at or after from (a line's end); text.size() when none.
-inline size_t LineStop(std::string_view text, size_t from) {
-  const size_t lf = std::min(text.find('\n', from), text.size());
-  return std::min(text.substr(0, lf).find('\r', from), lf);
 }
 
 // Appends s to out without its blanks and control characters.
