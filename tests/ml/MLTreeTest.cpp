@@ -18,6 +18,7 @@
 #include "ml/MLTreeTestData.h"
 #include "ml/models/HKYModel.h"
 #include "ml/tree/ComputeL0L1Thread.h"
+#include "support/HeapPeak.h"
 #include "tree/TreeData.h"
 
 namespace kest {
@@ -205,6 +206,7 @@ TEST(MLTree, MemoryEstimates) {
 // Measured on the heap: what a tree holds once every vector is made (both sides' vectors, the branch steps'
 // spares) is within its full size, and a system with room for its L1 vectors alone refuses the tree.
 TEST(MLTree, FullMemorySizeCoversWhatTheTreeHolds) {
+  if (!test::HeapIsCounted()) GTEST_SKIP() << "the sanitizer's allocator is not counted";
   // 50 x 2,000 (the search benchmarks' set): large enough vectors to be mapped apart from the heap's blocks.
   const TMLSeqData data = test::ReadMLPhylip("../mlsearch/sim50.phy");
   THKYModel model(false, 0.5, 4);
