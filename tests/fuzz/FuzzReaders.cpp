@@ -173,8 +173,16 @@ std::string Newick(const uint8_t* data, size_t size) {
     std::string text;
     list.OutputNewickTree(i, true, true, 0, text);
     Require(!text.empty(), "a tree that was read can be written");
+    // A written tree may stop at a question of its own (equal tip lengths ask whether the internal values
+    // are supports): it reads back with each question's default answer.
     TTreeList again;
-    Require(again.ImportFromNewick(text, nullptr), "a written tree reads back: " + text);
+    TReadAnswers answers;
+    bool read = again.ImportFromNewick(text, nullptr);
+    for (int asked = 0; !read && again.NewickQuestion && asked < 4; ++asked) {
+      answers[again.NewickQuestion->Text] = again.NewickQuestion->DefaultButton == mbYes;
+      read = again.ImportFromNewick(text, nullptr, answers);
+    }
+    Require(read, "a written tree reads back: " + text);
     Require(again.NoOfOTUs() == list.NoOfOTUs(), "the written tree keeps every taxon: " + text);
   }
   // The reader repairs what it can, and says so.
