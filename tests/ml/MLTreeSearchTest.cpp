@@ -104,6 +104,11 @@ struct TRound {
     Thread->PrepareRound();
   }
   TMLTree& Tree() const { return *Analyzer->MLTree; }
+  // Every node in turn as the centre, as one round hands them out; the records gather in the SwapList.
+  void SearchEveryNode() const {
+    for (int32_t i = 0; i <= 2 * Tree().NoOfSeqs - 2; ++i)
+      Thread->SearchOnNode(Tree().Node[static_cast<size_t>(i)].get());
+  }
   std::unique_ptr<TMLTreeAnalyzer> Analyzer;
   std::unique_ptr<TMLTreeSearchThread> Thread;
 };
@@ -158,9 +163,7 @@ TEST(MLTreeSearchCandidates, ScreenedMovesScoreAsTheFullScoringScoresThem) {
     round.Thread->FullScoreEveryCandidate = screened == 0;
     round.Thread->Tolerance = round.Tree().Delta;
     round.Thread->MaxRounds = 10;
-    TMLTree& tree = round.Tree();
-    for (int32_t i = 0; i <= 2 * tree.NoOfSeqs - 2; ++i)
-      round.Thread->SearchOnNode(tree.Node[static_cast<size_t>(i)].get());
+    round.SearchEveryNode();
     found[screened] = std::move(round.Thread->SwapList);
     full[screened] = round.Thread->CandidatesScoredInFull;
     if (screened == 0) EXPECT_EQ(full[0], round.Thread->CandidatesEvaluated);
@@ -194,9 +197,7 @@ TEST(MLTreeSearchCandidates, ScreensFromThePrunedRegionAgreeWithRegionsMadePerCa
         round.Thread->QuickFromRegionPerCandidate = perCandidate == 1;
         round.Thread->Tolerance = round.Tree().Delta;
         round.Thread->MaxRounds = 10;
-        TMLTree& tree = round.Tree();
-        for (int32_t i = 0; i <= 2 * tree.NoOfSeqs - 2; ++i)
-          round.Thread->SearchOnNode(tree.Node[static_cast<size_t>(i)].get());
+        round.SearchEveryNode();
         found[perCandidate] = std::move(round.Thread->SwapList);
         full[perCandidate] = round.Thread->CandidatesScoredInFull;
       }
@@ -251,9 +252,7 @@ TEST(MLTreeSearchCandidates, OneRecordPerPrunedSubtree) {
 
 // The round's records of a search from kOneMoveAway: at least one, the best first.
 std::vector<std::unique_ptr<TSwapData>> FoundSwaps(TRound& round) {
-  TMLTree& tree = round.Tree();
-  for (int32_t i = 0; i <= 2 * tree.NoOfSeqs - 2; ++i)
-    round.Thread->SearchOnNode(tree.Node[static_cast<size_t>(i)].get());
+  round.SearchEveryNode();
   std::vector<std::unique_ptr<TSwapData>> swaps = std::move(round.Thread->SwapList);
   round.Thread->SwapList.clear();
   std::sort(swaps.begin(), swaps.end(), [](const auto& x, const auto& y) { return x->Gain > y->Gain; });
@@ -281,8 +280,7 @@ TEST(MLTreeSearchCandidates, TheRootsFixedBranchStaysAtTheRoot) {
   TMLTreeNode* fixed = tree.Root->Des1->FixedBLen ? tree.Root->Des1 : tree.Root->Des2;
   ASSERT_TRUE(fixed->FixedBLen);
   ASSERT_FALSE(fixed->IsOTU());
-  for (int32_t i = 0; i <= 2 * tree.NoOfSeqs - 2; ++i)
-    round.Thread->SearchOnNode(tree.Node[static_cast<size_t>(i)].get());
+  round.SearchEveryNode();
   const TSwapData* mend = nullptr;
   for (const auto& swap : round.Thread->SwapList)
     if (swap->NodeIndex[1] == fixed->Index && (!mend || swap->Gain > mend->Gain)) mend = swap.get();
