@@ -131,10 +131,6 @@ TRawFastaLoader::TRawFastaLoader(const std::string& fileName, char gapSymbol, ch
 
 TRawFastaLoader::~TRawFastaLoader() = default;
 
-int TRawFastaLoader::DefaultReadThreads() {
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 8U));
-}
-
 bool TRawFastaLoader::Load() {
   try {
     std::error_code ec;
