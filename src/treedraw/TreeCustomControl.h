@@ -631,7 +631,9 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void FocusOnRootAfterMove();
   void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies);
   // Layout steps.
-  void SetRectangularX(bool groupGap);
+  // Rows and x on the walk's copies, with withY also the y of the nodes between rows; written back after.
+  void SetRectangularX(bool groupGap, bool withY);
+  void WriteWalkPositions();
   void SetEqualStepX();
   void SetSlantedSpans();
   void SetSlantedX();
@@ -662,13 +664,24 @@ class TTreeCustomControl : public ITreeLabelSearch {
     void Add(TTreePoint p);
   };
   TLabelBounds FLabelBounds;
-  // The circle's compact copies, by walk place.
-  struct TCircleArrays {
+  // Compact copies of the walked nodes' fields by walk place (FWalk), on which the rectangular and circle
+  // layouts run so that their passes stream; the records are read once in storage order and written once.
+  struct TWalkArrays {
     std::vector<int32_t> place, anc, des1, des2, depth, size, subtreeHeight, x, y, reach1, reach2;
     std::vector<double> blen, height, radius, tipSpan, angle;
     std::vector<uint8_t> kind, hidden;
   };
-  TCircleArrays FCircleArrays;
+  TWalkArrays FWalkArrays;
+  // The tree size's copies of each record's ancestor (storage offset, -1 where no caption is counted) and
+  // attributes.
+  struct TSizeArrays {
+    std::vector<int32_t> anc, attrib, group;
+  };
+  TSizeArrays FSizeArrays;
+  // Fills the copies from the records; the children of a compressed node, not walked, stay -1.
+  void ReadWalkArrays();
+  // The row of the tip or compressed cluster at walk place p (PlaceRow on the copies).
+  void PlaceRowAt(size_t p, bool groupGap);
   TTreePoint LabelEnd(const TNode* v);
   // The layout and the size of the laid-out tree, which may take the layout's measures.
   void LayOutAndSize();
