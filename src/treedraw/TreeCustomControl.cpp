@@ -335,39 +335,49 @@ void TTreeCustomControl::ComputeSizesAndHeights() {
   ComputeSubtreeHeights(Root);
 }
 
-// The walk's links and the few fields the lengths need are read in one pass over the records as stored,
-// and the passes along the walk run on those compact copies, written back in storage order after; each
+// The walk's links and the few fields the lengths need are read in one pass over the records as stored
+// (or, with reread, only those records' links and lengths: the rest are as the last walk read them), and the
+// passes along the walk run on those compact copies, which WriteWalkLengths writes back; each
 // does what several separate passes would: sizes, down heights and heights from below on the way up, then up
 // heights and heights from above on the way down, gathering the longest path to a tip, the shortest branch,
 // any outgroup tip and the last node a midpoint root may sit above. The heights (when asked) are
 // those of plain lengths (no average heights, no heights function).
-TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bool heights) {
+TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bool heights,
+                                                                  const std::vector<int32_t>* reread) {
   TWalkSums sums;
   const size_t count = FNodes.size();
   const std::vector<int32_t>& order = FWalkOrder;
   TNode* const nodes = FNodes.data();
   TLengthArrays& w = FLengthArrays;
-  w.blen.resize(count);
-  w.height.resize(count);
-  w.down.resize(count);
-  w.out.resize(count);
-  w.size.resize(count);
-  w.firstOtu.resize(count);
-  w.anc.assign(count, -1);
-  w.met.assign(count, 0);
-  FWalkLinks.resize(2 * count);
   const size_t tips = (count + 1) / 2;
-  for (size_t i = 0; i < count; ++i) {
-    if (i < tips)
-      FWalkLinks[2 * i] = FWalkLinks[2 * i + 1] = -1;
-    else
-      ReadWalkLinks(nodes, i, true);
-    const TNode& v = nodes[i];
-    w.blen[i] = v.blen;
-    w.height[i] = v.height;
-    w.size[i] = v.size;
-    w.firstOtu[i] = v.firstOtu;
-    w.met[i] = static_cast<uint8_t>((v.otu ? 2 : 0) | (v.otu && v.outgroup ? 4 : 0));
+  if (reread) {
+    for (const int32_t j : *reread) {
+      const auto i = static_cast<size_t>(j);
+      if (i >= tips) ReadWalkLinks(nodes, i, true);
+      w.blen[i] = nodes[i].blen;
+    }
+  } else {
+    w.blen.resize(count);
+    w.height.resize(count);
+    w.down.resize(count);
+    w.out.resize(count);
+    w.size.resize(count);
+    w.firstOtu.resize(count);
+    w.anc.assign(count, -1);
+    w.met.assign(count, 0);
+    FWalkLinks.resize(2 * count);
+    for (size_t i = 0; i < count; ++i) {
+      if (i < tips)
+        FWalkLinks[2 * i] = FWalkLinks[2 * i + 1] = -1;
+      else
+        ReadWalkLinks(nodes, i, true);
+      const TNode& v = nodes[i];
+      w.blen[i] = v.blen;
+      w.height[i] = v.height;
+      w.size[i] = v.size;
+      w.firstOtu[i] = v.firstOtu;
+      w.met[i] = static_cast<uint8_t>((v.otu ? 2 : 0) | (v.otu && v.outgroup ? 4 : 0));
+    }
   }
   // Summed in node order (record i is node i + 1); whether the tree has lengths may follow from the sum.
   if (total) {
@@ -422,18 +432,33 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
       midpoint = static_cast<int32_t>(q);
   }
   if (midpoint >= 0) sums.midpoint = nodes + midpoint;
-  for (size_t i = 0; i < count; ++i) {
-    if (!(w.met[i] & 1)) continue;
+  w.root = root;
+  return sums;
+}
+
+void TTreeCustomControl::WriteWalkLengths(bool heights, bool lengths, const std::vector<int32_t>* only) {
+  TNode* const nodes = FNodes.data();
+  TLengthArrays& w = FLengthArrays;
+  const auto r = static_cast<size_t>(w.root);
+  auto write = [&](size_t i) {
     TNode& v = nodes[i];
     v.size = w.size[i];
     v.firstOtu = w.firstOtu[i];
     if (heights) v.height = w.height[i];
-    if (lengths && i != r) {
+    if (lengths && i != r && !(w.met[i] & 8)) {
       v.downDistance = w.down[i];
       v.outDistance = w.out[i];
     }
+  };
+  if (only) {
+    for (const int32_t j : *only) {
+      write(static_cast<size_t>(j));
+      w.met[static_cast<size_t>(j)] |= 8;
+    }
+    return;
   }
-  return sums;
+  for (size_t i = 0; i < FNodes.size(); ++i)
+    if (w.met[i] & 1) write(i);
 }
 
 void TTreeCustomControl::PrepareTree() {
@@ -455,6 +480,26 @@ void TTreeCustomControl::PrepareTree() {
   const bool plainHeights = !UseAverageHeights && !(NodeHeightFunc && (HeightsAreTimes || GetIsTimes()));
   const bool heightsNow = plainHeights && !HeightsAreTimes && !isLinearized;
   const TWalkSums sums = WalkWithLengths(true, heightsNow);
+  const bool moved = !KeepRoot && !isRooted;
+  // A root moved to the midpoint changes the links and branches of the records on its way only: those get
+  // the first walk's results before the move, which reads them, and the second walk rereads just them, so
+  // the other records are written once, with the second walk's sizes and heights and the first's lengths.
+  const bool midpointMove = moved && !sums.outgroup && isBranchLength() && plainHeights && heightsNow;
+  std::vector<int32_t> moving;
+  if (midpointMove) {
+    const TLengthArrays& w = FLengthArrays;
+    const int32_t r = w.root;
+    const TNode* target = sums.midpoint ? sums.midpoint : Root->des1;
+    for (auto i = static_cast<int32_t>(target - FNodes.data()); i != r && i >= 0;
+         i = w.anc[static_cast<size_t>(i)])
+      moving.push_back(i);
+    moving.push_back(r);
+    moving.push_back(static_cast<int32_t>(Root->des1 - FNodes.data()));
+    moving.push_back(static_cast<int32_t>(Root->des2 - FNodes.data()));
+    WriteWalkLengths(heightsNow, true, &moving);
+  } else {
+    WriteWalkLengths(heightsNow, isBranchLength(), nullptr);
+  }
   if (isBranchLength()) {
     MaxDistance = std::max(Root->des1->downDistance, Root->des2->downDistance);
     const double maxPath = isLinearized ? GetMaxPathLength() : sums.maxTipPath;
@@ -481,7 +526,6 @@ void TTreeCustomControl::PrepareTree() {
   }
   FTreeStyle = tsTraditional;
   BranchStyle = bsRectangular;
-  const bool moved = !KeepRoot && !isRooted;
   if (moved) {
     if (sums.outgroup) {
       for (int i = 1; i <= n; ++i) Node(i)->inTaxaSet = Node(i)->outgroup;
@@ -490,8 +534,12 @@ void TTreeCustomControl::PrepareTree() {
     } else if (isBranchLength()) {
       MoveRootTo(sums.midpoint ? sums.midpoint : Root->des1, true);
     }
-    if (plainHeights) {
+    if (midpointMove) {
+      WalkWithLengths(false, true, &moving);
+      WriteWalkLengths(true, true, nullptr);
+    } else if (plainHeights) {
       WalkWithLengths(false, true);
+      WriteWalkLengths(true, false, nullptr);
     } else {
       WalkFromRoot(walk, true);
       ComputeNodeSizes(walk);

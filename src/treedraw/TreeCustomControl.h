@@ -596,11 +596,16 @@ class TTreeCustomControl : public ITreeLabelSearch {
   };
   // The walk from the root into compressed clusters (FWalk), with sizes and (when asked) heights along it;
   // total also sums every branch into SBL and, where the tree then has lengths, computes them.
-  TWalkSums WalkWithLengths(bool total, bool heights);
+  // reread names the only records whose links or lengths changed since the last walk.
+  TWalkSums WalkWithLengths(bool total, bool heights, const std::vector<int32_t>* reread = nullptr);
+  // The last walk's sizes, and its heights and lengths where asked, into the records it met (only, into
+  // those alone; their lengths are then not written again).
+  void WriteWalkLengths(bool heights, bool lengths, const std::vector<int32_t>* only);
   struct TLengthArrays {
     std::vector<double> blen, height, down, out;
     std::vector<int32_t> size, firstOtu, anc;
-    std::vector<uint8_t> met;  // 1 met by the walk, 2 tip, 4 outgroup tip
+    std::vector<uint8_t> met;  // 1 met by the walk, 2 tip, 4 outgroup tip, 8 lengths written
+    int32_t root = -1;
   };
   TLengthArrays FLengthArrays;
   // False where attributes format the tree (and may compress clusters); sizesFresh says that every
