@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "core/KestErrors.h"
@@ -81,7 +80,6 @@ void TMLTreeSearchOnNodeThread::SetSlot(int32_t k, TMLTreeNode* TreeNode) {
 }
 
 bool TMLTreeSearchOnNodeThread::SearchOnNode(TMLTreeNode* p) {
-  static const bool kNoTipT = std::getenv("KEST_NO_TIP") != nullptr;
   if (!p->Anc || !p->Anc->Anc) return true;
   TMLTreeNode* a = p->Anc;
   TMLTreeNode* g = a->Anc;
@@ -89,7 +87,7 @@ bool TMLTreeSearchOnNodeThread::SearchOnNode(TMLTreeNode* p) {
   // The tip at the root has no grandparent to be a centre under: it is pruned from beside p, as if the
   // root were on the branch of p's sibling. Its two interchanges are the two above p.
   TMLTreeNode* tip = g->Des1 == a ? g->Des2 : g->Des1;
-  if (g == Tree->Root && tip->IsOTU() && MaxDepth > 1 && !kNoTipT) result = SearchAround(p, tip) && result;
+  if (g == Tree->Root && tip->IsOTU() && MaxDepth > 1) result = SearchAround(p, tip) && result;
   // Other workers copy this node into their regions meanwhile.
   std::atomic_ref<bool>(p->SearchDone).store(result, std::memory_order_relaxed);
   return result;
@@ -225,11 +223,10 @@ void TMLTreeSearchOnNodeThread::StartFromTreeBranches(int32_t d) {
 // are too close to see the slope, and the branch (often one that a misplaced long tip pressed to zero)
 // would stay there however much the move gains.
 void TMLTreeSearchOnNodeThread::ExchangePrunedBranches() {
-  static const Extended kFloorT = std::getenv("KEST_FLOOR") ? std::atof(std::getenv("KEST_FLOOR")) : kStartBLen;
   CopyBranch(*Copy(3), *RegionNodes[1]);
   CopyBranch(*Copy(1), *RegionNodes[3]);
   for (TMLTreeNode* v : {Copy(1), Copy(3)})
-    if (v->BLen < kFloorT) {
+    if (v->BLen < kStartBLen) {
       v->BLen = kStartBLen;
       LocalModel->ComputeNodeProbOfChange(*v, v->BLen);
     }
