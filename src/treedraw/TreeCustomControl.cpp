@@ -545,11 +545,14 @@ void TTreeCustomControl::PrepareTree() {
       ComputeNodeSizes(walk);
     }
   }
-  if (!plainHeights || (!moved && !heightsNow)) ComputeNodeHeights(walk);
-  // Where nothing is compressed, the walk is also the walk of the nodes shown.
+  const bool heightsWalked = plainHeights && (moved || heightsNow);
+  if (!heightsWalked) ComputeNodeHeights(walk);
+  // Where nothing is compressed, the walk is also the walk of the nodes shown, and its copies of the
+  // lengths (heights included, where they come from it) are the records'.
   FWalkShown = ApplyAttributes(true);
+  FLengthsFresh = FWalkShown && heightsWalked;
   LayOutAndSize();
-  FWalkShown = false;
+  FWalkShown = FLengthsFresh = false;
   ComputeScaleTick();
   Ready = true;
 }
@@ -992,6 +995,7 @@ void TTreeCustomControl::WalkShownNodes() {
     FWalkShown = false;
     return;
   }
+  FLengthsFresh = false;
   WalkFromRoot(FWalk, false);
 }
 
@@ -1069,13 +1073,18 @@ void TTreeCustomControl::SetPositions() {
   SetLowestTipY();
 }
 
-void TTreeCustomControl::ReadWalkArrays() {
+void TTreeCustomControl::ReadWalkArrays(bool positionsSet) {
   TNode* const nodes = FNodes.data();
   const size_t count = FNodes.size(), m = FWalk.size();
   TWalkArrays& c = FWalkArrays;
+  const bool fromLengths = positionsSet && FLengthsFresh && !TopologyOnly;
+  FLengthsFresh = false;
   // Walk places of the stored records, -1 for those not walked.
   c.place.assign(count, -1);
-  for (size_t p = 0; p < m; ++p) c.place[static_cast<size_t>(FWalk[p] - nodes)] = static_cast<int32_t>(p);
+  if (fromLengths)
+    for (size_t p = 0; p < m; ++p) c.place[static_cast<size_t>(FWalkOrder[p])] = static_cast<int32_t>(p);
+  else
+    for (size_t p = 0; p < m; ++p) c.place[static_cast<size_t>(FWalk[p] - nodes)] = static_cast<int32_t>(p);
   c.anc.resize(m);
   c.des1.resize(m);
   c.des2.resize(m);
@@ -1087,6 +1096,25 @@ void TTreeCustomControl::ReadWalkArrays() {
   c.height.resize(m);
   c.x.resize(m);
   c.y.resize(m);
+  if (fromLengths) {
+    // The preparation's walk of lengths holds what the records do, nothing is compressed, and every
+    // position is set anew: the records need not be read.
+    const TLengthArrays& w = FLengthArrays;
+    const int32_t* links = FWalkLinks.data();
+    for (size_t p = 0; p < m; ++p) {
+      const auto i = static_cast<size_t>(FWalkOrder[p]);
+      const bool internal = links[2 * i] >= 0;
+      c.kind[p] = internal ? kWalkInternal : kWalkOtu | kWalkLeafLike;
+      c.anc[p] = p > 0 ? c.place[static_cast<size_t>(w.anc[i])] : -1;
+      c.des1[p] = internal ? c.place[static_cast<size_t>(links[2 * i])] : -1;
+      c.des2[p] = internal ? c.place[static_cast<size_t>(links[2 * i + 1])] : -1;
+      c.depth[p] = c.subtreeHeight[p] = c.x[p] = c.y[p] = 0;
+      c.size[p] = w.size[i];
+      c.blen[p] = w.blen[i];
+      c.height[p] = w.height[i];
+    }
+    return;
+  }
   for (size_t i = 0; i < count; ++i) {
     const int32_t q = c.place[i];
     if (q < 0) continue;
@@ -1132,7 +1160,7 @@ void TTreeCustomControl::SetRectangularX(bool groupGap, bool withY) {
     SetEqualStepX();
     PlaceRows(groupGap);
     if (!withY) return;
-    ReadWalkArrays();
+    ReadWalkArrays(false);
     FWalkArrays.hidden.resize(FWalk.size());
     for (size_t p = 0; p < FWalk.size(); ++p) FWalkArrays.hidden[p] = FWalk[p]->hidden ? 1 : 0;
     SetRectangularY();
@@ -1140,7 +1168,7 @@ void TTreeCustomControl::SetRectangularX(bool groupGap, bool withY) {
     return;
   }
   const bool byHeights = HeightsAreTimes || isLinearized;
-  ReadWalkArrays();
+  ReadWalkArrays(withY);
   TWalkArrays& c = FWalkArrays;
   const size_t m = FWalk.size();
   c.hidden.resize(m);
@@ -1406,7 +1434,7 @@ void TTreeCustomControl::SetCirclePositions() {
   const bool byHeights = HeightsAreTimes || isLinearized;
   TNode* const nodes = FNodes.data();
   const size_t count = FNodes.size(), m = FWalk.size();
-  ReadWalkArrays();
+  ReadWalkArrays(false);
   TWalkArrays& c = FWalkArrays;
   c.radius.resize(m);
   c.tipSpan.resize(m);

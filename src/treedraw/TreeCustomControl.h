@@ -683,8 +683,12 @@ class TTreeCustomControl : public ITreeLabelSearch {
     std::vector<int32_t> anc, attrib, group;
   };
   TSizeArrays FSizeArrays;
-  // Fills the copies from the records; the children of a compressed node, not walked, stay -1.
-  void ReadWalkArrays();
+  // Fills the copies from the records (or from the preparation's walk of lengths where that is fresh and
+  // the layout sets every position); the children of a compressed node, not walked, stay -1.
+  void ReadWalkArrays(bool positionsSet);
+  // The walk of lengths (FLengthArrays, FWalkLinks, FWalkOrder) holds the records' links, lengths, sizes
+  // and heights, and FWalk is its walk, until the next walk.
+  bool FLengthsFresh = false;
   // The row of the tip or compressed cluster at walk place p (PlaceRow on the copies).
   void PlaceRowAt(size_t p, bool groupGap);
   TTreePoint LabelEnd(const TNode* v);
