@@ -131,10 +131,6 @@ TRawFastaLoader::TRawFastaLoader(const std::string& fileName, char gapSymbol, ch
 
 TRawFastaLoader::~TRawFastaLoader() = default;
 
-int TRawFastaLoader::DefaultReadThreads() {
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 8U));
-}
-
 bool TRawFastaLoader::Load() {
   try {
     std::error_code ec;
@@ -325,6 +321,14 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
   for (std::thread& t : pool) t.join();
   if (stopped) std::rethrow_exception(stopped);
   if (failed) return false;
+  int32_t total = whole.Read->Count();
+  std::size_t hashes = whole.NameHashes.size();
+  for (const TPart& part : parts) {
+    total += part.Read->Count();
+    hashes += part.NameHashes.size();
+  }
+  whole.Read->Reserve(total);
+  whole.NameHashes.reserve(hashes);
   for (TPart& part : parts) {
     for (auto& sequence : part.Read->ReleaseAll()) whole.Read->Add(std::move(sequence));
     whole.Count += part.Count;

@@ -13,6 +13,7 @@
 
 #include "core/KESTThread.h"
 #include "core/StringList.h"
+#include "core/ThreadRanges.h"
 #include "data/D_Sequences.h"
 #include "data/ResidueEvidence.h"
 
@@ -56,9 +57,8 @@ class TRawFastaLoader {
   TSequenceList* Sequences() const { return FSequences.get(); }
   // The records after the first are read on up to ReadThreads threads, in pieces of at least PieceBytes
   // bytes of the file; a file of less than two pieces is read on the calling thread alone.
-  int ReadThreads = DefaultReadThreads();
+  int ReadThreads = ReadingThreads();
   int64_t PieceBytes = int64_t{4} << 20;
-  static int DefaultReadThreads();
 
  private:
   // The reading of the records in one range of the file: the whole file, or a piece of it on a thread.
