@@ -636,8 +636,11 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void FocusOnRootAfterMove();
   void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies);
   // Layout steps.
-  // Rows and x on the walk's copies, with withY also the y of the nodes between rows; written back after.
-  void SetRectangularX(bool groupGap, bool withY);
+  // Rows, x and the y of the nodes between rows (rectangular, else between outer tips) on the walk's
+  // copies, written back after.
+  void SetRectangularX(bool rectangularY);
+  // The y of the nodes between rows on the copies of the records as they are, written back.
+  void SetInnerY(bool rectangular);
   void WriteWalkPositions();
   void SetEqualStepX();
   void SetSlantedSpans();
@@ -672,7 +675,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // Compact copies of the walked nodes' fields by walk place (FWalk), on which the rectangular and circle
   // layouts run so that their passes stream; the records are read once in storage order and written once.
   struct TWalkArrays {
-    std::vector<int32_t> place, anc, des1, des2, depth, size, subtreeHeight, x, y, reach1, reach2;
+    std::vector<int32_t> place, anc, des1, des2, depth, size, subtreeHeight, x, y, reach1, reach2, first,
+        second;
     std::vector<double> blen, height, radius, tipSpan, angle, cosAngle, sinAngle;
     std::vector<uint8_t> kind, hidden;
   };
