@@ -228,13 +228,12 @@ void TTreeCustomControl::ClearTreeIfAny() {
 
 // The links are checked and walked on compact arrays first, so that each record is then made and filled in
 // one visit: a large tree's records do not stay in the cache between two passes.
-void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<std::string>& names) {
-  ClearTreeIfAny();
-  FNoOfOTUs = tree.NoOfOTUs();
-  const int n = FNoOfOTUs;
+bool TTreeCustomControl::ReadNodePairs(const TTreeData& tree, std::vector<int32_t>& anc,
+                                       int32_t& root) const {
+  const int n = tree.NoOfOTUs();
   const int32_t count = std::max(0, 2 * n - 1);
   std::vector<int32_t>& links = FWalkLinks;
-  std::vector<int32_t> anc(static_cast<size_t>(count), -1);
+  anc.assign(static_cast<size_t>(count), -1);
   links.assign(2 * static_cast<size_t>(count), -1);
   bool formsTree = true;
   for (int k = 0; k < n - 1 && formsTree; ++k) {
@@ -248,7 +247,7 @@ void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<s
     links[2 * static_cast<size_t>(self)] = p.des1;
     links[2 * static_cast<size_t>(self) + 1] = p.des2;
   }
-  int32_t root = -1;
+  root = -1;
   for (int32_t i = count - 1; formsTree && i >= n; --i)
     if (anc[static_cast<size_t>(i)] < 0) {
       root = i;
@@ -269,7 +268,16 @@ void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<s
       stack.push_back(links[2 * static_cast<size_t>(i)]);
     }
   }
-  formsTree = root >= 0 && order.size() == static_cast<size_t>(count);
+  return root >= 0 && order.size() == static_cast<size_t>(count);
+}
+
+void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<std::string>& names) {
+  ClearTreeIfAny();
+  FNoOfOTUs = tree.NoOfOTUs();
+  std::vector<int32_t> anc;
+  int32_t root = -1;
+  const bool formsTree = ReadNodePairs(tree, anc, root);
+  const std::vector<int32_t>& order = FWalkOrder;
   const TLoadSource source{&tree, names, anc, root};
   {
     struct TForget {

@@ -586,6 +586,10 @@ class TTreeCustomControl : public ITreeLabelSearch {
     int32_t root;
   };
   const TLoadSource* FLoadSource = nullptr;
+  // Checks a tree's node pairs on compact copies: each node's ancestor (0-based, -1 for none) into anc,
+  // the children into FWalkLinks, the root and the walk from it into FWalkOrder; false where they do not
+  // form one tree of all the nodes.
+  bool ReadNodePairs(const TTreeData& tree, std::vector<int32_t>& anc, int32_t& root) const;
   // FWalk is the walk of the nodes shown, each visible, until the next layout takes it.
   bool FWalkShown = false;
   struct TWalkSums {
