@@ -277,6 +277,9 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
           counted = n;
         });
         found += part.Count - counted;
+        // The next piece on this thread takes the same memory.
+        part.Scanner.reset();
+        part.RowPool = {};
       } catch (...) {
         if (!stop.load()) failed = true;
         stop = true;
