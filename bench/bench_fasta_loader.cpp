@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,7 +116,23 @@ void BM_ShortRecordsLoadAndCheckNames(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * ShortRecords().Bytes);
 }
 
+// What the user waits for before the explorer opens: the load and the name check; the sequences are freed
+// outside the timing, when the data are closed.
+void BM_ShortRecordsWait(benchmark::State& state) {
+  for (auto _ : state) {
+    auto loader = std::make_unique<kest::TRawFastaLoader>(ShortRecords().Path.string(), '-', '.', '?');
+    if (!loader->Load()) state.SkipWithError("load failed");
+    loader->CheckNames();
+    benchmark::DoNotOptimize(loader->Count());
+    state.PauseTiming();
+    loader.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * ShortRecords().Bytes);
+}
+
 BENCHMARK(BM_ShortRecordsCat)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShortRecordsWait)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ShortRecordsLoadAndCheckNames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CatToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawFastaLoad)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,17 +5,21 @@
 // (PrepareTree, which lays the tree out once) and the layout in that style (BuildTree). It starts with the
 // program's heap (huge pages where the system gives them on request); --small-pages leaves it as it is.
 // --again also lays the tree out a second time on the same control and prints the best of those (the
-// rebuild a changed option or style waits for).
+// rebuild a changed option or style waits for). --box takes the tree explorer's road instead: a tree box
+// fills its records from the tree list (SetTreeList, which prepares the tree), then lays it out in the style;
+// the records and preparation are then timed as one.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "BenchHeap.h"
 #include "tree/TreeList.h"
+#include "treedraw/TreeBox.h"
 #include "treedraw/TreeCustomControl.h"
 
 using namespace kest;
@@ -37,11 +41,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> names;
   for (int i = 0; i < list.NoOfOTUs(); ++i) names.push_back(list.GetOTUName(i));
   std::vector<std::string> styles;
-  bool again = false;
+  bool again = false, box = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--again")
       again = true;
+    else if (a == "--box")
+      box = true;
     else if (a != "--small-pages")
       styles.push_back(a);
   }
@@ -52,12 +58,20 @@ int main(int argc, char** argv) {
     double best = 1e300, bestLayout = 1e300, bestRecords = 1e300, bestPrepare = 1e300, bestAgain = 1e300;
     for (int run = 0; run < 5; ++run) {
       TFixedMetricCanvas canvas;
-      TTreeCustomControl c(0, &canvas);
+      std::unique_ptr<TTreeCustomControl> control =
+          box ? std::make_unique<TTreeBox>(0, &canvas) : std::make_unique<TTreeCustomControl>(0, &canvas);
+      TTreeCustomControl& c = *control;
       c.NoProgress = true;
+      auto own = std::make_unique<TTreeList>();
+      if (box && !own->ImportFromNewick(text.str(), nullptr)) return 1;
       const auto t0 = std::chrono::steady_clock::now();
-      c.LoadTreeData(list[0], names);
+      if (box) {
+        if (!static_cast<TTreeBox&>(c).SetTreeList(std::move(own), false)) return 1;
+      } else {
+        c.LoadTreeData(list[0], names);
+      }
       const auto tr = std::chrono::steady_clock::now();
-      c.PrepareTree();
+      if (!box) c.PrepareTree();
       const auto tp = std::chrono::steady_clock::now();
       c.SetShowTopologyOnly(topology);
       if (style == "curved") c.BranchStyle = bsCurved;
@@ -79,8 +93,12 @@ int main(int argc, char** argv) {
           std::min(bestAgain,
                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t2).count());
     }
-    std::printf("%s\t%d tips\t%s\t%.1f ms\trecords %.1f ms\tpreparation %.1f ms\tlayout %.1f ms", argv[1],
-                list.NoOfOTUs(), spec.c_str(), best, bestRecords, bestPrepare, bestLayout);
+    if (box)
+      std::printf("%s\t%d tips\t%s\tbox\t%.1f ms\trecords and preparation %.1f ms\tlayout %.1f ms", argv[1],
+                  list.NoOfOTUs(), spec.c_str(), best, bestRecords, bestLayout);
+    else
+      std::printf("%s\t%d tips\t%s\t%.1f ms\trecords %.1f ms\tpreparation %.1f ms\tlayout %.1f ms", argv[1],
+                  list.NoOfOTUs(), spec.c_str(), best, bestRecords, bestPrepare, bestLayout);
     if (again) std::printf("\tagain %.1f ms", bestAgain);
     std::printf("\n");
   }

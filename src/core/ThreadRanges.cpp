@@ -33,4 +33,8 @@ void RunInThreadRanges(int32_t Threads, int64_t Count,
     if (e) std::rethrow_exception(e);
 }
 
+int ReadingThreads() {
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 8U));
+}
+
 }  // namespace kest

@@ -11,4 +11,8 @@ namespace kest {
 void RunInThreadRanges(int32_t Threads, int64_t Count,
                        const std::function<void(int64_t First, int64_t Last)>& Work);
 
+// Threads that read the pieces of a large file: one a core, at most eight, past which the reading gains
+// little.
+int ReadingThreads();
+
 }  // namespace kest

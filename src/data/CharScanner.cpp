@@ -1,5 +1,6 @@
 #include "data/CharScanner.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/KestErrors.h"
@@ -12,13 +13,35 @@ TCharScanner::TCharScanner(const std::string& fileName)
   if (!FStream) throw EKestError("Unable to open file " + fileName);
 }
 
+TCharScanner::TCharScanner(const std::string& fileName, int64_t begin, int64_t end, int32_t bufferSize)
+    : FFileName(fileName),
+      FBuffer(static_cast<std::size_t>(std::max(bufferSize, 1)) + 1, '\0'),
+      FBufferStart(begin),
+      FLeft(std::max<int64_t>(end - begin, 0)) {
+  FStream = std::fopen(fileName.c_str(), "rb");
+  if (!FStream) throw EKestError("Unable to open file " + fileName);
+#if defined(_WIN32)
+  const bool placed = _fseeki64(FStream, begin, SEEK_SET) == 0;
+#else
+  const bool placed = fseeko(FStream, static_cast<off_t>(begin), SEEK_SET) == 0;
+#endif
+  if (!placed) {
+    std::fclose(FStream);
+    FStream = nullptr;
+    throw EKestError("Unable to read the file " + fileName);
+  }
+}
+
 TCharScanner::~TCharScanner() {
   if (FStream) std::fclose(FStream);
 }
 
 bool TCharScanner::Fill() {
   if (!FHasMore) return false;
-  const std::size_t n = std::fread(FBuffer.data(), 1, static_cast<std::size_t>(kBufferSize), FStream);
+  std::size_t want = FBuffer.size() - 1;
+  if (FLeft >= 0) want = static_cast<std::size_t>(std::min<int64_t>(FLeft, static_cast<int64_t>(want)));
+  const std::size_t n = want > 0 ? std::fread(FBuffer.data(), 1, want, FStream) : 0;
+  if (FLeft >= 0) FLeft -= static_cast<int64_t>(n);
   if (n == 0) {
     FHasMore = false;
     return false;

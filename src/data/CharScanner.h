@@ -13,6 +13,9 @@ class TCharScanner {
 
   // A file that cannot be opened raises EKestError naming it.
   explicit TCharScanner(const std::string& fileName);
+  // Only the bytes [begin, end) of the file, read bufferSize at a time; Position counts from the file's
+  // start.
+  TCharScanner(const std::string& fileName, int64_t begin, int64_t end, int32_t bufferSize);
   ~TCharScanner();
   TCharScanner(const TCharScanner&) = delete;
   TCharScanner& operator=(const TCharScanner&) = delete;
@@ -50,6 +53,8 @@ class TCharScanner {
   std::string FFileName;
   std::vector<char> FBuffer;
   int64_t FBufferStart = 0;
+  // Bytes of the file not read into the buffer yet; -1 for the rest of the file.
+  int64_t FLeft = -1;
   int32_t FReadIndex = 0;
   int32_t FLastIndex = -1;
   bool FHasMore = true;

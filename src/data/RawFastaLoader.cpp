@@ -1,12 +1,19 @@
 #include "data/RawFastaLoader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -106,6 +113,13 @@ int32_t NameFaultPosition(const std::string& name, int32_t maxLength) {
   return static_cast<int32_t>(name.size()) > maxLength ? maxLength : 0;
 }
 
+// The longest name the name check leaves as it is.
+constexpr int32_t kMaxNameLength = 1024;
+
+uint64_t NameHash(std::string_view name) {
+  return std::hash<std::string_view>()(name);
+}
+
 }  // namespace
 
 TRawFastaLoader::TRawFastaLoader(const std::string& fileName, char gapSymbol, char identicalSymbol,
@@ -123,36 +137,45 @@ bool TRawFastaLoader::Load() {
     if (!std::filesystem::is_regular_file(FFileName, ec))
       throw EKestError(ReadErrorText(FFileName, 0, "input fasta file not found"));
     FFileSize = static_cast<int64_t>(std::filesystem::file_size(FFileName, ec));
-    FScanner = std::make_unique<TCharScanner>(FFileName);
-    FRead = std::make_unique<TSequenceList>();
-    FSourceFile = FFileName;
     // Line ends and blanks are dropped, the identical symbol expanded, a NUL refused (as the parser of
     // aligned files refuses it).
     for (const char c : {'\n', '\r', ' ', '\0', '>', FIdenticalSymbol})
       FSpecial[static_cast<unsigned char>(c)] = true;
-    FEvidence = TResidueEvidence();
-    ReadRecords();
-    FSequences = std::move(FRead);
-    FRowPool = {};
-    IsNucleotide = FEvidence.IsNucleotide();
+    TClock::time_point last = TClock::now();
+    const auto poll = [&](int32_t count) {
+      if (!ElapsedMoreThan(last, 200)) return;
+      if (CancelCheck && CancelCheck()) throw EAbort();
+      if (StatusUpdate) StatusUpdate("Status", Format("Found %.0n sequences", static_cast<double>(count)));
+      last = TClock::now();
+    };
+    TPart whole = ReadFirstRecord();
+    // Where a piece failed, nothing of the pieces is kept and the reading goes on in one piece from the
+    // second record, so that the first fault is found and worded as ever.
+    if (whole.NextRecordSeen && !ReadPieces(whole, poll)) ReadRecords(whole, poll);
+    FCount = whole.Count;
+    FNameHashes = std::move(whole.NameHashes);
+    FNameRefused = whole.NameRefused;
+    IsNucleotide = whole.Evidence.IsNucleotide();
+    FSequences = std::move(whole.Read);
     return FSequences->Count() > 0;
   } catch (const EFastaFault& e) {
     // Nothing of a refused file stays behind.
-    FRead.reset();
-    FRowPool = {};
     Messages.Add(ReadErrorText(FFileName, LineOfFileOffset(FFileName, e.Offset), e.what()));
     return false;
   } catch (const std::exception& e) {
-    FRead.reset();
-    FRowPool = {};
     Messages.Add(e.what());
     return false;
   }
 }
 
-void TRawFastaLoader::ReadRecords() {
+TRawFastaLoader::TPart TRawFastaLoader::ReadFirstRecord() {
+  TPart part;
+  part.Scanner = std::make_unique<TCharScanner>(FFileName);
+  part.Read = std::make_unique<TSequenceList>();
+  part.SourceFile = FFileName;
+  part.End = FFileSize;
   char c = '\0';
-  const bool any = FScanner->NextChar(c);
+  const bool any = part.Scanner->NextChar(c);
   if (any && c == '\0') throw EFastaFault(kFastaNulByte, 0);
   if (c != '>') {
     // An empty file finds nothing.
@@ -161,44 +184,184 @@ void TRawFastaLoader::ReadRecords() {
                           ". Please make sure that your FASTA file is formatted correctly.",
                       0);
   }
-  TClock::time_point last = TClock::now();
+  ReadHeader(part);
+  ReadResidues(part);
+  return part;
+}
+
+void TRawFastaLoader::ReadRecords(TPart& part, const std::function<void(int32_t)>& poll) {
   // The clock is read every so many records or bytes: short records are read faster than it.
   int64_t checkedAt = 0;
   do {
-    if ((FCount & 255) == 0 || FScanner->Position() - checkedAt > (1 << 20)) {
-      checkedAt = FScanner->Position();
-      if (ElapsedMoreThan(last, 200)) {
-        if (CancelCheck && CancelCheck()) throw EAbort();
-        if (StatusUpdate) StatusUpdate("Status", Format("Found %.0n sequences", static_cast<double>(FCount)));
-        last = TClock::now();
-      }
+    if ((part.Count & 255) == 0 || part.Scanner->Position() - checkedAt > (1 << 20)) {
+      checkedAt = part.Scanner->Position();
+      poll(part.Count);
     }
-    ReadHeader();
-    ReadResidues();
-  } while (FNextRecordSeen);
+    ReadHeader(part);
+    ReadResidues(part);
+  } while (part.NextRecordSeen);
 }
 
-void TRawFastaLoader::ReadHeader() {
-  ++FCount;
-  FHeaderOffset = FScanner->Position() - 1;
+namespace {
+
+// The first ">" at or after at that begins a line, or end when none does before it: where a record
+// certainly begins, as a header never goes past its line's end and residues stop at any ">".
+int64_t NextRecordStart(std::FILE* file, int64_t at, int64_t end) {
+  std::vector<char> window(64 * 1024);
+  for (int64_t from = std::max<int64_t>(at - 1, 0); from + 1 < end;) {
+#if defined(_WIN32)
+    if (_fseeki64(file, from, SEEK_SET) != 0) return end;
+#else
+    if (fseeko(file, static_cast<off_t>(from), SEEK_SET) != 0) return end;
+#endif
+    const auto want =
+        static_cast<std::size_t>(std::min<int64_t>(end - from, static_cast<int64_t>(window.size())));
+    const std::size_t got = std::fread(window.data(), 1, want, file);
+    if (got < 2) return end;
+    for (std::size_t i = 1; i < got; ++i)
+      if (window[i] == '>' && (window[i - 1] == '\n' || window[i - 1] == '\r') &&
+          from + static_cast<int64_t>(i) >= at)
+        return from + static_cast<int64_t>(i);
+    from += static_cast<int64_t>(got) - 1;
+  }
+  return end;
+}
+
+}  // namespace
+
+bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)>& poll) {
+  // The second record's ">" is read: the pieces begin after it and after each of theirs.
+  const int64_t from = whole.Scanner->Position();
+  const int64_t bytes = FFileSize - from;
+  const int64_t wanted =
+      std::min<int64_t>(4 * std::max(ReadThreads, 1), bytes / std::max<int64_t>(PieceBytes, 1));
+  if (ReadThreads < 2 || wanted < 2) return false;
+  // Each piece from just after its ">" to the next piece's.
+  std::vector<int64_t> starts{from};
+  {
+    std::FILE* file = std::fopen(FFileName.c_str(), "rb");
+    if (!file) return false;
+    for (int64_t i = 1; i < wanted; ++i) {
+      const int64_t gt = NextRecordStart(file, std::max(from + i * bytes / wanted, starts.back()), FFileSize);
+      if (gt >= FFileSize) break;
+      if (gt + 1 > starts.back()) starts.push_back(gt + 1);
+    }
+    std::fclose(file);
+  }
+  if (starts.size() < 2) return false;
+  const std::size_t count = starts.size();
+  std::vector<TPart> parts(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    parts[i].End = i + 1 < count ? starts[i + 1] - 1 : FFileSize;
+    // Each its own copy: one shared by all would be counted by every thread at every record.
+    parts[i].SourceFile = FFileName;
+    parts[i].First = whole.First;
+  }
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::atomic<bool> failed{false};
+  std::atomic<int64_t> found{0};
+  std::mutex lock;
+  std::condition_variable ended;
+  std::size_t running = 0;
+  auto work = [&] {
+    for (std::size_t i; !stop.load() && (i = next++) < count;) {
+      TPart& part = parts[i];
+      try {
+        part.Scanner = std::make_unique<TCharScanner>(FFileName, starts[i], part.End, 1 << 18);
+        part.Read = std::make_unique<TSequenceList>();
+        int32_t counted = 0;
+        ReadRecords(part, [&](int32_t n) {
+          if (stop.load(std::memory_order_relaxed)) throw EAbort();
+          found += n - counted;
+          counted = n;
+        });
+        found += part.Count - counted;
+      } catch (...) {
+        if (!stop.load()) failed = true;
+        stop = true;
+      }
+    }
+    const std::lock_guard<std::mutex> g(lock);
+    --running;
+    ended.notify_one();
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < std::min<int>(ReadThreads, static_cast<int>(count)); ++t) {
+    try {
+      {
+        const std::lock_guard<std::mutex> g(lock);
+        ++running;
+      }
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      const std::lock_guard<std::mutex> g(lock);
+      --running;
+      break;  // fewer threads take the pieces on demand
+    }
+  }
+  if (pool.empty()) return false;
+  // The calling thread answers the stop and reports progress while the pieces are read.
+  std::exception_ptr stopped;
+  {
+    std::unique_lock<std::mutex> g(lock);
+    while (running > 0) {
+      ended.wait_for(g, std::chrono::milliseconds(50));
+      if (stopped || running == 0) continue;
+      g.unlock();
+      try {
+        poll(whole.Count + static_cast<int32_t>(found.load()));
+      } catch (...) {
+        stopped = std::current_exception();
+        stop = true;
+      }
+      g.lock();
+    }
+  }
+  for (std::thread& t : pool) t.join();
+  if (stopped) std::rethrow_exception(stopped);
+  if (failed) return false;
+  int32_t total = whole.Read->Count();
+  std::size_t hashes = whole.NameHashes.size();
+  for (const TPart& part : parts) {
+    total += part.Read->Count();
+    hashes += part.NameHashes.size();
+  }
+  whole.Read->Reserve(total);
+  whole.NameHashes.reserve(hashes);
+  for (TPart& part : parts) {
+    for (auto& sequence : part.Read->ReleaseAll()) whole.Read->Add(std::move(sequence));
+    whole.Count += part.Count;
+    whole.Evidence.Nucleotide += part.Evidence.Nucleotide;
+    whole.Evidence.Protein += part.Evidence.Protein;
+    whole.NameHashes.insert(whole.NameHashes.end(), part.NameHashes.begin(), part.NameHashes.end());
+    whole.NameRefused = whole.NameRefused || part.NameRefused;
+  }
+  return true;
+}
+
+void TRawFastaLoader::ReadHeader(TPart& part) {
+  TCharScanner& scanner = *part.Scanner;
+  ++part.Count;
+  part.HeaderOffset = scanner.Position() - 1;
   // The line is taken from the buffer a span at a time into one text kept for every header.
-  std::string& line = FHeaderLine;
+  std::string& line = part.HeaderLine;
   line.clear();
   const char* begin;
   const char* end;
-  while (FScanner->Span(begin, end)) {
+  while (scanner.Span(begin, end)) {
     const char* const stop = FindHeaderEnd(begin, end);
     line.append(begin, static_cast<std::size_t>(stop - begin));
     if (stop == end) {
-      FScanner->Consume(end);
+      scanner.Consume(end);
       continue;
     }
-    if (*stop == '\0') throw EFastaFault(kFastaNulByte, FScanner->Position() + (stop - begin));
-    FScanner->Consume(stop + 1);
+    if (*stop == '\0') throw EFastaFault(kFastaNulByte, scanner.Position() + (stop - begin));
+    scanner.Consume(stop + 1);
     if (*stop == '\r') {
       // Only the line feed of a CR LF pair belongs to the line end: a file with CR alone keeps its residues.
       char next;
-      if (FScanner->PeekChar(next) && next == '\n') FScanner->NextChar(next);
+      if (scanner.PeekChar(next) && next == '\n') scanner.NextChar(next);
     }
     break;
   }
@@ -208,33 +371,40 @@ void TRawFastaLoader::ReadHeader() {
   std::size_t nameEnd = 0;
   while (nameEnd < text.size() && text[nameEnd] != ' ' && text[nameEnd] != '\t') ++nameEnd;
   if (nameEnd == 0)
-    throw EFastaFault("Fasta parse error.  Expected a aName to follow '>', but none found", FHeaderOffset);
+    throw EFastaFault("Fasta parse error.  Expected a aName to follow '>', but none found",
+                      part.HeaderOffset);
   auto sequence = std::make_unique<TSequence>();
-  sequence->SourceFile = FSourceFile;
-  sequence->SeqName.assign(text.substr(0, nameEnd));
+  sequence->SourceFile = part.SourceFile;
+  const std::string_view name = text.substr(0, nameEnd);
+  sequence->SeqName.assign(name);
+  // The name check's work on each name, done here on the reading threads.
+  part.NameHashes.push_back(NameHash(name));
+  part.NameRefused = part.NameRefused || NameFaultPosition(sequence->SeqName, kMaxNameLength) > 0;
   if (nameEnd < text.size()) sequence->Description = Trim(text.substr(nameEnd));
-  FCurrent = sequence.get();
-  FRead->Add(std::move(sequence));
+  part.Current = sequence.get();
+  part.Read->Add(std::move(sequence));
 }
 
-void TRawFastaLoader::ReadResidues() {
-  FNextRecordSeen = false;
-  const bool isFirst = FCount == 1;
-  const std::string* first = isFirst ? nullptr : &FRead->GetItems(0)->SeqData;
+void TRawFastaLoader::ReadResidues(TPart& part) {
+  TCharScanner& scanner = *part.Scanner;
+  TResidueEvidence& evidence = part.Evidence;
+  part.NextRecordSeen = false;
+  const std::string* const first = part.First;
+  const bool isFirst = first == nullptr;
   // Residues go straight into the record's text, sized by the first record: every residue is written
   // once and the text is handed on without a copy.
-  std::string text = isFirst ? std::string() : TakeRowText();
+  std::string text = isFirst ? std::string() : TakeRowText(part);
   const char* begin;
   const char* end;
   // The buffer is scanned in place a span at a time, the nucleotide evidence counted on the way, up to the
   // ">" of the next record: this loop is what bounds the loader's speed.
-  while (FScanner->Span(begin, end)) {
+  while (scanner.Span(begin, end)) {
     const char* gt = nullptr;
     for (const char* p = begin; p < end;) {
-      const char* q = FEvidence.AddRun(p, end, FIdenticalSymbol, '>');
+      const char* q = evidence.AddRun(p, end, FIdenticalSymbol, '>');
       // A control character other than a line end or NUL stays as a residue, as in the other readers.
       while (q < end && !FSpecial[static_cast<unsigned char>(*q)])
-        q = FEvidence.AddRun(q + 1, end, FIdenticalSymbol, '>');
+        q = evidence.AddRun(q + 1, end, FIdenticalSymbol, '>');
       text.append(p, static_cast<std::size_t>(q - p));
       if (q == end) break;
       if (*q == '>') {
@@ -242,7 +412,7 @@ void TRawFastaLoader::ReadResidues() {
         break;
       }
       p = q + 1;
-      const int64_t at = FScanner->Position() + (q - begin);
+      const int64_t at = scanner.Position() + (q - begin);
       if (*q == '\0') throw EFastaFault(kFastaNulByte, at);
       if (*q != FIdenticalSymbol) continue;
       const int64_t site = static_cast<int64_t>(text.size()) + 1;
@@ -253,42 +423,43 @@ void TRawFastaLoader::ReadResidues() {
             Format("Identical base symbol found at site %d  for sequence %d but that sequence is longer than "
                    "the first "
                    "sequence",
-                   site, FCount),
+                   site, part.Count),
             at);
       text += (*first)[static_cast<std::size_t>(site - 1)];
-      FEvidence.Add(std::string_view(&text.back(), 1));
+      evidence.Add(std::string_view(&text.back(), 1));
     }
-    FScanner->Consume(gt ? gt + 1 : end);
+    scanner.Consume(gt ? gt + 1 : end);
     if (gt) {
-      FNextRecordSeen = true;
+      part.NextRecordSeen = true;
       break;
     }
   }
   if (IsBlankText(text))
-    throw EFastaFault("Fasta data parsing error.  Expected a sequence, but none found.", FHeaderOffset);
+    throw EFastaFault("Fasta data parsing error.  Expected a sequence, but none found.", part.HeaderOffset);
   if (isFirst) {
     FirstLength = static_cast<int64_t>(text.size());
-    FFirstRecordBytes = FScanner->Position();
+    FFirstRecordBytes = scanner.Position();
   }
-  FCurrent->SetSeqData(std::move(text));
+  part.Current->SetSeqData(std::move(text));
+  if (isFirst) part.First = &part.Current->SeqData;
 }
 
-std::string TRawFastaLoader::TakeRowText() {
-  if (FRowPoolNext == FRowPool.size()) {
+std::string TRawFastaLoader::TakeRowText(TPart& part) {
+  if (part.RowPoolNext == part.RowPool.size()) {
     const std::size_t length = std::max<std::size_t>(static_cast<std::size_t>(FirstLength), 1);
     // The records still to come, guessed from the bytes left and the first record's: the last batch
-    // holds few rows the file does not have.
-    const int64_t left = std::max<int64_t>(FFileSize - FScanner->Position(), 0);
+    // holds few rows the part does not have.
+    const int64_t left = std::max<int64_t>(part.End - part.Scanner->Position(), 0);
     const auto expected = static_cast<std::size_t>(left / std::max<int64_t>(FFirstRecordBytes, 1)) + 1;
     constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
     const std::size_t count =
         std::min({std::max<std::size_t>(kBatchBytes / length, 1), expected, std::size_t{4096}});
-    FRowPool.assign(count, std::string());
-    FRowPoolNext = 0;
+    part.RowPool.assign(count, std::string());
+    part.RowPoolNext = 0;
     // Rows made one after the other mostly lie side by side: each run of neighbours is faulted in at once.
     const char* runBegin = nullptr;
     const char* runEnd = nullptr;
-    for (std::string& row : FRowPool) {
+    for (std::string& row : part.RowPool) {
       row.reserve(length);
       const char* b = row.data();
       if (runBegin && b >= runEnd && b - runEnd <= 64) {
@@ -301,7 +472,7 @@ std::string TRawFastaLoader::TakeRowText() {
     }
     PrefaultForWriting(runBegin, runEnd);
   }
-  return std::move(FRowPool[FRowPoolNext++]);
+  return std::move(part.RowPool[part.RowPoolNext++]);
 }
 
 void TRawFastaLoader::TakeSequences(TSequenceList& destination) {
@@ -313,14 +484,19 @@ namespace {
 
 // Whether filtering would change a name: one is refused, or two are the same. Nearly every file has fine
 // names, and one set of views of them costs far less than the filter's map of every name to its places.
-bool NamesNeedFiltering(const TSequenceList& sequences, int32_t maxLength) {
+// hashes, when given, are those of the names as read (refused tells whether one was refused).
+bool NamesNeedFiltering(const TSequenceList& sequences, int32_t maxLength, std::vector<uint64_t> hashes,
+                        bool refused) {
   const auto count = static_cast<std::size_t>(sequences.Count());
-  std::vector<uint64_t> hashes(count);
-  const std::hash<std::string_view> hash;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string& name = sequences.GetItems(static_cast<int32_t>(i))->SeqName;
-    if (NameFaultPosition(name, maxLength) > 0) return true;
-    hashes[i] = hash(name);
+  if (hashes.size() != count) {
+    hashes.assign(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string& name = sequences.GetItems(static_cast<int32_t>(i))->SeqName;
+      if (NameFaultPosition(name, maxLength) > 0) return true;
+      hashes[i] = NameHash(name);
+    }
+  } else if (refused) {
+    return true;
   }
   // An open table of slots, each the high half of a name's hash over its sequence number from 1 (0 when
   // free): a node per name of a standard set cost more than the check, and a slot that tells most names
@@ -351,8 +527,7 @@ bool NamesNeedFiltering(const TSequenceList& sequences, int32_t maxLength) {
 
 void TRawFastaLoader::CheckNames() {
   if (!FSequences) return;
-  constexpr int32_t kMaxNameLength = 1024;
-  if (!NamesNeedFiltering(*FSequences, kMaxNameLength)) return;
+  if (!NamesNeedFiltering(*FSequences, kMaxNameLength, std::move(FNameHashes), FNameRefused)) return;
   try {
     TSequenceNameFilter filter(*FSequences, kMaxNameLength);
     TClock::time_point last = TClock::now();

@@ -13,6 +13,7 @@
 
 #include "core/KESTThread.h"
 #include "core/StringList.h"
+#include "core/ThreadRanges.h"
 #include "data/D_Sequences.h"
 #include "data/ResidueEvidence.h"
 
@@ -54,37 +55,63 @@ class TRawFastaLoader {
   int64_t FirstLength = 0;
   int32_t Count() const { return FCount; }
   TSequenceList* Sequences() const { return FSequences.get(); }
+  // The records after the first are read on up to ReadThreads threads, in pieces of at least PieceBytes
+  // bytes of the file; a file of less than two pieces is read on the calling thread alone.
+  int ReadThreads = ReadingThreads();
+  int64_t PieceBytes = int64_t{4} << 20;
 
  private:
-  void ReadRecords();
-  void ReadHeader();
-  void ReadResidues();
+  // The reading of the records in one range of the file: the whole file, or a piece of it on a thread.
+  struct TPart {
+    std::unique_ptr<TCharScanner> Scanner;
+    // The records read so far.
+    std::unique_ptr<TSequenceList> Read;
+    TSequence* Current = nullptr;
+    TRareText SourceFile;
+    // The residues of the file's first record, which an identical symbol repeats; null until it is read.
+    const std::string* First = nullptr;
+    std::string HeaderLine;
+    // Row texts made a batch at a time, their memory faulted in at once.
+    std::vector<std::string> RowPool;
+    std::size_t RowPoolNext = 0;
+    int64_t End = 0;
+    // Where the ">" of the record being read stands.
+    int64_t HeaderOffset = 0;
+    // The records of the part, the one being read included.
+    int32_t Count = 0;
+    bool NextRecordSeen = false;
+    TResidueEvidence Evidence;
+    // The hash of each name read and whether the name check refuses one of them.
+    std::vector<uint64_t> NameHashes;
+    bool NameRefused = false;
+  };
+
+  // A part over the whole file, its first record read.
+  TPart ReadFirstRecord();
+  // Reads the part's records on from the next one; poll(count) is asked now and then.
+  void ReadRecords(TPart& part, const std::function<void(int32_t)>& poll);
+  void ReadHeader(TPart& part);
+  void ReadResidues(TPart& part);
+  // Reads the records after whole's first in pieces on several threads and adds them to whole. False when
+  // the file is not large enough, or a piece failed: the rest is then to be read in one piece, where its
+  // first fault is found and worded as ever.
+  bool ReadPieces(TPart& whole, const std::function<void(int32_t)>& poll);
   // An empty text with room for a row as long as the first record's.
-  std::string TakeRowText();
+  std::string TakeRowText(TPart& part);
 
   std::string FFileName;
-  std::unique_ptr<TCharScanner> FScanner;
   std::unique_ptr<TSequenceList> FSequences;
-  std::string FHeaderLine;
-  // The records read so far; the sequences once the whole file is read.
-  std::unique_ptr<TSequenceList> FRead;
-  TSequence* FCurrent = nullptr;
-  TRareText FSourceFile;
-  // Row texts made a batch at a time, their memory faulted in at once.
-  std::vector<std::string> FRowPool;
-  std::size_t FRowPoolNext = 0;
   int64_t FFileSize = 0;
   int64_t FFirstRecordBytes = 0;
-  // Where the ">" of the record being read stands.
-  int64_t FHeaderOffset = 0;
   int32_t FCount = 0;
+  // The names' hashes and refusal as read, for the name check.
+  std::vector<uint64_t> FNameHashes;
+  bool FNameRefused = false;
   char FGapSymbol;
   char FIdenticalSymbol;
   char FMissingSymbol;
-  bool FNextRecordSeen = false;
   // Per byte: whether a copy of residues cannot take it.
   std::array<bool, 256> FSpecial{};
-  TResidueEvidence FEvidence;
 };
 
 // The characters a sequence name of the alignment grid may begin with and go on with.

@@ -25,10 +25,6 @@ TLexDist::TLexDist() {
 
 TLexDist::~TLexDist() = default;
 
-int TLexDist::DefaultReadThreads() {
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 8U));
-}
-
 void TLexDist::CellAt(int64_t cell, int32_t& row, int32_t& col) const {
   const int64_t n = FSquareSize;
   if (DataFormat == snUpperMatrix) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/ThreadRanges.h"
 #include "formats/Tokenizer.h"
 
 namespace kest {
@@ -31,8 +32,7 @@ class TLexDist : public TTokenizer {
   // What the reader accepted but the user should check (empty when nothing).
   std::string Warning;
   // Threads that read the values of a large matrix.
-  int ReadThreads = DefaultReadThreads();
-  static int DefaultReadThreads();
+  int ReadThreads = ReadingThreads();
 
  private:
   void ReadData();

@@ -86,22 +86,26 @@ struct TOuterTips {
   TNode* Second(const TNode* v) const { return second[static_cast<size_t>(v->index)]; }
 };
 
-// The first node down v's child line (child) that is a tip, compressed, or whose key exceeds v's; reach
-// holds that node for each internal node already passed (children first), and once the line meets a node
-// at v's own key the rest of the walk is that node's.
-template <class Key>
-TNode* PassNotAbove(TNode* v, TNode* TNode::*child, Key key, TNodeTable& reach) {
-  TNode* c = v->*child;
-  const auto k = key(v);
-  while (!IsLeafLike(c) && key(c) <= k) {
-    if (key(c) == k) {
-      c = reach[static_cast<size_t>(c->index)];
+// The kinds of the walk's compact copies.
+constexpr uint8_t kWalkOtu = 1, kWalkCompressed = 2, kWalkInternal = 4, kWalkLeafLike = 8;
+
+// On the walk's compact copies, by walk place: the first node down p's child line that is a tip,
+// compressed, or whose key exceeds p's; reach holds that node for each inner node already passed (children
+// first), and once the line meets a node at p's own key the rest of the walk is that node's.
+template <class Arrays, class Key>
+size_t PassNotAbove(const Arrays& c, size_t p, const std::vector<Key>& key, const std::vector<int32_t>& child,
+                    std::vector<int32_t>& reach) {
+  auto q = static_cast<size_t>(child[p]);
+  const Key k = key[p];
+  while (!(c.kind[q] & kWalkLeafLike) && key[q] <= k) {
+    if (key[q] == k) {
+      q = static_cast<size_t>(reach[q]);
       break;
     }
-    c = c->*child;
+    q = static_cast<size_t>(child[q]);
   }
-  reach[static_cast<size_t>(v->index)] = c;
-  return c;
+  reach[p] = static_cast<int32_t>(q);
+  return q;
 }
 
 // The first node down v's child line that is a tip, compressed, or not at v's x, the same way.
@@ -331,39 +335,49 @@ void TTreeCustomControl::ComputeSizesAndHeights() {
   ComputeSubtreeHeights(Root);
 }
 
-// The walk's links and the few fields the lengths need are read in one pass over the records as stored,
-// and the passes along the walk run on those compact copies, written back in storage order after; each
+// The walk's links and the few fields the lengths need are read in one pass over the records as stored
+// (or, with reread, only those records' links and lengths: the rest are as the last walk read them), and the
+// passes along the walk run on those compact copies, which WriteWalkLengths writes back; each
 // does what several separate passes would: sizes, down heights and heights from below on the way up, then up
 // heights and heights from above on the way down, gathering the longest path to a tip, the shortest branch,
 // any outgroup tip and the last node a midpoint root may sit above. The heights (when asked) are
 // those of plain lengths (no average heights, no heights function).
-TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bool heights) {
+TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bool heights,
+                                                                  const std::vector<int32_t>* reread) {
   TWalkSums sums;
   const size_t count = FNodes.size();
   const std::vector<int32_t>& order = FWalkOrder;
   TNode* const nodes = FNodes.data();
   TLengthArrays& w = FLengthArrays;
-  w.blen.resize(count);
-  w.height.resize(count);
-  w.down.resize(count);
-  w.out.resize(count);
-  w.size.resize(count);
-  w.firstOtu.resize(count);
-  w.anc.assign(count, -1);
-  w.met.assign(count, 0);
-  FWalkLinks.resize(2 * count);
   const size_t tips = (count + 1) / 2;
-  for (size_t i = 0; i < count; ++i) {
-    if (i < tips)
-      FWalkLinks[2 * i] = FWalkLinks[2 * i + 1] = -1;
-    else
-      ReadWalkLinks(nodes, i, true);
-    const TNode& v = nodes[i];
-    w.blen[i] = v.blen;
-    w.height[i] = v.height;
-    w.size[i] = v.size;
-    w.firstOtu[i] = v.firstOtu;
-    w.met[i] = static_cast<uint8_t>((v.otu ? 2 : 0) | (v.otu && v.outgroup ? 4 : 0));
+  if (reread) {
+    for (const int32_t j : *reread) {
+      const auto i = static_cast<size_t>(j);
+      if (i >= tips) ReadWalkLinks(nodes, i, true);
+      w.blen[i] = nodes[i].blen;
+    }
+  } else {
+    w.blen.resize(count);
+    w.height.resize(count);
+    w.down.resize(count);
+    w.out.resize(count);
+    w.size.resize(count);
+    w.firstOtu.resize(count);
+    w.anc.assign(count, -1);
+    w.met.assign(count, 0);
+    FWalkLinks.resize(2 * count);
+    for (size_t i = 0; i < count; ++i) {
+      if (i < tips)
+        FWalkLinks[2 * i] = FWalkLinks[2 * i + 1] = -1;
+      else
+        ReadWalkLinks(nodes, i, true);
+      const TNode& v = nodes[i];
+      w.blen[i] = v.blen;
+      w.height[i] = v.height;
+      w.size[i] = v.size;
+      w.firstOtu[i] = v.firstOtu;
+      w.met[i] = static_cast<uint8_t>((v.otu ? 2 : 0) | (v.otu && v.outgroup ? 4 : 0));
+    }
   }
   // Summed in node order (record i is node i + 1); whether the tree has lengths may follow from the sum.
   if (total) {
@@ -418,18 +432,33 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
       midpoint = static_cast<int32_t>(q);
   }
   if (midpoint >= 0) sums.midpoint = nodes + midpoint;
-  for (size_t i = 0; i < count; ++i) {
-    if (!(w.met[i] & 1)) continue;
+  w.root = root;
+  return sums;
+}
+
+void TTreeCustomControl::WriteWalkLengths(bool heights, bool lengths, const std::vector<int32_t>* only) {
+  TNode* const nodes = FNodes.data();
+  TLengthArrays& w = FLengthArrays;
+  const auto r = static_cast<size_t>(w.root);
+  auto write = [&](size_t i) {
     TNode& v = nodes[i];
     v.size = w.size[i];
     v.firstOtu = w.firstOtu[i];
     if (heights) v.height = w.height[i];
-    if (lengths && i != r) {
+    if (lengths && i != r && !(w.met[i] & 8)) {
       v.downDistance = w.down[i];
       v.outDistance = w.out[i];
     }
+  };
+  if (only) {
+    for (const int32_t j : *only) {
+      write(static_cast<size_t>(j));
+      w.met[static_cast<size_t>(j)] |= 8;
+    }
+    return;
   }
-  return sums;
+  for (size_t i = 0; i < FNodes.size(); ++i)
+    if (w.met[i] & 1) write(i);
 }
 
 void TTreeCustomControl::PrepareTree() {
@@ -451,6 +480,26 @@ void TTreeCustomControl::PrepareTree() {
   const bool plainHeights = !UseAverageHeights && !(NodeHeightFunc && (HeightsAreTimes || GetIsTimes()));
   const bool heightsNow = plainHeights && !HeightsAreTimes && !isLinearized;
   const TWalkSums sums = WalkWithLengths(true, heightsNow);
+  const bool moved = !KeepRoot && !isRooted;
+  // A root moved to the midpoint changes the links and branches of the records on its way only: those get
+  // the first walk's results before the move, which reads them, and the second walk rereads just them, so
+  // the other records are written once, with the second walk's sizes and heights and the first's lengths.
+  const bool midpointMove = moved && !sums.outgroup && isBranchLength() && plainHeights && heightsNow;
+  std::vector<int32_t> moving;
+  if (midpointMove) {
+    const TLengthArrays& w = FLengthArrays;
+    const int32_t r = w.root;
+    const TNode* target = sums.midpoint ? sums.midpoint : Root->des1;
+    for (auto i = static_cast<int32_t>(target - FNodes.data()); i != r && i >= 0;
+         i = w.anc[static_cast<size_t>(i)])
+      moving.push_back(i);
+    moving.push_back(r);
+    moving.push_back(static_cast<int32_t>(Root->des1 - FNodes.data()));
+    moving.push_back(static_cast<int32_t>(Root->des2 - FNodes.data()));
+    WriteWalkLengths(heightsNow, true, &moving);
+  } else {
+    WriteWalkLengths(heightsNow, isBranchLength(), nullptr);
+  }
   if (isBranchLength()) {
     MaxDistance = std::max(Root->des1->downDistance, Root->des2->downDistance);
     const double maxPath = isLinearized ? GetMaxPathLength() : sums.maxTipPath;
@@ -477,7 +526,6 @@ void TTreeCustomControl::PrepareTree() {
   }
   FTreeStyle = tsTraditional;
   BranchStyle = bsRectangular;
-  const bool moved = !KeepRoot && !isRooted;
   if (moved) {
     if (sums.outgroup) {
       for (int i = 1; i <= n; ++i) Node(i)->inTaxaSet = Node(i)->outgroup;
@@ -486,8 +534,12 @@ void TTreeCustomControl::PrepareTree() {
     } else if (isBranchLength()) {
       MoveRootTo(sums.midpoint ? sums.midpoint : Root->des1, true);
     }
-    if (plainHeights) {
+    if (midpointMove) {
+      WalkWithLengths(false, true, &moving);
+      WriteWalkLengths(true, true, nullptr);
+    } else if (plainHeights) {
       WalkWithLengths(false, true);
+      WriteWalkLengths(true, false, nullptr);
     } else {
       WalkFromRoot(walk, true);
       ComputeNodeSizes(walk);
@@ -997,11 +1049,9 @@ void TTreeCustomControl::SetPositions() {
         SetSlantedX();
         PlaceRows(rectangularY);
       } else {
-        SetRectangularX(rectangularY);
+        SetRectangularX(rectangularY, rectangularY);
       }
-      if (rectangularY) {
-        SetRectangularY();
-      } else {
+      if (!rectangularY) {
         SetMiddleY();
         if (BranchStyle == bsStraight && !TopologyOnly) SetSlopedY();
       }
@@ -1019,39 +1069,109 @@ void TTreeCustomControl::SetPositions() {
   SetLowestTipY();
 }
 
+void TTreeCustomControl::ReadWalkArrays() {
+  TNode* const nodes = FNodes.data();
+  const size_t count = FNodes.size(), m = FWalk.size();
+  TWalkArrays& c = FWalkArrays;
+  // Walk places of the stored records, -1 for those not walked.
+  c.place.assign(count, -1);
+  for (size_t p = 0; p < m; ++p) c.place[static_cast<size_t>(FWalk[p] - nodes)] = static_cast<int32_t>(p);
+  c.anc.resize(m);
+  c.des1.resize(m);
+  c.des2.resize(m);
+  c.kind.resize(m);
+  c.depth.resize(m);
+  c.size.resize(m);
+  c.subtreeHeight.resize(m);
+  c.blen.resize(m);
+  c.height.resize(m);
+  c.x.resize(m);
+  c.y.resize(m);
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t q = c.place[i];
+    if (q < 0) continue;
+    const auto p = static_cast<size_t>(q);
+    const TNode& v = nodes[i];
+    const bool internal = IsInternal(&v);
+    c.kind[p] = static_cast<uint8_t>((v.otu ? kWalkOtu : 0) | (v.compressed ? kWalkCompressed : 0) |
+                                     (internal ? kWalkInternal : 0) | (IsLeafLike(&v) ? kWalkLeafLike : 0));
+    c.anc[p] = v.anc && p > 0 ? c.place[static_cast<size_t>(v.anc - nodes)] : -1;
+    const bool entered = internal && !v.compressed;
+    c.des1[p] = entered ? c.place[static_cast<size_t>(v.des1 - nodes)] : -1;
+    c.des2[p] = entered ? c.place[static_cast<size_t>(v.des2 - nodes)] : -1;
+    c.depth[p] = v.depth;
+    c.size[p] = v.size;
+    c.subtreeHeight[p] = v.subtreeHeight;
+    c.blen[p] = v.blen;
+    c.height[p] = v.height;
+    // A hidden node not merged with its ancestor keeps its place.
+    c.x[p] = v.x;
+    c.y[p] = v.y;
+  }
+}
+
+void TTreeCustomControl::WriteWalkPositions() {
+  TNode* const nodes = FNodes.data();
+  const TWalkArrays& c = FWalkArrays;
+  for (size_t i = 0; i < FNodes.size(); ++i) {
+    const int32_t q = c.place[i];
+    if (q < 0) continue;
+    const auto p = static_cast<size_t>(q);
+    TNode& v = nodes[i];
+    v.hidden = c.hidden[p] != 0;
+    v.x = c.x[p];
+    v.y = c.y[p];
+  }
+}
+
 // The rows are placed in the same pass (they need only the walk's order).
-void TTreeCustomControl::SetRectangularX(bool groupGap) {
+void TTreeCustomControl::SetRectangularX(bool groupGap, bool withY) {
   if (EqualBranchLengths) {
     NameColumnX = 0;
     ShowWalkedNodes();
     SetEqualStepX();
     PlaceRows(groupGap);
+    if (!withY) return;
+    ReadWalkArrays();
+    FWalkArrays.hidden.resize(FWalk.size());
+    for (size_t p = 0; p < FWalk.size(); ++p) FWalkArrays.hidden[p] = FWalk[p]->hidden ? 1 : 0;
+    SetRectangularY();
+    WriteWalkPositions();
     return;
   }
   const bool byHeights = HeightsAreTimes || isLinearized;
-  for (TNode* v : FWalk) {
-    v->hidden = false;
-    if (v->otu || v->compressed) PlaceRow(v, groupGap);
-    if (v == Root) {
-      v->x = 0;
+  ReadWalkArrays();
+  TWalkArrays& c = FWalkArrays;
+  const size_t m = FWalk.size();
+  c.hidden.resize(m);
+  for (size_t p = 0; p < m; ++p) {
+    const uint8_t k = c.kind[p];
+    c.hidden[p] = 0;
+    if (k & (kWalkOtu | kWalkCompressed)) PlaceRowAt(p, groupGap);
+    int32_t& x = c.x[p];
+    if (p == 0) {
+      x = 0;
     } else {
+      const int32_t ax = c.x[static_cast<size_t>(c.anc[p])];
       if (TopologyOnly)
-        v->x = IsLeafLike(v) ? R32(XScale * MaxDepthSteps) : R32(XScale * (MaxDepthSteps - v->depth));
+        x = (k & kWalkLeafLike) ? R32(XScale * MaxDepthSteps) : R32(XScale * (MaxDepthSteps - c.depth[p]));
       else if (byHeights)
-        v->x = R32(XScale * (MaxDistance - v->height));
+        x = R32(XScale * (MaxDistance - c.height[p]));
       else
-        v->x = v->anc->x + R32(v->blen * XScale);
-      if (v->x < v->anc->x) v->x = v->anc->x;
+        x = ax + R32(c.blen[p] * XScale);
+      if (x < ax) x = ax;
+      if ((k & kWalkInternal) && !(k & kWalkCompressed) && x == ax) c.hidden[p] = 1;
     }
-    if (IsInternal(v) && !v->compressed) {
-      if (v != Root && v->x == v->anc->x) v->hidden = true;
-    } else if (IsInternal(v) && !TopologyOnly) {
-      v->des1->x =
-          byHeights ? R32(XScale * MaxDistance)
-                    : v->x + R32(std::max(v->height - v->des1->height, v->height - v->des2->height) * XScale);
+    if ((k & kWalkInternal) && (k & kWalkCompressed) && !TopologyOnly) {
+      TNode* v = FWalk[p];
+      v->des1->x = byHeights
+                       ? R32(XScale * MaxDistance)
+                       : x + R32(std::max(v->height - v->des1->height, v->height - v->des2->height) * XScale);
       v->des2->x = v->des1->x;
     }
   }
+  if (withY) SetRectangularY();
+  WriteWalkPositions();
 }
 
 void TTreeCustomControl::SetEqualStepX() {
@@ -1127,17 +1247,41 @@ void TTreeCustomControl::PlaceRows(bool groupGap) {
     if (v->otu || v->compressed) PlaceRow(v, groupGap);
 }
 
-// Each node not in a row of its own needs only its children, so the walk runs backwards for them.
-void TTreeCustomControl::SetRectangularY() {
-  TNodeTable reach1 = TNodeTable(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr), reach2 = reach1;
-  auto x = [](const TNode* v) { return v->x; };
-  for (TNode* v : Reversed(FWalk)) {
-    if (!v->otu && !v->compressed && IsInternal(v)) {
-      const TNode* r = PassNotAbove(v, &TNode::des1, x, reach1);
-      const TNode* s = PassNotAbove(v, &TNode::des2, x, reach2);
-      v->y = (r->y + s->y) / 2;
+void TTreeCustomControl::PlaceRowAt(size_t p, bool groupGap) {
+  TWalkArrays& c = FWalkArrays;
+  const uint8_t k = c.kind[p];
+  const int32_t ppo = FPixelsPerOTU, ppg = FPixelsPerGroupMember;
+  int32_t& y = c.y[p];
+  if ((k & kWalkOtu) || TopologyOnly) {
+    y = ppo / 2 + FRow;
+    FRow += ppo;
+    if (k & kWalkInternal) {
+      TNode* v = FWalk[p];
+      v->des1->y = y - ppo / 2;
+      v->des2->y = y + ppo / 2;
     }
+    return;
   }
+  const int32_t h = c.subtreeHeight[p], gap = groupGap ? ppg : 0;
+  y = (gap + h) / 2 + FRow;
+  FRow += h + gap;
+  TNode* v = FWalk[p];
+  v->des1->y = y - (ppg * c.size[p]) / 2;
+  v->des2->y = y + (ppg * c.size[p]) / 2;
+}
+
+// Each node not in a row of its own needs only its children, so the walk runs backwards for them; on the
+// walk's copies.
+void TTreeCustomControl::SetRectangularY() {
+  TWalkArrays& c = FWalkArrays;
+  const size_t m = FWalk.size();
+  c.reach1.resize(m);
+  c.reach2.resize(m);
+  for (size_t p = m; p-- > 0;)
+    if (!(c.kind[p] & kWalkLeafLike))
+      c.y[p] =
+          (c.y[PassNotAbove(c, p, c.x, c.des1, c.reach1)] + c.y[PassNotAbove(c, p, c.x, c.des2, c.reach2)]) /
+          2;
 }
 
 void TTreeCustomControl::SetMiddleY() {
@@ -1262,47 +1406,14 @@ void TTreeCustomControl::SetCirclePositions() {
   const bool byHeights = HeightsAreTimes || isLinearized;
   TNode* const nodes = FNodes.data();
   const size_t count = FNodes.size(), m = FWalk.size();
-  TCircleArrays& c = FCircleArrays;
-  // Walk places of the stored records, -1 for those not walked.
-  c.place.assign(count, -1);
-  for (size_t p = 0; p < m; ++p) c.place[static_cast<size_t>(FWalk[p] - nodes)] = static_cast<int32_t>(p);
-  c.anc.resize(m);
-  c.des1.resize(m);
-  c.des2.resize(m);
-  c.kind.resize(m);
-  c.depth.resize(m);
-  c.size.resize(m);
-  c.subtreeHeight.resize(m);
-  c.blen.resize(m);
-  c.height.resize(m);
+  ReadWalkArrays();
+  TWalkArrays& c = FWalkArrays;
   c.radius.resize(m);
   c.tipSpan.resize(m);
   c.angle.resize(m);
-  c.x.resize(m);
-  c.y.resize(m);
   c.hidden.resize(m);
-  enum : uint8_t { kOtu = 1, kCompressed = 2, kInternal = 4, kLeafLike = 8 };
-  for (size_t i = 0; i < count; ++i) {
-    const int32_t q = c.place[i];
-    if (q < 0) continue;
-    const auto p = static_cast<size_t>(q);
-    const TNode& v = nodes[i];
-    const bool internal = IsInternal(&v);
-    c.kind[p] = static_cast<uint8_t>((v.otu ? kOtu : 0) | (v.compressed ? kCompressed : 0) |
-                                     (internal ? kInternal : 0) | (IsLeafLike(&v) ? kLeafLike : 0));
-    c.anc[p] = v.anc && p > 0 ? c.place[static_cast<size_t>(v.anc - nodes)] : -1;
-    const bool entered = internal && !v.compressed;
-    c.des1[p] = entered ? c.place[static_cast<size_t>(v.des1 - nodes)] : -1;
-    c.des2[p] = entered ? c.place[static_cast<size_t>(v.des2 - nodes)] : -1;
-    c.depth[p] = v.depth;
-    c.size[p] = v.size;
-    c.subtreeHeight[p] = v.subtreeHeight;
-    c.blen[p] = v.blen;
-    c.height[p] = v.height;
-    // A hidden node not merged with its ancestor keeps its place.
-    c.x[p] = v.x;
-    c.y[p] = v.y;
-  }
+  constexpr uint8_t kOtu = kWalkOtu, kCompressed = kWalkCompressed, kInternal = kWalkInternal,
+                    kLeafLike = kWalkLeafLike;
   // Tip rooms, children first (as SetTipSpans).
   size_t shown = 0;
   const double rootHeight = Root->height;
@@ -1371,26 +1482,13 @@ void TTreeCustomControl::SetCirclePositions() {
   }
   // Each inner node's angle is the mean of the first nodes down its two child lines beyond its radius (or
   // ending the line); reach holds that node for the nodes passed, children first.
-  std::vector<int32_t>& reach1 = c.reach1;
-  std::vector<int32_t>& reach2 = c.reach2;
-  reach1.resize(m);
-  reach2.resize(m);
-  auto pass = [&](size_t p, const std::vector<int32_t>& child, std::vector<int32_t>& reach) {
-    auto q = static_cast<size_t>(child[p]);
-    const double key = c.radius[p];
-    while (!(c.kind[q] & kLeafLike) && c.radius[q] <= key) {
-      if (c.radius[q] == key) {
-        q = static_cast<size_t>(reach[q]);
-        break;
-      }
-      q = static_cast<size_t>(child[q]);
-    }
-    reach[p] = static_cast<int32_t>(q);
-    return q;
-  };
+  c.reach1.resize(m);
+  c.reach2.resize(m);
   for (size_t p = m; p-- > 0;)
     if (!(c.kind[p] & kLeafLike))
-      c.angle[p] = (c.angle[pass(p, c.des1, reach1)] + c.angle[pass(p, c.des2, reach2)]) / 2;
+      c.angle[p] = (c.angle[PassNotAbove(c, p, c.radius, c.des1, c.reach1)] +
+                    c.angle[PassNotAbove(c, p, c.radius, c.des2, c.reach2)]) /
+                   2;
   // Positions, and nodes merged with their ancestors drawn at its place (each ancestor is placed before its
   // descendants); a compressed node's triangle corners go to its records' children.
   for (size_t p = 0; p < m; ++p) {
@@ -1745,20 +1843,57 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
   const int n = FNoOfOTUs;
   const int count = GetNoOfNodes();
   int64_t W = 0, H = 0;
+  TNode* const base = FNodes.data();
+  const int pen = BranchPen.Width;
+  // An inner node whose label the left margin makes room for.
+  auto labelled = [&](const TNode* v, bool skipRoot) {
+    if (v->hidden || (skipRoot && v == Root)) return false;
+    if (v->anc == Root) {
+      const TNode* sib = GetSiblingNode(v);
+      if (!IsInternal(sib) || sib->x > v->x) return false;
+    }
+    return true;
+  };
   for (;;) {
     W = H = 0;
+    // The supports (shown unless node numbers are) are measured in the pass, and the inner nodes' rows
+    // for the support or time labels' room gathered.
+    const bool supports = !FShowNodeIds && FShowStats;
+    std::vector<int> supportWidths(supports ? 1002 : 0, -1);
+    int32_t m = 0;
+    bool supportMeasured = false;
+    int32_t innerTop = std::numeric_limits<int32_t>::max(), innerBottom = std::numeric_limits<int32_t>::min();
+    // Whether a node's caption and bracket count is known once its ancestor's attribute is: the attributes
+    // are gathered in the pass and compared after it, so that the pass never jumps to an ancestor's record.
+    TSizeArrays& sa = FSizeArrays;
+    sa.anc.resize(static_cast<size_t>(count));
+    sa.attrib.resize(static_cast<size_t>(count));
+    sa.group.resize(static_cast<size_t>(count));
     // Names of the tips shown, labels of the nodes shown, and captions and brackets of every node, in one
     // pass over the records.
     for (int i = 1; i <= count; ++i) {
       TNode* v = Node(i);
+      const auto j = static_cast<size_t>(i - 1);
       if (i <= n && !v->hidden) {
         // In the font the name is drawn with: the canvas holds whichever font was measured last.
         W = std::max<int64_t>(W, v->x + TextWidth(GetNodeAttrib(v)->Font, v->name));
         H = std::max<int64_t>(H, v->y);
       }
-      if (v != Root && !v->compressed && v->anc &&
-          (v->attribIndex != v->anc->attribIndex || v->groupIndex != v->anc->groupIndex))
-        W = std::max<int64_t>(W, v->bracketX + GetNodeAttrib(v)->CaptionExtent);
+      sa.attrib[j] = v->attribIndex;
+      sa.group[j] = v->groupIndex;
+      sa.anc[j] = v != Root && !v->compressed && v->anc ? static_cast<int32_t>(v->anc - base) : -1;
+      if (i > n && v != Root && !v->hidden) {
+        innerTop = std::min(innerTop, v->y);
+        innerBottom = std::max(innerBottom, v->y);
+      }
+      if (supports && i > n && labelled(v, true)) {
+        supportMeasured = true;
+        const bool kept = v->stats >= -1 && v->stats <= 1000;
+        int* w = kept ? &supportWidths[static_cast<size_t>(v->stats + 1)] : nullptr;
+        const int width = w && *w >= 0 ? *w : TextWidth(StatsFont, IntToStr(v->stats));
+        if (w) *w = width;
+        m = std::min(m, v->x - width - 2 * pen - 10);
+      }
       if (v->hidden) continue;
       const bool far = v->compressed && IsInternal(v) && !TopologyOnly;
       int64_t s = far ? v->des1->x : v->x;
@@ -1770,6 +1905,14 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
       int64_t b = v->y;
       if (far && v->des2->y > b) b = v->des2->y;
       H = std::max(H, b);
+    }
+    for (size_t j = 0; j < static_cast<size_t>(count); ++j) {
+      const int32_t a = sa.anc[j];
+      if (a < 0 || (sa.attrib[j] == sa.attrib[static_cast<size_t>(a)] &&
+                    sa.group[j] == sa.group[static_cast<size_t>(a)]))
+        continue;
+      const TNode* v = base + j;
+      W = std::max<int64_t>(W, v->bracketX + GetNodeAttrib(v)->CaptionExtent);
     }
     Canvas().SetFont(CharStateFont);
     if (HeightsAreTimes || ShowSamplingTimeScale) {
@@ -1792,21 +1935,16 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
     }
     LeftMargin = isRooted && ShowRoot ? 65 : 40;
     {
-      int32_t m = 0;
-      bool measured = false;
+      bool measured = supports;
+      // The canvas's font is the supports' once one was measured, as though they were measured here.
+      if (supportMeasured) Canvas().SetFont(StatsFont);
       auto measure = [&](const std::function<void(TNode*)>& f, bool skipRoot) {
         measured = true;
         for (int k = n + 1; k <= count; ++k) {
           TNode* v = Node(k);
-          if (v->hidden || (skipRoot && v == Root)) continue;
-          if (v->anc == Root) {
-            const TNode* sib = GetSiblingNode(v);
-            if (!IsInternal(sib) || sib->x > v->x) continue;
-          }
-          f(v);
+          if (labelled(v, skipRoot)) f(v);
         }
       };
-      const int pen = BranchPen.Width;
       if (FShowNodeIds) {
         measure(
             [&](TNode* v) {
@@ -1814,19 +1952,7 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
               m = std::min(m, v->x - 2 * pen - 4 * w - 10);
             },
             false);
-      } else if (FShowStats) {
-        // Supports take few values: each one's text is measured once.
-        std::vector<int> widths(1002, -1);
-        measure(
-            [&](TNode* v) {
-              const bool kept = v->stats >= -1 && v->stats <= 1000;
-              int* w = kept ? &widths[static_cast<size_t>(v->stats + 1)] : nullptr;
-              const int width = w && *w >= 0 ? *w : TextWidth(StatsFont, IntToStr(v->stats));
-              if (w) *w = width;
-              m = std::min(m, v->x - width - 2 * pen - 10);
-            },
-            true);
-      } else if (ShowDivergenceTimes) {
+      } else if (ShowDivergenceTimes && !FShowStats) {
         measure(
             [&](TNode* v) {
               const int w = TextWidth(
@@ -1849,14 +1975,11 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
     }
     TopMargin = FontHeight(OTUFont);
     auto topFor = [&](const TTreeFont& f, int offsetY) {
+      if (innerTop > innerBottom) return;
       const int fh = FontHeight(f);
-      for (int k = n + 1; k <= count; ++k) {
-        const TNode* v = Node(k);
-        if (v == Root || v->hidden) continue;
-        H = std::max<int64_t>(H, v->y + fh + offsetY + 2);
-        const int top = v->y - fh - offsetY - 2;
-        if (top < 0) TopMargin = std::max(TopMargin, -top);
-      }
+      H = std::max<int64_t>(H, static_cast<int64_t>(innerBottom) + fh + offsetY + 2);
+      const int top = innerTop - fh - offsetY - 2;
+      if (top < 0) TopMargin = std::max(TopMargin, -top);
     };
     if (isStats)
       topFor(StatsFont, StatsOffset.y);

@@ -596,11 +596,16 @@ class TTreeCustomControl : public ITreeLabelSearch {
   };
   // The walk from the root into compressed clusters (FWalk), with sizes and (when asked) heights along it;
   // total also sums every branch into SBL and, where the tree then has lengths, computes them.
-  TWalkSums WalkWithLengths(bool total, bool heights);
+  // reread names the only records whose links or lengths changed since the last walk.
+  TWalkSums WalkWithLengths(bool total, bool heights, const std::vector<int32_t>* reread = nullptr);
+  // The last walk's sizes, and its heights and lengths where asked, into the records it met (only, into
+  // those alone; their lengths are then not written again).
+  void WriteWalkLengths(bool heights, bool lengths, const std::vector<int32_t>* only);
   struct TLengthArrays {
     std::vector<double> blen, height, down, out;
     std::vector<int32_t> size, firstOtu, anc;
-    std::vector<uint8_t> met;  // 1 met by the walk, 2 tip, 4 outgroup tip
+    std::vector<uint8_t> met;  // 1 met by the walk, 2 tip, 4 outgroup tip, 8 lengths written
+    int32_t root = -1;
   };
   TLengthArrays FLengthArrays;
   // False where attributes format the tree (and may compress clusters); sizesFresh says that every
@@ -631,7 +636,9 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void FocusOnRootAfterMove();
   void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies);
   // Layout steps.
-  void SetRectangularX(bool groupGap);
+  // Rows and x on the walk's copies, with withY also the y of the nodes between rows; written back after.
+  void SetRectangularX(bool groupGap, bool withY);
+  void WriteWalkPositions();
   void SetEqualStepX();
   void SetSlantedSpans();
   void SetSlantedX();
@@ -662,13 +669,24 @@ class TTreeCustomControl : public ITreeLabelSearch {
     void Add(TTreePoint p);
   };
   TLabelBounds FLabelBounds;
-  // The circle's compact copies, by walk place.
-  struct TCircleArrays {
+  // Compact copies of the walked nodes' fields by walk place (FWalk), on which the rectangular and circle
+  // layouts run so that their passes stream; the records are read once in storage order and written once.
+  struct TWalkArrays {
     std::vector<int32_t> place, anc, des1, des2, depth, size, subtreeHeight, x, y, reach1, reach2;
     std::vector<double> blen, height, radius, tipSpan, angle;
     std::vector<uint8_t> kind, hidden;
   };
-  TCircleArrays FCircleArrays;
+  TWalkArrays FWalkArrays;
+  // The tree size's copies of each record's ancestor (storage offset, -1 where no caption is counted) and
+  // attributes.
+  struct TSizeArrays {
+    std::vector<int32_t> anc, attrib, group;
+  };
+  TSizeArrays FSizeArrays;
+  // Fills the copies from the records; the children of a compressed node, not walked, stay -1.
+  void ReadWalkArrays();
+  // The row of the tip or compressed cluster at walk place p (PlaceRow on the copies).
+  void PlaceRowAt(size_t p, bool groupGap);
   TTreePoint LabelEnd(const TNode* v);
   // The layout and the size of the laid-out tree, which may take the layout's measures.
   void LayOutAndSize();

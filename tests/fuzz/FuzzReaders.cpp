@@ -117,15 +117,33 @@ std::string Nexus(const uint8_t* data, size_t size) {
   }
 }
 
-std::string FastaLoader(const uint8_t* data, size_t size) {
-  TRawFastaLoader loader(ScratchFile(data, size, ".fas"), '-', '.', '?');
+// threads and pieceBytes as TRawFastaLoader takes them; the whole outcome, every sequence's texts included.
+std::string FastaLoading(const std::string& file, int threads, int64_t pieceBytes) {
+  TRawFastaLoader loader(file, '-', '.', '?');
+  loader.ReadThreads = threads;
+  loader.PieceBytes = pieceBytes;
   if (!loader.Load()) return Refused(loader.GetMessagesText());
   loader.CheckNames();
   TSequenceList taken;
   loader.TakeSequences(taken);
   Require(taken.Count() == loader.Count(), "every loaded sequence is handed over");
-  return "read: " + std::to_string(taken.Count()) + " sequences of " + std::to_string(taken.MinSeqLength()) +
-         " to " + std::to_string(taken.MaxSeqLength()) + " sites";
+  std::string outcome = "read: " + std::to_string(taken.Count()) + " sequences of " +
+                        std::to_string(taken.MinSeqLength()) + " to " + std::to_string(taken.MaxSeqLength()) +
+                        " sites";
+  std::string texts = loader.IsNucleotide ? "nucleotide" : "protein";
+  for (int32_t i = 0; i < taken.Count(); ++i) {
+    const TSequence& s = *taken.GetItems(i);
+    texts += "\n" + s.SeqName + "\t" + s.Description + "\t" + s.SeqData;
+  }
+  return outcome + "\n" + texts;
+}
+
+std::string FastaLoader(const uint8_t* data, size_t size) {
+  const std::string file = ScratchFile(data, size, ".fas");
+  const std::string whole = FastaLoading(file, 1, int64_t{1} << 40);
+  // Read in pieces of a byte on several threads, a piece at every record, the file gives the same.
+  Require(FastaLoading(file, 3, 1) == whole, "the file read in pieces gives what it gives read in one");
+  return whole.substr(0, whole.find('\n'));
 }
 
 std::string FastaParser(const uint8_t* data, size_t size) {

@@ -32,16 +32,22 @@ struct TLoaded {
   std::vector<std::string> data;
   std::vector<std::string> descriptions;
   std::string renamed;
+  bool nucleotide = false;
+  int64_t firstLength = 0;
 };
 
-TLoaded LoadText(const std::string& bytes, bool checkNames = true) {
+TLoaded LoadFile(const std::string& path, bool checkNames, int threads, int64_t pieceBytes) {
   TLoaded r;
-  r.path = WriteFasta(bytes);
+  r.path = path;
   TRawFastaLoader loader(r.path, '-', '.', '?');
+  loader.ReadThreads = threads;
+  loader.PieceBytes = pieceBytes;
   r.ok = loader.Load();
   if (r.ok && checkNames) loader.CheckNames();
   r.messages = Trim(loader.GetMessagesText());
   r.renamed = loader.RenamedWarning;
+  r.nucleotide = loader.IsNucleotide;
+  r.firstLength = loader.FirstLength;
   TSequenceList list;
   loader.TakeSequences(list);
   for (int i = 0; i < list.Count(); ++i) {
@@ -49,6 +55,23 @@ TLoaded LoadText(const std::string& bytes, bool checkNames = true) {
     r.data.push_back(list.GetItems(i)->SeqData);
     r.descriptions.push_back(list.GetItems(i)->Description);
   }
+  return r;
+}
+
+// Read on one thread; the same file is also read in pieces of a byte on several threads (a piece at every
+// record), which must give the same sequences, guess and messages.
+TLoaded LoadText(const std::string& bytes, bool checkNames = true) {
+  const std::string path = WriteFasta(bytes);
+  TLoaded r = LoadFile(path, checkNames, 1, int64_t{1} << 40);
+  const TLoaded pieces = LoadFile(path, checkNames, 3, 1);
+  EXPECT_EQ(pieces.ok, r.ok);
+  EXPECT_EQ(pieces.messages, r.messages);
+  EXPECT_EQ(pieces.names, r.names);
+  EXPECT_EQ(pieces.data, r.data);
+  EXPECT_EQ(pieces.descriptions, r.descriptions);
+  EXPECT_EQ(pieces.renamed, r.renamed);
+  EXPECT_EQ(pieces.nucleotide, r.nucleotide);
+  EXPECT_EQ(pieces.firstLength, r.firstLength);
   return r;
 }
 
@@ -237,6 +260,49 @@ TEST(RawFastaLoader, FailuresEndAsMessages) {
   TRawFastaLoader missing(none, '-', '.', '?');
   EXPECT_FALSE(missing.Load());
   EXPECT_EQ(Trim(missing.GetMessagesText()), none + ": input fasta file not found");
+}
+
+// A file read in pieces on several threads gives what it gives read in one (LoadText compares the two):
+// pieces begin at a ">" that starts a line, whatever line ends, blanks, faults and repeats lie around it.
+TEST(RawFastaLoader, RecordsReadInPiecesAreThoseReadInOne) {
+  const std::string cases[] = {
+      ">a\r\nAC\r\n>b\r\nGT\r\n>c\r\nTT",
+      ">a\nAC\n>>b\nGG\n>c\nA\n",
+      ">a\rAC\r>b\r>c\rGG\r",
+      ">a\nACGT\n>b\nAC..G\n>c\n....\n>d\nACGTA.\n",
+      "\xEF\xBB\xBF>a\nAC\n>b\nGT\n",
+      std::string(">a\nAC\n>b\nGT\n>c\nA\0C\n", 20),
+      ">a\nEEEE\n>b\nACGT\n>c\nQQ\n",
+      ">a\nAC\n>b\nAC\n>a\nAC\n>b x\nAC\n",
+      ">a x>y\nAC\n>b\nGT\n",
+      ">a\nAC\n\n\n>b\nGT\n\n",
+      ">a\nAC\n  >b\nGT\n>c\n\t\n",
+      ">a\nAC\n>b\nGT\n>  \nAC\n",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    LoadText(text);
+  }
+  std::mt19937 rng(146);
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  for (int file = 0; file < 40; ++file) {
+    SCOPED_TRACE(file);
+    std::string first;
+    for (int i = 0; i < 30; ++i) first += "ACGTEQ-"[rng() % 7];
+    std::string text = ">r0 first\n" + first + "\n";
+    for (int r = 1; r < 30; ++r) {
+      text += ">r" + std::to_string(r % 7) + (rng() % 2 ? " d" : "") + ends[rng() % 3];
+      const std::size_t length = 1 + rng() % 40;
+      for (std::size_t i = 0; i < length; ++i) {
+        text += i < first.size() && rng() % 5 == 0 ? '.' : "ACGTEQ-"[rng() % 7];
+        if (rng() % 9 == 0) text += ends[rng() % 3];
+        if (rng() % 13 == 0) text += ' ';
+      }
+      // Now and then the next record begins on the same line.
+      if (rng() % 4) text += ends[rng() % 3];
+    }
+    LoadText(text);
+  }
 }
 
 // The first of a repeated name keeps it and the later ones are numbered in file order, as the data explorer

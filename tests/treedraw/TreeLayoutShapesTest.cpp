@@ -106,9 +106,12 @@ const TStyle kStyles[] = {
     {"straight-topology", tsTraditional, bsStraight, true},
     {"circle-topology", tsCircle, bsRectangular, true},
     {"circle-heights", tsCircle, bsRectangular, false, true},
+    {"rectangular-heights", tsTraditional, bsRectangular, false, true},
 };
 
-enum class TExtra { none, compressed, brackets };
+// Clusters compressed; the same below branches of no length; caption brackets; supports shown on rows so
+// narrow that their labels reach above the picture.
+enum class TExtra { none, compressed, zeroCompressed, brackets, supports };
 
 uint64_t Mix(uint64_t h, int64_t v) {
   for (int i = 0; i < 8; ++i) {
@@ -218,18 +221,31 @@ void LayOut(const TShapeCase& sc, std::map<std::string, uint64_t>& out,
             std::map<std::string, uint64_t>& records) {
   const int n = static_cast<int>(sc.tree.names.size());
   for (const TStyle& st : kStyles) {
-    for (TExtra extra : {TExtra::none, TExtra::compressed, TExtra::brackets}) {
+    for (TExtra extra :
+         {TExtra::none, TExtra::compressed, TExtra::zeroCompressed, TExtra::brackets, TExtra::supports}) {
       if (extra != TExtra::none && n < 17) continue;
       if (extra == TExtra::brackets && st.tree != tsTraditional) continue;
+      const bool zero = extra == TExtra::zeroCompressed;
+      if (zero && sc.tree.blens.empty()) continue;
+      TPairTree tree = sc.tree;
+      if (zero)
+        tree.blens[static_cast<size_t>(n + n / 3 - 1)] =
+            tree.blens[static_cast<size_t>(n + (2 * n) / 3 - 1)] = 0;
+      if (extra == TExtra::supports) {
+        std::mt19937 g(static_cast<uint32_t>(n));
+        tree.stats.resize(static_cast<size_t>(2 * n - 2));
+        for (double& x : tree.stats) x = static_cast<double>(g() % 101);
+      }
       test::TFixedControl f;
-      f.Load(sc.tree, sc.rooted);
+      f.Load(tree, sc.rooted);
       TTreeCustomControl& c = f.c;
       if ((st.tree == tsRadiation || st.heights) && !c.isBranchLength()) continue;
       c.isLinearized = st.heights;
       c.SetShowTopologyOnly(st.topology);
       c.BranchStyle = st.branch;
       c.SetTreeStyle(st.tree);
-      if (extra == TExtra::compressed) {
+      if (extra == TExtra::supports) c.SetPixelsPerOTU(3);
+      if (extra == TExtra::compressed || zero) {
         c.CompressCluster(n + n / 3);
         c.CompressCluster(n + (2 * n) / 3);
         c.ComputeSubtreeHeights(c.Root);
@@ -248,7 +264,11 @@ void LayOut(const TShapeCase& sc, std::map<std::string, uint64_t>& out,
         c.ApplyNodeAttributes();
       }
       c.BuildTree();
-      const char* ex = extra == TExtra::none ? "" : extra == TExtra::compressed ? "+compressed" : "+brackets";
+      const char* ex = extra == TExtra::none             ? ""
+                       : extra == TExtra::compressed     ? "+compressed"
+                       : extra == TExtra::zeroCompressed ? "+compressed-zero"
+                       : extra == TExtra::brackets       ? "+brackets"
+                                                         : "+supports";
       out[sc.name + "/" + st.name + ex] = LayoutPrint(c);
       records[sc.name + "/" + st.name + ex] = RecordPrint(c);
     }
