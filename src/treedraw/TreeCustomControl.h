@@ -673,7 +673,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // layouts run so that their passes stream; the records are read once in storage order and written once.
   struct TWalkArrays {
     std::vector<int32_t> place, anc, des1, des2, depth, size, subtreeHeight, x, y, reach1, reach2;
-    std::vector<double> blen, height, radius, tipSpan, angle;
+    std::vector<double> blen, height, radius, tipSpan, angle, cosAngle, sinAngle;
     std::vector<uint8_t> kind, hidden;
   };
   TWalkArrays FWalkArrays;
@@ -683,11 +683,16 @@ class TTreeCustomControl : public ITreeLabelSearch {
     std::vector<int32_t> anc, attrib, group;
   };
   TSizeArrays FSizeArrays;
-  // Fills the copies from the records; the children of a compressed node, not walked, stay -1.
-  void ReadWalkArrays();
+  // Fills the copies from the records (or from the preparation's walk of lengths where that is fresh and
+  // the layout sets every position); the children of a compressed node, not walked, stay -1.
+  void ReadWalkArrays(bool positionsSet);
+  // The walk of lengths (FLengthArrays, FWalkLinks, FWalkOrder) holds the records' links, lengths, sizes
+  // and heights, and FWalk is its walk, until the next walk.
+  bool FLengthsFresh = false;
   // The row of the tip or compressed cluster at walk place p (PlaceRow on the copies).
   void PlaceRowAt(size_t p, bool groupGap);
   TTreePoint LabelEnd(const TNode* v);
+  TTreePoint LabelEnd(const TNode* v, double cosAngle, double sinAngle);
   // The layout and the size of the laid-out tree, which may take the layout's measures.
   void LayOutAndSize();
   void SizeTree(bool laidOut);

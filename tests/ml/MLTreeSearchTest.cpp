@@ -494,6 +494,28 @@ TEST(MLTreeSearchPerturbation, RoundsSideBySideFindTheTreesOfRoundsOneAtATime) {
   EXPECT_EQ(runs[1]->GetLogLikelihood(), runs[0]->GetLogLikelihood());
 }
 
+// The rounds of a search and a bootstrap's replicates share one rule: side by side on small data, as many as
+// the threads, the searches wanted and half the free memory allow; one at a time on large data.
+TEST(MLTreeSearchPerturbation, SearchesSideBySideOnlyOnSmallDataAndWithinHalfTheFreeMemory) {
+  const int64_t large = TMLTreeAnalyzer::kSideBySideCells + 1, mb = 1 << 20;
+  struct Case {
+    int64_t Cells, CopySize, Available;
+    int32_t Threads, Wanted, Width;
+  };
+  const Case cases[] = {
+      {200000, 30 * mb, 16000 * mb, 8, 8, 8},   {200000, 30 * mb, 16000 * mb, 8, 3, 3},
+      {200000, 30 * mb, 16000 * mb, 2, 100, 2}, {large - 1, 30 * mb, 16000 * mb, 8, 8, 8},
+      {large, 30 * mb, 16000 * mb, 8, 100, 1},  {200000, 300 * mb, 1800 * mb, 8, 100, 3},
+      {200000, 300 * mb, 500 * mb, 8, 100, 1},  {200000, 300 * mb, -1, 8, 100, 8},
+      {200000, 30 * mb, 16000 * mb, 1, 100, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TMLTreeSearchThread::SideBySideSearches(c.Cells, c.CopySize, c.Available, c.Threads, c.Wanted),
+              c.Width)
+        << c.Cells << " cells, " << c.CopySize / mb << " MB a copy, " << c.Available / mb << " MB free, "
+        << c.Threads << " threads, " << c.Wanted << " wanted";
+}
+
 // A stop during the rounds side by side ends the search cancelled, with none of the stopped batch taken.
 TEST(MLTreeSearchPerturbation, AStopDuringTheRoundsEndsTheSearchCancelled) {
   struct TStopInRounds : TMLTreeSearchThread {

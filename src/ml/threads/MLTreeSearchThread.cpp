@@ -665,19 +665,23 @@ int64_t TMLTreeSearchThread::SearchCopyMemorySize(const TMLTree& T) {
   return T.FullMemorySize() * 5 / 4 + 1;
 }
 
+int32_t TMLTreeSearchThread::SideBySideSearches(int64_t Cells, int64_t CopySize, int64_t Available,
+                                                int32_t Threads, int32_t Wanted) {
+  // A search on one thread hands no work to others; a tree's own threads gain little where the patterns
+  // are few. Above this size a search uses the tree's own threads, one search at a time.
+  if (Cells > TMLTreeAnalyzer::kSideBySideCells) return 1;
+  int32_t width = std::max(1, std::min(Threads, Wanted));
+  // Each search side by side holds a likelihood tree and its search's copies.
+  if (Available > 0 && CopySize > 0)
+    width = static_cast<int32_t>(std::clamp<int64_t>(Available / 2 / CopySize, 1, width));
+  return width;
+}
+
 int32_t TMLTreeSearchThread::PerturbedRoundsWidth() const {
   if (IsReplicate || NoOfWorkers < 2 || !Tree) return 1;
-  // A round on one thread hands no work to others; a tree's own threads gain little where the patterns
-  // are few. Each side-by-side round holds a likelihood tree like this one and its search's copies.
-  int32_t width = std::min(NoOfWorkers, kRoundsAtOnce);
-  // Above this size a round uses the tree's own threads, one round at a time.
-  if (static_cast<int64_t>(Tree->NoOfSites) * Tree->NoOfSeqs > TMLTreeAnalyzer::kSideBySideCells) return 1;
-  const int64_t available = GetAvailablePhysicalMemory();
-  if (available > 0) {
-    const int64_t each = SearchCopyMemorySize(*Tree);
-    width = static_cast<int32_t>(std::clamp<int64_t>(available / 2 / each, 1, width));
-  }
-  return width;
+  return SideBySideSearches(static_cast<int64_t>(Tree->NoOfSites) * Tree->NoOfSeqs,
+                            SearchCopyMemorySize(*Tree), GetAvailablePhysicalMemory(), NoOfWorkers,
+                            kRoundsAtOnce);
 }
 
 void TMLTreeSearchThread::TerminatedSet() {

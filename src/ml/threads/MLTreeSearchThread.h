@@ -212,6 +212,11 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   // The memory one more search on a copy of Tree takes: the copy with all its vectors and the search's
   // working copies and branch probes, which measured at about a quarter of the tree's.
   static int64_t SearchCopyMemorySize(const TMLTree& Tree);
+  // How many of Wanted independent searches run side by side on Threads threads, each on a copy of a tree of
+  // Cells sites x sequences taking CopySize bytes with Available bytes free (0 or less: unknown): one where
+  // the data are large, at most as many as half the free memory holds.
+  static int32_t SideBySideSearches(int64_t Cells, int64_t CopySize, int64_t Available, int32_t Threads,
+                                    int32_t Wanted);
   // Interchanges at half of T's inner branches away from the root, one after another, drawn from Random;
   // the number made.
   static int32_t PerturbTree(TTreeData& T, TRandomEngine& Random);
