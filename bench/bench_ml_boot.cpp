@@ -11,8 +11,9 @@
 //       prints its wall time, its fits and the best model by BIC;
 //   --dorir=ALN.phy:TREE.nwk:THREADS[:adaptive]  DorirOzodu (subsample 10 % or the adaptive share, seed 1,
 //       4 gamma categories); prints its wall time, fits, final sample size and the best model;
-//   --lbs=ALN.phy:THREADS  the little-bootstrap tree with adaptive counts and subsample size (GTR+G4, fast
-//       SPR, seed 1); prints its wall time, its counts and the supports in percent.
+//   --lbs=ALN.phy:THREADS[:LEVEL]  the little-bootstrap tree with adaptive counts and subsample size (GTR+G4,
+//       seed 1, otherwise the dialog's defaults: start tree "Default - NJ/MP", NNI; LEVEL 3 or 5 for SPR);
+//       prints its wall time, its counts and the supports in percent.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -196,7 +197,9 @@ int Lbs(const std::vector<std::string>& a) {
   for (TDistType c : {gdOneNuc, gdREV, gdGamma}) info.MyDistPack->AddType(c);
   info.MyDistPack->NoOfGammaCats = 4;
   info.MyTreePack = std::make_unique<TTreePack>();
-  for (TTreeType t : {ttSPRFast, ttInferTree, ttBootstrap}) info.MyTreePack->AddType(t);
+  const int level = a.size() > 2 ? std::stoi(a[2]) : 1;
+  for (TTreeType t : {level == 5 ? ttSPRExtensive : level == 3 ? ttSPRFast : ttNNI, ttInferTree, ttBootstrap})
+    info.MyTreePack->AddType(t);
   info.InitialUsrOperation = dtdoLbsInference;
   info.UseAdaptiveNumSamples = info.UseAdaptiveRepsPerSample = info.UseAdaptivePercentageOfSites = true;
   info.MaxNumRepsPerSubSample = 500;
@@ -206,6 +209,7 @@ int Lbs(const std::vector<std::string>& a) {
   info.NoOfSites = static_cast<int32_t>(seqs[0].size());
   info.NumberOfThreads = std::stoi(a[1]);
   info.MLSearchFilter = -1;
+  info.MLInitialTreeOption = 4;
   info.AnalysisSummary = std::make_unique<TAnalysisSummary>();
   info.MyBootPartitions = std::make_unique<TPartitionList>(info.NoOfSeqs, 0, false);
   TLittleBootstrapMLThread thread(info);
@@ -243,7 +247,7 @@ int main(int argc, char** argv) {
   std::fprintf(
       stderr,
       "usage: %s --modeltest=ALN:TREE:THREADS | --filtered=ALN:TREE:THREADS | --dorir=ALN:TREE:THREADS | "
-      "--boot=ALN:REPS:THREADS[:ATONCE] | --lbs=ALN:THREADS\n",
+      "--boot=ALN:REPS:THREADS[:ATONCE[:LEVEL]] | --lbs=ALN:THREADS[:LEVEL]\n",
       argv[0]);
   return 2;
 }

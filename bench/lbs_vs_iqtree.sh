@@ -7,7 +7,8 @@
 # there. With REPS below 100 both standard bootstraps also print the 100-replicate time their run implies:
 # wall / (REPS + 1) per tree search (the search on the full data counted as one), times 101. STEPS="iqtree boot
 # lbs" chooses the runs and their order (default "lbs boot iqtree", one after the other). UFBOOT=N runs
-# IQ-TREE's ultrafast bootstrap (-B N) in place of its standard one.
+# IQ-TREE's ultrafast bootstrap (-B N) in place of its standard one. The little bootstraps run with the dialog's
+# defaults (start tree NJ/MP, NNI) beside the model; LEVEL=3 or 5 searches them with SPR.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bench="${BENCH:-$root/build/bin/bench_ml_boot}"
@@ -46,7 +47,7 @@ implied() {
     'BEGIN { printf ", implied for 100 replicates: %.0f s (%.1f s per tree search, measured on %d + 1)", s / (r + 1) * 101, s / (r + 1), r }'
   return 0
 }
-lbs() { echo "Kest little bootstraps: $("$bench" --lbs="$work/aln.phy:$threads" | cut -d, -f1-2)"; }
+lbs() { echo "Kest little bootstraps: $("$bench" --lbs="$work/aln.phy:$threads${LEVEL:+:$LEVEL}" | cut -d, -f1-2)"; }
 boot() {
   local out
   out="$("$bench" --boot="$work/aln.phy:$reps:$threads" | cut -d, -f1-2)"

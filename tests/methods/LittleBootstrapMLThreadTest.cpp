@@ -105,6 +105,8 @@ struct TLbsRun {
     Info.NoOfSeqs = Data.Seqs.Count();
     Info.NoOfSites = static_cast<int32_t>(Data.Seqs[0].size());
     Info.MLSearchFilter = -1;
+    // A cheaper start than the dialog's NJ/MP: the NJ tree alone.
+    Info.MLInitialTreeOption = 0;
     Info.AnalysisSummary = std::make_unique<TAnalysisSummary>();
     Info.MyBootPartitions = std::make_unique<TPartitionList>(Info.NoOfSeqs, 0, false);
   }

@@ -562,6 +562,28 @@ TEST(MLTreeSearchPerturbation, RoundsSideBySideFindTheTreesOfRoundsOneAtATime) {
   EXPECT_EQ(runs[1]->GetLogLikelihood(), runs[0]->GetLogLikelihood());
 }
 
+// The rounds of a search and a bootstrap's replicates share one rule: side by side on small data, as many as
+// the threads, the searches wanted and half the free memory allow; one at a time on large data.
+TEST(MLTreeSearchPerturbation, SearchesSideBySideOnlyOnSmallDataAndWithinHalfTheFreeMemory) {
+  const int64_t large = TMLTreeAnalyzer::kSideBySideCells + 1, mb = 1 << 20;
+  struct Case {
+    int64_t Cells, CopySize, Available;
+    int32_t Threads, Wanted, Width;
+  };
+  const Case cases[] = {
+      {200000, 30 * mb, 16000 * mb, 8, 8, 8},   {200000, 30 * mb, 16000 * mb, 8, 3, 3},
+      {200000, 30 * mb, 16000 * mb, 2, 100, 2}, {large - 1, 30 * mb, 16000 * mb, 8, 8, 8},
+      {large, 30 * mb, 16000 * mb, 8, 100, 1},  {200000, 300 * mb, 1800 * mb, 8, 100, 3},
+      {200000, 300 * mb, 500 * mb, 8, 100, 1},  {200000, 300 * mb, -1, 8, 100, 8},
+      {200000, 30 * mb, 16000 * mb, 1, 100, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TMLTreeSearchThread::SideBySideSearches(c.Cells, c.CopySize, c.Available, c.Threads, c.Wanted),
+              c.Width)
+        << c.Cells << " cells, " << c.CopySize / mb << " MB a copy, " << c.Available / mb << " MB free, "
+        << c.Threads << " threads, " << c.Wanted << " wanted";
+}
+
 // A stop during the rounds side by side ends the search cancelled, with none of the stopped batch taken.
 TEST(MLTreeSearchPerturbation, AStopDuringTheRoundsEndsTheSearchCancelled) {
   struct TStopInRounds : TMLTreeSearchThread {
@@ -652,6 +674,42 @@ TEST(MLTreeSearchRounds, AReplicateGetsNoFinalOptimisation) {
     thread.WaitFor();
     EXPECT_TRUE(thread.Success()) << thread.GetMessagesText();
     EXPECT_EQ(thread.FinalOptimized, !replicate);
+  }
+}
+
+// A search with no perturbed rounds after its starts' searches fits its starts coarsely; its result is then
+// fitted fully (a further fit gains nothing worth a cycle), and is the same on 1 and 4 threads. Where the
+// rounds follow, the starts keep their full fits.
+TEST(MLTreeSearchRounds, StartsWithoutRoundsAfterThemAreFittedCoarselyAndTheResultFully) {
+  const struct {
+    const char* start;  // nullptr: the default's two start trees
+    bool perturb, coarse;
+  } cases[] = {{kOneMoveAway, true, true}, {nullptr, false, true}, {nullptr, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.start ? "user tree" : "default starts") + (c.perturb ? ", rounds" : ""));
+    std::unique_ptr<TMLTreeAnalyzer> runs[2];
+    for (int k = 0; k < 2; ++k) {
+      auto& a = runs[k];
+      a = c.start ? MakeAnalyzer(c.start, k == 0 ? 1 : 4)
+                  : std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(Sim12().Seqs), nullptr,
+                                                      std::make_unique<THKYModel>(false, 0, 4));
+      a->SetNoOfThreads(k == 0 ? 1 : 4);
+      a->SearchLevel = 1;
+      TMLTreeSearchThread thread(a.get());
+      thread.PerturbAfterSearch = c.perturb;
+      thread.Start();
+      thread.WaitFor();
+      ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+      EXPECT_EQ(thread.CoarseStartFits, c.coarse);
+      if (c.coarse) EXPECT_TRUE(thread.FinalOptimized);
+    }
+    EXPECT_EQ(NodeTable(*runs[1]), NodeTable(*runs[0]));
+    EXPECT_EQ(BranchLengths(*runs[1]), BranchLengths(*runs[0]));
+    EXPECT_EQ(runs[1]->GetLogLikelihood(), runs[0]->GetLogLikelihood());
+    TMLTree& t = *runs[0]->MLTree;
+    const Extended found = t.LogLikelihood;
+    t.Optimize(nullptr, "", false);
+    EXPECT_LT(t.LogLikelihood - found, 2 * TMLTree::ToleranceFromPrecision(found, 8));
   }
 }
 

@@ -190,15 +190,13 @@ bool TBootstrapMLThread::RunReplicate(int32_t k) {
 
 int32_t TBootstrapMLThread::SideBySideWidth(int32_t Planned) const {
   if (ReplicatesAtOnce > 0) return std::min(ReplicatesAtOnce, Planned);
-  // A replicate on one thread spends nothing on handing work to others; small data gain little from more.
-  int32_t width = std::min(Analyzer->GetNoOfThreads(), Planned);
-  const int64_t available = GetAvailablePhysicalMemory();
-  if (width > 1 && available > 0 && Analyzer->MLTree) {
-    // Each replicate holds a likelihood tree like the original's and its search's copies of vectors.
-    const int64_t each = TMLTreeSearchThread::SearchCopyMemorySize(*Analyzer->MLTree);
-    width = static_cast<int32_t>(std::clamp<int64_t>(available / 2 / each, 1, width));
-  }
-  return std::max(1, width);
+  const int32_t threads = Analyzer->GetNoOfThreads();
+  if (threads < 2 || Planned < 2 || !Analyzer->MLTree) return 1;
+  // Each replicate holds a likelihood tree like the original's and its search's copies of vectors.
+  const TMLTree& tree = *Analyzer->MLTree;
+  return TMLTreeSearchThread::SideBySideSearches(static_cast<int64_t>(tree.NoOfSites) * tree.NoOfSeqs,
+                                                 TMLTreeSearchThread::SearchCopyMemorySize(tree),
+                                                 GetAvailablePhysicalMemory(), threads, Planned);
 }
 
 void TBootstrapMLThread::RunSideBySide(int32_t Planned, int32_t Width) {

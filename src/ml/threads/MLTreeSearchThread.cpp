@@ -540,7 +540,13 @@ void TMLTreeSearchThread::SingleSearch() {
   if (!Initialize()) throw EKestError("Initialization of main ML search thread failed");
   if (!IsReplicate && ProgressDlg) ProgressDlg->UpdateRunStatusInfo("Log Likelihood", "Calculating...");
   SearchStatus = "Preparing ML analysis...";
-  if (!Analyzer->PrepareInitialTree(MakeNewInitialTree) || Terminated()) throw EAbort();
+  const bool ownStarts = SearchBothStarts && !IsReplicate && !Analyzer->GetModel()->BootTable;
+  // A replicate has no final fit; the perturbed rounds compare trees under the start's model.
+  const bool fit = !IsReplicate && !Analyzer->GetModel()->BootTable;
+  if (!Analyzer->PrepareInitialTree(MakeNewInitialTree, {fit, PerturbAfterSearch && ownStarts, false}) ||
+      Terminated())
+    throw EAbort();
+  CoarseStartFits = Analyzer->StartFitWasCoarse();
   if (!PrepareSearch()) throw EKestError("Initialization of main ML search thread failed");
   Tree->Precision = 8;
   Tree->MaxIter = 5;
@@ -551,7 +557,6 @@ void TMLTreeSearchThread::SingleSearch() {
   ProgressPercent = 40;
   SearchProgressCheckCancel(40, SearchStatus);
   std::unique_ptr<TTreeData> other;
-  const bool ownStarts = SearchBothStarts && !IsReplicate && !Tree->Model->BootTable;
   if (Analyzer->ExtraStartTree) {
     other = std::make_unique<TTreeData>(Tree->NoOfSeqs, true, false, false);
     other->Assign(*Analyzer->ExtraStartTree);
@@ -575,7 +580,7 @@ void TMLTreeSearchThread::SingleSearch() {
   ProgressPercent = 90;
   SearchStatus = "Optimizing final tree";
   SearchProgressCheckCancel(90, SearchStatus);
-  FinalOptimized = !Tree->Model->BootTable && Tree->LogLikelihood > start;
+  FinalOptimized = !Tree->Model->BootTable && (Tree->LogLikelihood > start || CoarseStartFits);
   if (FinalOptimized)
     Tree->Optimize(
         [this](int32_t P, const std::string& S) {
@@ -606,9 +611,23 @@ void TMLTreeSearchThread::SearchOtherStart(TTreeData& Other) {
   Tree->GetTreeData(first);
   const Extended firstLnL = Tree->LogLikelihood;
   auto firstModel = CopySubstitutionModel(Tree->Model);
+  // The first search's tree node by node: the final fit may start from it.
+  struct TNodeState {
+    TMLTreeNode *Anc, *Des1, *Des2;
+    Extended BLen, BLenVar;
+    bool FixedBLen, Flag;
+  };
+  std::vector<TNodeState> firstNodes;
+  for (int32_t i = 0; i <= 2 * n - 2; ++i) {
+    const TMLTreeNode& v = *Tree->Node[static_cast<size_t>(i)];
+    firstNodes.push_back({v.Anc, v.Des1, v.Des2, v.BLen, v.BLenVar, v.FixedBLen, v.Flag});
+  }
+  TMLTreeNode* firstRoot = Tree->Root;
   Analyzer->InitTree = std::make_unique<TTreeData>(n, true, false, false);
   Analyzer->InitTree->Assign(Other);
-  if (!Analyzer->PrepareInitialTree(false) || Terminated()) throw EAbort();
+  // A coarse fit starts from the lengths fitted when the start trees were compared.
+  if (!Analyzer->PrepareInitialTree(false, {CoarseStartFits, false, CoarseStartFits}) || Terminated())
+    throw EAbort();
   if (!PrepareSearch()) throw EKestError("Initialization of main ML search thread failed");
   Tree->Precision = 8;
   Tree->MaxIter = 5;
@@ -617,9 +636,28 @@ void TMLTreeSearchThread::SearchOtherStart(TTreeData& Other) {
   StartResults.push_back(Tree->LogLikelihood);
   if (Tree->LogLikelihood > firstLnL) return;
   Tree->Model->Assign(*firstModel);
-  Tree->SetTreeData(first);
-  Tree->Initialize(false, true);
-  Tree->SetLogLikelihood(firstLnL);
+  if (CoarseStartFits) {
+    // The final fit follows: from the tree exactly as the first search left it.
+    for (size_t i = 0; i < firstNodes.size(); ++i) {
+      TMLTreeNode& v = *Tree->Node[i];
+      const TNodeState& f = firstNodes[i];
+      v.Anc = f.Anc;
+      v.Des1 = f.Des1;
+      v.Des2 = f.Des2;
+      v.BLen = f.BLen;
+      v.BLenVar = f.BLenVar;
+      v.FixedBLen = f.FixedBLen;
+      v.Flag = f.Flag;
+    }
+    Tree->Root = firstRoot;
+    Tree->ComputeNodeHeights();
+    Tree->Initialize(false, true);
+    Tree->SetLogLikelihood(firstLnL);
+  } else {
+    Tree->SetTreeData(first);
+    Tree->Initialize(false, true);
+    Tree->SetLogLikelihood(firstLnL);
+  }
   Analyzer->UpdateNodeConsistency();
 }
 
@@ -679,19 +717,23 @@ int64_t TMLTreeSearchThread::SearchCopyMemorySize(const TMLTree& T) {
   return T.FullMemorySize() * 5 / 4 + 1;
 }
 
+int32_t TMLTreeSearchThread::SideBySideSearches(int64_t Cells, int64_t CopySize, int64_t Available,
+                                                int32_t Threads, int32_t Wanted) {
+  // A search on one thread hands no work to others; a tree's own threads gain little where the patterns
+  // are few. Above this size a search uses the tree's own threads, one search at a time.
+  if (Cells > TMLTreeAnalyzer::kSideBySideCells) return 1;
+  int32_t width = std::max(1, std::min(Threads, Wanted));
+  // Each search side by side holds a likelihood tree and its search's copies.
+  if (Available > 0 && CopySize > 0)
+    width = static_cast<int32_t>(std::clamp<int64_t>(Available / 2 / CopySize, 1, width));
+  return width;
+}
+
 int32_t TMLTreeSearchThread::PerturbedRoundsWidth() const {
   if (IsReplicate || NoOfWorkers < 2 || !Tree) return 1;
-  // A round on one thread hands no work to others; a tree's own threads gain little where the patterns
-  // are few. Each side-by-side round holds a likelihood tree like this one and its search's copies.
-  int32_t width = std::min(NoOfWorkers, kRoundsAtOnce);
-  // Above this size a round uses the tree's own threads, one round at a time.
-  if (static_cast<int64_t>(Tree->NoOfSites) * Tree->NoOfSeqs > TMLTreeAnalyzer::kSideBySideCells) return 1;
-  const int64_t available = GetAvailablePhysicalMemory();
-  if (available > 0) {
-    const int64_t each = SearchCopyMemorySize(*Tree);
-    width = static_cast<int32_t>(std::clamp<int64_t>(available / 2 / each, 1, width));
-  }
-  return width;
+  return SideBySideSearches(static_cast<int64_t>(Tree->NoOfSites) * Tree->NoOfSeqs,
+                            SearchCopyMemorySize(*Tree), GetAvailablePhysicalMemory(), NoOfWorkers,
+                            kRoundsAtOnce);
 }
 
 void TMLTreeSearchThread::TerminatedSet() {

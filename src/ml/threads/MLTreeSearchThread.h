@@ -191,6 +191,10 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   int32_t RoundsDone = 0;
   // The final optimisation of a single search ran (never for a replicate).
   bool FinalOptimized = false;
+  // The start trees were fitted coarsely, so the final optimisation follows in any case: a single search
+  // with no perturbed rounds after its starts' searches (a replicate, which has no final optimisation, and
+  // the rounds, which compare trees under the start's model, have full fits).
+  bool CoarseStartFits = false;
   // The number of start trees the multi-start search searched.
   int32_t TreesSearched = 0;
   // The start tree chosen from neighbour joining and parsimony is searched first, then the other one, and
@@ -212,6 +216,11 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   // The memory one more search on a copy of Tree takes: the copy with all its vectors and the search's
   // working copies and branch probes, which measured at about a quarter of the tree's.
   static int64_t SearchCopyMemorySize(const TMLTree& Tree);
+  // How many of Wanted independent searches run side by side on Threads threads, each on a copy of a tree of
+  // Cells sites x sequences taking CopySize bytes with Available bytes free (0 or less: unknown): one where
+  // the data are large, at most as many as half the free memory holds.
+  static int32_t SideBySideSearches(int64_t Cells, int64_t CopySize, int64_t Available, int32_t Threads,
+                                    int32_t Wanted);
   // Interchanges at half of T's inner branches away from the root, one after another, drawn from Random;
   // the number made.
   static int32_t PerturbTree(TTreeData& T, TRandomEngine& Random);
