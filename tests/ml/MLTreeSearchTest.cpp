@@ -414,12 +414,11 @@ TEST(MLTreeSearchRounds, TheSearchRecoversTheSimulationTreeFromOneMoveAway) {
 }
 
 // The simulation tree with its longest tip, t01, moved two branches away, beside the (t02,t08),t09 clade: the
-// start tree is rooted on t01's branch, and only moving t01 itself back mends it in one step.
+// start tree is rooted on t01's branch.
 const char* kLongestTipTwoMovesAway =
-    "((t06:0.072060,(((t07:0.255743,t11:0.063298):0.024057,t12:0.113719):0.034333,(t05:0.109154,t10:0.015674)"
-    ":0.167093):0.218744):0.210351,(t01:0.277347,((t02:0.239650,t08:0.214791):0.272738,t09:0.144618):0."
-    "262225)"
-    ":0.05,(t04:0.260852,t03:0.080142):0.068326);";
+    "((t06:0.072060,(((t07:0.255743,t11:0.063298):0.024057,t12:0.113719):0.034333,(t05:0.109154,"
+    "t10:0.015674):0.167093):0.218744):0.210351,(t01:0.277347,((t02:0.239650,t08:0.214791):0.272738,"
+    "t09:0.144618):0.262225):0.05,(t04:0.260852,t03:0.080142):0.068326);";
 
 // The tip at the root is pruned and regrafted like every other subtree: its move back is a candidate, and
 // the rounds reach the simulation tree's optimum on any thread count.
@@ -452,8 +451,8 @@ TEST(MLTreeSearchRounds, TheTipAtTheRootIsMovedToo) {
 TEST(MLTreeSearchRounds, AMoveWhoseNewBranchStartsAtZeroIsFound) {
   const TMLSeqData data = ReadMLPhylip("../lbsrun/clean/sim.phy");
   auto make = [&](const std::string& newick) {
-    auto seqs = std::make_unique<TStringList>(data.Seqs);
-    auto a = std::make_unique<TMLTreeAnalyzer>(std::move(seqs), TreeFromNewick(newick, data.Names),
+    auto a = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(data.Seqs),
+                                               TreeFromNewick(newick, data.Names),
                                                std::make_unique<THKYModel>(false, 0, 4));
     a->SetNoOfThreads(1);
     a->SearchLevel = 3;
