@@ -242,9 +242,11 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
     std::FILE* file = std::fopen(FFileName.c_str(), "rb");
     if (!file) return false;
     for (int64_t i = 1; i < wanted; ++i) {
-      const int64_t gt = NextRecordStart(file, std::max(from + i * bytes / wanted, starts.back()), FFileSize);
-      if (gt >= FFileSize) break;
-      if (gt + 1 > starts.back()) starts.push_back(gt + 1);
+      // A record is sought near each place only: a file of few long records is not read here once more.
+      const int64_t at = std::max(from + i * bytes / wanted, starts.back());
+      const int64_t near = std::min(FFileSize, at + std::max<int64_t>(PieceBytes / 16, 64 * 1024));
+      const int64_t gt = NextRecordStart(file, at, near);
+      if (gt < near && gt + 1 > starts.back()) starts.push_back(gt + 1);
     }
     std::fclose(file);
   }
@@ -277,6 +279,9 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
           counted = n;
         });
         found += part.Count - counted;
+        // The next piece on this thread takes the same memory.
+        part.Scanner.reset();
+        part.RowPool = {};
       } catch (...) {
         if (!stop.load()) failed = true;
         stop = true;

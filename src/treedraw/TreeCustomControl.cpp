@@ -108,14 +108,6 @@ size_t PassNotAbove(const Arrays& c, size_t p, const std::vector<Key>& key, cons
   return q;
 }
 
-// The first node down v's child line that is a tip, compressed, or not at v's x, the same way.
-TNode* PassSameX(TNode* v, TNode* TNode::*child, TNodeTable& reach) {
-  TNode* c = v->*child;
-  if (!IsLeafLike(c) && c->x == v->x) c = reach[static_cast<size_t>(c->index)];
-  reach[static_cast<size_t>(v->index)] = c;
-  return c;
-}
-
 }  // namespace
 
 int32_t RoundLayoutUnit(double v) {
@@ -236,13 +228,12 @@ void TTreeCustomControl::ClearTreeIfAny() {
 
 // The links are checked and walked on compact arrays first, so that each record is then made and filled in
 // one visit: a large tree's records do not stay in the cache between two passes.
-void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<std::string>& names) {
-  ClearTreeIfAny();
-  FNoOfOTUs = tree.NoOfOTUs();
-  const int n = FNoOfOTUs;
+bool TTreeCustomControl::ReadNodePairs(const TTreeData& tree, std::vector<int32_t>& anc,
+                                       int32_t& root) const {
+  const int n = tree.NoOfOTUs();
   const int32_t count = std::max(0, 2 * n - 1);
   std::vector<int32_t>& links = FWalkLinks;
-  std::vector<int32_t> anc(static_cast<size_t>(count), -1);
+  anc.assign(static_cast<size_t>(count), -1);
   links.assign(2 * static_cast<size_t>(count), -1);
   bool formsTree = true;
   for (int k = 0; k < n - 1 && formsTree; ++k) {
@@ -256,7 +247,7 @@ void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<s
     links[2 * static_cast<size_t>(self)] = p.des1;
     links[2 * static_cast<size_t>(self) + 1] = p.des2;
   }
-  int32_t root = -1;
+  root = -1;
   for (int32_t i = count - 1; formsTree && i >= n; --i)
     if (anc[static_cast<size_t>(i)] < 0) {
       root = i;
@@ -277,7 +268,16 @@ void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<s
       stack.push_back(links[2 * static_cast<size_t>(i)]);
     }
   }
-  formsTree = root >= 0 && order.size() == static_cast<size_t>(count);
+  return root >= 0 && order.size() == static_cast<size_t>(count);
+}
+
+void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<std::string>& names) {
+  ClearTreeIfAny();
+  FNoOfOTUs = tree.NoOfOTUs();
+  std::vector<int32_t> anc;
+  int32_t root = -1;
+  const bool formsTree = ReadNodePairs(tree, anc, root);
+  const std::vector<int32_t>& order = FWalkOrder;
   const TLoadSource source{&tree, names, anc, root};
   {
     struct TForget {
@@ -366,17 +366,20 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
     w.anc.assign(count, -1);
     w.met.assign(count, 0);
     FWalkLinks.resize(2 * count);
+    // Only the tips' outgroup flags are read, which lie further into the record.
     for (size_t i = 0; i < count; ++i) {
-      if (i < tips)
-        FWalkLinks[2 * i] = FWalkLinks[2 * i + 1] = -1;
-      else
-        ReadWalkLinks(nodes, i, true);
       const TNode& v = nodes[i];
+      if (i < tips) {
+        FWalkLinks[2 * i] = FWalkLinks[2 * i + 1] = -1;
+        w.met[i] = static_cast<uint8_t>(v.otu ? (v.outgroup ? 6 : 2) : 0);
+      } else {
+        ReadWalkLinks(nodes, i, true);
+        w.met[i] = 0;
+      }
       w.blen[i] = v.blen;
       w.height[i] = v.height;
       w.size[i] = v.size;
       w.firstOtu[i] = v.firstOtu;
-      w.met[i] = static_cast<uint8_t>((v.otu ? 2 : 0) | (v.otu && v.outgroup ? 4 : 0));
     }
   }
   // Summed in node order (record i is node i + 1); whether the tree has lengths may follow from the sum.
@@ -545,11 +548,14 @@ void TTreeCustomControl::PrepareTree() {
       ComputeNodeSizes(walk);
     }
   }
-  if (!plainHeights || (!moved && !heightsNow)) ComputeNodeHeights(walk);
-  // Where nothing is compressed, the walk is also the walk of the nodes shown.
+  const bool heightsWalked = plainHeights && (moved || heightsNow);
+  if (!heightsWalked) ComputeNodeHeights(walk);
+  // Where nothing is compressed, the walk is also the walk of the nodes shown, and its copies of the
+  // lengths (heights included, where they come from it) are the records'.
   FWalkShown = ApplyAttributes(true);
+  FLengthsFresh = FWalkShown && heightsWalked;
   LayOutAndSize();
-  FWalkShown = false;
+  FWalkShown = FLengthsFresh = false;
   ComputeScaleTick();
   Ready = true;
 }
@@ -992,6 +998,7 @@ void TTreeCustomControl::WalkShownNodes() {
     FWalkShown = false;
     return;
   }
+  FLengthsFresh = false;
   WalkFromRoot(FWalk, false);
 }
 
@@ -1048,13 +1055,11 @@ void TTreeCustomControl::SetPositions() {
         SetSlantedSpans();
         SetSlantedX();
         PlaceRows(rectangularY);
+        SetInnerY(rectangularY);
       } else {
-        SetRectangularX(rectangularY, rectangularY);
+        SetRectangularX(rectangularY);
       }
-      if (!rectangularY) {
-        SetMiddleY();
-        if (BranchStyle == bsStraight && !TopologyOnly) SetSlopedY();
-      }
+      if (BranchStyle == bsStraight && !TopologyOnly) SetSlopedY();
       break;
     }
   }
@@ -1069,13 +1074,18 @@ void TTreeCustomControl::SetPositions() {
   SetLowestTipY();
 }
 
-void TTreeCustomControl::ReadWalkArrays() {
+void TTreeCustomControl::ReadWalkArrays(bool positionsSet) {
   TNode* const nodes = FNodes.data();
   const size_t count = FNodes.size(), m = FWalk.size();
   TWalkArrays& c = FWalkArrays;
+  const bool fromLengths = positionsSet && FLengthsFresh && !TopologyOnly;
+  FLengthsFresh = false;
   // Walk places of the stored records, -1 for those not walked.
   c.place.assign(count, -1);
-  for (size_t p = 0; p < m; ++p) c.place[static_cast<size_t>(FWalk[p] - nodes)] = static_cast<int32_t>(p);
+  if (fromLengths)
+    for (size_t p = 0; p < m; ++p) c.place[static_cast<size_t>(FWalkOrder[p])] = static_cast<int32_t>(p);
+  else
+    for (size_t p = 0; p < m; ++p) c.place[static_cast<size_t>(FWalk[p] - nodes)] = static_cast<int32_t>(p);
   c.anc.resize(m);
   c.des1.resize(m);
   c.des2.resize(m);
@@ -1087,6 +1097,25 @@ void TTreeCustomControl::ReadWalkArrays() {
   c.height.resize(m);
   c.x.resize(m);
   c.y.resize(m);
+  if (fromLengths) {
+    // The preparation's walk of lengths holds what the records do, nothing is compressed, and every
+    // position is set anew: the records need not be read.
+    const TLengthArrays& w = FLengthArrays;
+    const int32_t* links = FWalkLinks.data();
+    for (size_t p = 0; p < m; ++p) {
+      const auto i = static_cast<size_t>(FWalkOrder[p]);
+      const bool internal = links[2 * i] >= 0;
+      c.kind[p] = internal ? kWalkInternal : kWalkOtu | kWalkLeafLike;
+      c.anc[p] = p > 0 ? c.place[static_cast<size_t>(w.anc[i])] : -1;
+      c.des1[p] = internal ? c.place[static_cast<size_t>(links[2 * i])] : -1;
+      c.des2[p] = internal ? c.place[static_cast<size_t>(links[2 * i + 1])] : -1;
+      c.depth[p] = c.subtreeHeight[p] = c.x[p] = c.y[p] = 0;
+      c.size[p] = w.size[i];
+      c.blen[p] = w.blen[i];
+      c.height[p] = w.height[i];
+    }
+    return;
+  }
   for (size_t i = 0; i < count; ++i) {
     const int32_t q = c.place[i];
     if (q < 0) continue;
@@ -1125,22 +1154,29 @@ void TTreeCustomControl::WriteWalkPositions() {
 }
 
 // The rows are placed in the same pass (they need only the walk's order).
-void TTreeCustomControl::SetRectangularX(bool groupGap, bool withY) {
+void TTreeCustomControl::SetInnerY(bool rectangular) {
+  ReadWalkArrays(false);
+  FWalkArrays.hidden.resize(FWalk.size());
+  for (size_t p = 0; p < FWalk.size(); ++p) FWalkArrays.hidden[p] = FWalk[p]->hidden ? 1 : 0;
+  if (rectangular)
+    SetRectangularY();
+  else
+    SetMiddleY();
+  WriteWalkPositions();
+}
+
+void TTreeCustomControl::SetRectangularX(bool rectangularY) {
+  const bool groupGap = rectangularY;
   if (EqualBranchLengths) {
     NameColumnX = 0;
     ShowWalkedNodes();
     SetEqualStepX();
     PlaceRows(groupGap);
-    if (!withY) return;
-    ReadWalkArrays();
-    FWalkArrays.hidden.resize(FWalk.size());
-    for (size_t p = 0; p < FWalk.size(); ++p) FWalkArrays.hidden[p] = FWalk[p]->hidden ? 1 : 0;
-    SetRectangularY();
-    WriteWalkPositions();
+    SetInnerY(rectangularY);
     return;
   }
   const bool byHeights = HeightsAreTimes || isLinearized;
-  ReadWalkArrays();
+  ReadWalkArrays(true);
   TWalkArrays& c = FWalkArrays;
   const size_t m = FWalk.size();
   c.hidden.resize(m);
@@ -1170,7 +1206,10 @@ void TTreeCustomControl::SetRectangularX(bool groupGap, bool withY) {
       v->des2->x = v->des1->x;
     }
   }
-  if (withY) SetRectangularY();
+  if (rectangularY)
+    SetRectangularY();
+  else
+    SetMiddleY();
   WriteWalkPositions();
 }
 
@@ -1284,19 +1323,34 @@ void TTreeCustomControl::SetRectangularY() {
           2;
 }
 
+// Between the outer tips of the children's lines, each line passed on while it keeps the node's x; on the
+// walk's copies, children first.
 void TTreeCustomControl::SetMiddleY() {
-  const auto post = Reversed(FWalk);
-  TNodeTable reach1 = TNodeTable(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr), reach2 = reach1;
-  const TOuterTips tips(post.begin(), post.end(), reach1.size());
-  for (TNode* v : post) {
-    if (!v->otu && !v->compressed && IsInternal(v)) {
-      if (TopologyOnly) {
-        v->y = (tips.First(v)->y + tips.Second(v)->y) / 2;
-      } else {
-        const TNode* r = tips.Second(PassSameX(v, &TNode::des1, reach1));
-        const TNode* s = tips.First(PassSameX(v, &TNode::des2, reach2));
-        v->y = (r->y + s->y) / 2;
-      }
+  TWalkArrays& c = FWalkArrays;
+  const size_t m = FWalk.size();
+  c.reach1.resize(m);
+  c.reach2.resize(m);
+  c.first.resize(m);
+  c.second.resize(m);
+  auto passSameX = [&](size_t p, const std::vector<int32_t>& child, std::vector<int32_t>& reach) {
+    auto q = static_cast<size_t>(child[p]);
+    if (!(c.kind[q] & kWalkLeafLike) && c.x[q] == c.x[p]) q = static_cast<size_t>(reach[q]);
+    reach[p] = static_cast<int32_t>(q);
+    return q;
+  };
+  for (size_t p = m; p-- > 0;) {
+    if (c.kind[p] & kWalkLeafLike) {
+      c.first[p] = c.second[p] = static_cast<int32_t>(p);
+      continue;
+    }
+    c.first[p] = c.first[static_cast<size_t>(c.des1[p])];
+    c.second[p] = c.second[static_cast<size_t>(c.des2[p])];
+    if (TopologyOnly) {
+      c.y[p] = (c.y[static_cast<size_t>(c.first[p])] + c.y[static_cast<size_t>(c.second[p])]) / 2;
+    } else {
+      const auto r = static_cast<size_t>(c.second[passSameX(p, c.des1, c.reach1)]);
+      const auto t = static_cast<size_t>(c.first[passSameX(p, c.des2, c.reach2)]);
+      c.y[p] = (c.y[r] + c.y[t]) / 2;
     }
   }
 }
@@ -1406,11 +1460,13 @@ void TTreeCustomControl::SetCirclePositions() {
   const bool byHeights = HeightsAreTimes || isLinearized;
   TNode* const nodes = FNodes.data();
   const size_t count = FNodes.size(), m = FWalk.size();
-  ReadWalkArrays();
+  ReadWalkArrays(false);
   TWalkArrays& c = FWalkArrays;
   c.radius.resize(m);
   c.tipSpan.resize(m);
   c.angle.resize(m);
+  c.cosAngle.resize(m);
+  c.sinAngle.resize(m);
   c.hidden.resize(m);
   constexpr uint8_t kOtu = kWalkOtu, kCompressed = kWalkCompressed, kInternal = kWalkInternal,
                     kLeafLike = kWalkLeafLike;
@@ -1494,12 +1550,14 @@ void TTreeCustomControl::SetCirclePositions() {
   for (size_t p = 0; p < m; ++p) {
     const uint8_t k = c.kind[p];
     if (!c.hidden[p]) {
-      c.x[p] = R32(std::cos(c.angle[p]) * c.radius[p]);
-      c.y[p] = -R32(std::sin(c.angle[p]) * c.radius[p]);
+      const double ca = std::cos(c.angle[p]), sa = std::sin(c.angle[p]);
+      c.cosAngle[p] = ca;
+      c.sinAngle[p] = sa;
+      c.x[p] = R32(ca * c.radius[p]);
+      c.y[p] = -R32(sa * c.radius[p]);
       if ((k & kInternal) && (k & kCompressed)) {
         TNode* v = FWalk[p];
         const double w2 = FPixelsPerGroupMember * c.size[p] / 2.0;
-        const double ca = std::cos(c.angle[p]), sa = std::sin(c.angle[p]);
         const double cp = std::cos(c.angle[p] + kPi / 2), sp = std::sin(c.angle[p] + kPi / 2);
         v->des1->x = R32(cp * w2) + R32(ca * v->des1->radius);
         v->des1->y = -R32(sa * v->des1->radius) - R32(sp * w2);
@@ -1516,7 +1574,15 @@ void TTreeCustomControl::SetCirclePositions() {
       }
     }
   }
-  for (size_t i = 0; i < count; ++i) {
+  // Where the walk meets every record, nothing is compressed and the tips' labels are all the tree size
+  // measures: they are measured as the tips' records (the first) are written, after the others, which a
+  // label's line width may read; a tip's angle is unchanged since its place was set.
+  TLabelBounds& bounds = FLabelBounds;
+  bounds = TLabelBounds{};
+  const bool measure = m == count;
+  const auto tips = static_cast<size_t>(FNoOfOTUs);
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = k < count - tips ? tips + k : k - (count - tips);
     const int32_t q = c.place[i];
     if (q < 0) continue;
     const auto p = static_cast<size_t>(q);
@@ -1527,18 +1593,10 @@ void TTreeCustomControl::SetCirclePositions() {
     v.angle = c.angle[p];
     v.x = c.x[p];
     v.y = c.y[p];
+    if (!measure || i >= tips) continue;
+    if (!bounds.lowestTip || v.y > bounds.lowestTip->y) bounds.lowestTip = &v;
+    if (!v.hidden) bounds.Add(LabelEnd(&v, c.cosAngle[p], c.sinAngle[p]));
   }
-  // Where the walk meets every record, nothing is compressed and the tips' labels are all the tree size
-  // measures: they are read in their run of the records.
-  TLabelBounds& bounds = FLabelBounds;
-  bounds = TLabelBounds{};
-  const bool measure = m == count;
-  if (measure)
-    for (int i = 1; i <= FNoOfOTUs; ++i) {
-      const TNode* v = Node(i);
-      if (!bounds.lowestTip || v->y > bounds.lowestTip->y) bounds.lowestTip = v;
-      if (!v->hidden) bounds.Add(LabelEnd(v));
-    }
   bounds.fresh = measure;
 }
 
@@ -1795,6 +1853,10 @@ void TTreeCustomControl::TLabelBounds::Add(TTreePoint p) {
 }
 
 TTreePoint TTreeCustomControl::LabelEnd(const TNode* v) {
+  return LabelEnd(v, std::cos(v->angle), std::sin(v->angle));
+}
+
+TTreePoint TTreeCustomControl::LabelEnd(const TNode* v, double cosAngle, double sinAngle) {
   const int h = FontHeight(GetNodeAttrib(v)->Font);
   const int L = h + LabelLength(v, false);
   int32_t ax = v->x, ay = v->y;
@@ -1802,8 +1864,8 @@ TTreePoint TTreeCustomControl::LabelEnd(const TNode* v) {
     ax = (v->des1->x + v->des2->x) / 2;
     ay = (v->des1->y + v->des2->y) / 2;
   }
-  if (!HorzTaxonName) return {ax + R32(std::cos(v->angle) * L), ay - R32(std::sin(v->angle) * L)};
-  return {std::cos(v->angle) >= 0 ? ax + L : ax - L, std::sin(v->angle) >= 0 ? ay - 6 * h : ay + 6 * h};
+  if (!HorzTaxonName) return {ax + R32(cosAngle * L), ay - R32(sinAngle * L)};
+  return {cosAngle >= 0 ? ax + L : ax - L, sinAngle >= 0 ? ay - 6 * h : ay + 6 * h};
 }
 
 void TTreeCustomControl::SetTreeSizeRadial(bool laidOut) {

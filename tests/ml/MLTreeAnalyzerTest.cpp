@@ -418,6 +418,39 @@ TEST(MLTreeAnalyzer, InitialTrees) {
   EXPECT_LT(c->GetLogLikelihood(), 0);
 }
 
+// A coarse start fit leaves the full tolerances to the search that follows; beside another start tree the
+// fit is the full one, value for value.
+TEST(MLTreeAnalyzer, ACoarseStartFitHandsOnTheFullTolerances) {
+  const struct {
+    TMLTreeAnalyzer::TStartFit fit;
+    bool coarse;
+  } cases[] = {{{false, false, false}, false}, {{true, false, false}, true}, {{true, true, false}, false}};
+  auto full = MakeAnalyzer("GTR+G");
+  full->InitTree.reset();
+  ASSERT_TRUE(full->PrepareInitialTree(true));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.coarse);
+    auto a = MakeAnalyzer("GTR+G");
+    a->InitTree.reset();
+    const Extended modelDelta = a->GetModel()->Delta;
+    ASSERT_TRUE(a->PrepareInitialTree(true, c.fit));
+    ASSERT_TRUE(a->OtherInitTree);
+    EXPECT_EQ(a->StartFitWasCoarse(), c.coarse);
+    TMLTree& t = *a->MLTree;
+    EXPECT_EQ(a->GetModel()->Delta, modelDelta);
+    EXPECT_EQ(t.Precision, full->MLTree->Precision);
+    if (c.coarse) {
+      EXPECT_EQ(t.Delta, TMLTree::ToleranceFromPrecision(t.LogLikelihood, t.Precision));
+      EXPECT_NEAR(
+          t.LogLikelihood, full->GetLogLikelihood(),
+          2 * TMLTree::ToleranceFromPrecision(t.LogLikelihood, TMLTreeAnalyzer::kCoarseStartPrecision));
+    } else {
+      EXPECT_EQ(t.LogLikelihood, full->GetLogLikelihood());
+      EXPECT_EQ(t.Delta, full->MLTree->Delta);
+    }
+  }
+}
+
 TEST(MLTreeAnalyzer, AStopDuringTheInitialTreeEndsItAndLeavesTheAnalyzerReusable) {
   auto newick = [](TMLTreeAnalyzer& a) {
     TTreeList list;

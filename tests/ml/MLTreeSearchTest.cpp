@@ -609,6 +609,42 @@ TEST(MLTreeSearchRounds, AReplicateGetsNoFinalOptimisation) {
   }
 }
 
+// A search with no perturbed rounds after its starts' searches fits its starts coarsely; its result is then
+// fitted fully (a further fit gains nothing worth a cycle), and is the same on 1 and 4 threads. Where the
+// rounds follow, the starts keep their full fits.
+TEST(MLTreeSearchRounds, StartsWithoutRoundsAfterThemAreFittedCoarselyAndTheResultFully) {
+  const struct {
+    const char* start;  // nullptr: the default's two start trees
+    bool perturb, coarse;
+  } cases[] = {{kOneMoveAway, true, true}, {nullptr, false, true}, {nullptr, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.start ? "user tree" : "default starts") + (c.perturb ? ", rounds" : ""));
+    std::unique_ptr<TMLTreeAnalyzer> runs[2];
+    for (int k = 0; k < 2; ++k) {
+      auto& a = runs[k];
+      a = c.start ? MakeAnalyzer(c.start, k == 0 ? 1 : 4)
+                  : std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(Sim12().Seqs), nullptr,
+                                                      std::make_unique<THKYModel>(false, 0, 4));
+      a->SetNoOfThreads(k == 0 ? 1 : 4);
+      a->SearchLevel = 1;
+      TMLTreeSearchThread thread(a.get());
+      thread.PerturbAfterSearch = c.perturb;
+      thread.Start();
+      thread.WaitFor();
+      ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+      EXPECT_EQ(thread.CoarseStartFits, c.coarse);
+      if (c.coarse) EXPECT_TRUE(thread.FinalOptimized);
+    }
+    EXPECT_EQ(NodeTable(*runs[1]), NodeTable(*runs[0]));
+    EXPECT_EQ(BranchLengths(*runs[1]), BranchLengths(*runs[0]));
+    EXPECT_EQ(runs[1]->GetLogLikelihood(), runs[0]->GetLogLikelihood());
+    TMLTree& t = *runs[0]->MLTree;
+    const Extended found = t.LogLikelihood;
+    t.Optimize(nullptr, "", false);
+    EXPECT_LT(t.LogLikelihood - found, 2 * TMLTree::ToleranceFromPrecision(found, 8));
+  }
+}
+
 // A replicate given an extra start tree searches from its own start first, then from the extra one, and keeps
 // the better result; the first stays exactly when the extra one is no better. From the caterpillar NNI ends
 // well below the search from the simulation tree.

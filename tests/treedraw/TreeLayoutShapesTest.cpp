@@ -92,7 +92,8 @@ struct TStyle {
   TTreeStyle tree;
   TBranchStyle branch;
   bool topology;
-  bool heights = false;  // x or radius from the node heights (a linearized tree)
+  bool heights = false;   // x or radius from the node heights (a linearized tree)
+  bool prepared = false;  // linearized already when prepared
 };
 
 const TStyle kStyles[] = {
@@ -107,6 +108,7 @@ const TStyle kStyles[] = {
     {"circle-topology", tsCircle, bsRectangular, true},
     {"circle-heights", tsCircle, bsRectangular, false, true},
     {"rectangular-heights", tsTraditional, bsRectangular, false, true},
+    {"rectangular-heights-prepared", tsTraditional, bsRectangular, false, true, true},
 };
 
 // Clusters compressed; the same below branches of no length; caption brackets; supports shown on rows so
@@ -237,8 +239,15 @@ void LayOut(const TShapeCase& sc, std::map<std::string, uint64_t>& out,
         for (double& x : tree.stats) x = static_cast<double>(g() % 101);
       }
       test::TFixedControl f;
-      f.Load(tree, sc.rooted);
       TTreeCustomControl& c = f.c;
+      if (st.prepared) {
+        c.LoadTreeData(*test::MakeTreeData(tree), tree.names);
+        c.isRooted = sc.rooted;
+        c.isLinearized = !tree.blens.empty();
+        c.PrepareTree();
+      } else {
+        f.Load(tree, sc.rooted);
+      }
       if ((st.tree == tsRadiation || st.heights) && !c.isBranchLength()) continue;
       c.isLinearized = st.heights;
       c.SetShowTopologyOnly(st.topology);

@@ -133,7 +133,19 @@ class TMLTreeAnalyzer : public TCancellable {
   // 0 neighbour joining, 3 parsimony, 4 the better of both by log likelihood.
   void MakeInitialTree(int32_t Method);
   void MakeParsimonyTrees(int32_t NoOfTrees, TTreeList& Trees, TStringList& Log, std::string& Summary);
-  bool PrepareInitialTree(bool MakeNewTree);
+  // How a search's start tree is fitted. Coarse: branch lengths and model parameters to a loose tolerance,
+  // for a search whose final fit is the full one (its branch steps refine them as it goes);
+  // FullWithOtherStart keeps the full fit where the tree made has another start beside it. KeepLengths:
+  // InitTree's lengths (fitted ones) are the fit's start, not least-squares lengths.
+  struct TStartFit {
+    bool Coarse;
+    bool FullWithOtherStart;
+    bool KeepLengths;
+  };
+  static constexpr int32_t kCoarseStartPrecision = 5;
+  bool PrepareInitialTree(bool MakeNewTree, TStartFit Fit = {false, false, false});
+  // The last start fit was coarse.
+  bool StartFitWasCoarse() const { return FStartFitCoarse; }
   void UpdateNodeConsistency();
 
   // The ML tree search runs on the search thread (MLTreeAnalyzerSearch.cpp).
@@ -236,6 +248,7 @@ class TMLTreeAnalyzer : public TCancellable {
   std::mutex FScratchLock;
   TMLTree* FScratchTrees[2] = {nullptr, nullptr};
   std::unique_ptr<TPartitionList> FTopologies;
+  bool FStartFitCoarse = false;
   std::vector<double> FMeanRFHistory;
   // The analyzer's own generator, seeded with RandSeed where random orders are drawn.
   TRandomEngine FRandom;

@@ -361,11 +361,11 @@ void TMLTreeAnalyzer::UpdateNodeConsistency() {
   for (int32_t v = n; v <= 2 * n - 2; ++v) MLTree->Node[static_cast<size_t>(v)]->Stats = tree.GetStats(v);
 }
 
-bool TMLTreeAnalyzer::PrepareInitialTree(bool MakeNewTree) {
+bool TMLTreeAnalyzer::PrepareInitialTree(bool MakeNewTree, TStartFit Fit) {
   if (MakeNewTree || !InitTree) {
     if (OnProgress && OnProgress(0, "Making initial tree")) return false;
     MakeInitialTree(InitialTreeMethod);
-  } else {
+  } else if (!Fit.KeepLengths || !InitTree->isBLen()) {
     ComputeInitialBLens(2);
   }
   if (MLTree)
@@ -392,6 +392,27 @@ bool TMLTreeAnalyzer::PrepareInitialTree(bool MakeNewTree) {
     band = [this, p](int32_t q, const std::string& s) {
       return OnProgress(q < 0 ? q : p + std::min(q, 100) * (40 - p) / 100, s);
     };
+  FStartFitCoarse = Fit.Coarse && !(Fit.FullWithOtherStart && (OtherInitTree || ExtraStartTree));
+  if (!FStartFitCoarse) return MLTree->Optimize(band, "Optimizing initial tree", false);
+  // Most of a full fit's cycles gain less than the search's first branch steps do; the tolerance the search
+  // and its callers read is the full one.
+  TGammaRateVariationModel& m = *MLTree->Model;
+  const Extended modelDelta = m.Delta;
+  const int32_t precision = MLTree->Precision;
+  struct TRestore {
+    TMLTree& Tree;
+    TGammaRateVariationModel& M;
+    Extended Delta;
+    int32_t Precision;
+    ~TRestore() {
+      M.Delta = Delta;
+      Tree.Precision = Precision;
+      Tree.Delta = TMLTree::ToleranceFromPrecision(Tree.LogLikelihood, Precision);
+    }
+  } restore{*MLTree, m, modelDelta, precision};
+  MLTree->Precision = kCoarseStartPrecision;
+  m.Delta =
+      std::max(modelDelta, TMLTree::ToleranceFromPrecision(MLTree->LogLikelihood, kCoarseStartPrecision));
   return MLTree->Optimize(band, "Optimizing initial tree", false);
 }
 

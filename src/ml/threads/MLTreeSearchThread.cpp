@@ -488,7 +488,13 @@ void TMLTreeSearchThread::SingleSearch() {
   if (!Initialize()) throw EKestError("Initialization of main ML search thread failed");
   if (!IsReplicate && ProgressDlg) ProgressDlg->UpdateRunStatusInfo("Log Likelihood", "Calculating...");
   SearchStatus = "Preparing ML analysis...";
-  if (!Analyzer->PrepareInitialTree(MakeNewInitialTree) || Terminated()) throw EAbort();
+  const bool ownStarts = SearchBothStarts && !IsReplicate && !Analyzer->GetModel()->BootTable;
+  // A replicate has no final fit; the perturbed rounds compare trees under the start's model.
+  const bool fit = !IsReplicate && !Analyzer->GetModel()->BootTable;
+  if (!Analyzer->PrepareInitialTree(MakeNewInitialTree, {fit, PerturbAfterSearch && ownStarts, false}) ||
+      Terminated())
+    throw EAbort();
+  CoarseStartFits = Analyzer->StartFitWasCoarse();
   if (!PrepareSearch()) throw EKestError("Initialization of main ML search thread failed");
   Tree->Precision = 8;
   Tree->MaxIter = 5;
@@ -499,7 +505,6 @@ void TMLTreeSearchThread::SingleSearch() {
   ProgressPercent = 40;
   SearchProgressCheckCancel(40, SearchStatus);
   std::unique_ptr<TTreeData> other;
-  const bool ownStarts = SearchBothStarts && !IsReplicate && !Tree->Model->BootTable;
   if (Analyzer->ExtraStartTree) {
     other = std::make_unique<TTreeData>(Tree->NoOfSeqs, true, false, false);
     other->Assign(*Analyzer->ExtraStartTree);
@@ -523,7 +528,7 @@ void TMLTreeSearchThread::SingleSearch() {
   ProgressPercent = 90;
   SearchStatus = "Optimizing final tree";
   SearchProgressCheckCancel(90, SearchStatus);
-  FinalOptimized = !Tree->Model->BootTable && Tree->LogLikelihood > start;
+  FinalOptimized = !Tree->Model->BootTable && (Tree->LogLikelihood > start || CoarseStartFits);
   if (FinalOptimized)
     Tree->Optimize(
         [this](int32_t P, const std::string& S) {
@@ -554,9 +559,23 @@ void TMLTreeSearchThread::SearchOtherStart(TTreeData& Other) {
   Tree->GetTreeData(first);
   const Extended firstLnL = Tree->LogLikelihood;
   auto firstModel = CopySubstitutionModel(Tree->Model);
+  // The first search's tree node by node: the final fit may start from it.
+  struct TNodeState {
+    TMLTreeNode *Anc, *Des1, *Des2;
+    Extended BLen, BLenVar;
+    bool FixedBLen, Flag;
+  };
+  std::vector<TNodeState> firstNodes;
+  for (int32_t i = 0; i <= 2 * n - 2; ++i) {
+    const TMLTreeNode& v = *Tree->Node[static_cast<size_t>(i)];
+    firstNodes.push_back({v.Anc, v.Des1, v.Des2, v.BLen, v.BLenVar, v.FixedBLen, v.Flag});
+  }
+  TMLTreeNode* firstRoot = Tree->Root;
   Analyzer->InitTree = std::make_unique<TTreeData>(n, true, false, false);
   Analyzer->InitTree->Assign(Other);
-  if (!Analyzer->PrepareInitialTree(false) || Terminated()) throw EAbort();
+  // A coarse fit starts from the lengths fitted when the start trees were compared.
+  if (!Analyzer->PrepareInitialTree(false, {CoarseStartFits, false, CoarseStartFits}) || Terminated())
+    throw EAbort();
   if (!PrepareSearch()) throw EKestError("Initialization of main ML search thread failed");
   Tree->Precision = 8;
   Tree->MaxIter = 5;
@@ -565,9 +584,28 @@ void TMLTreeSearchThread::SearchOtherStart(TTreeData& Other) {
   StartResults.push_back(Tree->LogLikelihood);
   if (Tree->LogLikelihood > firstLnL) return;
   Tree->Model->Assign(*firstModel);
-  Tree->SetTreeData(first);
-  Tree->Initialize(false, true);
-  Tree->SetLogLikelihood(firstLnL);
+  if (CoarseStartFits) {
+    // The final fit follows: from the tree exactly as the first search left it.
+    for (size_t i = 0; i < firstNodes.size(); ++i) {
+      TMLTreeNode& v = *Tree->Node[i];
+      const TNodeState& f = firstNodes[i];
+      v.Anc = f.Anc;
+      v.Des1 = f.Des1;
+      v.Des2 = f.Des2;
+      v.BLen = f.BLen;
+      v.BLenVar = f.BLenVar;
+      v.FixedBLen = f.FixedBLen;
+      v.Flag = f.Flag;
+    }
+    Tree->Root = firstRoot;
+    Tree->ComputeNodeHeights();
+    Tree->Initialize(false, true);
+    Tree->SetLogLikelihood(firstLnL);
+  } else {
+    Tree->SetTreeData(first);
+    Tree->Initialize(false, true);
+    Tree->SetLogLikelihood(firstLnL);
+  }
   Analyzer->UpdateNodeConsistency();
 }
 

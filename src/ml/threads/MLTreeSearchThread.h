@@ -187,6 +187,10 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   int32_t RoundsDone = 0;
   // The final optimisation of a single search ran (never for a replicate).
   bool FinalOptimized = false;
+  // The start trees were fitted coarsely, so the final optimisation follows in any case: a single search
+  // with no perturbed rounds after its starts' searches (a replicate, which has no final optimisation, and
+  // the rounds, which compare trees under the start's model, have full fits).
+  bool CoarseStartFits = false;
   // The number of start trees the multi-start search searched.
   int32_t TreesSearched = 0;
   // The start tree chosen from neighbour joining and parsimony is searched first, then the other one, and

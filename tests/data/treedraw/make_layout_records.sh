@@ -5,7 +5,7 @@
 # commit 58d9dae, whose passes all ran over the node records; the test holds the present layout to it.
 # The circle-heights lines came later from the build of commit eac653d9, which wrote every other line
 # unchanged (the same steps with that commit).
-# The rectangular-heights, +compressed-zero and +supports lines came from the build of commit ea8fc8bb in
+# The rectangular-heights(-prepared), +compressed-zero and +supports lines came from the build of commit ea8fc8bb in
 # the same way (every earlier line written again unchanged).
 #   git worktree add /tmp/old 58d9dae && cp tests/treedraw/TreeLayoutShapesTest.cpp /tmp/old/tests/treedraw/
 #   (cd /tmp/old && scripts/build.sh --target test_treedraw)
