@@ -218,13 +218,16 @@ void TMLTreeSearchOnNodeThread::StartFromTreeBranches(int32_t d) {
   ExchangePrunedBranches();
 }
 
-// The centre takes its parent's branch where the pruned pair left, the pair's top the centre's. Neither
-// starts shorter than kStartBLen: from a length of zero the steps' probes, taken relative to the length,
-// are too close to see the slope, and the branch (often one that a misplaced long tip pressed to zero)
-// would stay there however much the move gains.
+// The centre takes its parent's branch where the pruned pair left, the pair's top the centre's. In the wider
+// searches neither starts shorter than kStartBLen: from a length of zero the steps' probes, taken relative
+// to the length, are too close to see the slope, and the branch (often one that a misplaced long tip pressed
+// to zero) would stay there however much the move gains. The interchanges alone keep the tree's lengths:
+// their perturbed rounds get out of such trees, and on data with many empty branches the longer starts
+// cost them time.
 void TMLTreeSearchOnNodeThread::ExchangePrunedBranches() {
   CopyBranch(*Copy(3), *RegionNodes[1]);
   CopyBranch(*Copy(1), *RegionNodes[3]);
+  if (MaxDepth == 1) return;
   for (TMLTreeNode* v : {Copy(1), Copy(3)})
     if (v->BLen < kStartBLen) {
       v->BLen = kStartBLen;
