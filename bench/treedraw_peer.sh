@@ -42,7 +42,8 @@ for round in $(seq "${ROUNDS:-1}"); do
       /usr/bin/time -f "ape peak %M kB" Rscript --vanilla -e 'suppressMessages(library(ape));
         pdf(NULL); tr <- read.tree(commandArgs(TRUE)[1]); best <- Inf
         for (i in 1:5) best <- min(best, system.time(plot.phylo(tr, type = commandArgs(TRUE)[2], plot = FALSE))[["elapsed"]])
-        cat(sprintf("%s\tape %s\t%.1f ms\n", commandArgs(TRUE)[1], commandArgs(TRUE)[2], 1000 * best))' "$tmp/$f.nwk" "$t"
+        cat(sprintf("%s\tape %s\t%.1f ms\n", commandArgs(TRUE)[1], commandArgs(TRUE)[2], 1000 * best))' "$tmp/$f.nwk" "$t" ||
+        echo "$f ape $t failed"
     done
   done
 done

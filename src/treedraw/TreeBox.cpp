@@ -429,36 +429,28 @@ void TTreeBox::LoadTreeIndex(int n) {
   Value2 = t->Value2();
   const int m = NoOfOTUs();
   const int count = GetNoOfNodes();
-  for (int i = 1; i <= count; ++i) {
-    TNode* v = Node(i);
-    v->anc = nullptr;
-    v->compressed = v->autoCompressed = v->hidden = v->inTaxaSet = false;
-  }
-  for (int k = 0; k < m - 1; ++k) {
-    const TNodeInfo p = t->GetNode(k);
-    if (p.des1 < 0 || p.des2 < 0 || p.des1 >= count || p.des2 >= count || p.des1 == p.des2)
-      throw EKestError("Application Error: the tree's node pairs do not form a tree");
-    TNode* v = Node(m + k + 1);
-    v->des1 = Node(p.des1 + 1);
-    v->des2 = Node(p.des2 + 1);
-    if (v->des1->anc || v->des2->anc || v->des1 == v || v->des2 == v)
-      throw EKestError("Application Error: the tree's node pairs do not form a tree");
-    v->des1->anc = v->des2->anc = v;
-    v->name = n > 0 ? t->GetInternalNodeLbl(k) : std::string();
-    v->charState.clear();
-    v->dataCoverage = t->GetDataCoverage(k);
-  }
-  Root = nullptr;
-  for (int i = count; i > m; --i)
-    if (!Node(i)->anc) {
-      Root = Node(i);
-      break;
-    }
-  if (!Root || static_cast<int>(ClusterPreOrder(Root).size()) != count)
+  // The pairs are checked on compact copies first, so that each record is then filled in one pass.
+  std::vector<int32_t> anc;
+  int32_t root = -1;
+  if (t->NoOfOTUs() != m || !ReadNodePairs(*t, anc, root))
     throw EKestError("Application Error: the tree's node pairs do not form a tree");
+  TNode* const base = Node(1);
+  const int32_t* links = FWalkLinks.data();
+  Root = base + root;
   SBL = 0;
   for (int i = 1; i <= count; ++i) {
-    TNode* v = Node(i);
+    TNode* v = base + (i - 1);
+    const auto j = static_cast<size_t>(i - 1);
+    v->anc = anc[j] >= 0 ? base + anc[j] : nullptr;
+    v->compressed = v->autoCompressed = v->hidden = v->inTaxaSet = false;
+    if (i > m) {
+      const int k = i - m - 1;
+      v->des1 = base + links[2 * j];
+      v->des2 = base + links[2 * j + 1];
+      v->name = n > 0 ? t->GetInternalNodeLbl(k) : std::string();
+      v->charState.clear();
+      v->dataCoverage = t->GetDataCoverage(k);
+    }
     if (v == Root) continue;
     v->blen = t->isBLen() ? t->GetBLen(i - 1) : 0;
     v->se = t->isSE() ? t->GetSE(i - 1) : 0;

@@ -108,14 +108,6 @@ size_t PassNotAbove(const Arrays& c, size_t p, const std::vector<Key>& key, cons
   return q;
 }
 
-// The first node down v's child line that is a tip, compressed, or not at v's x, the same way.
-TNode* PassSameX(TNode* v, TNode* TNode::*child, TNodeTable& reach) {
-  TNode* c = v->*child;
-  if (!IsLeafLike(c) && c->x == v->x) c = reach[static_cast<size_t>(c->index)];
-  reach[static_cast<size_t>(v->index)] = c;
-  return c;
-}
-
 }  // namespace
 
 int32_t RoundLayoutUnit(double v) {
@@ -236,13 +228,12 @@ void TTreeCustomControl::ClearTreeIfAny() {
 
 // The links are checked and walked on compact arrays first, so that each record is then made and filled in
 // one visit: a large tree's records do not stay in the cache between two passes.
-void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<std::string>& names) {
-  ClearTreeIfAny();
-  FNoOfOTUs = tree.NoOfOTUs();
-  const int n = FNoOfOTUs;
+bool TTreeCustomControl::ReadNodePairs(const TTreeData& tree, std::vector<int32_t>& anc,
+                                       int32_t& root) const {
+  const int n = tree.NoOfOTUs();
   const int32_t count = std::max(0, 2 * n - 1);
   std::vector<int32_t>& links = FWalkLinks;
-  std::vector<int32_t> anc(static_cast<size_t>(count), -1);
+  anc.assign(static_cast<size_t>(count), -1);
   links.assign(2 * static_cast<size_t>(count), -1);
   bool formsTree = true;
   for (int k = 0; k < n - 1 && formsTree; ++k) {
@@ -256,7 +247,7 @@ void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<s
     links[2 * static_cast<size_t>(self)] = p.des1;
     links[2 * static_cast<size_t>(self) + 1] = p.des2;
   }
-  int32_t root = -1;
+  root = -1;
   for (int32_t i = count - 1; formsTree && i >= n; --i)
     if (anc[static_cast<size_t>(i)] < 0) {
       root = i;
@@ -277,7 +268,16 @@ void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<s
       stack.push_back(links[2 * static_cast<size_t>(i)]);
     }
   }
-  formsTree = root >= 0 && order.size() == static_cast<size_t>(count);
+  return root >= 0 && order.size() == static_cast<size_t>(count);
+}
+
+void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<std::string>& names) {
+  ClearTreeIfAny();
+  FNoOfOTUs = tree.NoOfOTUs();
+  std::vector<int32_t> anc;
+  int32_t root = -1;
+  const bool formsTree = ReadNodePairs(tree, anc, root);
+  const std::vector<int32_t>& order = FWalkOrder;
   const TLoadSource source{&tree, names, anc, root};
   {
     struct TForget {
@@ -1055,13 +1055,11 @@ void TTreeCustomControl::SetPositions() {
         SetSlantedSpans();
         SetSlantedX();
         PlaceRows(rectangularY);
+        SetInnerY(rectangularY);
       } else {
-        SetRectangularX(rectangularY, rectangularY);
+        SetRectangularX(rectangularY);
       }
-      if (!rectangularY) {
-        SetMiddleY();
-        if (BranchStyle == bsStraight && !TopologyOnly) SetSlopedY();
-      }
+      if (BranchStyle == bsStraight && !TopologyOnly) SetSlopedY();
       break;
     }
   }
@@ -1156,22 +1154,29 @@ void TTreeCustomControl::WriteWalkPositions() {
 }
 
 // The rows are placed in the same pass (they need only the walk's order).
-void TTreeCustomControl::SetRectangularX(bool groupGap, bool withY) {
+void TTreeCustomControl::SetInnerY(bool rectangular) {
+  ReadWalkArrays(false);
+  FWalkArrays.hidden.resize(FWalk.size());
+  for (size_t p = 0; p < FWalk.size(); ++p) FWalkArrays.hidden[p] = FWalk[p]->hidden ? 1 : 0;
+  if (rectangular)
+    SetRectangularY();
+  else
+    SetMiddleY();
+  WriteWalkPositions();
+}
+
+void TTreeCustomControl::SetRectangularX(bool rectangularY) {
+  const bool groupGap = rectangularY;
   if (EqualBranchLengths) {
     NameColumnX = 0;
     ShowWalkedNodes();
     SetEqualStepX();
     PlaceRows(groupGap);
-    if (!withY) return;
-    ReadWalkArrays(false);
-    FWalkArrays.hidden.resize(FWalk.size());
-    for (size_t p = 0; p < FWalk.size(); ++p) FWalkArrays.hidden[p] = FWalk[p]->hidden ? 1 : 0;
-    SetRectangularY();
-    WriteWalkPositions();
+    SetInnerY(rectangularY);
     return;
   }
   const bool byHeights = HeightsAreTimes || isLinearized;
-  ReadWalkArrays(withY);
+  ReadWalkArrays(true);
   TWalkArrays& c = FWalkArrays;
   const size_t m = FWalk.size();
   c.hidden.resize(m);
@@ -1201,7 +1206,10 @@ void TTreeCustomControl::SetRectangularX(bool groupGap, bool withY) {
       v->des2->x = v->des1->x;
     }
   }
-  if (withY) SetRectangularY();
+  if (rectangularY)
+    SetRectangularY();
+  else
+    SetMiddleY();
   WriteWalkPositions();
 }
 
@@ -1315,19 +1323,34 @@ void TTreeCustomControl::SetRectangularY() {
           2;
 }
 
+// Between the outer tips of the children's lines, each line passed on while it keeps the node's x; on the
+// walk's copies, children first.
 void TTreeCustomControl::SetMiddleY() {
-  const auto post = Reversed(FWalk);
-  TNodeTable reach1 = TNodeTable(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr), reach2 = reach1;
-  const TOuterTips tips(post.begin(), post.end(), reach1.size());
-  for (TNode* v : post) {
-    if (!v->otu && !v->compressed && IsInternal(v)) {
-      if (TopologyOnly) {
-        v->y = (tips.First(v)->y + tips.Second(v)->y) / 2;
-      } else {
-        const TNode* r = tips.Second(PassSameX(v, &TNode::des1, reach1));
-        const TNode* s = tips.First(PassSameX(v, &TNode::des2, reach2));
-        v->y = (r->y + s->y) / 2;
-      }
+  TWalkArrays& c = FWalkArrays;
+  const size_t m = FWalk.size();
+  c.reach1.resize(m);
+  c.reach2.resize(m);
+  c.first.resize(m);
+  c.second.resize(m);
+  auto passSameX = [&](size_t p, const std::vector<int32_t>& child, std::vector<int32_t>& reach) {
+    auto q = static_cast<size_t>(child[p]);
+    if (!(c.kind[q] & kWalkLeafLike) && c.x[q] == c.x[p]) q = static_cast<size_t>(reach[q]);
+    reach[p] = static_cast<int32_t>(q);
+    return q;
+  };
+  for (size_t p = m; p-- > 0;) {
+    if (c.kind[p] & kWalkLeafLike) {
+      c.first[p] = c.second[p] = static_cast<int32_t>(p);
+      continue;
+    }
+    c.first[p] = c.first[static_cast<size_t>(c.des1[p])];
+    c.second[p] = c.second[static_cast<size_t>(c.des2[p])];
+    if (TopologyOnly) {
+      c.y[p] = (c.y[static_cast<size_t>(c.first[p])] + c.y[static_cast<size_t>(c.second[p])]) / 2;
+    } else {
+      const auto r = static_cast<size_t>(c.second[passSameX(p, c.des1, c.reach1)]);
+      const auto t = static_cast<size_t>(c.first[passSameX(p, c.des2, c.reach2)]);
+      c.y[p] = (c.y[r] + c.y[t]) / 2;
     }
   }
 }

@@ -586,6 +586,10 @@ class TTreeCustomControl : public ITreeLabelSearch {
     int32_t root;
   };
   const TLoadSource* FLoadSource = nullptr;
+  // Checks a tree's node pairs on compact copies: each node's ancestor (0-based, -1 for none) into anc,
+  // the children into FWalkLinks, the root and the walk from it into FWalkOrder; false where they do not
+  // form one tree of all the nodes.
+  bool ReadNodePairs(const TTreeData& tree, std::vector<int32_t>& anc, int32_t& root) const;
   // FWalk is the walk of the nodes shown, each visible, until the next layout takes it.
   bool FWalkShown = false;
   struct TWalkSums {
@@ -636,8 +640,11 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void FocusOnRootAfterMove();
   void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies);
   // Layout steps.
-  // Rows and x on the walk's copies, with withY also the y of the nodes between rows; written back after.
-  void SetRectangularX(bool groupGap, bool withY);
+  // Rows, x and the y of the nodes between rows (rectangular, else between outer tips) on the walk's
+  // copies, written back after.
+  void SetRectangularX(bool rectangularY);
+  // The y of the nodes between rows on the copies of the records as they are, written back.
+  void SetInnerY(bool rectangular);
   void WriteWalkPositions();
   void SetEqualStepX();
   void SetSlantedSpans();
@@ -672,7 +679,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // Compact copies of the walked nodes' fields by walk place (FWalk), on which the rectangular and circle
   // layouts run so that their passes stream; the records are read once in storage order and written once.
   struct TWalkArrays {
-    std::vector<int32_t> place, anc, des1, des2, depth, size, subtreeHeight, x, y, reach1, reach2;
+    std::vector<int32_t> place, anc, des1, des2, depth, size, subtreeHeight, x, y, reach1, reach2, first,
+        second;
     std::vector<double> blen, height, radius, tipSpan, angle, cosAngle, sinAngle;
     std::vector<uint8_t> kind, hidden;
   };

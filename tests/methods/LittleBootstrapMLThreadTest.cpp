@@ -730,8 +730,8 @@ TEST(LittleBootstrapML, DISABLED_CleanSignalSupportsBesideTheUltrafastBootstrap)
 // the median, over the subsamples, of the kept replicate trees holding the split, in percent of one
 // subsample's replicates (a tenth of them at least, else left out). One replicate moves a subsample's support
 // by 100/r points: the tree holds every split of IQ-TREE's and no other, each within one such step of its
-// ultrafast bootstrap's 100. Searched from their own start trees alone, about half of the replicates left the
-// long t06 beside t08, a local optimum; from the full data's tree too, most put it beside t07.
+// ultrafast bootstrap's 100. Searched from their own start trees alone, a tenth of the replicates still leave
+// the long t06 beside t08, a local optimum; from the full data's tree too, all put it beside t07.
 TEST(LittleBootstrapML, KeptCleanSignalSupportsAreSubsampleMediansNearTheUltrafastBootstrap) {
   const auto path = test::DataPath("lbsrun/clean/comparison.txt");
   const auto table = ReadSupportTable(path);

@@ -25,6 +25,7 @@
 #include "ml/models/ProteinMatrixModel.h"
 #include "ml/tree/MLTree.h"
 #include "tree/TreeList.h"
+#include "treebuild/MPTree.h"
 
 namespace kest {
 namespace {
@@ -416,6 +417,30 @@ TEST(MLTreeAnalyzer, InitialTrees) {
   auto c = MakeAnalyzer("HKY+I+G");
   EXPECT_TRUE(c->PrepareInitialTree(true));
   EXPECT_LT(c->GetLogLikelihood(), 0);
+}
+
+// The consistency of each round's tree is scored by one parsimony tree kept while the rows stay: a parsimony
+// tree that has scored one tree scores the next as one made afresh does.
+TEST(MLTreeAnalyzer, AParsimonyTreeScoresConsistencyAgainAsAFreshOne) {
+  const TMLSeqData data = ReadMLPhylip("sim12.phy");
+  const int32_t n = data.Names.Count();
+  auto row = [&](int32_t i) -> const std::string& { return data.Seqs[i]; };
+  std::string caterpillar = "(" + data.Names[0] + "," + data.Names[1] + ")";
+  for (int i = 2; i < n; ++i) caterpillar = "(" + caterpillar + "," + data.Names[i] + ")";
+  auto stats = [n](TMPTree& mp, const std::string& newick, const TStringList& names) {
+    auto t = TreeFromNewick(newick, names);
+    t->SetIsStats(true);
+    mp.ComputeConsistency(*t);
+    std::vector<double> v;
+    for (int32_t j = 0; j <= 2 * n - 3; ++j) v.push_back(t->GetStats(j));
+    return v;
+  };
+  TMPTree kept(n, row, 8);
+  const std::vector<double> first = stats(kept, ReadNewick("sim12.nwk"), data.Names);
+  TMPTree fresh(n, row, 8);
+  const std::vector<double> second = stats(fresh, caterpillar + ";", data.Names);
+  EXPECT_EQ(stats(kept, caterpillar + ";", data.Names), second);
+  EXPECT_NE(first, second);
 }
 
 // A coarse start fit leaves the full tolerances to the search that follows; beside another start tree the

@@ -413,6 +413,73 @@ TEST(MLTreeSearchRounds, TheSearchRecoversTheSimulationTreeFromOneMoveAway) {
   }
 }
 
+// The simulation tree with its longest tip, t01, moved two branches away, beside the (t02,t08),t09 clade: the
+// start tree is rooted on t01's branch.
+const char* kLongestTipTwoMovesAway =
+    "((t06:0.072060,(((t07:0.255743,t11:0.063298):0.024057,t12:0.113719):0.034333,(t05:0.109154,"
+    "t10:0.015674):0.167093):0.218744):0.210351,(t01:0.277347,((t02:0.239650,t08:0.214791):0.272738,"
+    "t09:0.144618):0.262225):0.05,(t04:0.260852,t03:0.080142):0.068326);";
+
+// The tip at the root is pruned and regrafted like every other subtree: its move back is a candidate, and
+// the rounds reach the simulation tree's optimum on any thread count.
+TEST(MLTreeSearchRounds, TheTipAtTheRootIsMovedToo) {
+  auto truth = MakeAnalyzer(ReadNewick("sim12.nwk"));
+  truth->Initialize();
+  truth->Optimize();
+  TRound candidates(kLongestTipTwoMovesAway, 3);
+  const TMLTreeNode* root = candidates.Tree().Root;
+  const TMLTreeNode* tip = root->Des1->IsOTU() ? root->Des1 : root->Des2;
+  ASSERT_TRUE(tip->IsOTU());
+  ASSERT_EQ(Sim12().Names[tip->Index], "t01");
+  candidates.SearchEveryNode();
+  bool moved = false;
+  for (const auto& swap : candidates.Thread->SwapList) moved = moved || swap->NodeIndex[2] == tip->Index;
+  EXPECT_TRUE(moved);
+  std::vector<std::unique_ptr<TRound>> rounds;
+  for (int32_t threads : {1, 4}) {
+    rounds.push_back(std::make_unique<TRound>(kLongestTipTwoMovesAway, 3, threads));
+    rounds.back()->Thread->Search();
+    EXPECT_EQ(RF(*rounds.back()->Analyzer, *truth), 0) << threads;
+  }
+  EXPECT_EQ(NodeTable(*rounds[1]->Analyzer), NodeTable(*rounds[0]->Analyzer));
+  EXPECT_EQ(BranchLengths(*rounds[1]->Analyzer), BranchLengths(*rounds[0]->Analyzer));
+}
+
+// 20 x 12,000 sites of a clean signal (tests/data/lbsrun/clean), the long t06 two branches from its place
+// beside t07, its parent's branch fitted to zero: the moves that mend it make a new branch from that one, and
+// its length must be able to grow.
+TEST(MLTreeSearchRounds, AMoveWhoseNewBranchStartsAtZeroIsFound) {
+  const TMLSeqData data = ReadMLPhylip("../lbsrun/clean/sim.phy");
+  auto make = [&](const std::string& newick) {
+    auto a = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(data.Seqs),
+                                               TreeFromNewick(newick, data.Names),
+                                               std::make_unique<THKYModel>(false, 0, 4));
+    a->SetNoOfThreads(1);
+    a->SearchLevel = 3;
+    return a;
+  };
+  auto truth = make(ReadNewick("../lbsrun/clean/sim.nwk"));
+  truth->Initialize();
+  truth->Optimize();
+  auto a = make(
+      "((t01:0.067,(t02:1.42,(t03:0.617,t04:1.86):0.131):0.124):0.083,((t05:0.17,(((t07:0.5,t08:0.306):0.126,"
+      "((t09:0.835,t10:0.637):0.135,(t11:0.517,t12:0.093):0.101):0.113):0.069,t06:1.9):0.069):0.15,t13:1.33)"
+      ":0.1,((t14:1.05,t15:0.613):0.114,(t16:1.5,(t17:0.069,(t18:0.372,(t19:0.663,t20:0.061):0.105):0.146)"
+      ":0.133):0.114):0.121);");
+  a->PrepareInitialTree(false);
+  TMLTreeSearchThread thread(a.get());
+  thread.Initialize();
+  thread.TMLTreeSearchOnNodeThread::Initialize();
+  const TMLTreeNode* t06 = a->MLTree->Node[5].get();
+  ASSERT_EQ(data.Names[5], "t06");
+  ASSERT_EQ(t06->Anc, a->MLTree->Root);
+  const TMLTreeNode* x = t06->Sibling();
+  ASSERT_TRUE(x->Des1->BLen == 0 || x->Des2->BLen == 0);
+  thread.Search();
+  EXPECT_EQ(RF(*a, *truth), 0);
+  EXPECT_GT(a->MLTree->LogLikelihood, truth->GetLogLikelihood() - 1);
+}
+
 TEST(MLTreeSearchRounds, TheThreadCountDoesNotChangeTheResult) {
   // The round loop alone, from far away, on 1, 2 and 8 threads; a whole search with its final optimisation on
   // 1 and 2 (the fit's pool of 8 is slow to test on a busy machine).

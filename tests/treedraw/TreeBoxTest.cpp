@@ -215,6 +215,30 @@ TEST(TreeBoxConsensus, ListsThatGiveNoConsensus) {
   EXPECT_EQ(b.box.NoOfTrees(), 0);
 }
 
+// Four tips (nodes 0-3) and the inner nodes 4-6 by their children.
+TEST(TreeBoxRecords, NodePairsThatFormNoTreeLeaveTheBoxEmpty) {
+  struct TCase {
+    const char* what;
+    std::vector<std::pair<int, int>> pairs;
+    bool tree;
+  } cases[] = {{"a tree", {{0, 1}, {2, 3}, {4, 5}}, true},
+               {"a tree rooted before the last node", {{0, 1}, {2, 6}, {4, 3}}, true},
+               {"a child of two nodes", {{0, 1}, {1, 2}, {4, 5}}, false},
+               {"a node its own child", {{0, 1}, {2, 5}, {4, 3}}, false},
+               {"a child beyond the nodes", {{0, 1}, {2, 7}, {4, 5}}, false},
+               {"both children one node", {{0, 0}, {2, 3}, {4, 5}}, false},
+               {"a cycle apart from the root", {{0, 1}, {2, 6}, {5, 3}}, false}};
+  for (const TCase& c : cases) {
+    TPairTree t;
+    t.names = {"a", "b", "c", "d"};
+    t.pairs = c.pairs;
+    TBox b;
+    EXPECT_EQ(b.box.SetTreeList(ListOf(t), true), c.tree) << c.what;
+    EXPECT_EQ(b.box.NoOfOTUs(), c.tree ? 4 : 0) << c.what;
+    if (c.tree) EXPECT_EQ(b.box.Root->size, 4) << c.what;
+  }
+}
+
 TEST(TreeBoxConsensus, TheTreesViewIsRestoredAfterTheConsensus) {
   struct TCase {
     bool condensed, topologyOnly;

@@ -12,6 +12,7 @@
 #include "ml/models/ModelInfo.h"
 #include "ml/models/ProteinMatrixModel.h"
 #include "ml/models/SubstitutionModelFactory.h"
+#include "treebuild/MPTree.h"
 
 namespace kest {
 

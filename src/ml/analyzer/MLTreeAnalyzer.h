@@ -25,6 +25,7 @@
 
 namespace kest {
 
+class TMPTree;
 class TRuntimeProgress;
 class TTreeList;
 
@@ -133,8 +134,8 @@ class TMLTreeAnalyzer : public TCancellable {
   // 0 neighbour joining, 3 parsimony, 4 the better of both by log likelihood.
   void MakeInitialTree(int32_t Method);
   void MakeParsimonyTrees(int32_t NoOfTrees, TTreeList& Trees, TStringList& Log, std::string& Summary);
-  // How a search's start tree is fitted. Coarse: branch lengths and model parameters to a loose tolerance,
-  // for a search whose final fit is the full one (its branch steps refine them as it goes);
+  // How a search's start tree is fitted. Coarse: branch lengths and model parameters to a loose tolerance
+  // where the data are small, for a search whose final fit is the full one (its branch steps refine them);
   // FullWithOtherStart keeps the full fit where the tree made has another start beside it. KeepLengths:
   // InitTree's lengths (fitted ones) are the fit's start, not least-squares lengths.
   struct TStartFit {
@@ -249,6 +250,10 @@ class TMLTreeAnalyzer : public TCancellable {
   TMLTree* FScratchTrees[2] = {nullptr, nullptr};
   std::unique_ptr<TPartitionList> FTopologies;
   bool FStartFitCoarse = false;
+  // The parsimony tree that scores the consistency of each round's tree, and the rows it was made from.
+  std::unique_ptr<TMPTree> FConsistencyTree;
+  std::vector<std::string> FConsistencyRows;
+  int32_t FConsistencyBits = 0;
   std::vector<double> FMeanRFHistory;
   // The analyzer's own generator, seeded with RandSeed where random orders are drawn.
   TRandomEngine FRandom;

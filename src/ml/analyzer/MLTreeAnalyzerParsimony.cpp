@@ -356,8 +356,21 @@ void TMLTreeAnalyzer::UpdateNodeConsistency() {
   const int32_t n = NoOfSeqs();
   TTreeData tree(n, true, false, true);
   MLTree->GetTreeData(tree);
-  TMPTree mp = MPTreeOf(*Seqs, BitsPerState());
-  mp.ComputeConsistency(tree);
+  // Every round scores its tree: the sites are packed once for as long as the rows stay the same.
+  const int32_t bits = BitsPerState();
+  bool same = FConsistencyTree && bits == FConsistencyBits &&
+              static_cast<size_t>(Seqs->Count()) == FConsistencyRows.size();
+  for (int32_t i = 0; same && i < Seqs->Count(); ++i)
+    same = (*Seqs)[i] == FConsistencyRows[static_cast<size_t>(i)];
+  if (!same) {
+    FConsistencyTree.reset();
+    FConsistencyRows = SeqVector(*Seqs);
+    FConsistencyBits = bits;
+    FConsistencyTree = std::make_unique<TMPTree>(
+        n, [this](int32_t t) -> const std::string& { return FConsistencyRows[static_cast<size_t>(t)]; },
+        bits);
+  }
+  FConsistencyTree->ComputeConsistency(tree);
   for (int32_t v = n; v <= 2 * n - 2; ++v) MLTree->Node[static_cast<size_t>(v)]->Stats = tree.GetStats(v);
 }
 
@@ -392,7 +405,9 @@ bool TMLTreeAnalyzer::PrepareInitialTree(bool MakeNewTree, TStartFit Fit) {
     band = [this, p](int32_t q, const std::string& s) {
       return OnProgress(q < 0 ? q : p + std::min(q, 100) * (40 - p) / 100, s);
     };
-  FStartFitCoarse = Fit.Coarse && !(Fit.FullWithOtherStart && (OtherInitTree || ExtraStartTree));
+  // On large data the full fit uses the threads well and the final fit would redo what the coarse one left.
+  FStartFitCoarse = Fit.Coarse && static_cast<int64_t>(NoOfSites()) * NoOfSeqs() <= kSideBySideCells &&
+                    !(Fit.FullWithOtherStart && (OtherInitTree || ExtraStartTree));
   if (!FStartFitCoarse) return MLTree->Optimize(band, "Optimizing initial tree", false);
   // Most of a full fit's cycles gain less than the search's first branch steps do; the tolerance the search
   // and its callers read is the full one.

@@ -83,12 +83,32 @@ bool TMLTreeSearchOnNodeThread::SearchOnNode(TMLTreeNode* p) {
   if (!p->Anc || !p->Anc->Anc) return true;
   TMLTreeNode* a = p->Anc;
   TMLTreeNode* g = a->Anc;
+  bool result = SearchAround(p, p->Sibling());
+  // The tip at the root has no grandparent to be a centre under: it is pruned from beside p, as if the
+  // root were on the branch of p's sibling. Its two interchanges are the two above p.
+  TMLTreeNode* tip = g->Des1 == a ? g->Des2 : g->Des1;
+  if (g == Tree->Root && tip->IsOTU() && MaxDepth > 1) result = SearchAround(p, tip) && result;
+  // Other workers copy this node into their regions meanwhile.
+  std::atomic_ref<bool>(p->SearchDone).store(result, std::memory_order_relaxed);
+  return result;
+}
+
+bool TMLTreeSearchOnNodeThread::SearchAround(TMLTreeNode* p, TMLTreeNode* s) {
+  TMLTreeNode* a = p->Anc;
+  TMLTreeNode* g = a->Anc;
   SetSlot(0, g);
   SetSlot(1, a);
-  SetSlot(2, p->Sibling());
+  SetSlot(2, s);
   SetSlot(3, p);
+  TMLTreeNode* sibling = p->Sibling();
+  if (s != sibling) {
+    // The root's tip: the root's copy holds p's sibling in its place (the tree node's links unchanged), a's
+    // copy the tip in the sibling's. The root branch is all the tip's, so the branches stay the tree's.
+    TMLTreeNode* top = Copy(0);
+    (top->Des1 == s ? top->Des1 : top->Des2) = sibling;
+  }
   ReplaceChild(Copy(0), a, Copy(1));
-  ReplaceChild(Copy(1), RegionNodes[2], Copy(2));
+  ReplaceChild(Copy(1), sibling, Copy(2));
   ReplaceChild(Copy(1), p, Copy(3));
   Copy(0)->Flag = false;
   Copy(1)->Flag = false;
@@ -106,8 +126,6 @@ bool TMLTreeSearchOnNodeThread::SearchOnNode(TMLTreeNode* p) {
   }
   CurrentSupport = a->Stats;
   if (CurrentSupport < SearchFilter && ExtendUp(1)) result = result && ExtendFurtherUp();
-  // Other workers copy this node into their regions meanwhile.
-  std::atomic_ref<bool>(p->SearchDone).store(result, std::memory_order_relaxed);
   return result;
 }
 
@@ -194,12 +212,24 @@ void TMLTreeSearchOnNodeThread::TakeTreeBranch(int32_t k) {
   CopyBranch(*Copy(k), *RegionNodes[static_cast<size_t>(k)]);
 }
 
-// The centre takes its parent's branch where the pruned pair left, the pair's top the centre's.
 void TMLTreeSearchOnNodeThread::StartFromTreeBranches(int32_t d) {
   for (int32_t k = 2; k <= 2 * d + 1; ++k)
     if (k != 3) TakeTreeBranch(k);
+  ExchangePrunedBranches();
+}
+
+// The centre takes its parent's branch where the pruned pair left, the pair's top the centre's. Neither
+// starts shorter than kStartBLen: from a length of zero the steps' probes, taken relative to the length,
+// are too close to see the slope, and the branch (often one that a misplaced long tip pressed to zero)
+// would stay there however much the move gains.
+void TMLTreeSearchOnNodeThread::ExchangePrunedBranches() {
   CopyBranch(*Copy(3), *RegionNodes[1]);
   CopyBranch(*Copy(1), *RegionNodes[3]);
+  for (TMLTreeNode* v : {Copy(1), Copy(3)})
+    if (v->BLen < kStartBLen) {
+      v->BLen = kStartBLen;
+      LocalModel->ComputeNodeProbOfChange(*v, v->BLen);
+    }
 }
 
 bool TMLTreeSearchOnNodeThread::EvaluateSwaps() {
@@ -245,8 +275,7 @@ bool TMLTreeSearchOnNodeThread::EvaluateSwaps() {
     if (Screens()) {
       StartFromTreeBranches(d);
     } else {
-      CopyBranch(*Copy(3), *RegionNodes[1]);
-      CopyBranch(*a, *RegionNodes[3]);
+      ExchangePrunedBranches();
       if (kind == 2) {
         TakeTreeBranch(2 * d);
         TakeTreeBranch(2 * d + 1);

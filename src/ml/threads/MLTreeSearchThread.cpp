@@ -211,6 +211,7 @@ void TMLTreeSearchThread::EndWorkers() {
 
 void TMLTreeSearchThread::Search() {
   SearchStartTime = Now();
+  FRootTip = -1;
   WorkersStarted = false;
   ReturnValue = 1;
   RoundsDone = 0;
@@ -325,9 +326,18 @@ void TMLTreeSearchThread::MarkFarFromChanges(std::vector<bool>& Far) const {
 void TMLTreeSearchThread::PrepareRound() {
   // The workers read every node's vectors: none may lag behind a branch change.
   Tree = Analyzer->MLTree.get();
+  KeepRootOnTip();
   Tree->ComputeAllL1(Tree->Root);
   Tree->ComputeL0Config(Tree->Root);
   Tree->ComputeAllL0();
+}
+
+TMLTreeNode* TMLTreeSearchThread::RootSideOf(const TSwapData& Swap) const {
+  TMLTreeNode* a = Tree->Node[static_cast<size_t>(Swap.NodeIndex[1])].get();
+  TMLTreeNode* s = Tree->Node[static_cast<size_t>(Swap.NodeIndex[2])].get();
+  if (s->Anc == a) return nullptr;
+  const TMLTreeNode* p = Tree->Node[static_cast<size_t>(Swap.NodeIndex[3])].get();
+  return a->Des1 == p ? a->Des2 : a->Des1;
 }
 
 void TMLTreeSearchThread::ApplySwap(TSwapData& Swap) {
@@ -337,6 +347,15 @@ void TMLTreeSearchThread::ApplySwap(TSwapData& Swap) {
   TMLTreeNode* a = node(1);
   TMLTreeNode* s = node(2);
   TMLTreeNode* x = node(Swap.Kind == 1 ? Swap.Count - 1 : Swap.Count);
+  if (TMLTreeNode* c = RootSideOf(Swap)) {
+    // The root's tip was pruned with the root on the branch of c: so it is here first.
+    TMLTreeNode* root = s->Anc;
+    (root->Des1 == s ? root->Des1 : root->Des2) = c;
+    c->Anc = root;
+    (a->Des1 == c ? a->Des1 : a->Des2) = s;
+    s->Anc = a;
+    c->Flag = false;
+  }
   TMLTreeNode* other = a->Des1 == s ? a->Des2 : a->Des1;
   TMLTreeNode* g = a->Anc;
   if (g->Des1 == a)
@@ -362,6 +381,36 @@ void TMLTreeSearchThread::ApplySwap(TSwapData& Swap) {
     Tree->ComputeNodeProb(v);
     v->Flag = false;
   }
+}
+
+// The workers prune the root's tip from beside its sibling's children, as if the root were on the
+// sibling's branch: that holds when the root is on the tip's branch and the tip has all of it. A round that
+// moved the tip (or regrafted onto its branch) leaves the root elsewhere: it goes back onto the tip.
+void TMLTreeSearchThread::KeepRootOnTip() {
+  TMLTreeNode* root = Tree->Root;
+  TMLTreeNode* tip = FRootTip >= 0 ? Tree->Node[static_cast<size_t>(FRootTip)].get() : nullptr;
+  if (!tip || (tip->Anc != root && (root->Des1->IsOTU() || root->Des2->IsOTU())))
+    tip = root->Des1->IsOTU() ? root->Des1 : root->Des2->IsOTU() ? root->Des2 : nullptr;
+  if (!tip) return;
+  FRootTip = tip->Index;
+  const bool hadFixed = root->Des1->FixedBLen || root->Des2->FixedBLen;
+  if (tip->Anc != root) {
+    // The tip's mark makes it the root's child that takes the root's branch.
+    tip->Flag = true;
+    Tree->MoveRoot(tip);
+    Tree->Initialize(false, true);
+  }
+  TMLTreeNode* other = root->Des1 == tip ? root->Des2 : root->Des1;
+  if (other->BLen != 0) {
+    tip->BLen += other->BLen;
+    tip->SetSE(tip->GetSE() + other->GetSE());
+    other->BLen = 0;
+    other->SetSE(0);
+    Tree->ComputeNodeProb(tip);
+    Tree->ComputeNodeProb(other);
+  }
+  tip->FixedBLen = false;
+  other->FixedBLen = hadFixed;
 }
 
 // The shorter branch of the root is the fixed one, as the optimisation leaves it; a node moved away from
@@ -405,6 +454,7 @@ int32_t TMLTreeSearchThread::CollectAndApply() {
   std::sort(AllSwaps.begin(), AllSwaps.end(), [](const auto& x, const auto& y) {
     if (x->Gain != y->Gain) return x->Gain > y->Gain;
     if (x->NodeIndex[3] != y->NodeIndex[3]) return x->NodeIndex[3] < y->NodeIndex[3];
+    if (x->NodeIndex[2] != y->NodeIndex[2]) return x->NodeIndex[2] < y->NodeIndex[2];
     return x->Kind < y->Kind;
   });
   const int32_t n = Tree->NoOfSeqs;
@@ -438,6 +488,8 @@ int32_t TMLTreeSearchThread::ApplySwaps(int32_t Limit, bool HadFixed) {
     bool free = applied < Limit;
     for (int32_t k = 1; k <= swap->Count && free; ++k)
       free = Tree->Node[static_cast<size_t>(swap->NodeIndex[static_cast<size_t>(k)])]->Flag;
+    if (free)
+      if (const TMLTreeNode* c = RootSideOf(*swap)) free = c->Flag;
     swap->Applied = free;
     if (!free) continue;
     ApplySwap(*swap);

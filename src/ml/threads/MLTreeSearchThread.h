@@ -104,6 +104,8 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
  private:
   TMLTreeNode* Copy(int32_t k) const { return RegionCopies[static_cast<size_t>(k)].get(); }
   void SetSlot(int32_t k, TMLTreeNode* TreeNode);
+  // The candidates that move s, p's sibling or the tip at the root, around the centre p.
+  bool SearchAround(TMLTreeNode* p, TMLTreeNode* s);
   bool IsCopy(const TMLTreeNode* v) const;
   // Whether the branch above v (a copy or a tree node) is one of the root's two branches.
   bool IsRootChild(const TMLTreeNode* v) const;
@@ -116,6 +118,7 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   void TakeTreeBranch(int32_t k);
   // The region's branches as the tree has them, with the pruned pair's branches exchanged.
   void StartFromTreeBranches(int32_t d);
+  void ExchangePrunedBranches();
   Extended ScoreCandidate();
   Extended QuickScore(TMLTreeNode* Target, Extended Start);
   void ComputePrunedRegion(int32_t d);
@@ -142,6 +145,7 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   Extended FBestQuick = 0;
   Extended FBestGain = 0;
   static constexpr int32_t kQuickPasses = 1;
+  static constexpr Extended kStartBLen = 0.002;
   // How far below the tree a screen may end and still be scored in full.
   static constexpr Extended kQuickMargin = 2.0;
 };
@@ -246,6 +250,10 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   // The workers' failures taken over, then the workers stopped and the cancel check released.
   void EndWorkers();
   void ApplySwap(TSwapData& Swap);
+  // For a record that moves the root's tip: the child of its slot-1 node that is not the centre, whose
+  // branch the root was on for the record; else nil.
+  TMLTreeNode* RootSideOf(const TSwapData& Swap) const;
+  void KeepRootOnTip();
   // After a round's moves only a branch of the root may stay fixed.
   void KeepRootBranchFixed(bool HadFixed);
   void RecomputeMarked();
@@ -269,6 +277,8 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   std::vector<TMLTreeSearchThread*> FRunningSlots;
   // The nodes of the last round's records.
   std::vector<int32_t> FChangedNodes;
+  // The tip the search keeps the root beside (-1: the root's tip at the first round).
+  int32_t FRootTip = -1;
   std::mutex FRoundLock;
   std::condition_variable FRoundChanged;
   int64_t FRound = 0;
