@@ -443,6 +443,31 @@ TEST(MLTreeAnalyzer, AParsimonyTreeScoresConsistencyAgainAsAFreshOne) {
   EXPECT_NE(first, second);
 }
 
+// Each internal node of the likelihood tree carries the parsimony consistency of its own clade, which the
+// search's swap filter reads; the root's is 0.
+TEST(MLTreeAnalyzer, InternalNodesCarryTheirCladesConsistency) {
+  auto a = MakeAnalyzer("HKY+I+G");
+  ASSERT_TRUE(a->PrepareInitialTree(true));
+  const TMLSeqData data = ReadMLPhylip("sim12.phy");
+  const int32_t n = data.Names.Count();
+  TTreeData tree(n, true, false, true);
+  a->MLTree->GetTreeData(tree);
+  TMPTree mp(
+      n, [&](int32_t i) -> const std::string& { return data.Seqs[i]; }, 8);
+  mp.ComputeConsistency(tree);
+  int32_t positive = 0;
+  for (int32_t v = n; v <= 2 * n - 2; ++v) {
+    const TMLTreeNode& node = *a->MLTree->Node[static_cast<size_t>(v)];
+    if (&node == a->MLTree->Root) {
+      EXPECT_EQ(node.Stats, 0.0);
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(node.Stats, tree.GetStats(v - n)) << "node " << v;
+    positive += node.Stats > 0;
+  }
+  EXPECT_GE(positive, n - 3) << "every clade of the fitted tree is compatible with some site";
+}
+
 // A coarse start fit leaves the full tolerances to the search that follows; beside another start tree the
 // fit is the full one, value for value.
 TEST(MLTreeAnalyzer, ACoarseStartFitHandsOnTheFullTolerances) {

@@ -371,7 +371,8 @@ void TMLTreeAnalyzer::UpdateNodeConsistency() {
         bits);
   }
   FConsistencyTree->ComputeConsistency(tree);
-  for (int32_t v = n; v <= 2 * n - 2; ++v) MLTree->Node[static_cast<size_t>(v)]->Stats = tree.GetStats(v);
+  // The consistency of internal node v stands in slot v - n, not in the node's own branch slot.
+  for (int32_t v = n; v <= 2 * n - 2; ++v) MLTree->Node[static_cast<size_t>(v)]->Stats = tree.GetStats(v - n);
 }
 
 bool TMLTreeAnalyzer::PrepareInitialTree(bool MakeNewTree, TStartFit Fit) {
