@@ -218,11 +218,15 @@ TEST(BootstrapML, ReplicatesSearchedSideBySideEndOnTheTreesOfOneAfterAnother) {
   EXPECT_NE(runs[0][0], runs[0][1]) << "replicates differ from each other";
 }
 
-// Beside IQ-TREE's 100 replicates (tests/data/mlboot/run_iqtree.sh) on 20 taxa x 1,000 sites. Too long for
-// the suite (about a minute on 8 threads): bench/ml_boot_vs_iqtree.sh runs it and keeps the table.
+// Beside IQ-TREE's 100 replicates (tests/data/mlboot/run_iqtree.sh) on 20 taxa x 1,000 sites, with the
+// dialog's start (NJ and parsimony): from NJ alone the replicates' searches end lower and two splits lose a
+// quarter of their support. Each support is a count of 100 in both programs, so they may differ by three
+// standard deviations of the difference of two such counts. Kept out of the suite: bench/ml_boot_vs_iqtree.sh
+// runs it and keeps the table.
 TEST(BootstrapML, DISABLED_SupportsBesideIQTree) {
   TBootRun run("../mlboot/boot20.phy", 20, 0, 8, true);
   run.Info.MyTreePack->AddType(ttSPRFast);
+  run.Info.MLInitialTreeOption = 4;
   TBootstrapMLThread thread(nullptr);
   run.Run(thread, 100);
   const auto supports = run.Supports();
@@ -241,7 +245,8 @@ TEST(BootstrapML, DISABLED_SupportsBesideIQTree) {
     }
     ++compared;
     std::printf("%-60s %8.0f %8.0f +- %.1f\n", it->first.c_str(), peer, it->second.first, it->second.second);
-    EXPECT_NEAR(it->second.first, peer, 10) << it->first;
+    const double p = peer / 100;
+    EXPECT_NEAR(it->second.first, peer, std::max(2.0, 300 * std::sqrt(2 * p * (1 - p) / 100))) << it->first;
   }
   EXPECT_GE(compared, 12);
 }
