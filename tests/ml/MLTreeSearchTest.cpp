@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -211,6 +212,25 @@ TEST(MLTreeSearchCandidates, ScreensFromThePrunedRegionAgreeWithRegionsMadePerCa
         EXPECT_NEAR(found[0][i]->Gain, found[1][i]->Gain, 1e-6);
       }
     }
+}
+
+// The swap filter ("Strong": 0.5) leaves out the moves around clades whose parsimony consistency reaches it;
+// "None" searches them all, and a filter of 0 nothing.
+TEST(MLTreeSearchCandidates, TheSwapFilterLeavesOutCladesOfHighConsistency) {
+  std::map<double, size_t> records;
+  for (const double filter : {1.000000000001, 0.5, 0.0}) {
+    TRound round(kOneMoveAway, 3);
+    int32_t high = 0;
+    for (int32_t v = round.Tree().NoOfSeqs; v <= 2 * round.Tree().NoOfSeqs - 2; ++v)
+      high += round.Tree().Node[static_cast<size_t>(v)]->Stats >= 0.5;
+    ASSERT_GT(high, 0) << "the fixture has clades the filter holds";
+    round.Thread->SearchFilter = filter;
+    round.SearchEveryNode();
+    records[filter] = round.Thread->SwapList.size();
+  }
+  EXPECT_GT(records[1.000000000001], records[0.5]);
+  EXPECT_GT(records[0.5], 0u) << "the misplaced clade's moves stay";
+  EXPECT_EQ(records[0.0], 0u);
 }
 
 TEST(MLTreeSearchCandidates, OnlyGainsAboveTheThresholdCount) {
