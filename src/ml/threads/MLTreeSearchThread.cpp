@@ -540,9 +540,9 @@ void TMLTreeSearchThread::SingleSearch() {
   if (!Initialize()) throw EKestError("Initialization of main ML search thread failed");
   if (!IsReplicate && ProgressDlg) ProgressDlg->UpdateRunStatusInfo("Log Likelihood", "Calculating...");
   SearchStatus = "Preparing ML analysis...";
-  const bool ownStarts = SearchBothStarts && !IsReplicate && !Analyzer->GetModel()->BootTable;
   // A replicate has no final fit; the perturbed rounds compare trees under the start's model.
   const bool fit = !IsReplicate && !Analyzer->GetModel()->BootTable;
+  const bool ownStarts = SearchBothStarts && fit;
   if (!Analyzer->PrepareInitialTree(MakeNewInitialTree, {fit, PerturbAfterSearch && ownStarts, false}) ||
       Terminated())
     throw EAbort();
