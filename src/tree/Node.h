@@ -83,7 +83,8 @@ class TNodeText {
   std::unique_ptr<std::string> FText;
 };
 
-struct TNode {
+// Each record starts a cache line, so that a pass over the first fields reads one line per record.
+struct alignas(64) TNode {
   // The fields the layout's passes read come first, in the record's first two cache lines, so that a walk
   // over a large tree misses once or twice per node rather than once per field.
   TNode* anc = nullptr;
@@ -98,6 +99,7 @@ struct TNode {
   int32_t attribIndex = 0;  // >= 0 subtree attribute; < 0 group attribute -attribIndex - 1
   int32_t groupIndex = -1;
   int32_t nameWidth = 0;
+  int32_t firstOtu = 0;  // smallest tip number in the cluster
   bool otu = false;
   bool compressed = false;
   bool hidden = false;
@@ -108,6 +110,7 @@ struct TNode {
   bool highlighted = false;
   bool isGeneDup = false;
   bool isSpeciation = false;
+  int32_t stats = 0;  // support shown; -1 for none
   double height = 0;
   // The branch block, moved as one when the root moves (with se, stdDev, statsValue and meanConfidence).
   double blen = 0;
@@ -116,8 +119,6 @@ struct TNode {
   double tipSpan = 0;       // room of the cluster in tip slots
   double radius = 0;
   double angle = 0;
-  int32_t stats = 0;      // support shown; -1 for none
-  int32_t firstOtu = 0;   // smallest tip number in the cluster
   double statsValue = 0;  // support value as received
   double se = 0;
   double stdDev = 0;
@@ -134,7 +135,6 @@ struct TNode {
   int32_t bracketBottom = 0;
   int32_t bracketLevel = 0;
   TColor highlightColor = 0xFFFFFF;  // white: the display's default highlight colour
-  int32_t sortKey = 0;
   double dataCoverage = 0;
   Extended pathLength = 0;      // distance from where a tip walk started
   TOtuInfo* otuInfo = nullptr;  // not owned
@@ -143,7 +143,6 @@ struct TNode {
   TNodeText mappedName;
   TNodeText speciesName;
   TNodeText charState;
-  TNodeText sortText;
 };
 
 }  // namespace kest
