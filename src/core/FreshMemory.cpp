@@ -33,6 +33,37 @@ void PrefaultForWriting(const char* begin, const char* end) {
 #endif
 }
 
+namespace {
+
+// Below this a block comes from the heap.
+constexpr std::size_t kMappedBlockMin = std::size_t{1} << 20;
+
+}  // namespace
+
+void* NewMappedBlock(std::size_t bytes, std::size_t alignment) {
+#if defined(__linux__)
+  if (bytes >= kMappedBlockMin && alignment <= 4096) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(p, bytes, MADV_HUGEPAGE);
+    PrefaultForWriting(static_cast<const char*>(p), static_cast<const char*>(p) + bytes);
+    return p;
+  }
+#endif
+  return ::operator new(std::max<std::size_t>(bytes, 1), std::align_val_t(alignment));
+}
+
+void DeleteMappedBlock(void* p, std::size_t bytes, std::size_t alignment) noexcept {
+  if (!p) return;
+#if defined(__linux__)
+  if (bytes >= kMappedBlockMin && alignment <= 4096) {
+    ::munmap(p, bytes);
+    return;
+  }
+#endif
+  ::operator delete(p, std::align_val_t(alignment));
+}
+
 std::shared_ptr<double[]> NewFaultedInDoubles(std::size_t count, int threads) {
   if (count == 0) return std::shared_ptr<double[]>(new double[1]());
 #if defined(__linux__)

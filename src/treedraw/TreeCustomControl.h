@@ -12,6 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/FreshMemory.h"
 #include "core/KestConsts.h"
 #include "tree/Node.h"
 #include "treedraw/NodeAttrib.h"
@@ -551,7 +552,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void ClearTimeMapData();
   std::vector<std::pair<const void*, TChangeObserver>> FObservers;
   int32_t FNoOfOTUs = 0;
-  std::vector<TNode> FNodes;
+  // In a mapping of their own when large: a large tree's records go back to the system when they go.
+  std::vector<TNode, TMappedAllocator<TNode>> FNodes;
   std::vector<std::string> FInputNames;
   std::unique_ptr<ITreeCanvas> FOwnCanvas;
   ITreeCanvas* FCanvas = nullptr;
