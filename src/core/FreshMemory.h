@@ -17,10 +17,12 @@ std::shared_ptr<double[]> NewFaultedInDoubles(std::size_t count, int threads);
 // call, or a range it refuses, only loses the speed.
 void PrefaultForWriting(const char* begin, const char* end);
 
-// A block of its own mapping for a large array, so that freeing it gives the memory back at once and
-// leaves the heap's thresholds as they were; small blocks come from the heap. Raises std::bad_alloc.
+// A block of its own mapping for a large array, so that freeing it gives the memory back and leaves the
+// heap's thresholds as they were; small blocks come from the heap. The last large block freed is kept for
+// the next of its size (to 2 MB), until ReleaseSpareBlock. Raises std::bad_alloc.
 void* NewMappedBlock(std::size_t bytes, std::size_t alignment);
 void DeleteMappedBlock(void* p, std::size_t bytes, std::size_t alignment) noexcept;
+void ReleaseSpareBlock() noexcept;
 
 template <class T>
 struct TMappedAllocator {

@@ -35,5 +35,28 @@ TEST(MappedBlock, ArraysOfEverySizeKeepAlignmentAndContents) {
   EXPECT_EQ(sum, 2.5 * (1 << 18));
 }
 
+TEST(MappedBlock, ABlockGivenBackServesTheNextOfItsSizeMadeAfresh) {
+  using TLines = std::vector<TLine, TMappedAllocator<TLine>>;
+  const void* first = nullptr;
+  {
+    TLines lines(50000);
+    first = lines.data();
+    for (TLine& l : lines) l.value = 7;
+  }
+  {
+    // Of the same size to the mapping's unit: the block given back, its elements made anew.
+    const TLines again(50010);
+    EXPECT_EQ(again.data(), first);
+    for (const TLine& l : again) ASSERT_EQ(l.value, -1);
+  }
+  {
+    const TLines larger(200000);
+    EXPECT_NE(larger.data(), first);
+  }
+  ReleaseSpareBlock();
+  const TLines after(50000);
+  EXPECT_EQ(after[49999].value, -1);
+}
+
 }  // namespace
 }  // namespace kest
