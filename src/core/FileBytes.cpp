@@ -58,12 +58,11 @@ TFileBytes::TFileBytes(const std::string& fileName, const std::function<void()>&
   std::size_t room = expected + 1;
   FBytes.reset(new char[room]);
   std::size_t have = 0;
-  const std::size_t pieces =
-      std::min<std::size_t>(static_cast<std::size_t>(threads > 0 ? threads : ReadingThreads()),
-                            expected / std::max<std::size_t>(pieceBytes, 1));
-  if (S_ISREG(st.st_mode) && pieces >= 2) {
+  const std::size_t pieces = expected / std::max<std::size_t>(pieceBytes, 1);
+  const int readers = threads > 0 ? threads : ReadingThreads();
+  if (S_ISREG(st.st_mode) && pieces >= 2 && readers >= 2) {
     std::atomic<bool> failed{false}, shorter{false};
-    RunInThreadRanges(static_cast<int32_t>(pieces), static_cast<int64_t>(pieces), [&](int64_t p, int64_t) {
+    RunPiecesOnDemand(readers, static_cast<int64_t>(pieces), [&](int64_t p) {
       const std::size_t from = expected * static_cast<std::size_t>(p) / pieces;
       const std::size_t to = expected * static_cast<std::size_t>(p + 1) / pieces;
       const ssize_t got = ReadAt(fd.Get(), FBytes.get(), from, to);

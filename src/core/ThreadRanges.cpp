@@ -1,6 +1,7 @@
 #include "core/ThreadRanges.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -31,6 +32,22 @@ void RunInThreadRanges(int32_t Threads, int64_t Count,
   for (std::thread& t : others) t.join();
   for (const std::exception_ptr& e : failures)
     if (e) std::rethrow_exception(e);
+}
+
+void RunPiecesOnDemand(int32_t Threads, int64_t Pieces, const std::function<void(int64_t Piece)>& Work) {
+  const int64_t threads = std::clamp<int64_t>(Threads, 1, std::max<int64_t>(Pieces, 1));
+  std::atomic<int64_t> next{0};
+  std::atomic<bool> failed{false};
+  RunInThreadRanges(static_cast<int32_t>(threads), threads, [&](int64_t, int64_t) {
+    for (int64_t p; !failed.load(std::memory_order_relaxed) && (p = next++) < Pieces;) {
+      try {
+        Work(p);
+      } catch (...) {
+        failed = true;
+        throw;
+      }
+    }
+  });
 }
 
 int ReadingThreads() {

@@ -175,13 +175,18 @@ bool TLexSeq::TakeRows(TStringList& entries) {
   if (width == 0) return false;
   // The residues checked, and later moved in front of their names, on several threads for large data.
   const int threads = static_cast<int64_t>(width) * n >= (int64_t{4} << 20) ? ReadingThreads() : 1;
+  const int64_t pieces = std::min<int64_t>(n, 4 * threads);
+  auto inPieces = [&](auto work) {
+    RunPiecesOnDemand(threads, pieces, [&](int64_t p) {
+      for (auto i = static_cast<int32_t>(n * p / pieces); i < n * (p + 1) / pieces; ++i) work(i);
+    });
+  };
   std::atomic<bool> accepted{true};
-  RunInThreadRanges(threads, n, [&](int64_t first, int64_t last) {
-    for (auto i = static_cast<int32_t>(first); i < last && accepted.load(std::memory_order_relaxed); ++i) {
-      const std::string& entry = entries[i];
-      if (!FAccept[i == 0 ? 0 : 1].All(std::string_view(entry).substr(entry.size() - width)))
-        accepted = false;
-    }
+  inPieces([&](int32_t i) {
+    const std::string& entry = entries[i];
+    if (accepted.load(std::memory_order_relaxed) &&
+        !FAccept[i == 0 ? 0 : 1].All(std::string_view(entry).substr(entry.size() - width)))
+      accepted = false;
   });
   if (!accepted) return false;
   for (int32_t i = 0; i < n; ++i) {
@@ -223,12 +228,10 @@ bool TLexSeq::TakeRows(TStringList& entries) {
     if (CurrentTaxon.IsOutgroup) SetGroupName(FTaxonNames.Count() - 1, "outgroup");
   }
   SequenceList.resize(static_cast<size_t>(n));
-  RunInThreadRanges(threads, n, [&](int64_t first, int64_t last) {
-    for (auto i = static_cast<int32_t>(first); i < last; ++i) {
-      std::string& entry = entries[i];
-      entry.erase(0, nameEnds[static_cast<size_t>(i)] + 1);
-      SequenceList[static_cast<size_t>(i)] = std::move(entry);
-    }
+  inPieces([&](int32_t i) {
+    std::string& entry = entries[i];
+    entry.erase(0, nameEnds[static_cast<size_t>(i)] + 1);
+    SequenceList[static_cast<size_t>(i)] = std::move(entry);
   });
   CurSeqInBlock = n;
   FirstSeqLength = static_cast<int32_t>(width);

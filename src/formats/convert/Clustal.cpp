@@ -294,15 +294,11 @@ bool TClustalReader::ReadInPieces(std::string_view text, size_t at) {
   };
   std::vector<size_t> added(pieces * rows);
   std::vector<std::vector<TRun>> runs(pieces);
-  std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
   auto team = [&](auto work) {
-    next = 0;
-    RunInThreadRanges(static_cast<int32_t>(std::min(threads, pieces)), static_cast<int64_t>(threads),
-                      [&](int64_t, int64_t) {
-                        for (size_t p; !failed.load(std::memory_order_relaxed) && (p = next++) < pieces;)
-                          work(p);
-                      });
+    RunPiecesOnDemand(static_cast<int32_t>(threads), static_cast<int64_t>(pieces), [&](int64_t p) {
+      if (!failed.load(std::memory_order_relaxed)) work(static_cast<size_t>(p));
+    });
   };
   team([&](size_t p) {
     const size_t from = place(p), to = place(p + 1);
@@ -328,15 +324,16 @@ bool TClustalReader::ReadInPieces(std::string_view text, size_t at) {
   });
   if (failed) return false;
   std::vector<char*> dest(rows);
-  RunInThreadRanges(static_cast<int32_t>(threads), static_cast<int64_t>(rows),
-                    [&](int64_t first, int64_t last) {
-                      for (auto k = static_cast<size_t>(first); k < static_cast<size_t>(last); ++k) {
-                        size_t size = FRows[k].size();
-                        for (size_t p = 0; p < pieces; ++p) size += std::exchange(added[p * rows + k], size);
-                        FRows[k].resize(size);
-                        dest[k] = FRows[k].data();
-                      }
-                    });
+  // Rows sized in pieces of rows, each row's places in turn.
+  RunPiecesOnDemand(static_cast<int32_t>(threads), static_cast<int64_t>(pieces), [&](int64_t q) {
+    for (size_t k = rows * static_cast<size_t>(q) / pieces; k < rows * static_cast<size_t>(q + 1) / pieces;
+         ++k) {
+      size_t size = FRows[k].size();
+      for (size_t p = 0; p < pieces; ++p) size += std::exchange(added[p * rows + k], size);
+      FRows[k].resize(size);
+      dest[k] = FRows[k].data();
+    }
+  });
   team([&](size_t p) {
     size_t* to = &added[p * rows];
     const char* base = text.data() + starts[p];
