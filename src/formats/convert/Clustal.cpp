@@ -201,7 +201,7 @@ bool TClustalReader::HasName(std::string_view text, size_t at, size_t k) const {
   return text.compare(at, size, FNames[k]) == 0;
 }
 
-bool TClustalReader::PlainRow(std::string_view text, size_t at, size_t k, TPlainRow& row) const {
+inline __attribute__((always_inline)) bool TClustalReader::PlainRow(std::string_view text, size_t at, size_t k, TPlainRow& row) const {
   const size_t n = text.size();
   size_t p = at + FNames[k].size();
   if (p >= n || !IsBlank(text[p]) || !HasName(text, at, k)) return false;
