@@ -201,7 +201,8 @@ bool TClustalReader::HasName(std::string_view text, size_t at, size_t k) const {
   return text.compare(at, size, FNames[k]) == 0;
 }
 
-inline __attribute__((always_inline)) bool TClustalReader::PlainRow(std::string_view text, size_t at, size_t k, TPlainRow& row) const {
+inline __attribute__((always_inline)) bool TClustalReader::PlainRow(std::string_view text, size_t at,
+                                                                    size_t k, TPlainRow& row) const {
   const size_t n = text.size();
   size_t p = at + FNames[k].size();
   if (p >= n || !IsBlank(text[p]) || !HasName(text, at, k)) return false;
@@ -279,7 +280,7 @@ bool TClustalReader::ReadInPieces(std::string_view text, size_t at) {
   const size_t n = text.size(), rows = FNames.size();
   const auto threads = static_cast<size_t>(std::max(ReadThreads(), 1));
   const size_t pieces = std::min(4 * threads, (n - at) / std::max<size_t>(PieceBytes(), 1));
-  if (threads < 2 || pieces < 2 || rows == 0) return false;
+  if (threads < 2 || pieces < 2 || rows == 0 || rows > UINT32_MAX) return false;
   // Piece p is read from starts[p] to starts[p + 1]; both ends found by its own thread, each as the
   // neighbour finds it.
   std::vector<size_t> starts(pieces + 1);
@@ -287,61 +288,70 @@ bool TClustalReader::ReadInPieces(std::string_view text, size_t at) {
   auto place = [&](size_t p) {
     return p == 0 ? at : p == pieces ? n : BlockStart(text, at + (n - at) * p / pieces);
   };
-  // What each piece adds to each row, then where it writes in each row; and its runs in turn, from the
-  // piece's start, so that the copies need no second reading.
+  // Each piece's runs in turn, from the piece's start, so that the copies need no second reading; where
+  // each of its blocks' runs begin (rows rise within a block); what it adds to each row, then where it
+  // writes in each row.
   struct TRun {
     uint32_t Row, From, Size;
   };
-  std::vector<size_t> added(pieces * rows);
-  std::vector<std::vector<TRun>> runs(pieces);
-  std::atomic<bool> failed{false};
-  auto team = [&](auto work) {
-    RunPiecesOnDemand(static_cast<int32_t>(threads), static_cast<int64_t>(pieces), [&](int64_t p) {
-      if (!failed.load(std::memory_order_relaxed)) work(static_cast<size_t>(p));
-    });
+  struct TPiece {
+    std::vector<TRun> Runs;
+    std::vector<size_t> Blocks;
   };
-  team([&](size_t p) {
+  std::vector<TPiece> read(pieces);
+  std::vector<size_t> added(pieces * rows);
+  std::atomic<bool> failed{false};
+  RunPiecesOnDemand(static_cast<int32_t>(threads), static_cast<int64_t>(pieces), [&](int64_t q) {
+    const auto p = static_cast<size_t>(q);
     const size_t from = place(p), to = place(p + 1);
     starts[p] = from;
-    if (from >= to) return;
-    if (to - from > UINT32_MAX || rows > UINT32_MAX) {
+    if (failed.load(std::memory_order_relaxed) || from >= to) return;
+    if (to - from > UINT32_MAX) {
       failed = true;
       return;
     }
     size_t* count = &added[p * rows];
-    // Filled here, not in place: the lists' ends side by side would be written by every thread.
-    std::vector<TRun> list;
+    // Filled here, not in place: the pieces' lists side by side would be written by every thread.
+    TPiece piece;
     // A run a line, about.
-    list.reserve((to - from) / (FNames[0].size() + 64) + 16);
+    piece.Runs.reserve((to - from) / (FNames[0].size() + 64) + 16);
     const char* base = text.data() + from;
     if (!ReadBlocks(text.substr(0, to), from, [&](size_t k, const char* data, size_t size) {
+          if (size == 0) return;
+          if (piece.Runs.empty() || k < piece.Runs.back().Row) piece.Blocks.push_back(piece.Runs.size());
           count[k] += size;
-          list.push_back(
+          piece.Runs.push_back(
               {static_cast<uint32_t>(k), static_cast<uint32_t>(data - base), static_cast<uint32_t>(size)});
         }))
       failed = true;
-    runs[p] = std::move(list);
+    piece.Blocks.push_back(piece.Runs.size());
+    read[p] = std::move(piece);
   });
   if (failed) return false;
-  std::vector<char*> dest(rows);
-  // Rows sized in pieces of rows, each row's places in turn.
-  RunPiecesOnDemand(static_cast<int32_t>(threads), static_cast<int64_t>(pieces), [&](int64_t q) {
-    for (size_t k = rows * static_cast<size_t>(q) / pieces; k < rows * static_cast<size_t>(q + 1) / pieces;
-         ++k) {
+  // In pieces of rows, each row sized and written by one thread: its residues of a block lie together.
+  const size_t rowPieces = std::min(rows, 4 * threads);
+  RunPiecesOnDemand(static_cast<int32_t>(threads), static_cast<int64_t>(rowPieces), [&](int64_t q) {
+    const auto first = static_cast<uint32_t>(rows * static_cast<size_t>(q) / rowPieces);
+    const auto last = static_cast<uint32_t>(rows * static_cast<size_t>(q + 1) / rowPieces);
+    for (size_t k = first; k < last; ++k) {
       size_t size = FRows[k].size();
       for (size_t p = 0; p < pieces; ++p) size += std::exchange(added[p * rows + k], size);
       FRows[k].resize(size);
-      dest[k] = FRows[k].data();
     }
-  });
-  team([&](size_t p) {
-    size_t* to = &added[p * rows];
-    const char* base = text.data() + starts[p];
-    for (const TRun& run : runs[p]) {
-      std::memcpy(dest[run.Row] + to[run.Row], base + run.From, run.Size);
-      to[run.Row] += run.Size;
+    for (size_t p = 0; p < pieces; ++p) {
+      const TPiece& piece = read[p];
+      const char* base = text.data() + starts[p];
+      size_t* to = &added[p * rows];
+      for (size_t b = 0; b + 1 < piece.Blocks.size(); ++b) {
+        const auto end = piece.Runs.begin() + static_cast<std::ptrdiff_t>(piece.Blocks[b + 1]);
+        auto run = std::lower_bound(piece.Runs.begin() + static_cast<std::ptrdiff_t>(piece.Blocks[b]), end,
+                                    first, [](const TRun& r, uint32_t k) { return r.Row < k; });
+        for (; run != end && run->Row < last; ++run) {
+          std::memcpy(FRows[run->Row].data() + to[run->Row], base + run->From, run->Size);
+          to[run->Row] += run->Size;
+        }
+      }
     }
-    runs[p] = {};
   });
   return true;
 }
