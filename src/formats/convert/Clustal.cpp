@@ -61,14 +61,10 @@ struct TPlainRow {
   bool OneRun = false;      // [From, To) holds no blank
 };
 
-// Each run of s between blanks or control characters, to add(data, size), as AppendWithoutBlanks.
-template <class Add>
-inline void ForEachRun(std::string_view s, Add add) {
-  for (size_t from = 0; from < s.size();) {
-    const size_t stop = NextBlank(s, from);
-    add(s.data() + from, stop - from);
-    from = stop + 1;
-  }
+// Whether a line of this first byte may be a row: not one of blanks or control characters first, nor a
+// conservation line.
+inline bool MayBeRow(char c0) {
+  return static_cast<unsigned char>(c0) > ' ' && c0 != '*' && c0 != ':' && c0 != '.';
 }
 
 // The first place at or after q that begins a line after an empty one, where every block has ended;
@@ -243,8 +239,7 @@ bool TClustalReader::ReadBlocks(std::string_view text, size_t at, Add add) const
   while (at < n) {
     size_t stop;
     const char c0 = text[at];
-    if (k<rows&& static_cast<unsigned char>(c0)> ' ' && c0 != '*' && c0 != ':' && c0 != '.' &&
-        PlainRow(text, at, k, plain)) {
+    if (k < rows && MayBeRow(c0) && PlainRow(text, at, k, plain)) {
       if (plain.OneRun)
         add(k, text.data() + plain.From, plain.To - plain.From);
       else
@@ -371,8 +366,8 @@ void TClustalReader::Convert() {
       }
       size_t stop = at;
       const char c0 = text[at];
-      if (i > 0 && !FFirstBlock && FInBlock < FNames.size() && static_cast<unsigned char>(c0) > ' ' &&
-          c0 != '*' && c0 != ':' && c0 != '.' && PlainRow(text, at, FInBlock, plain)) {
+      if (i > 0 && !FFirstBlock && FInBlock < FNames.size() && MayBeRow(c0) &&
+          PlainRow(text, at, FInBlock, plain)) {
         std::string& row = FRows[FInBlock];
         // Rows are appended to in turn, each in memory of its own: the end of the row two on is fetched
         // ahead.
