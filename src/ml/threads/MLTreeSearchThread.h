@@ -184,7 +184,8 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   void PrepareRound();
   // Applies the round's records; the number applied (0 when the round was undone).
   int32_t CollectAndApply();
-  // After the first round, only centres near the nodes of the last round's records are searched.
+  // After the first round, only centres near the nodes of the last round's records are searched; always so
+  // at the wider levels, where a round that looks at the whole tree again costs as much as the first.
   bool SearchNearChanges = false;
   // Far[i] for every node more than a region's reach from the last round's records.
   void MarkFarFromChanges(std::vector<bool>& Far) const;
