@@ -503,8 +503,9 @@ Extended TMLTreeSearchOnNodeThread::OptimizeCopyBLen(TMLTreeNode* v, Extended Y,
   const Extended lengths[3] = {x0 + h, x0 + h / 2, x0};
   Extended y[3];
   // Both probes in the model's eigen space from one preparation of the branch's sides, as the tree's own
-  // step takes them; the parent's vectors are recomputed only at the length the step ends on. A value not
-  // yet known is the third probe's.
+  // step takes them; the parent's vectors are recomputed only at the length the step ends on, and not at
+  // all where the parent is left as it is (a step to zero too: the probes need no rescaling there). A value
+  // not yet known is the third probe's.
   const bool probed = !v->Anc->L0.IsNil();
   if (probed) {
     if (!Probe) Probe = std::make_unique<TBranchProbe>();
@@ -516,7 +517,7 @@ Extended TMLTreeSearchOnNodeThread::OptimizeCopyBLen(TMLTreeNode* v, Extended Y,
     y[1] = LocalLogLikelihood(v, lengths[1]);
   }
   const Extended x = Tree->NewtonBLen(v, a, h, Y, y[1], y[0], false);
-  if (LeaveParent && probed && x >= Tree->MinBLen()) {
+  if (LeaveParent && probed) {
     Extended yx = 0;
     Tree->ReprobeBranchOnCopy(*Probe, &x, 1, &yx);
     const bool kept = std::isfinite(yx) && yx >= Y;
