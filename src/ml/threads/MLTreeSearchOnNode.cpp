@@ -78,7 +78,8 @@ bool TMLTreeSearchOnNodeThread::InitializeWorker() {
 
 void TMLTreeSearchOnNodeThread::SetSlot(int32_t k, TMLTreeNode* TreeNode) {
   RegionNodes[static_cast<size_t>(k)] = TreeNode;
-  Copy(k)->Assign(*TreeNode);
+  // Only the top's outside vectors are read as the tree has them; an inner copy makes its own.
+  Copy(k)->Assign(*TreeNode, k == 0);
   PrunedL1Ready[static_cast<size_t>(k)] = false;
   PrunedL0Ready[static_cast<size_t>(k)] = false;
 }
@@ -188,7 +189,7 @@ bool TMLTreeSearchOnNodeThread::ExtendUp(int32_t k) {
 void TMLTreeSearchOnNodeThread::Retract(int32_t k) {
   TMLTreeNode* c = Copy(k);
   TMLTreeNode* anc = c->Anc;
-  c->Assign(*RegionNodes[static_cast<size_t>(k)]);
+  c->Assign(*RegionNodes[static_cast<size_t>(k)], false);
   c->Anc = anc;
   c->Flag = true;
   PrunedL1Ready[static_cast<size_t>(k)] = false;
