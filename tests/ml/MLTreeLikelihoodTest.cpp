@@ -445,16 +445,21 @@ void ScaleAndEvaluate(std::initializer_list<TMLTree*> Trees, Extended Scale) {
   }
 }
 
-// The internal nodes' L0 (or L1) vectors of two trees over the same data are equal to the bit.
+// The internal nodes' L0 (or L1) vectors of two trees over the same data are equal to the bit at every
+// site (the trees may number their configurations differently).
 void ExpectSameVectors(const TMLTree& One, const TMLTree& Other, bool L0) {
   for (int v = One.NoOfSeqs; v <= 2 * One.NoOfSeqs - 2; ++v) {
     const TMLTreeNode &a = *One.Node[static_cast<size_t>(v)], &b = *Other.Node[static_cast<size_t>(v)];
     const TPartialLikelihoods &x = L0 ? a.L0 : a.L1, &y = L0 ? b.L0 : b.L1;
     if (x.IsNil()) continue;
-    for (int c = 1; c <= x.Count(); ++c)
+    ASSERT_FALSE(y.IsNil()) << "node " << v;
+    for (int s = 1; s <= One.NoOfSites; ++s) {
+      const int c = (L0 ? a.L0Config : a.L1Config)[s], d = (L0 ? b.L0Config : b.L1Config)[s];
+      ASSERT_EQ(x.Scale()[c], y.Scale()[d]) << "node " << v << " site " << s;
       for (int r = 0; r < a.NoOfRates; ++r)
         for (int k = 0; k < a.NoOfStates; ++k)
-          ASSERT_EQ(x.At(r, c)[k], y.At(r, c)[k]) << "node " << v << " configuration " << c;
+          ASSERT_EQ(x.At(r, c)[k], y.At(r, d)[k]) << "node " << v << " site " << s;
+    }
   }
 }
 
@@ -539,12 +544,7 @@ TEST(MLTreeLikelihood, FreshPoolServesAtOnce) {
     EXPECT_FALSE(pooled.L0L1Thread->Failed());
     pooled.StopL0L1Thread(true);
   }
-  for (int v = 12; v <= 22; ++v) {
-    const TMLTreeNode &a = *one.Node[static_cast<size_t>(v)], &b = *pooled.Node[static_cast<size_t>(v)];
-    for (int c = 1; c <= a.NoOfL1Configs; ++c)
-      for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < 4; ++k) ASSERT_EQ(a.L1.At(r, c)[k], b.L1.At(r, c)[k]) << v;
-  }
+  ExpectSameVectors(one, pooled, false);
 }
 
 // Log10 of a stored partial value in true units.

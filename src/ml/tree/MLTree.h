@@ -124,6 +124,11 @@ class TMLTreeNode {
   uint8_t* Des2SideGaps = nullptr;
   // First site of each configuration, 0..count.
   std::vector<int32_t> L0Site, L1Site;
+  // Where the configurations are numbered block by block of site patterns (see TMLTree::kPatternBlock):
+  // block b's are L1Block[b] + 1..L1Block[b + 1] and refer only to block b's of the nodes they are made
+  // from, so that the blocks of a whole pass need no hand-over between nodes. Empty where numbered across
+  // all sites.
+  std::vector<int32_t> L0Block, L1Block;
   bool IsOutgroupMember = false;
   // One-site work vectors per category.
   std::vector<std::vector<Extended>> SiteL0, SiteL1;
@@ -254,6 +259,10 @@ class TMLTree : public TCancellable {
   void ComputeL0Config(TMLTreeNode* Node);
   void ResetSiteConfig();
   void InitSiteConfig();
+  // Configurations are numbered by pattern block (on a pool, over few enough cells that the extra
+  // configurations near the leaves cost less than the hand-overs they spare).
+  bool NumbersByBlock() const { return !FSitePattern.empty(); }
+  static constexpr int64_t kBlockNumberingCells = 4000000;
 
   // Likelihoods.
   void ComputeNodeProb(TMLTreeNode* Node);
@@ -385,6 +394,17 @@ class TMLTree : public TCancellable {
   // The site weights when the weightless sites stay out of the configurations; null otherwise.
   const int32_t* SkippedSiteWeights() const;
   std::atomic<uint32_t> FConfigEpoch{0};
+  // With NumbersByBlock: the pattern of each site 0..NoOfSites (0 for none) and the first site of each
+  // pattern 1..patterns, as the root numbered them when the configurations were reset.
+  std::vector<int32_t> FSitePattern, FPatternSite;
+  // Renumbers every internal node's configurations by pattern block.
+  void NumberConfigsByBlock();
+  // The whole-tree L1 pass and the root's sums, one pattern block per job on the pool: false (nothing
+  // summed) where a node is numbered across all sites or needs the zero-length rescue.
+  bool BlockLogLikelihood(Extended& Result);
+  std::vector<uint8_t> FBlockOk;
+  // The root's sum over patterns First..Last, Sums a work array over all patterns.
+  Extended RootBlockLogLikelihood(int32_t First, int32_t Last, double* Sums) const;
   // Per node: its L1 vectors lag behind a branch change below it and are recomputed when next needed.
   std::vector<uint8_t> FL1Stale;
   // The internal nodes below Top, parents first, with the children each had and its index: kept while those

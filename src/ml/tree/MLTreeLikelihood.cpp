@@ -324,31 +324,70 @@ Extended TMLTree::PatternsLogLikelihood(int32_t First, int32_t Last, const doubl
   return (total[0] + total[2]) + (total[1] + total[3]);
 }
 
-Extended TMLTree::RootLogLikelihood() {
+Extended TMLTree::RootBlockLogLikelihood(int32_t First, int32_t Last, double* Sums) const {
   TGammaRateVariationModel& m = *Model;
   const int32_t R = Root->NoOfRates, S = Root->NoOfStates;
+  for (int32_t i = First; i <= Last; ++i) {
+    Extended sum = 0;
+    for (int32_t r = 0; r < R; ++r) {
+      const double* x = Root->L1.At(r, i);
+      for (int32_t k = 0; k < S; ++k) sum += m.Freq[static_cast<size_t>(k)] * x[k];
+    }
+    Sums[i] = sum;
+  }
+  return PatternsLogLikelihood(First, Last, Sums, (1.0 - m.Invar) / R, Root->L1.Scale(), m);
+}
+
+Extended TMLTree::RootLogLikelihood() {
   const int32_t patterns = GetNoOfPatterns();
-  const Extended variable = (1.0 - m.Invar) / R;
   std::vector<Extended>& blocks = FRootBlocks;
   blocks.assign(static_cast<size_t>((patterns + kPatternBlock - 1) / kPatternBlock), 0.0);
   // Every pattern's sum is written before it is read.
   auto& sums = FRootSums;
   sums.resize(static_cast<size_t>(patterns) + 1);
   RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) {
-    for (int32_t i = first; i <= last; ++i) {
-      Extended sum = 0;
-      for (int32_t r = 0; r < R; ++r) {
-        const double* x = Root->L1.At(r, i);
-        for (int32_t k = 0; k < S; ++k) sum += m.Freq[static_cast<size_t>(k)] * x[k];
-      }
-      sums[static_cast<size_t>(i)] = sum;
-    }
-    blocks[static_cast<size_t>(block)] =
-        PatternsLogLikelihood(first, last, sums.data(), variable, Root->L1.Scale(), m);
+    blocks[static_cast<size_t>(block)] = RootBlockLogLikelihood(first, last, sums.data());
   });
   Extended total = 0;
   for (Extended x : blocks) total += x;
   return total;
+}
+
+bool TMLTree::BlockLogLikelihood(Extended& Result) {
+  if (!L0L1Thread || !NumbersByBlock()) return false;
+  const std::vector<TMLTreeNode*>& order = InternalOrder(Root).Nodes;
+  const int32_t patterns = GetNoOfPatterns();
+  const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
+  for (TMLTreeNode* x : order) {
+    if (x->L1Block.size() != static_cast<size_t>(blocks) + 1) return false;
+    if (x->L1.IsNil() || x->L1.Count() != x->NoOfL1Configs) x->AllocL1();
+  }
+  const size_t n = order.size();
+  FBlockOk.assign(n * static_cast<size_t>(blocks), 1);
+  std::vector<Extended>& sums = FRootBlocks;
+  sums.assign(static_cast<size_t>(blocks), 0.0);
+  FRootSums.resize(static_cast<size_t>(patterns) + 1);
+  L0L1Thread->RunBlocks(blocks, [&](int32_t b) {
+    CheckAbort();
+    // Children before parents; each node's block b reads only block b of its children.
+    for (size_t i = n; i-- > 0;) {
+      TMLTreeNode* x = order[i];
+      const int32_t* ends = x->L1Block.data() + b;
+      if (!ComputeL1Range(x, ends[0] + 1, ends[1])) FBlockOk[static_cast<size_t>(b) * n + i] = 0;
+    }
+    const int32_t first = 1 + b * kPatternBlock, last = std::min(patterns, (b + 1) * kPatternBlock);
+    sums[static_cast<size_t>(b)] = RootBlockLogLikelihood(first, last, FRootSums.data());
+  });
+  if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
+  for (TMLTreeNode* x : order)
+    if (static_cast<size_t>(x->Index) < FL1Stale.size()) FL1Stale[static_cast<size_t>(x->Index)] = 0;
+  for (size_t k = 0; k < FBlockOk.size(); ++k) {
+    const TMLTreeNode* x = order[k % n];
+    if (!FBlockOk[k] && x->Des1->BLen < 1e-12 && x->Des2->BLen < 1e-12) return false;
+  }
+  Result = 0;
+  for (Extended x : sums) Result += x;
+  return true;
 }
 
 Extended TMLTree::NodeLogLikelihood(TMLTreeNode* v, TSubstitutionModel& m) {
@@ -387,6 +426,11 @@ Extended TMLTree::NodeLogLikelihood(TMLTreeNode* v, TSubstitutionModel& m) {
 }
 
 Extended TMLTree::ComputeLogLikelihood() {
+  Extended blocked = 0;
+  if (BlockLogLikelihood(blocked)) {
+    CheckAbort();
+    return blocked;
+  }
   ComputeAllL1(Root);
   CheckAbort();
   const Extended result = RootLogLikelihood();
