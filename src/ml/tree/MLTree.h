@@ -403,6 +403,14 @@ class TMLTree : public TCancellable {
   // summed) where a node is numbered across all sites or needs the zero-length rescue.
   bool BlockLogLikelihood(Extended& Result);
   std::vector<uint8_t> FBlockOk;
+  // Per node, for a whole pass by block: its matrices packed and what the kernels make of them
+  // (PrepareSide), made once for all blocks.
+  struct TPreparedSide {
+    std::vector<double> P, PT, Codes;
+  };
+  std::vector<TPreparedSide> FSides;
+  // Block Block of v's L1 vectors from its children's prepared sides; false on underflow.
+  bool ComputeL1Block(TMLTreeNode* v, int32_t Block);
   // The root's sum over patterns First..Last, Sums a work array over all patterns.
   Extended RootBlockLogLikelihood(int32_t First, int32_t Last, double* Sums) const;
   // Per node: its L1 vectors lag behind a branch change below it and are recomputed when next needed.

@@ -29,6 +29,14 @@ TKernelSide Side(const TPartialLikelihoods& V, const int32_t* Config, const doub
   return s;
 }
 
+// Block Block of a node numbered by pattern block reads only that block's configurations of a side that is
+// numbered so too (Ends its blocks' last configurations).
+void RestrictToBlock(TKernelSide& Side, const std::vector<int32_t>& Ends, int32_t Block) {
+  if (Block < 0 || Ends.size() <= static_cast<size_t>(Block) + 1) return;
+  Side.Lo = Ends[static_cast<size_t>(Block)] + 1;
+  Side.Count = Ends[static_cast<size_t>(Block) + 1];
+}
+
 // Appends the internal nodes of the subtree of v to order, parents before children.
 void PreOrderInternal(TMLTreeNode* v, std::vector<TMLTreeNode*>& order, std::vector<TMLTreeNode*>& stack) {
   stack.clear();
@@ -86,6 +94,31 @@ bool TMLTree::ComputeL1Range(TMLTreeNode* v, int32_t First, int32_t Last) {
   t.Site = v->L1Site.data();
   t.D1 = Side(v->Des1->L1, v->Des1->L1Config, p1.data());
   t.D2 = Side(v->Des2->L1, v->Des2->L1Config, p2.data());
+  t.Out.Vectors = v->L1.At(0, 0);
+  t.Out.Scale = v->L1.Scale();
+  t.SingleSite = v->NoOfSites == 1;
+  return Kernels->L1(t);
+}
+
+bool TMLTree::ComputeL1Block(TMLTreeNode* v, int32_t Block) {
+  const int32_t* ends = v->L1Block.data() + Block;
+  TL1Task t;
+  t.S = v->NoOfStates;
+  t.R = v->NoOfRates;
+  t.First = ends[0] + 1;
+  t.Last = ends[1];
+  if (t.First > t.Last) return true;
+  t.Site = v->L1Site.data();
+  auto side = [&](const TMLTreeNode* d) {
+    const TPreparedSide& p = FSides[static_cast<size_t>(d->Index)];
+    TKernelSide k = Side(d->L1, d->L1Config, p.P.data());
+    k.PT = p.PT.data();
+    if (!p.Codes.empty()) k.Codes = p.Codes.data();
+    RestrictToBlock(k, d->L1Block, Block);
+    return k;
+  };
+  t.D1 = side(v->Des1);
+  t.D2 = side(v->Des2);
   t.Out.Vectors = v->L1.At(0, 0);
   t.Out.Scale = v->L1.Scale();
   t.SingleSite = v->NoOfSites == 1;
@@ -363,6 +396,19 @@ bool TMLTree::BlockLogLikelihood(Extended& Result) {
     if (x->L1.IsNil() || x->L1.Count() != x->NoOfL1Configs) x->AllocL1();
   }
   const size_t n = order.size();
+  // What every block reads of each node's branch, made once.
+  FSides.resize(Node.size());
+  constexpr int32_t kNodesPerJob = 16;
+  L0L1Thread->RunBlocks(static_cast<int32_t>((n + kNodesPerJob - 1) / kNodesPerJob), [&](int32_t j) {
+    for (size_t i = static_cast<size_t>(j) * kNodesPerJob; i < std::min(n, (j + 1) * size_t{kNodesPerJob});
+         ++i)
+      for (const TMLTreeNode* d : {order[i]->Des1, order[i]->Des2}) {
+        TPreparedSide& p = FSides[static_cast<size_t>(d->Index)];
+        d->PackProb(p.P);
+        PrepareSide(Side(d->L1, d->L1Config, p.P.data()), d->NoOfRates, d->NoOfStates, p.PT, p.Codes);
+      }
+  });
+  if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
   FBlockOk.assign(n * static_cast<size_t>(blocks), 1);
   std::vector<Extended>& sums = FRootBlocks;
   sums.assign(static_cast<size_t>(blocks), 0.0);
@@ -372,8 +418,7 @@ bool TMLTree::BlockLogLikelihood(Extended& Result) {
     // Children before parents; each node's block b reads only block b of its children.
     for (size_t i = n; i-- > 0;) {
       TMLTreeNode* x = order[i];
-      const int32_t* ends = x->L1Block.data() + b;
-      if (!ComputeL1Range(x, ends[0] + 1, ends[1])) FBlockOk[static_cast<size_t>(b) * n + i] = 0;
+      if (!ComputeL1Block(x, b)) FBlockOk[static_cast<size_t>(b) * n + i] = 0;
     }
     const int32_t first = 1 + b * kPatternBlock, last = std::min(patterns, (b + 1) * kPatternBlock);
     sums[static_cast<size_t>(b)] = RootBlockLogLikelihood(first, last, FRootSums.data());
