@@ -1,8 +1,11 @@
 #pragma once
 // The tree display's node record: links, the branch block that moves with re-rooting, layout position,
 // names, flags and attribute indices.
+#include <compare>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "core/DrawingStyles.h"
 #include "core/KestConsts.h"
@@ -19,8 +22,70 @@ struct TNodeMarker {
   bool operator==(const TNodeMarker&) const = default;
 };
 
-struct TNode {
-  // The fields every layout pass reads come first, in the record's first two cache lines, so that a walk
+// A text that most records leave empty: one pointer in the record, so that a large tree's records stay
+// small. Once made, the string keeps its place until the record goes (callers may hold its address).
+class TNodeText {
+ public:
+  TNodeText() = default;
+  TNodeText(const TNodeText& o) : FText(o.empty() ? nullptr : std::make_unique<std::string>(*o.FText)) {}
+  TNodeText(TNodeText&& o) noexcept = default;
+  ~TNodeText() = default;
+  TNodeText& operator=(const TNodeText& o) {
+    if (this != &o) *this = o.str();
+    return *this;
+  }
+  TNodeText& operator=(TNodeText&& o) noexcept {
+    if (!FText)
+      FText = std::move(o.FText);
+    else if (this != &o && o.FText)
+      FText->swap(*o.FText);
+    else if (this != &o)
+      FText->clear();
+    return *this;
+  }
+  TNodeText& operator=(std::string s) {
+    if (FText)
+      *FText = std::move(s);
+    else if (!s.empty())
+      FText = std::make_unique<std::string>(std::move(s));
+    return *this;
+  }
+  TNodeText& operator=(const char* s) { return *this = std::string(s); }
+  const std::string& str() const { return FText ? *FText : Empty(); }
+  operator const std::string&() const { return str(); }  // NOLINT(google-explicit-constructor)
+  bool empty() const { return !FText || FText->empty(); }
+  size_t size() const { return FText ? FText->size() : 0; }
+  const char* c_str() const { return str().c_str(); }
+  void clear() {
+    if (FText) FText->clear();
+  }
+  // The string itself, made where there was none.
+  std::string& Edit() {
+    if (!FText) FText = std::make_unique<std::string>();
+    return *FText;
+  }
+  friend bool operator==(const TNodeText& a, const TNodeText& b) { return a.str() == b.str(); }
+  friend bool operator==(const TNodeText& a, const std::string& b) { return a.str() == b; }
+  friend bool operator==(const TNodeText& a, const char* b) { return a.str() == b; }
+  friend std::strong_ordering operator<=>(const TNodeText& a, const TNodeText& b) {
+    return a.str() <=> b.str();
+  }
+  friend std::string operator+(const TNodeText& a, const std::string& b) { return a.str() + b; }
+  friend std::string operator+(const TNodeText& a, const char* b) { return a.str() + b; }
+  friend std::string operator+(const std::string& a, const TNodeText& b) { return a + b.str(); }
+  friend std::string operator+(const char* a, const TNodeText& b) { return a + b.str(); }
+
+ private:
+  static const std::string& Empty() {
+    static const std::string empty;
+    return empty;
+  }
+  std::unique_ptr<std::string> FText;
+};
+
+// Each record starts a cache line, so that a pass over the first fields reads one line per record.
+struct alignas(64) TNode {
+  // The fields the layout's passes read come first, in the record's first two cache lines, so that a walk
   // over a large tree misses once or twice per node rather than once per field.
   TNode* anc = nullptr;
   TNode* des1 = nullptr;
@@ -34,10 +99,18 @@ struct TNode {
   int32_t attribIndex = 0;  // >= 0 subtree attribute; < 0 group attribute -attribIndex - 1
   int32_t groupIndex = -1;
   int32_t nameWidth = 0;
+  int32_t firstOtu = 0;  // smallest tip number in the cluster
   bool otu = false;
   bool compressed = false;
   bool hidden = false;
   bool autoCompressed = false;
+  bool outgroup = false;
+  bool marked = false;     // root side
+  bool inTaxaSet = false;  // working mark of the outgroup and clade searches
+  bool highlighted = false;
+  bool isGeneDup = false;
+  bool isSpeciation = false;
+  int32_t stats = 0;  // support shown; -1 for none
   double height = 0;
   // The branch block, moved as one when the root moves (with se, stdDev, statsValue and meanConfidence).
   double blen = 0;
@@ -46,11 +119,9 @@ struct TNode {
   double tipSpan = 0;       // room of the cluster in tip slots
   double radius = 0;
   double angle = 0;
-  int32_t stats = 0;     // support shown; -1 for none
-  int32_t firstOtu = 0;  // smallest tip number in the cluster
+  double statsValue = 0;  // support value as received
   double se = 0;
   double stdDev = 0;
-  double statsValue = 0;  // support value as received
   double meanConfidence = 0;
   double sector = 0;
   double avgDownDistance = 0;
@@ -59,29 +130,19 @@ struct TNode {
   int32_t nameHeight = 0;
   int32_t speciesNameWidth = 0;
   int32_t speciesNameHeight = 0;
-  int32_t bandOffset = 0;
   int32_t bracketX = 0;
   int32_t bracketTop = 0;
   int32_t bracketBottom = 0;
   int32_t bracketLevel = 0;
   TColor highlightColor = 0xFFFFFF;  // white: the display's default highlight colour
-  bool outgroup = false;
-  bool marked = false;     // root side
-  bool inTaxaSet = false;  // working mark of the outgroup and clade searches
-  bool highlighted = false;
-  bool isGeneDup = false;
-  bool isSpeciation = false;
-  int32_t sortKey = 0;
   double dataCoverage = 0;
   Extended pathLength = 0;      // distance from where a tip walk started
   TOtuInfo* otuInfo = nullptr;  // not owned
   void* timeMapData = nullptr;  // not owned
   std::string name;
-  std::string mappedName;
-  std::string speciesName;
-  std::string inputName;
-  std::string charState;
-  std::string sortText;
+  TNodeText mappedName;
+  TNodeText speciesName;
+  TNodeText charState;
 };
 
 }  // namespace kest

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_map>
 
 namespace kest {
 
@@ -389,19 +390,25 @@ void SortChildrenByMinOTU(TNode* node) {
 
 namespace {
 
-void SortByText(TNode* root, const TTipTextKey& key) {
-  std::vector<TNode*> order = PreOrder(root);
-  if (root && !root->anc) {
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-      TNode* v = *it;
-      if (IsInternal(v))
-        v->sortText = std::min(v->des1->sortText, v->des2->sortText);
-      else
-        v->sortText = key ? key(*v) : v->name;
-    }
+// A cluster's key is merged from its children's, and the children swap where the first's key is the
+// greater; the keys are kept beside the walk, not in the records.
+template <class TKey, class TTipKey, class TMerge>
+void SortByTipKeys(TNode* root, const TTipKey& tipKey, TMerge merge) {
+  const std::vector<TNode*> order = PreOrder(root);
+  std::unordered_map<const TNode*, TKey> keys;
+  keys.reserve(order.size());
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const TNode* v = *it;
+    keys.emplace(v, IsInternal(v) ? merge(keys.at(v->des1), keys.at(v->des2)) : tipKey(*v));
   }
   for (TNode* v : order)
-    if (IsInternal(v) && v->des1->sortText > v->des2->sortText) std::swap(v->des1, v->des2);
+    if (IsInternal(v) && keys.at(v->des1) > keys.at(v->des2)) std::swap(v->des1, v->des2);
+}
+
+void SortByText(TNode* root, const TTipTextKey& key) {
+  SortByTipKeys<std::string>(
+      root, [&](const TNode& v) { return key ? key(v) : v.name; },
+      [](const std::string& a, const std::string& b) { return std::min(a, b); });
 }
 
 }  // namespace
@@ -414,18 +421,9 @@ void SortBySecondNameKey(TNode* root, const TTipTextKey& key) {
 }
 
 void SortByIntegerKey(TNode* root, const TTipIntegerKey& key) {
-  std::vector<TNode*> order = PreOrder(root);
-  if (root && !root->anc) {
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-      TNode* v = *it;
-      if (IsInternal(v))
-        v->sortKey = std::max(v->des1->sortKey, v->des2->sortKey);
-      else
-        v->sortKey = key ? key(*v) : 0;
-    }
-  }
-  for (TNode* v : order)
-    if (IsInternal(v) && v->des2->sortKey < v->des1->sortKey) std::swap(v->des1, v->des2);
+  SortByTipKeys<int32_t>(
+      root, [&](const TNode& v) { return key ? key(v) : 0; },
+      [](int32_t a, int32_t b) { return std::max(a, b); });
 }
 
 void MarkRootSides(TNode* first, TNode* second) {

@@ -118,7 +118,8 @@ bool TTreeBox::SetTreeList(std::unique_ptr<TTreeList>&& list, bool autoRoot) {
     const TTreeData& first = l[0];
     for (int i = 1; i <= NoOfOTUs(); ++i) {
       TNode* v = Node(i);
-      v->name = v->inputName = l.GetOTUName(i - 1);
+      v->name = l.GetOTUName(i - 1);
+      SetInputName(i, v->name);
       v->speciesName = l.GetSpeciesName(i - 1);
       v->mappedName.clear();
       v->otuInfo = nullptr;
@@ -196,7 +197,8 @@ void TTreeBox::SetPartitionList(std::unique_ptr<TPartitionList> list) {
     InitTree();
     for (int i = 1; i <= NoOfOTUs(); ++i) {
       TNode* v = Node(i);
-      v->name = v->inputName = i - 1 < p.OTUNames.Count() ? p.OTUNames[i - 1] : std::string();
+      v->name = i - 1 < p.OTUNames.Count() ? p.OTUNames[i - 1] : std::string();
+      SetInputName(i, v->name);
       v->mappedName.clear();
       v->otuInfo = nullptr;
     }
@@ -299,7 +301,6 @@ void TTreeBox::InitTree() {
   TTreeCustomControl::InitTree();
   const size_t count = static_cast<size_t>(FNoOfTrees + 1);
   FStatePointers.clear();
-  for (int i = 1; i <= GetNoOfNodes(); ++i) FStatePointers.push_back(&Node(i)->charState);
   FDataReady.assign(count, 0);
   FLayoutDone.assign(count, 0);
   FRootChosen.assign(count, 0);
@@ -879,9 +880,17 @@ void TTreeBox::GetInternalNodeLbls(TStringList& list) const {
 
 // ---- Ancestral states ----
 
+std::vector<std::string*>& TTreeBox::StatePointers() {
+  if (FStatePointers.size() != static_cast<size_t>(GetNoOfNodes())) {
+    FStatePointers.clear();
+    for (int i = 1; i <= GetNoOfNodes(); ++i) FStatePointers.push_back(&Node(i)->charState.Edit());
+  }
+  return FStatePointers;
+}
+
 void TTreeBox::RecomputeStates() {
   if (!FAncStateProc || NoOfOTUs() == 0) return;
-  if (TTreeData* t = TreeAt(FTreeIndex)) FAncStateProc(FStatePointers, FSiteIndex, *t);
+  if (TTreeData* t = TreeAt(FTreeIndex)) FAncStateProc(StatePointers(), FSiteIndex, *t);
 }
 
 void TTreeBox::SetAncStateProc(TAncStateProc proc) {
@@ -907,7 +916,7 @@ void TTreeBox::SetMaxSiteIndex(int32_t v) {
 std::string TTreeBox::GetAncState(const TAncStateProc& proc, int index, int site) {
   if (site == -1) site = FSiteIndex;
   if (NoOfOTUs() == 0 || !proc || index < 1 || index > GetNoOfNodes()) return {};
-  if (TTreeData* t = TreeAt(FTreeIndex)) proc(FStatePointers, site, *t);
+  if (TTreeData* t = TreeAt(FTreeIndex)) proc(StatePointers(), site, *t);
   return Node(index)->charState;
 }
 

@@ -293,7 +293,9 @@ class TTreeBox : public TTreeCustomControl {
   std::vector<std::unique_ptr<TNodeAttribList>> FAutoAttribs;
   std::vector<uint8_t> FAutoGroups, FAutoClusters, FAutoSimilar;
   int32_t FShownAttribTree = -1;
+  // The records' character states, made on the first use after the records are made.
   std::vector<std::string*> FStatePointers;
+  std::vector<std::string*>& StatePointers();
   std::unique_ptr<TDistMatrixGuard> FDistMatrix;
   int32_t FSectionVersionRead = kSectionVersion, FSectionVersionWritten = kSectionVersion;
 

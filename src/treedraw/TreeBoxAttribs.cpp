@@ -221,7 +221,7 @@ void TTreeBox::SetGroupInfo(const TStringList& pairs) {
     if (group.empty()) continue;
     TNode* tip = nullptr;
     for (int i = 1; i <= NoOfOTUs() && !tip; ++i)
-      if (Node(i)->inputName == name) tip = Node(i);
+      if (InputName(i) == name) tip = Node(i);
     if (!tip) continue;
     if (SameText(group, "outgroup")) tip->outgroup = true;
     int g = groups.IndexOfGroupName(group);

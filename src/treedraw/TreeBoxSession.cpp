@@ -524,7 +524,8 @@ bool TTreeBox::ReadFromFile(TBinaryReader& in, int32_t sessionVersion) {
   InitTree();
   for (int i = 1; i <= NoOfOTUs(); ++i) {
     TNode* v = Node(i);
-    v->name = v->inputName = l.GetOTUName(i - 1);
+    v->name = l.GetOTUName(i - 1);
+    SetInputName(i, v->name);
     v->mappedName.clear();
     v->otuInfo = nullptr;
   }

@@ -173,6 +173,7 @@ void TTreeCustomControl::InitTree() {
   FNodes.clear();
   FNodes.reserve(count);
   FNodePtrs.resize(count);
+  FInputNames.assign(static_cast<size_t>(std::max(0, n)), std::string());
   TNode* const base = FNodes.data();
   for (size_t i = 0; i < count; ++i) {
     TNode& v = FNodes.emplace_back();
@@ -185,7 +186,7 @@ void TTreeCustomControl::InitTree() {
     const int32_t j = static_cast<int32_t>(i);
     if (src->anc[i] >= 0) v.anc = base + src->anc[i];
     if (v.otu) {
-      if (i < src->names.size()) v.name = v.inputName = src->names[i];
+      if (i < src->names.size()) v.name = FInputNames[i] = src->names[i];
       v.outgroup = tree->GetIsOutgroupMember(j);
     } else {
       const int32_t* c = FWalkLinks.data() + 2 * i;

@@ -86,6 +86,9 @@ class TTreeCustomControl : public ITreeLabelSearch {
   virtual void SetTaxonName(int n, const std::string& text);
   virtual void SetBranchLength(int n, double value);
   std::string GetOTUName(int n) const;
+  // Tip n's name as the tree gave it, whatever it was renamed to since.
+  const std::string& InputName(int n) const { return FInputNames[static_cast<size_t>(n - 1)]; }
+  void SetInputName(int n, const std::string& name) { FInputNames[static_cast<size_t>(n - 1)] = name; }
   int IndexOfOTUName(const std::string& text) const;
   std::string GetNodeName(int n) const;
   void SetInternalNodeLabel(int n, const std::string& text);
@@ -550,6 +553,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
   int32_t FNoOfOTUs = 0;
   std::vector<TNode> FNodes;
   std::vector<TNode*> FNodePtrs;
+  std::vector<std::string> FInputNames;
   std::unique_ptr<ITreeCanvas> FOwnCanvas;
   ITreeCanvas* FCanvas = nullptr;
   int32_t FTreeWidth = 400;

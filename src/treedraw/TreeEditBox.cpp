@@ -249,7 +249,7 @@ std::string TTreeEditBox::GetDisplayName(int n) const {
 
 int TTreeEditBox::IndexOfDisplayName(const std::string& text) const {
   for (int i = 1; i <= NoOfOTUs(); ++i)
-    if (AnsiCompareText(Node(i)->mappedName, text) == 0) return i;
+    if (AnsiCompareText(Node(i)->mappedName.str(), text) == 0) return i;
   return -1;
 }
 
@@ -261,7 +261,7 @@ void TTreeEditBox::SetTaxonName(int n, const std::string& text) {
   (*names)[static_cast<size_t>(n - 1)] = text;
   FUndo.back()->Names = names;
   TTreeCustomControl::SetTaxonName(n, text);
-  if (Node(n)->inputName.empty()) Node(n)->inputName = text;
+  if (InputName(n).empty()) SetInputName(n, text);
   if (OnNameChanged) OnNameChanged();
 }
 

@@ -160,11 +160,30 @@ TEST(NodeProcedures, SortsAndDepths) {
   ComputeCondensedDepths(root, 50);
   for (int k = 8; k < 14; ++k) EXPECT_EQ(a.Nodes[static_cast<size_t>(k)]->depth, root->depth) << k;
 
-  SortByIntegerKey(root, [](const TNode& v) { return -v.index; });
-  EXPECT_LE(root->des1->sortKey, root->des2->sortKey);
-  EXPECT_EQ(root->sortKey, -1);
-  SortByNameKey(root, [](const TNode& v) { return std::string(1, static_cast<char>('z' - v.index)); });
-  EXPECT_LE(root->des1->sortText, root->des2->sortText);
+  // Every node's first side has the smaller key: the largest integer key or the smallest text key of
+  // its tips.
+  auto sideKey = [](TNode* side, auto key, auto merge) {
+    auto best = key(*side);
+    bool first = true;
+    for (TNode* v : ClusterPreOrder(side)) {
+      if (v->des1) continue;
+      best = first ? key(*v) : merge(best, key(*v));
+      first = false;
+    }
+    return best;
+  };
+  auto byNumber = [](const TNode& v) { return -v.index; };
+  auto larger = [](int32_t a, int32_t b) { return std::max(a, b); };
+  SortByIntegerKey(root, byNumber);
+  for (TNode* v : ClusterPreOrder(root))
+    if (v->des1)
+      EXPECT_LE(sideKey(v->des1, byNumber, larger), sideKey(v->des2, byNumber, larger)) << v->index;
+  auto byLetter = [](const TNode& v) { return std::string(1, static_cast<char>('z' - v.index)); };
+  auto smaller = [](const std::string& a, const std::string& b) { return std::min(a, b); };
+  SortByNameKey(root, byLetter);
+  for (TNode* v : ClusterPreOrder(root))
+    if (v->des1)
+      EXPECT_LE(sideKey(v->des1, byLetter, smaller), sideKey(v->des2, byLetter, smaller)) << v->index;
 
   std::vector<TNode*> tips;
   CollectTipsWithRootDistance(root, tips);

@@ -305,7 +305,7 @@ TEST(TreeBoxServices, LegacyTreeFile) {
   EXPECT_EQ(b.box.SourceText(), "KEST");
   EXPECT_EQ(b.box.NoOfOTUs(), 3);
   EXPECT_EQ(b.box.GetOTUName(1), "Homo  sapiens");
-  EXPECT_EQ(b.box.Node(1)->inputName, "Homo  sapiens");
+  EXPECT_EQ(b.box.InputName(1), "Homo  sapiens");
   EXPECT_EQ(b.box.TreeList()->OTUNames[2], "Gorilla");
   EXPECT_TRUE(b.box.GetIsStats());
   EXPECT_EQ(b.box.StatsName(), "%BP Value");

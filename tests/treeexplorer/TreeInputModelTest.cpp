@@ -44,7 +44,7 @@ struct TEditor {
   }
   std::string Shown(const std::string& treeName) const {
     const int tip = model.TipOfTreeName(treeName);
-    return tip > 0 ? box.Node(tip)->mappedName : "(no tip)";
+    return tip > 0 ? box.Node(tip)->mappedName.str() : "(no tip)";
   }
   std::string MappedTo(const std::string& active) const {
     for (const TNamePair& p : model.ActiveNames)
