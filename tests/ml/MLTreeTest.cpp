@@ -319,34 +319,42 @@ TEST(MLTreeSiteConfig, OneAndFourWorkersBuildTheSameConfigurations) {
   ASSERT_GT(one.GetNoOfPatterns(), TMLTree::kPatternBlock);
   EXPECT_FALSE(one.NumbersByBlock());
   ASSERT_TRUE(four.NumbersByBlock());
-  const int blocks = (one.GetNoOfPatterns() + TMLTree::kPatternBlock - 1) / TMLTree::kPatternBlock;
+  const int patterns = one.GetNoOfPatterns();
+  const int blocks = (patterns + TMLTree::kPatternBlock - 1) / TMLTree::kPatternBlock;
+  int byBlock = 0;
   for (int i = 0; i < 23; ++i) {
     const TMLTreeNode &a = *one.Node[static_cast<size_t>(i)], &b = *four.Node[static_cast<size_t>(i)];
     SCOPED_TRACE(i);
-    for (bool l0 : {false, true}) {
-      if (l0 && a.IsOTU()) continue;
-      const int32_t *x = l0 ? a.L0Config : a.L1Config, *y = l0 ? b.L0Config : b.L1Config;
-      const std::vector<int32_t>& ends = l0 ? b.L0Block : b.L1Block;
-      if (!a.IsOTU()) ASSERT_EQ(ends.size(), static_cast<size_t>(blocks) + 1);
-      // Within a pattern block, sites share a configuration in one tree when they do in the other; each
-      // block's configurations lie in its own range, first sites in order.
-      std::map<std::pair<int, int>, int> there, back;
-      for (int s = 1; s <= 600; ++s) {
-        const int block = (one.Root->L1Config[s] - 1) / TMLTree::kPatternBlock;
-        ASSERT_EQ(there.emplace(std::make_pair(block, x[s]), y[s]).first->second, y[s]) << "site " << s;
-        ASSERT_EQ(back.emplace(std::make_pair(block, y[s]), x[s]).first->second, x[s]) << "site " << s;
-        if (a.IsOTU()) {
-          ASSERT_EQ(x[s], y[s]) << "a leaf's codes";
-        } else {
-          ASSERT_GT(y[s], ends[static_cast<size_t>(block)]) << "site " << s;
-          ASSERT_LE(y[s], ends[static_cast<size_t>(block) + 1]) << "site " << s;
-        }
-      }
-      const std::vector<int32_t>& first = l0 ? b.L0Site : b.L1Site;
-      if (!a.IsOTU()) EXPECT_TRUE(std::is_sorted(first.begin(), first.end()));
+    // Beside the root a node's outside is its sibling's inside, numbered as that is; below, sites that share
+    // an outside configuration share it in the other tree too (which may tell apart some of its blocks).
+    const bool besideRoot = !b.IsOTU() && b.Anc == four.Root;
+    std::map<int, int> outside;
+    for (int s = 0; s <= 600; ++s) {
+      if (besideRoot) ASSERT_EQ(b.Sibling()->L1Config[s], b.L0Config[s]);
+      ASSERT_EQ(outside.emplace(b.L0Config[s], a.L0Config[s]).first->second, a.L0Config[s]) << "site " << s;
+      ASSERT_EQ(a.Des1SideGaps[s], b.Des1SideGaps[s]);
     }
-    for (int s = 0; s <= 600; ++s) ASSERT_EQ(a.Des1SideGaps[s], b.Des1SideGaps[s]);
+    // Nodes with few configurations, and leaves, keep their numbering across all sites.
+    if (2 * a.NoOfL1Configs <= patterns || a.IsOTU()) {
+      EXPECT_TRUE(b.L1Block.empty());
+      for (int s = 0; s <= 600; ++s) ASSERT_EQ(a.L1Config[s], b.L1Config[s]);
+      continue;
+    }
+    ++byBlock;
+    ASSERT_EQ(b.L1Block.size(), static_cast<size_t>(blocks) + 1);
+    // Within a pattern block, sites share a configuration in one tree when they do in the other; each
+    // block's configurations lie in its own range, first sites in order.
+    std::map<std::pair<int, int>, int> there, back;
+    for (int s = 1; s <= 600; ++s) {
+      const int block = (one.Root->L1Config[s] - 1) / TMLTree::kPatternBlock;
+      ASSERT_EQ(there.emplace(std::make_pair(block, a.L1Config[s]), b.L1Config[s]).first->second, b.L1Config[s]);
+      ASSERT_EQ(back.emplace(std::make_pair(block, b.L1Config[s]), a.L1Config[s]).first->second, a.L1Config[s]);
+      ASSERT_GT(b.L1Config[s], b.L1Block[static_cast<size_t>(block)]) << "site " << s;
+      ASSERT_LE(b.L1Config[s], b.L1Block[static_cast<size_t>(block) + 1]) << "site " << s;
+    }
+    EXPECT_TRUE(std::is_sorted(b.L1Site.begin(), b.L1Site.end()));
   }
+  EXPECT_GE(byBlock, 2) << "the root and its larger side";
   for (int s = 1; s <= 600; ++s) ASSERT_EQ(one.Root->L1Config[s], four.Root->L1Config[s]) << "the patterns";
   EXPECT_EQ(one.LogLikelihood, four.LogLikelihood);
 }

@@ -144,7 +144,6 @@ void TMLTreeNode::FreeL1() {
 void TMLTreeNode::InitLeafL1() {
   FreeL0();
   L0Site.clear();
-  L0Block.clear();
   NoOfL0Configs = 0;
   FreeL1();
   L1Site.clear();
@@ -197,7 +196,6 @@ void TMLTreeNode::Assign(const TMLTreeNode& Source) {
   L1.CopyFrom(Source.L1);
   L0Site = Source.L0Site;
   L1Site = Source.L1Site;
-  L0Block = Source.L0Block;
   L1Block = Source.L1Block;
   SiteL0 = Source.SiteL0;
   SiteL1 = Source.SiteL1;

@@ -124,11 +124,10 @@ class TMLTreeNode {
   uint8_t* Des2SideGaps = nullptr;
   // First site of each configuration, 0..count.
   std::vector<int32_t> L0Site, L1Site;
-  // Where the configurations are numbered block by block of site patterns (see TMLTree::kPatternBlock):
-  // block b's are L1Block[b] + 1..L1Block[b + 1] and refer only to block b's of the nodes they are made
-  // from, so that the blocks of a whole pass need no hand-over between nodes. Empty where numbered across
-  // all sites.
-  std::vector<int32_t> L0Block, L1Block;
+  // Where the L1 configurations are numbered block by block of site patterns (see TMLTree::kPatternBlock):
+  // block b's are L1Block[b] + 1..L1Block[b + 1] and refer only to block b's of children so numbered, so
+  // that the blocks of a whole pass need no hand-over between nodes. Empty where numbered across all sites.
+  std::vector<int32_t> L1Block;
   bool IsOutgroupMember = false;
   // One-site work vectors per category.
   std::vector<std::vector<Extended>> SiteL0, SiteL1;
@@ -259,8 +258,9 @@ class TMLTree : public TCancellable {
   void ComputeL0Config(TMLTreeNode* Node);
   void ResetSiteConfig();
   void InitSiteConfig();
-  // Configurations are numbered by pattern block (on a pool, over few enough cells that the extra
-  // configurations near the leaves cost less than the hand-overs they spare).
+  // The L1 configurations of the nodes with more than half as many as there are patterns are numbered by
+  // pattern block (on a pool, over few enough cells): below that a block repeats many of its neighbours'
+  // configurations, and those nodes are computed whole.
   bool NumbersByBlock() const { return !FSitePattern.empty(); }
   static constexpr int64_t kBlockNumberingCells = 4000000;
 
@@ -397,12 +397,14 @@ class TMLTree : public TCancellable {
   // With NumbersByBlock: the pattern of each site 0..NoOfSites (0 for none) and the first site of each
   // pattern 1..patterns, as the root numbered them when the configurations were reset.
   std::vector<int32_t> FSitePattern, FPatternSite;
-  // Renumbers every internal node's configurations by pattern block.
+  // Renumbers the internal nodes' configurations, by pattern block where they have many.
   void NumberConfigsByBlock();
-  // The whole-tree L1 pass and the root's sums, one pattern block per job on the pool: false (nothing
-  // summed) where a node is numbered across all sites or needs the zero-length rescue.
+  // The whole-tree L1 pass and the root's sums on the pool: the nodes numbered across all sites a subtree
+  // per job, then the others one pattern block per job. False (nothing summed) where such a node lies
+  // above one numbered by block, or a node needs the zero-length rescue.
   bool BlockLogLikelihood(Extended& Result);
   std::vector<uint8_t> FBlockOk;
+  std::vector<TMLTreeNode*> FByBlock, FWholeTops;
   // Per node, for a whole pass by block: its matrices packed and what the kernels make of them
   // (PrepareSide), made once for all blocks.
   struct TPreparedSide {

@@ -391,44 +391,68 @@ bool TMLTree::BlockLogLikelihood(Extended& Result) {
   const std::vector<TMLTreeNode*>& order = InternalOrder(Root).Nodes;
   const int32_t patterns = GetNoOfPatterns();
   const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
+  const size_t stride = static_cast<size_t>(blocks) + 1;
+  // Parents first: the nodes numbered by block, and the tops of the subtrees below them numbered whole.
+  std::vector<TMLTreeNode*>&byBlock = FByBlock, &tops = FWholeTops;
+  byBlock.clear();
+  tops.clear();
   for (TMLTreeNode* x : order) {
-    if (x->L1Block.size() != static_cast<size_t>(blocks) + 1) return false;
     if (x->L1.IsNil() || x->L1.Count() != x->NoOfL1Configs) x->AllocL1();
+    const bool above = x == Root || x->Anc->L1Block.size() == stride;
+    if (x->L1Block.size() == stride) {
+      if (!above) return false;
+      byBlock.push_back(x);
+    } else if (!x->L1Block.empty()) {
+      return false;
+    } else if (above) {
+      tops.push_back(x);
+    }
   }
-  const size_t n = order.size();
-  // What every block reads of each node's branch, made once.
+  // Per node: whole (slot blocks) or each block's underflow.
+  FBlockOk.assign(Node.size() * stride, 1);
+  auto ok = [&](const TMLTreeNode* x, int32_t b) -> uint8_t& {
+    return FBlockOk[static_cast<size_t>(x->Index) * stride + static_cast<size_t>(b)];
+  };
+  // First the subtrees numbered whole, and what every block reads of each branch below a node numbered by
+  // block, made once.
   FSides.resize(Node.size());
-  constexpr int32_t kNodesPerJob = 16;
-  L0L1Thread->RunBlocks(static_cast<int32_t>((n + kNodesPerJob - 1) / kNodesPerJob), [&](int32_t j) {
-    for (size_t i = static_cast<size_t>(j) * kNodesPerJob; i < std::min(n, (j + 1) * size_t{kNodesPerJob});
-         ++i)
-      for (const TMLTreeNode* d : {order[i]->Des1, order[i]->Des2}) {
+  constexpr size_t kSidesPerJob = 16;
+  const size_t sideJobs = (byBlock.size() + kSidesPerJob - 1) / kSidesPerJob;
+  std::function<void(TMLTreeNode*)> whole = [&](TMLTreeNode* x) {
+    if (x->IsOTU()) return;
+    whole(x->Des1);
+    whole(x->Des2);
+    if (!ComputeL1Range(x, 1, x->NoOfL1Configs)) ok(x, blocks) = 0;
+  };
+  L0L1Thread->RunBlocks(static_cast<int32_t>(tops.size() + sideJobs), [&](int32_t j) {
+    CheckAbort();
+    if (static_cast<size_t>(j) < tops.size()) return whole(tops[static_cast<size_t>(j)]);
+    const size_t first = (static_cast<size_t>(j) - tops.size()) * kSidesPerJob;
+    for (size_t i = first; i < std::min(byBlock.size(), first + kSidesPerJob); ++i)
+      for (const TMLTreeNode* d : {byBlock[i]->Des1, byBlock[i]->Des2}) {
         TPreparedSide& p = FSides[static_cast<size_t>(d->Index)];
         d->PackProb(p.P);
         PrepareSide(Side(d->L1, d->L1Config, p.P.data()), d->NoOfRates, d->NoOfStates, p.PT, p.Codes);
       }
   });
   if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
-  FBlockOk.assign(n * static_cast<size_t>(blocks), 1);
   std::vector<Extended>& sums = FRootBlocks;
   sums.assign(static_cast<size_t>(blocks), 0.0);
   FRootSums.resize(static_cast<size_t>(patterns) + 1);
   L0L1Thread->RunBlocks(blocks, [&](int32_t b) {
     CheckAbort();
-    // Children before parents; each node's block b reads only block b of its children.
-    for (size_t i = n; i-- > 0;) {
-      TMLTreeNode* x = order[i];
-      if (!ComputeL1Block(x, b)) FBlockOk[static_cast<size_t>(b) * n + i] = 0;
-    }
+    // Children before parents; each node's block b reads only block b of its children numbered so.
+    for (auto it = byBlock.rbegin(); it != byBlock.rend(); ++it)
+      if (!ComputeL1Block(*it, b)) ok(*it, b) = 0;
     const int32_t first = 1 + b * kPatternBlock, last = std::min(patterns, (b + 1) * kPatternBlock);
     sums[static_cast<size_t>(b)] = RootBlockLogLikelihood(first, last, FRootSums.data());
   });
   if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
-  for (TMLTreeNode* x : order)
+  for (const TMLTreeNode* x : order) {
     if (static_cast<size_t>(x->Index) < FL1Stale.size()) FL1Stale[static_cast<size_t>(x->Index)] = 0;
-  for (size_t k = 0; k < FBlockOk.size(); ++k) {
-    const TMLTreeNode* x = order[k % n];
-    if (!FBlockOk[k] && x->Des1->BLen < 1e-12 && x->Des2->BLen < 1e-12) return false;
+    if (x->Des1->BLen >= 1e-12 || x->Des2->BLen >= 1e-12) continue;
+    for (int32_t b = 0; b <= blocks; ++b)
+      if (!ok(x, b)) return false;
   }
   Result = 0;
   for (Extended x : sums) Result += x;

@@ -221,34 +221,29 @@ void TMLTree::ComputeL1Config(TMLTreeNode* v, bool AllocL1) {
   if (v->IsOTU()) return;
   const TMLTreeNode& d1 = *v->Des1;
   const TMLTreeNode& d2 = *v->Des2;
+  TPairNumbering numbers(d1.NoOfL1Configs, d2.NoOfL1Configs, NoOfSites);
   std::vector<int32_t> firstSite{0};
-  int32_t count = 0;
-  if (NumbersByBlock()) {
-    for (int32_t s = 1; s <= NoOfSites; ++s)
-      v->SubtreeGaps[s] = CombineGaps(d1.SubtreeGaps[s], d2.SubtreeGaps[s]);
+  int32_t next = 1;
+  const int32_t* weight = SkippedSiteWeights();
+  for (int32_t s = 1; s <= NoOfSites; ++s) {
+    v->SubtreeGaps[s] = CombineGaps(d1.SubtreeGaps[s], d2.SubtreeGaps[s]);
+    // A weightless site belongs to no configuration: no pattern reads it.
+    if (weight && weight[s] == 0) {
+      v->L1Config[s] = 0;
+      continue;
+    }
+    const int32_t before = next;
+    const int32_t k = numbers.Number(d1.L1Config[s], d2.L1Config[s], next);
+    if (next != before) firstSite.push_back(s);
+    v->L1Config[s] = k;
+  }
+  int32_t count = next - 1;
+  v->L1Block.clear();
+  if (NumbersByBlock() && 2 * static_cast<int64_t>(count) > static_cast<int64_t>(FPatternSite.size()) - 1)
     count = NumberByBlock(
         FSitePattern, FPatternSite, d1.NoOfL1Configs, d2.NoOfL1Configs,
         [&](int32_t s) { return std::make_pair(d1.L1Config[s], d2.L1Config[s]); }, v->L1Config, firstSite,
         v->L1Block);
-  } else {
-    v->L1Block.clear();
-    TPairNumbering numbers(d1.NoOfL1Configs, d2.NoOfL1Configs, NoOfSites);
-    int32_t next = 1;
-    const int32_t* weight = SkippedSiteWeights();
-    for (int32_t s = 1; s <= NoOfSites; ++s) {
-      v->SubtreeGaps[s] = CombineGaps(d1.SubtreeGaps[s], d2.SubtreeGaps[s]);
-      // A weightless site belongs to no configuration: no pattern reads it.
-      if (weight && weight[s] == 0) {
-        v->L1Config[s] = 0;
-        continue;
-      }
-      const int32_t before = next;
-      const int32_t k = numbers.Number(d1.L1Config[s], d2.L1Config[s], next);
-      if (next != before) firstSite.push_back(s);
-      v->L1Config[s] = k;
-    }
-    count = next - 1;
-  }
   FConfigEpoch.fetch_add(1, std::memory_order_acq_rel);
   if (v->NoOfL1Configs >= 1) v->FreeL1();
   v->NoOfL1Configs = count;
@@ -266,21 +261,10 @@ void TMLTree::ComputeL0Config(TMLTreeNode* v) {
   TMLTreeNode* a = v->Anc;
   int32_t count = 0;
   std::vector<int32_t> firstSite;
-  v->L0Block.clear();
   if (v == Root) {
     count = v->NoOfL1Configs;
     firstSite = v->L1Site;
-    v->L0Block = v->L1Block;
     std::memcpy(v->L0Config, v->L1Config, sites * sizeof(int32_t));
-  } else if (NumbersByBlock()) {
-    const TMLTreeNode* w = a->Des1 == v ? a->Des2 : a->Des1;
-    // Beside the root the parent's side is the root's (all ones): the sibling alone tells configurations
-    // apart.
-    const bool top = a == Root;
-    count = NumberByBlock(
-        FSitePattern, FPatternSite, top ? 0 : a->NoOfL0Configs, w->NoOfL1Configs,
-        [&](int32_t s) { return std::make_pair(top ? 0 : a->L0Config[s], w->L1Config[s]); }, v->L0Config,
-        firstSite, v->L0Block);
   } else {
     const TMLTreeNode* w = a->Des1 == v ? a->Des2 : a->Des1;
     if (a == Root) {
