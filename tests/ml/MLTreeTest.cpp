@@ -320,7 +320,7 @@ TEST(MLTreeSiteConfig, OneAndFourWorkersBuildTheSameConfigurations) {
   EXPECT_FALSE(one.NumbersByBlock());
   ASSERT_TRUE(four.NumbersByBlock());
   const int patterns = one.GetNoOfPatterns();
-  const int blocks = (patterns + TMLTree::kPatternBlock - 1) / TMLTree::kPatternBlock;
+  const int blocks = (patterns + TMLTree::kConfigBlock - 1) / TMLTree::kConfigBlock;
   int byBlock = 0;
   for (int i = 0; i < 23; ++i) {
     const TMLTreeNode &a = *one.Node[static_cast<size_t>(i)], &b = *four.Node[static_cast<size_t>(i)];
@@ -346,9 +346,11 @@ TEST(MLTreeSiteConfig, OneAndFourWorkersBuildTheSameConfigurations) {
     // block's configurations lie in its own range, first sites in order.
     std::map<std::pair<int, int>, int> there, back;
     for (int s = 1; s <= 600; ++s) {
-      const int block = (one.Root->L1Config[s] - 1) / TMLTree::kPatternBlock;
-      ASSERT_EQ(there.emplace(std::make_pair(block, a.L1Config[s]), b.L1Config[s]).first->second, b.L1Config[s]);
-      ASSERT_EQ(back.emplace(std::make_pair(block, b.L1Config[s]), a.L1Config[s]).first->second, a.L1Config[s]);
+      const int block = (one.Root->L1Config[s] - 1) / TMLTree::kConfigBlock;
+      ASSERT_EQ(there.emplace(std::make_pair(block, a.L1Config[s]), b.L1Config[s]).first->second,
+                b.L1Config[s]);
+      ASSERT_EQ(back.emplace(std::make_pair(block, b.L1Config[s]), a.L1Config[s]).first->second,
+                a.L1Config[s]);
       ASSERT_GT(b.L1Config[s], b.L1Block[static_cast<size_t>(block)]) << "site " << s;
       ASSERT_LE(b.L1Config[s], b.L1Block[static_cast<size_t>(block) + 1]) << "site " << s;
     }

@@ -124,7 +124,7 @@ class TMLTreeNode {
   uint8_t* Des2SideGaps = nullptr;
   // First site of each configuration, 0..count.
   std::vector<int32_t> L0Site, L1Site;
-  // Where the L1 configurations are numbered block by block of site patterns (see TMLTree::kPatternBlock):
+  // Where the L1 configurations are numbered block by block of site patterns (see TMLTree::kConfigBlock):
   // block b's are L1Block[b] + 1..L1Block[b + 1] and refer only to block b's of children so numbered, so
   // that the blocks of a whole pass need no hand-over between nodes. Empty where numbered across all sites.
   std::vector<int32_t> L1Block;
@@ -263,6 +263,9 @@ class TMLTree : public TCancellable {
   // configurations, and those nodes are computed whole.
   bool NumbersByBlock() const { return !FSitePattern.empty(); }
   static constexpr int64_t kBlockNumberingCells = 4000000;
+  // Patterns per block of that numbering: half a block of the sums, so that a few hundred patterns still
+  // give every thread of a pool a few blocks to share out.
+  static constexpr int32_t kConfigBlock = 128;
 
   // Likelihoods.
   void ComputeNodeProb(TMLTreeNode* Node);
@@ -413,8 +416,12 @@ class TMLTree : public TCancellable {
   std::vector<TPreparedSide> FSides;
   // Block Block of v's L1 vectors from its children's prepared sides; false on underflow.
   bool ComputeL1Block(TMLTreeNode* v, int32_t Block);
-  // The root's sum over patterns First..Last, Sums a work array over all patterns.
-  Extended RootBlockLogLikelihood(int32_t First, int32_t Last, double* Sums) const;
+  // The root's sums of patterns First..Last into Sums (a work array over all patterns), and their log
+  // likelihood from them.
+  void RootSums(int32_t First, int32_t Last, double* Sums) const;
+  Extended RootBlockLogLikelihood(int32_t First, int32_t Last, const double* Sums) const;
+  std::unique_ptr<std::atomic<int32_t>[]> FHalvesDone;
+  size_t FHalvesSize = 0;
   // Per node: its L1 vectors lag behind a branch change below it and are recomputed when next needed.
   std::vector<uint8_t> FL1Stale;
   // The internal nodes below Top, parents first, with the children each had and its index: kept while those

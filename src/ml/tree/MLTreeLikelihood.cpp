@@ -357,8 +357,8 @@ Extended TMLTree::PatternsLogLikelihood(int32_t First, int32_t Last, const doubl
   return (total[0] + total[2]) + (total[1] + total[3]);
 }
 
-Extended TMLTree::RootBlockLogLikelihood(int32_t First, int32_t Last, double* Sums) const {
-  TGammaRateVariationModel& m = *Model;
+void TMLTree::RootSums(int32_t First, int32_t Last, double* Sums) const {
+  const TGammaRateVariationModel& m = *Model;
   const int32_t R = Root->NoOfRates, S = Root->NoOfStates;
   for (int32_t i = First; i <= Last; ++i) {
     Extended sum = 0;
@@ -368,7 +368,11 @@ Extended TMLTree::RootBlockLogLikelihood(int32_t First, int32_t Last, double* Su
     }
     Sums[i] = sum;
   }
-  return PatternsLogLikelihood(First, Last, Sums, (1.0 - m.Invar) / R, Root->L1.Scale(), m);
+}
+
+Extended TMLTree::RootBlockLogLikelihood(int32_t First, int32_t Last, const double* Sums) const {
+  TGammaRateVariationModel& m = *Model;
+  return PatternsLogLikelihood(First, Last, Sums, (1.0 - m.Invar) / Root->NoOfRates, Root->L1.Scale(), m);
 }
 
 Extended TMLTree::RootLogLikelihood() {
@@ -379,6 +383,7 @@ Extended TMLTree::RootLogLikelihood() {
   auto& sums = FRootSums;
   sums.resize(static_cast<size_t>(patterns) + 1);
   RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) {
+    RootSums(first, last, sums.data());
     blocks[static_cast<size_t>(block)] = RootBlockLogLikelihood(first, last, sums.data());
   });
   Extended total = 0;
@@ -390,7 +395,9 @@ bool TMLTree::BlockLogLikelihood(Extended& Result) {
   if (!L0L1Thread || !NumbersByBlock()) return false;
   const std::vector<TMLTreeNode*>& order = InternalOrder(Root).Nodes;
   const int32_t patterns = GetNoOfPatterns();
-  const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
+  const int32_t blocks = (patterns + kConfigBlock - 1) / kConfigBlock;
+  const int32_t sumBlocks = (patterns + kPatternBlock - 1) / kPatternBlock;
+  constexpr int32_t kHalves = kPatternBlock / kConfigBlock;
   const size_t stride = static_cast<size_t>(blocks) + 1;
   // Parents first: the nodes numbered by block, and the tops of the subtrees below them numbered whole.
   std::vector<TMLTreeNode*>&byBlock = FByBlock, &tops = FWholeTops;
@@ -437,15 +444,24 @@ bool TMLTree::BlockLogLikelihood(Extended& Result) {
   });
   if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
   std::vector<Extended>& sums = FRootBlocks;
-  sums.assign(static_cast<size_t>(blocks), 0.0);
+  sums.assign(static_cast<size_t>(sumBlocks), 0.0);
   FRootSums.resize(static_cast<size_t>(patterns) + 1);
+  if (FHalvesSize < static_cast<size_t>(sumBlocks)) {
+    FHalvesDone.reset(new std::atomic<int32_t>[static_cast<size_t>(sumBlocks)]);
+    FHalvesSize = static_cast<size_t>(sumBlocks);
+  }
+  for (int32_t k = 0; k < sumBlocks; ++k) FHalvesDone[static_cast<size_t>(k)].store(0);
   L0L1Thread->RunBlocks(blocks, [&](int32_t b) {
     CheckAbort();
     // Children before parents; each node's block b reads only block b of its children numbered so.
     for (auto it = byBlock.rbegin(); it != byBlock.rend(); ++it)
       if (!ComputeL1Block(*it, b)) ok(*it, b) = 0;
-    const int32_t first = 1 + b * kPatternBlock, last = std::min(patterns, (b + 1) * kPatternBlock);
-    sums[static_cast<size_t>(b)] = RootBlockLogLikelihood(first, last, FRootSums.data());
+    RootSums(1 + b * kConfigBlock, std::min(patterns, (b + 1) * kConfigBlock), FRootSums.data());
+    // The thread that ends the last part of a block of the sums adds it up, in the order of its patterns.
+    const int32_t k = b / kHalves, parts = std::min(kHalves, blocks - k * kHalves);
+    if (FHalvesDone[static_cast<size_t>(k)].fetch_add(1, std::memory_order_acq_rel) + 1 != parts) return;
+    sums[static_cast<size_t>(k)] = RootBlockLogLikelihood(
+        1 + k * kPatternBlock, std::min(patterns, (k + 1) * kPatternBlock), FRootSums.data());
   });
   if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
   for (const TMLTreeNode* x : order) {

@@ -147,7 +147,7 @@ int32_t NumberByBlock(const std::vector<int32_t>& SitePattern, const std::vector
                       int32_t Range1, int32_t Range2, TPair Pair, int32_t* Config,
                       std::vector<int32_t>& FirstSite, std::vector<int32_t>& Ends) {
   const int32_t patterns = static_cast<int32_t>(PatternSite.size()) - 1;
-  const int32_t block = TMLTree::kPatternBlock;
+  const int32_t block = TMLTree::kConfigBlock;
   const int32_t blocks = (patterns + block - 1) / block;
   // The block goes into the pair: a leaf's codes recur in every block.
   TPairNumbering numbers(blocks * (Range1 + 1) - 1, Range2, patterns);
