@@ -5,7 +5,8 @@
 // native reader. The files go to
 // --dir (a private temporary folder by default, removed at exit) so that bench/readers_vs_biopython.sh can
 // time Biopython and cat on the same files.
-//   bench_readers --taxa=2000 --sites=10000 --reps=3 [--dir=DIR] [--keep]
+//   bench_readers --taxa=2000 --sites=10000 --reps=3 [--dir=DIR] [--keep] [--read-threads=N]
+// --read-threads sets the threads of the conversions' reading in pieces (1: one thread), not the program's.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -43,6 +44,7 @@ struct TArgs {
   std::string Dir;
   bool Keep = false;
   std::string Only;
+  int ReadThreads = 0;  // the conversions' own (0) unless set
 };
 
 std::string Name(int t) {
@@ -150,11 +152,13 @@ size_t ReadNative(const std::string& path, int taxa) {
 
 // The opening road of a PHYLIP or CLUSTAL file: conversion to entries and the header alone, then the rows
 // taken from the entries (takeRows), or the whole converted text read back.
-void ReadConverted(const fs::path& file, int n, kest::TImportFormatType format, bool takeRows) {
+void ReadConverted(const fs::path& file, int n, kest::TImportFormatType format, bool takeRows,
+                   int readThreads) {
   kest::TFormatConvertToKest converter(file.string());
   converter.LoadIfEmpty();
   converter.ImportFormat = format;
   converter.EntriesOnly = takeRows;
+  if (readThreads > 0) converter.ReadThreads = readThreads;
   kest::TLexSeq reader;
   reader.SetDefaultKeywordFile();
   reader.OpenLines(converter.ConvertOrRaise());
@@ -186,6 +190,8 @@ int main(int argc, char** argv) {
       a.Reps = std::stoi(value("--reps="));
     else if (s.rfind("--dir=", 0) == 0)
       a.Dir = value("--dir=");
+    else if (s.rfind("--read-threads=", 0) == 0)
+      a.ReadThreads = std::stoi(value("--read-threads="));
     else if (s.rfind("--only=", 0) == 0)
       a.Only = value("--only=");
     else if (s == "--keep")
@@ -254,14 +260,14 @@ int main(int argc, char** argv) {
       {"native interleaved (TLexSeq)", (dir / "big_interleaved.kst").string(),
        [&] { ReadNative((dir / "big_interleaved.kst").string(), n); }},
       {"PHYLIP: conversion, rows taken", (dir / "big.phy").string(),
-       [&] { ReadConverted(dir / "big.phy", n, kest::gm_PHYLIP, true); }},
+       [&] { ReadConverted(dir / "big.phy", n, kest::gm_PHYLIP, true, a.ReadThreads); }},
       // The road before the rows were taken: the converted text read back.
       {"PHYLIP: text read back", (dir / "big.phy").string(),
-       [&] { ReadConverted(dir / "big.phy", n, kest::gm_PHYLIP, false); }},
+       [&] { ReadConverted(dir / "big.phy", n, kest::gm_PHYLIP, false, a.ReadThreads); }},
       {"CLUSTAL: conversion, rows taken", (dir / "big.aln").string(),
-       [&] { ReadConverted(dir / "big.aln", n, kest::gm_ALN, true); }},
+       [&] { ReadConverted(dir / "big.aln", n, kest::gm_ALN, true, a.ReadThreads); }},
       {"CLUSTAL: text read back", (dir / "big.aln").string(),
-       [&] { ReadConverted(dir / "big.aln", n, kest::gm_ALN, false); }},
+       [&] { ReadConverted(dir / "big.aln", n, kest::gm_ALN, false, a.ReadThreads); }},
   };
   std::printf("%d taxa x %d sites, nproc %ld, best of %d\n", a.Taxa, a.Sites, sysconf(_SC_NPROCESSORS_ONLN),
               a.Reps);
@@ -274,7 +280,7 @@ int main(int argc, char** argv) {
       best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     const double mb = static_cast<double>(fs::file_size(c.File)) / 1e6;
-    std::printf("%-45s %10.0f ms %9.1f MB/s  (%s, %.0f MB)\n", c.Name, best * 1000, mb / best,
+    std::printf("%-45s %10.1f ms %9.1f MB/s  (%s, %.0f MB)\n", c.Name, best * 1000, mb / best,
                 fs::path(c.File).filename().c_str(), mb);
     std::fflush(stdout);
   }

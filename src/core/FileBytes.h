@@ -13,8 +13,11 @@ class TFileBytes {
  public:
   // A file that cannot be opened raises EKestError "Input data file not found: " and the name; one that
   // ends before the size it had when opened (cut by another program) raises kFileCutShort and the name.
-  // afterOpen runs between the open and the read (tests cut the file there).
-  explicit TFileBytes(const std::string& fileName, const std::function<void()>& afterOpen = {});
+  // afterOpen runs between the open and the read (tests cut the file there). A file of two pieces of
+  // pieceBytes or more is read in such pieces on up to threads threads (0: ReadingThreads()): the copies
+  // out of the page cache and the first writes of the buffer's pages are then shared.
+  explicit TFileBytes(const std::string& fileName, const std::function<void()>& afterOpen = {},
+                      int threads = 0, std::size_t pieceBytes = std::size_t{2} << 20);
 
   std::string_view View() const { return {FBytes.get(), FSize}; }
 

@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -30,6 +32,85 @@ void PrefaultForWriting(const char* begin, const char* end) {
 #else
   (void)begin;
   (void)end;
+#endif
+}
+
+namespace {
+
+// Below this a block comes from the heap.
+constexpr std::size_t kMappedBlockMin = std::size_t{1} << 20;
+// Mappings are made in whole huge pages, so that blocks of about one size (the records of trees of
+// about one size) fit one mapping.
+constexpr std::size_t kMapUnit = std::size_t{2} << 20;
+
+std::size_t MappedSize(std::size_t bytes) {
+  return (bytes + kMapUnit - 1) / kMapUnit * kMapUnit;
+}
+
+bool IsMapped(std::size_t bytes, std::size_t alignment) {
+#if defined(__linux__)
+  return bytes >= kMappedBlockMin && alignment <= 4096;
+#else
+  (void)bytes;
+  (void)alignment;
+  return false;
+#endif
+}
+
+// The last mapped block given back, kept for the next block of its size: that one then needs no fresh
+// pages, which the system would clear first.
+std::mutex gSpareMutex;
+void* gSpare = nullptr;
+std::size_t gSpareSize = 0;
+
+}  // namespace
+
+void* NewMappedBlock(std::size_t bytes, std::size_t alignment) {
+#if defined(__linux__)
+  if (IsMapped(bytes, alignment)) {
+    const std::size_t size = MappedSize(bytes);
+    {
+      const std::lock_guard<std::mutex> lock(gSpareMutex);
+      if (gSpare && gSpareSize == size) return std::exchange(gSpare, nullptr);
+    }
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(p, size, MADV_HUGEPAGE);
+    PrefaultForWriting(static_cast<const char*>(p), static_cast<const char*>(p) + bytes);
+    return p;
+  }
+#endif
+  return ::operator new(std::max<std::size_t>(bytes, 1), std::align_val_t(alignment));
+}
+
+void DeleteMappedBlock(void* p, std::size_t bytes, std::size_t alignment) noexcept {
+  if (!p) return;
+#if defined(__linux__)
+  if (IsMapped(bytes, alignment)) {
+    void* old = nullptr;
+    std::size_t oldSize = 0;
+    {
+      const std::lock_guard<std::mutex> lock(gSpareMutex);
+      old = std::exchange(gSpare, p);
+      oldSize = std::exchange(gSpareSize, MappedSize(bytes));
+    }
+    if (old) ::munmap(old, oldSize);
+    return;
+  }
+#endif
+  ::operator delete(p, std::align_val_t(alignment));
+}
+
+void ReleaseSpareBlock() noexcept {
+#if defined(__linux__)
+  void* old = nullptr;
+  std::size_t oldSize = 0;
+  {
+    const std::lock_guard<std::mutex> lock(gSpareMutex);
+    old = std::exchange(gSpare, nullptr);
+    oldSize = std::exchange(gSpareSize, 0);
+  }
+  if (old) ::munmap(old, oldSize);
 #endif
 }
 

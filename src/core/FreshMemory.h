@@ -3,7 +3,9 @@
 // fault at a time costs more than filling it: these map it whole, ask for huge pages, and fault it in with
 // one call per piece.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <new>
 
 namespace kest {
 
@@ -14,5 +16,29 @@ std::shared_ptr<double[]> NewFaultedInDoubles(std::size_t count, int threads);
 // Faults in the pages of [begin, end) for writing, their contents left as they are. A kernel without the
 // call, or a range it refuses, only loses the speed.
 void PrefaultForWriting(const char* begin, const char* end);
+
+// A block of its own mapping for a large array, so that freeing it gives the memory back and leaves the
+// heap's thresholds as they were; small blocks come from the heap. The last large block freed is kept for
+// the next of its size (to 2 MB), until ReleaseSpareBlock. Raises std::bad_alloc.
+void* NewMappedBlock(std::size_t bytes, std::size_t alignment);
+void DeleteMappedBlock(void* p, std::size_t bytes, std::size_t alignment) noexcept;
+void ReleaseSpareBlock() noexcept;
+
+template <class T>
+struct TMappedAllocator {
+  using value_type = T;
+  TMappedAllocator() = default;
+  template <class U>
+  TMappedAllocator(const TMappedAllocator<U>& /*other*/) noexcept {}  // NOLINT(google-explicit-constructor)
+  T* allocate(std::size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(NewMappedBlock(n * sizeof(T), alignof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { DeleteMappedBlock(p, n * sizeof(T), alignof(T)); }
+  template <class U>
+  bool operator==(const TMappedAllocator<U>& /*other*/) const noexcept {
+    return true;
+  }
+};
 
 }  // namespace kest

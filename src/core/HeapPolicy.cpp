@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "core/FreshMemory.h"
+
 #if defined(__linux__) && defined(__GLIBC__)
 #include <gnu/libc-version.h>
 #include <malloc.h>
@@ -71,6 +73,7 @@ void RequestHugePageHeap(char** argv) {
 }
 
 void ReturnFreedHeap() {
+  ReleaseSpareBlock();
 #if defined(__linux__) && defined(__GLIBC__)
   malloc_trim(0);
 #endif

@@ -15,8 +15,9 @@ void RequestHugePageHeap(char** argv);
 // heaps have huge pages too) added; empty when it already names the huge-page setting.
 std::string HugePageTunables(const char* current);
 
-// Gives the pages of freed heap memory back to the system. Threads that each build and drop large
-// structures leave them in heaps of their own, held until those threads allocate again.
+// Gives the pages of freed heap memory (and the kept spare of large arrays) back to the system. Threads that
+// each build and drop large structures leave them in heaps of their own, held until those threads allocate
+// again.
 void ReturnFreedHeap();
 
 }  // namespace kest

@@ -11,6 +11,12 @@ namespace kest {
 void RunInThreadRanges(int32_t Threads, int64_t Count,
                        const std::function<void(int64_t First, int64_t Last)>& Work);
 
+// Work(Piece) for every piece of [0, Pieces), on at most Threads threads (the caller one of them), each
+// taking the next piece when done with one; returns once every piece is done, without waiting for threads
+// that the system has not started by then. A thread held up thus holds up one piece at most. An exception
+// ends the handing out; it is raised on the caller after the pieces in hand end.
+void RunPiecesOnDemand(int32_t Threads, int64_t Pieces, const std::function<void(int64_t Piece)>& Work);
+
 // Threads that read the pieces of a large file: one a core, at most eight, past which the reading gains
 // little.
 int ReadingThreads();

@@ -9,6 +9,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/ReadErrors.h"
+#include "core/ThreadRanges.h"
 #include "core/UIServices.h"
 #include "data/NativeTaxonName.h"
 #include "formats/convert/FormatReader.h"
@@ -101,7 +102,8 @@ void AppendTaxonLines(const std::string& name, std::string_view residues, TStrin
   lines.Add("");
 }
 
-TFormatConvertToKest::TFormatConvertToKest(const std::string& fileName) : FileName(fileName) {}
+TFormatConvertToKest::TFormatConvertToKest(const std::string& fileName)
+    : ReadThreads(ReadingThreads()), FileName(fileName) {}
 
 TFormatConvertToKest::~TFormatConvertToKest() = default;
 

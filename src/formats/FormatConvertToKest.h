@@ -83,6 +83,10 @@ class TFormatConvertToKest {
   // rows from the entries; WriteTaxonLines puts the lines in when the text is wanted after all. Other
   // formats write their whole text as ever.
   bool EntriesOnly = false;
+  // A CLUSTAL file's blocks after the first are read on up to ReadThreads threads, in pieces of at least
+  // PieceBytes; tests make both small.
+  int ReadThreads;
+  std::size_t PieceBytes = std::size_t{1} << 20;
   // Appends the taxa's lines that the last conversion left out, as it would have written them, from the
   // entries (which must be as it left them); false when it left none out.
   bool WriteTaxonLines();

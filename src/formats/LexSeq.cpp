@@ -1,10 +1,12 @@
 #include "formats/LexSeq.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string_view>
 
 #include "core/PascalRtl.h"
+#include "core/ThreadRanges.h"
 #include "data/NativeTaxonName.h"
 
 namespace kest {
@@ -171,6 +173,22 @@ bool TLexSeq::TakeRows(TStringList& entries) {
     width = std::min(width, entries[i].size() - equals - 1);
   }
   if (width == 0) return false;
+  // The residues checked, and later moved in front of their names, on several threads for large data.
+  const int threads = static_cast<int64_t>(width) * n >= (int64_t{4} << 20) ? ReadingThreads() : 1;
+  const int64_t pieces = std::min<int64_t>(n, 4 * threads);
+  auto inPieces = [&](auto work) {
+    RunPiecesOnDemand(threads, pieces, [&](int64_t p) {
+      for (auto i = static_cast<int32_t>(n * p / pieces); i < n * (p + 1) / pieces; ++i) work(i);
+    });
+  };
+  std::atomic<bool> accepted{true};
+  inPieces([&](int32_t i) {
+    const std::string& entry = entries[i];
+    if (accepted.load(std::memory_order_relaxed) &&
+        !FAccept[i == 0 ? 0 : 1].All(std::string_view(entry).substr(entry.size() - width)))
+      accepted = false;
+  });
+  if (!accepted) return false;
   for (int32_t i = 0; i < n; ++i) {
     const std::string& entry = entries[i];
     if (entry.size() < width + 1 || entry[entry.size() - width - 1] != '=') return false;
@@ -186,15 +204,13 @@ bool TLexSeq::TakeRows(TStringList& entries) {
       return false;
     quoted[static_cast<size_t>(i)] = !plain;
     if (!index.emplace(LowerCase(name), i).second) return false;
-    if (!FAccept[i == 0 ? 0 : 1].All(std::string_view(entry).substr(equals + 1))) return false;
     nameEnds[static_cast<size_t>(i)] = equals;
   }
   // Asked before the entries are moved: a reading stopped at the question takes them again.
   CheckCount("sites", NoOfSites, static_cast<int32_t>(width));
   CheckCount("sequences", NoOfTaxa, n);
-  SequenceList.reserve(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
-    std::string& entry = entries[i];
+    const std::string& entry = entries[i];
     const size_t equals = nameEnds[static_cast<size_t>(i)];
     const std::string name = entry.substr(0, equals);
     if (quoted[static_cast<size_t>(i)]) {
@@ -210,9 +226,13 @@ bool TLexSeq::TakeRows(TStringList& entries) {
                                CurrentTaxon.Values[0]});
     AddCurrentTaxon();
     if (CurrentTaxon.IsOutgroup) SetGroupName(FTaxonNames.Count() - 1, "outgroup");
-    entry.erase(0, equals + 1);
-    SequenceList.push_back(std::move(entry));
   }
+  SequenceList.resize(static_cast<size_t>(n));
+  inPieces([&](int32_t i) {
+    std::string& entry = entries[i];
+    entry.erase(0, nameEnds[static_cast<size_t>(i)] + 1);
+    SequenceList[static_cast<size_t>(i)] = std::move(entry);
+  });
   CurSeqInBlock = n;
   FirstSeqLength = static_cast<int32_t>(width);
   CurBlockWidth = static_cast<int32_t>(width);

@@ -1,14 +1,12 @@
 #pragma once
 // The tree display's node record: links, the branch block that moves with re-rooting, layout position,
 // names, flags and attribute indices.
-#include <compare>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <utility>
 
 #include "core/DrawingStyles.h"
 #include "core/KestConsts.h"
+#include "core/RareText.h"
 
 namespace kest {
 
@@ -20,67 +18,6 @@ struct TNodeMarker {
   TMarkerShape Shape = msNone;
   TColor Color = 0;
   bool operator==(const TNodeMarker&) const = default;
-};
-
-// A text that most records leave empty: one pointer in the record, so that a large tree's records stay
-// small. Once made, the string keeps its place until the record goes (callers may hold its address).
-class TNodeText {
- public:
-  TNodeText() = default;
-  TNodeText(const TNodeText& o) : FText(o.empty() ? nullptr : std::make_unique<std::string>(*o.FText)) {}
-  TNodeText(TNodeText&& o) noexcept = default;
-  ~TNodeText() = default;
-  TNodeText& operator=(const TNodeText& o) {
-    if (this != &o) *this = o.str();
-    return *this;
-  }
-  TNodeText& operator=(TNodeText&& o) noexcept {
-    if (!FText)
-      FText = std::move(o.FText);
-    else if (this != &o && o.FText)
-      FText->swap(*o.FText);
-    else if (this != &o)
-      FText->clear();
-    return *this;
-  }
-  TNodeText& operator=(std::string s) {
-    if (FText)
-      *FText = std::move(s);
-    else if (!s.empty())
-      FText = std::make_unique<std::string>(std::move(s));
-    return *this;
-  }
-  TNodeText& operator=(const char* s) { return *this = std::string(s); }
-  const std::string& str() const { return FText ? *FText : Empty(); }
-  operator const std::string&() const { return str(); }  // NOLINT(google-explicit-constructor)
-  bool empty() const { return !FText || FText->empty(); }
-  size_t size() const { return FText ? FText->size() : 0; }
-  const char* c_str() const { return str().c_str(); }
-  void clear() {
-    if (FText) FText->clear();
-  }
-  // The string itself, made where there was none.
-  std::string& Edit() {
-    if (!FText) FText = std::make_unique<std::string>();
-    return *FText;
-  }
-  friend bool operator==(const TNodeText& a, const TNodeText& b) { return a.str() == b.str(); }
-  friend bool operator==(const TNodeText& a, const std::string& b) { return a.str() == b; }
-  friend bool operator==(const TNodeText& a, const char* b) { return a.str() == b; }
-  friend std::strong_ordering operator<=>(const TNodeText& a, const TNodeText& b) {
-    return a.str() <=> b.str();
-  }
-  friend std::string operator+(const TNodeText& a, const std::string& b) { return a.str() + b; }
-  friend std::string operator+(const TNodeText& a, const char* b) { return a.str() + b; }
-  friend std::string operator+(const std::string& a, const TNodeText& b) { return a + b.str(); }
-  friend std::string operator+(const char* a, const TNodeText& b) { return a + b.str(); }
-
- private:
-  static const std::string& Empty() {
-    static const std::string empty;
-    return empty;
-  }
-  std::unique_ptr<std::string> FText;
 };
 
 // Each record starts a cache line, so that a pass over the first fields reads one line per record.
@@ -140,9 +77,9 @@ struct alignas(64) TNode {
   TOtuInfo* otuInfo = nullptr;  // not owned
   void* timeMapData = nullptr;  // not owned
   std::string name;
-  TNodeText mappedName;
-  TNodeText speciesName;
-  TNodeText charState;
+  TRareText mappedName;
+  TRareText speciesName;
+  TRareText charState;
 };
 
 }  // namespace kest

@@ -880,10 +880,10 @@ void TTreeBox::GetInternalNodeLbls(TStringList& list) const {
 
 // ---- Ancestral states ----
 
-std::vector<std::string*>& TTreeBox::StatePointers() {
+std::vector<TRareText*>& TTreeBox::StatePointers() {
   if (FStatePointers.size() != static_cast<size_t>(GetNoOfNodes())) {
     FStatePointers.clear();
-    for (int i = 1; i <= GetNoOfNodes(); ++i) FStatePointers.push_back(&Node(i)->charState.Edit());
+    for (int i = 1; i <= GetNoOfNodes(); ++i) FStatePointers.push_back(&Node(i)->charState);
   }
   return FStatePointers;
 }

@@ -34,7 +34,7 @@ using TNodeLabelAccessor = std::function<std::string(int32_t)>;
 
 using TBranchInfoFunc = std::function<double(TTreeData&)>;
 // Fills the character-state text of every node (node order) for one site of the tree.
-using TAncStateProc = std::function<void(std::vector<std::string*>&, int32_t, TTreeData&)>;
+using TAncStateProc = std::function<void(std::vector<TRareText*>&, int32_t, TTreeData&)>;
 using TAncProbFunc = std::function<double(int32_t, int32_t, TTreeData&, TStringList&)>;
 
 class TTreeBox : public TTreeCustomControl {
@@ -294,8 +294,8 @@ class TTreeBox : public TTreeCustomControl {
   std::vector<uint8_t> FAutoGroups, FAutoClusters, FAutoSimilar;
   int32_t FShownAttribTree = -1;
   // The records' character states, made on the first use after the records are made.
-  std::vector<std::string*> FStatePointers;
-  std::vector<std::string*>& StatePointers();
+  std::vector<TRareText*> FStatePointers;
+  std::vector<TRareText*>& StatePointers();
   std::unique_ptr<TDistMatrixGuard> FDistMatrix;
   int32_t FSectionVersionRead = kSectionVersion, FSectionVersionWritten = kSectionVersion;
 

@@ -172,12 +172,10 @@ void TTreeCustomControl::InitTree() {
   // may name records not made yet.
   FNodes.clear();
   FNodes.reserve(count);
-  FNodePtrs.resize(count);
   FInputNames.assign(static_cast<size_t>(std::max(0, n)), std::string());
   TNode* const base = FNodes.data();
   for (size_t i = 0; i < count; ++i) {
     TNode& v = FNodes.emplace_back();
-    FNodePtrs[i] = &v;
     v.index = static_cast<int32_t>(i) + 1;
     v.otu = static_cast<int>(i) < n;
     v.size = v.otu ? 1 : 0;
@@ -210,7 +208,6 @@ void TTreeCustomControl::ClearTree() {
   if (FNoOfOTUs == 0) return;
   InvalidateHitIndex();
   FNodes.clear();
-  FNodePtrs.clear();
   Root = nullptr;
   while (FAttribList.Count() > 1) FAttribList.Delete(FAttribList.Count() - 1);
   ClearFocus();
@@ -1012,6 +1009,7 @@ void TTreeCustomControl::SetPositions() {
   FLabelBounds.fresh = false;
   if (!Ready || !Root) return;
   NameColumnX = 0;
+  FWalkLowestTip = nullptr;
   WalkShownNodes();
   Progress(5);
   const bool byHeights = HeightsAreTimes || isLinearized;
@@ -1143,6 +1141,8 @@ void TTreeCustomControl::ReadWalkArrays(bool positionsSet) {
 void TTreeCustomControl::WriteWalkPositions() {
   TNode* const nodes = FNodes.data();
   const TWalkArrays& c = FWalkArrays;
+  const auto tips = static_cast<size_t>(FNoOfOTUs);
+  size_t written = 0, lowest = 0;
   for (size_t i = 0; i < FNodes.size(); ++i) {
     const int32_t q = c.place[i];
     if (q < 0) continue;
@@ -1151,7 +1151,11 @@ void TTreeCustomControl::WriteWalkPositions() {
     v.hidden = c.hidden[p] != 0;
     v.x = c.x[p];
     v.y = c.y[p];
+    if (i >= tips) continue;
+    if (written == 0 || v.y > nodes[lowest].y) lowest = i;
+    ++written;
   }
+  FWalkLowestTip = written == tips && tips > 0 ? nodes + lowest : nullptr;
 }
 
 // The rows are placed in the same pass (they need only the walk's order).
@@ -1795,8 +1799,10 @@ void TTreeCustomControl::SetBracketPositions() {
 }
 
 void TTreeCustomControl::SetLowestTipY() {
-  // The first tip by number among the lowest, unless the layout found it.
+  // The first tip by number among the lowest, unless the layout found it: the rectangular style moves no
+  // tip after its positions are written back.
   const TNode* lowest = FLabelBounds.fresh ? FLabelBounds.lowestTip : nullptr;
+  if (!lowest && FTreeStyle == tsTraditional && BranchStyle == bsRectangular) lowest = FWalkLowestTip;
   if (!lowest)
     for (int i = 1; i <= FNoOfOTUs; ++i)
       if (!lowest || Node(i)->y > lowest->y) lowest = Node(i);

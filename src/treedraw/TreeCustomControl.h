@@ -12,6 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/FreshMemory.h"
 #include "core/KestConsts.h"
 #include "tree/Node.h"
 #include "treedraw/NodeAttrib.h"
@@ -54,7 +55,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
   TTreeCustomControl& operator=(const TTreeCustomControl&) = delete;
 
   // Node i counted from 1.
-  TNode* Node(int i) const { return FNodePtrs[static_cast<size_t>(i - 1)]; }
+  TNode* Node(int i) const { return const_cast<TNode*>(FNodes.data()) + (i - 1); }
   TNode* Root = nullptr;
   int32_t NoOfOTUs() const { return FNoOfOTUs; }
   int32_t GetNoOfNodes() const { return 2 * FNoOfOTUs - 1; }
@@ -551,8 +552,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void ClearTimeMapData();
   std::vector<std::pair<const void*, TChangeObserver>> FObservers;
   int32_t FNoOfOTUs = 0;
-  std::vector<TNode> FNodes;
-  std::vector<TNode*> FNodePtrs;
+  // In a mapping of their own when large: a large tree's records go back to the system when they go.
+  std::vector<TNode, TMappedAllocator<TNode>> FNodes;
   std::vector<std::string> FInputNames;
   std::unique_ptr<ITreeCanvas> FOwnCanvas;
   ITreeCanvas* FCanvas = nullptr;
@@ -649,7 +650,9 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void SetRectangularX(bool rectangularY);
   // The y of the nodes between rows on the copies of the records as they are, written back.
   void SetInnerY(bool rectangular);
+  // Also finds the lowest tip, first by number, where every tip was written (else none).
   void WriteWalkPositions();
+  const TNode* FWalkLowestTip = nullptr;
   void SetEqualStepX();
   void SetSlantedSpans();
   void SetSlantedX();

@@ -244,7 +244,7 @@ int TTreeEditBox::GetMaxDisplayNamesWidth() {
 
 std::string TTreeEditBox::GetDisplayName(int n) const {
   if (n == 0) n = FocusIndex;
-  return n >= 1 && n <= GetNoOfNodes() ? Node(n)->mappedName : std::string();
+  return n >= 1 && n <= GetNoOfNodes() ? Node(n)->mappedName.str() : std::string();
 }
 
 int TTreeEditBox::IndexOfDisplayName(const std::string& text) const {

@@ -780,7 +780,7 @@ void TPainter::DrawTaxonName(TNode* v) {
       text = c.ClusterCaption(v, *a);
     } else {
       y = v->y - R(h / 2.0);
-      text = a->ShowSpeciesName ? v->speciesName : v->name;
+      text = a->ShowSpeciesName ? v->speciesName.str() : v->name;
       text = c.ShowNodeIds() ? "(" + std::to_string(v->index) + ") " + text : " " + text;
     }
   } else {
@@ -808,7 +808,7 @@ void TPainter::DrawTaxonName(TNode* v) {
       x += co < 0 ? -g : g;
       y = ay - R(2 * std::fabs(h * std::tan(th)));
     }
-    text = a->ShowSpeciesName ? v->speciesName : v->name;
+    text = a->ShowSpeciesName ? v->speciesName.str() : v->name;
     if (co >= 0) text = " " + text;
   }
   s.Font.Color = F.Color;
@@ -817,9 +817,9 @@ void TPainter::DrawTaxonName(TNode* v) {
   const bool mapped = !v->mappedName.empty();
   const bool special = v->mappedName == "<user added>" || v->mappedName == "<unmapped>";
   // With a mapped name the first run is the mapped name (tree editor) or the name, the second the other.
-  const std::string first = mapped && c.BoxKind == 3 ? v->mappedName : text;
+  const std::string first = mapped && c.BoxKind == 3 ? v->mappedName.str() : text;
   const P p = At(x, y);
-  const int tw = s.TextWidth(mapped ? v->mappedName : text), th = h;
+  const int tw = s.TextWidth(mapped ? v->mappedName.str() : text), th = h;
   if (c.HideOverlappingTaxa) {
     if (Traditional()) {
       if (p.y < d.NameBottom) return;
@@ -842,12 +842,12 @@ void TPainter::DrawTaxonName(TNode* v) {
   if (!mapped || !(c.ShowMappedTreeNames || special)) return;
   TTreeFont bold = F;
   bold.Style |= fsBold;
-  int dx = TW(bold, (c.BoxKind == 3 ? v->mappedName : v->name) + " ");
+  int dx = TW(bold, (c.BoxKind == 3 ? v->mappedName.str() : v->name) + " ");
   if (c.ShowNodeIds()) dx += TW(F, "(" + std::to_string(v->index) + ")");
   const TColor keep = s.Font.Color;
   UseFont(F);
   s.Font.Color = v->highlighted ? keep : c.BoxKind == 3 ? clSilver : static_cast<TColor>(0x3232CB);
-  Text({p.x + dx, p.y}, c.BoxKind == 3 ? text : v->mappedName);
+  Text({p.x + dx, p.y}, c.BoxKind == 3 ? text : v->mappedName.str());
 }
 
 void TPainter::DrawTurnedTaxonName(TNode* v) {

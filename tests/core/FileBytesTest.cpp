@@ -28,6 +28,12 @@ TEST(FileBytes, ReadsTheWholeFileAndRefusesAMissingOne) {
   test::WriteFileBytes(dir / "empty.fas", "");
   EXPECT_EQ(TFileBytes((dir / "a.fas").string()).View(), text);
   EXPECT_TRUE(TFileBytes((dir / "empty.fas").string()).View().empty());
+  // In pieces on several threads, of any size down to a byte, the same bytes.
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{4093}, text.size() / 2, text.size()})
+    for (const int threads : {2, 3, 8}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, pieces of " + std::to_string(piece));
+      EXPECT_EQ(TFileBytes((dir / "a.fas").string(), {}, threads, piece).View(), text);
+    }
   const std::string missing = (dir / "none.fas").string();
   try {
     TFileBytes f(missing);
@@ -41,15 +47,31 @@ TEST(FileBytes, AFileCutBetweenOpenAndReadIsRefusedByName) {
   const auto dir = test::MakeTempDir("bytes");
   const std::string name = (dir / "a.fas").string();
   const std::string text = Alignment();
-  for (const std::size_t keep : {std::size_t{0}, std::size_t{100}, text.size() / 2}) {
-    SCOPED_TRACE(keep);
-    test::WriteFileBytes(name, text);
-    try {
-      TFileBytes f(name, [&] { std::filesystem::resize_file(name, keep); });
-      ADD_FAILURE() << "the cut file was read as " << f.View().size() << " bytes";
-    } catch (const EKestError& e) {
-      EXPECT_EQ(std::string(e.what()), kFileCutShort + name);
+  for (const std::size_t keep : {std::size_t{0}, std::size_t{100}, text.size() / 2, text.size() - 1})
+    for (const int threads : {1, 3}) {
+      SCOPED_TRACE(std::to_string(keep) + " bytes kept, " + std::to_string(threads) + " threads");
+      test::WriteFileBytes(name, text);
+      try {
+        TFileBytes f(
+            name, [&] { std::filesystem::resize_file(name, keep); }, threads, 1000);
+        ADD_FAILURE() << "the cut file was read as " << f.View().size() << " bytes";
+      } catch (const EKestError& e) {
+        EXPECT_EQ(std::string(e.what()), kFileCutShort + name);
+      }
     }
+}
+
+// A file that grows between the open and the read is read to its new end, in pieces or not.
+TEST(FileBytes, AFileGrownBetweenOpenAndReadIsReadToItsEnd) {
+  const auto dir = test::MakeTempDir("bytes");
+  const std::string name = (dir / "a.fas").string();
+  const std::string text = Alignment();
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    test::WriteFileBytes(name, text);
+    const TFileBytes f(
+        name, [&] { test::WriteFileBytes(name, text + text); }, threads, 1000);
+    EXPECT_EQ(f.View(), text + text);
   }
 }
 

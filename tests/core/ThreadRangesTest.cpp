@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -46,6 +48,35 @@ TEST(ThreadRanges, AFailureReachesTheCallerAfterThePiecesEnd) {
     EXPECT_STREQ(e.what(), "piece 4 failed");
   }
   EXPECT_EQ(ended.load(), 3);
+}
+
+TEST(ThreadRanges, PiecesOnDemandEachOnceAFailureEndsTheHandingOut) {
+  for (const auto [threads, count] :
+       {std::pair{1, 10}, std::pair{3, 10}, std::pair{8, 5}, std::pair{0, 4}, std::pair{4, 0}}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(count) + " pieces");
+    std::vector<std::atomic<int>> seen(static_cast<size_t>(count));
+    RunPiecesOnDemand(threads, count, [&](int64_t p) { ++seen[static_cast<size_t>(p)]; });
+    for (const auto& s : seen) EXPECT_EQ(s.load(), 1);
+  }
+  // One thread held up: the others take its share.
+  std::vector<std::thread::id> by(12);
+  RunPiecesOnDemand(3, 12, [&](int64_t p) {
+    if (p == 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    by[static_cast<size_t>(p)] = std::this_thread::get_id();
+  });
+  EXPECT_EQ(std::count(by.begin(), by.end(), by[0]), 1);
+  std::atomic<int> ran{0};
+  try {
+    RunPiecesOnDemand(2, 1000, [&](int64_t p) {
+      ++ran;
+      if (p == 3) throw std::runtime_error("piece 3 failed");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "piece 3 failed");
+  }
+  EXPECT_LT(ran.load(), 10);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -181,25 +182,33 @@ TEST(ForeignFormatsTest, ClustalFileLinesEndAtEveryKindOfLineEnd) {
         return t + rows.back();
       };
       SCOPED_TRACE(std::string(bom ? "BOM, " : "") + kind);
-      std::ofstream(file, std::ios::binary) << text(lines);
-      TFormatConvertToKest read(file.string());
-      read.LoadIfEmpty();
-      read.ImportFormat = gm_ALN;
-      read.ConvertOrRaise();
-      ASSERT_EQ(read.Sequences.Count(), 5);
-      for (int k = 0; k < 5; ++k) EXPECT_EQ(read.Sequences[k], given->Sequences[k]);
-      // The third block's fourth row named for another taxon: line 3 + 2 * 7 + 4.
-      std::vector<std::string> bad = lines;
-      bad[3 + 2 * 7 + 3].replace(0, 5, "other");
-      std::ofstream(file, std::ios::binary) << text(bad);
-      TFormatConvertToKest faulty(file.string());
-      faulty.LoadIfEmpty();
-      faulty.ImportFormat = gm_ALN;
-      try {
-        faulty.ConvertOrRaise();
-        ADD_FAILURE() << "a row named for another taxon was taken";
-      } catch (const EKestError& e) {
-        EXPECT_NE(std::string(e.what()).find("Line 21 names \"otherxxx\""), std::string::npos) << e.what();
+      for (const bool pieces : {false, true}) {
+        SCOPED_TRACE(pieces ? "in pieces" : "on one thread");
+        // Pieces of a byte at least: a piece at every block.
+        auto reading = [&](TFormatConvertToKest& c) {
+          c.LoadIfEmpty();
+          c.ImportFormat = gm_ALN;
+          c.ReadThreads = pieces ? 3 : 1;
+          c.PieceBytes = 1;
+        };
+        std::ofstream(file, std::ios::binary) << text(lines);
+        TFormatConvertToKest read(file.string());
+        reading(read);
+        read.ConvertOrRaise();
+        ASSERT_EQ(read.Sequences.Count(), 5);
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(read.Sequences[k], given->Sequences[k]);
+        // The third block's fourth row named for another taxon: line 3 + 2 * 7 + 4.
+        std::vector<std::string> bad = lines;
+        bad[3 + 2 * 7 + 3].replace(0, 5, "other");
+        std::ofstream(file, std::ios::binary) << text(bad);
+        TFormatConvertToKest faulty(file.string());
+        reading(faulty);
+        try {
+          faulty.ConvertOrRaise();
+          ADD_FAILURE() << "a row named for another taxon was taken";
+        } catch (const EKestError& e) {
+          EXPECT_NE(std::string(e.what()).find("Line 21 names \"otherxxx\""), std::string::npos) << e.what();
+        }
       }
     }
   }
@@ -209,8 +218,11 @@ TEST(ForeignFormatsTest, ClustalFileLinesEndAtEveryKindOfLineEnd) {
 // block's row holds; a fault gives the same message.
 TEST(ForeignFormatsTest, ClustalFileRowsAreThoseOfTheSameLinesGivenOneByOne) {
   const std::filesystem::path file = test::MakeTempDir("clustal-rows") / "a.aln";
-  // The entries, or the message of the fault, as the file's reading words it.
-  auto outcome = [&](const std::vector<std::string>& lines, bool fromFile) {
+  // The entries, or the message of the fault, as the file's reading words it; threads 0 for the lines
+  // given one by one, 1 for the file read on one thread, more for the file read in pieces of a byte at
+  // least (a piece at every block).
+  auto outcome = [&](const std::vector<std::string>& lines, int threads) {
+    const bool fromFile = threads > 0;
     std::unique_ptr<TFormatConvertToKest> c;
     if (fromFile) {
       // A last line with text has no line end.
@@ -221,6 +233,8 @@ TEST(ForeignFormatsTest, ClustalFileRowsAreThoseOfTheSameLinesGivenOneByOne) {
       c = std::make_unique<TFormatConvertToKest>(file.string());
       c->LoadIfEmpty();
       c->ImportFormat = gm_ALN;
+      c->ReadThreads = threads;
+      c->PieceBytes = 1;
     } else {
       TStringList given;
       for (const std::string& line : lines) given.Add(line);
@@ -269,15 +283,92 @@ TEST(ForeignFormatsTest, ClustalFileRowsAreThoseOfTheSameLinesGivenOneByOne) {
                                         ""};
       if (!lastBlock) lines.insert(lines.end(), {"seqA  GG", "seqB  GG"});
       SCOPED_TRACE(a + " / " + b + (lastBlock ? ", last block" : ""));
-      EXPECT_EQ(outcome(lines, true), outcome(lines, false));
+      const std::string given = outcome(lines, 0);
+      EXPECT_EQ(outcome(lines, 1), given);
+      EXPECT_EQ(outcome(lines, 3), given);
     }
   // Names with a control character or as long as a sixteen-byte look, rows at the text's very end.
   for (const std::string name : {"se\x01qA", "a_name_of_16_byt", "a_name_of_17_byte", "n"}) {
     const std::vector<std::string> lines = {"CLUSTAL",      "",       name + " ACGT", "seqB ACGT", "",
                                             name + " CC 6", "seqB CC"};
     SCOPED_TRACE(name);
-    EXPECT_EQ(outcome(lines, true), outcome(lines, false));
+    const std::string given = outcome(lines, 0);
+    EXPECT_EQ(outcome(lines, 1), given);
+    EXPECT_EQ(outcome(lines, 3), given);
   }
+}
+
+// Files of many blocks read in pieces on several threads give the entries, warnings and faults of the
+// reading on one thread: seeded files of blocks of any widths, residues in runs, counts at line ends,
+// conservation lines, runs of empty lines, names alike and past a sixteen-byte look, any line ends, and
+// now and then a fault in a later block.
+TEST(ForeignFormatsTest, ClustalBlocksReadInPiecesAreThoseReadOnOneThread) {
+  const std::filesystem::path file = test::MakeTempDir("clustal-pieces") / "a.aln";
+  auto outcome = [&](int threads, size_t pieceBytes) {
+    TFormatConvertToKest c(file.string());
+    c.LoadIfEmpty();
+    c.ImportFormat = gm_ALN;
+    c.ReadThreads = threads;
+    c.PieceBytes = pieceBytes;
+    std::string seen;
+    try {
+      c.ConvertOrRaise();
+    } catch (const EKestError& e) {
+      return std::string("fault: ") + e.what();
+    }
+    for (const std::string& entry : c.Sequences) seen += entry + "|";
+    return seen + c.Warnings.Text();
+  };
+  std::mt19937 rng(20261230);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const std::vector<std::string> ends = {"\n", "\r\n", "\r"};
+  int faults = 0;
+  for (int round = 0; round < 60; ++round) {
+    const int taxa = 2 + pick(5), blocks = 2 + pick(8);
+    std::vector<std::string> names;
+    for (int t = 0; t < taxa; ++t) {
+      std::string name = pick(3) == 0 ? "a_long_shared_name_" : "s";
+      name += std::to_string(pick(3) == 0 ? 0 : t);
+      names.push_back(name);
+    }
+    // A fault now and then, in a later block: a row named for another taxon, the last row left out, a row too
+    // many, a row without its name, a control character in a row.
+    const int fault = pick(3) == 0 ? 1 + pick(5) : 0;
+    const int faultBlock = 1 + pick(blocks - 1), faultRow = pick(taxa);
+    std::vector<std::string> lines = {"CLUSTAL W (1.83) multiple sequence alignment", ""};
+    for (int b = 0; b < blocks; ++b) {
+      for (int e = pick(3); e >= 0; --e) lines.push_back(pick(4) == 0 ? " \t " : "");
+      const int width = pick(5) == 0 ? pick(3) : 1 + pick(30);
+      for (int t = 0; t < taxa; ++t) {
+        if (fault == 2 && b == faultBlock && t == taxa - 1) continue;
+        std::string residues;
+        for (int r = 0; r < width + (pick(6) == 0 ? pick(3) : 0); ++r) {
+          if (r > 0 && r % 10 == 0 && pick(2) == 0) residues += pick(3) == 0 ? "\t" : " ";
+          residues += "ACGT-"[pick(5)];
+        }
+        if (fault == 5 && b == faultBlock && t == faultRow) residues.insert(residues.size() / 2, "\x01");
+        std::string line = fault == 1 && b == faultBlock && t == faultRow ? "stranger" : names[t];
+        if (fault == 4 && b == faultBlock && t == faultRow) line.clear();
+        line += std::string(static_cast<size_t>(1 + pick(8)), ' ') + residues;
+        if (pick(3) == 0) line += " " + std::to_string(width * (b + 1));
+        if (pick(8) == 0) line += "  ";
+        lines.push_back(line);
+        if (fault == 3 && b == faultBlock && t == faultRow) lines.push_back(names[t] + " ACGT");
+      }
+      if (pick(2) == 0) lines.push_back(std::string(18, ' ') + "**.:* *");
+      if (pick(6) == 0) lines.push_back("*:.");
+    }
+    faults += fault > 0;
+    std::string text;
+    for (const std::string& line : lines) text += line + ends[static_cast<size_t>(pick(3))];
+    if (pick(4) == 0) text.pop_back();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    SCOPED_TRACE("round " + std::to_string(round) + ", fault " + std::to_string(fault));
+    const std::string one = outcome(1, 1);
+    EXPECT_EQ(outcome(3, 1), one);
+    EXPECT_EQ(outcome(4, 1 + text.size() / 5), one);
+  }
+  EXPECT_GT(faults, 10);
 }
 
 TEST(ForeignFormatsTest, PhylipLayoutsQuestionsAndWarnings) {

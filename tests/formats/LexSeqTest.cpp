@@ -562,6 +562,22 @@ TStringList FileLines(const std::string& fixture) {
   return lines;
 }
 
+// A PHYLIP file of rows large enough to be checked on several threads, row `bad` (if any) holding `symbol`
+// near its end.
+TStringList LargePhylip(int bad, char symbol) {
+  const int taxa = 64, sites = 70000;
+  TStringList lines;
+  lines.Add(std::to_string(taxa) + " " + std::to_string(sites));
+  std::mt19937 rng(7);
+  for (int t = 0; t < taxa; ++t) {
+    std::string row(static_cast<size_t>(sites), 'A');
+    for (char& c : row) c = "ACGT-"[rng() % 5];
+    if (t == bad) row[row.size() - 3] = symbol;
+    lines.Add("t" + std::to_string(t) + " " + row);
+  }
+  return lines;
+}
+
 // Rows taken from the conversion read as the converted text does; names and residues the text would read
 // otherwise leave it to the text.
 TEST(LexSeq, ConvertedPhylipRowsTakenAsTheTextReadsThem) {
@@ -590,6 +606,10 @@ TEST(LexSeq, ConvertedPhylipRowsTakenAsTheTextReadsThem) {
        TextLines({"3 12", "-x ACGTACGTACGT", "+y ACGTACGTACGT", ".z ACGTACGTACGT"}), snNucleotide, true},
       {"missing and gaps", TextLines({"3 12", "x-1 ??ACGTACGTAC", "x+2 --ACGTACGTAC", "3x ACGTNNACGTAC"}),
        snNucleotide, true},
+      {"large", LargePhylip(-1, 'A'), snNucleotide, true},
+      {"large, a refused residue in a late row", LargePhylip(50, 'J'), snNucleotide, false},
+      {"large, the identical symbol on top", LargePhylip(0, '.'), snNucleotide, false},
+      {"large, the identical symbol below", LargePhylip(63, '.'), snNucleotide, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -179,6 +179,27 @@ std::string Conversion(const uint8_t* data, size_t size) {
   }
 }
 
+// The file read on one thread and in pieces of a byte on several (a piece at every block) gives the
+// same entries or the same fault.
+std::string ClustalConversion(const uint8_t* data, size_t size) {
+  const std::string file = ScratchFile(data, size, ".aln");
+  auto fromFile = [&](int threads) {
+    TFormatConvertToKest converter(file);
+    converter.LoadIfEmpty();
+    converter.ImportFormat = gm_ALN;
+    converter.ReadThreads = threads;
+    converter.PieceBytes = 1;
+    try {
+      converter.ConvertOrRaise();
+    } catch (const EKestError& e) {
+      return std::string("fault: ") + e.what();
+    }
+    return converter.Sequences.Text();
+  };
+  Require(fromFile(3) == fromFile(1), "the file read in pieces gives what it gives read on one thread");
+  return Conversion<gm_ALN>(data, size);
+}
+
 // A tree that reads is written and read back as the same number of taxa.
 std::string Newick(const uint8_t* data, size_t size) {
   TTreeList list;
@@ -350,7 +371,7 @@ const std::vector<TFuzzReader>& FuzzReaders() {
       {"nexus", Nexus},
       {"fasta_loader", FastaLoader},
       {"fasta_parser", FastaParser},
-      {"convert_aln", Conversion<gm_ALN>},
+      {"convert_aln", ClustalConversion},
       {"convert_nexus", Conversion<gm_NEXUS>},
       {"convert_phylip", Conversion<gm_PHYLIP>},
       {"convert_gcg", Conversion<gm_GCG>},

@@ -268,9 +268,9 @@ TEST(TreeBoxAncestral, SiteBoundAndStateCallback) {
   TBox b(test::FiveTaxa());
   TTreeBox& x = b.box;
   int calls = 0;
-  x.SetAncStateProc([&](std::vector<std::string*>& states, int32_t site, TTreeData&) {
+  x.SetAncStateProc([&](std::vector<TRareText*>& states, int32_t site, TTreeData&) {
     ++calls;
-    for (std::string* s : states) *s = IntToStr(site);
+    for (TRareText* s : states) *s = IntToStr(site);
   });
   EXPECT_EQ(calls, 1);
   x.SetShowCharState(true);

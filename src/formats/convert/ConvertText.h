@@ -52,13 +52,19 @@ inline size_t NextBlank(std::string_view s, size_t from) {
   return from;
 }
 
-// Appends s to out without its blanks and control characters.
-inline void AppendWithoutBlanks(std::string& out, std::string_view s) {
+// Each run of s between blanks or control characters (some empty), to add(data, size).
+template <class Add>
+inline void ForEachRun(std::string_view s, Add add) {
   for (size_t from = 0; from < s.size();) {
     const size_t stop = NextBlank(s, from);
-    out.append(s, from, stop - from);
+    add(s.data() + from, stop - from);
     from = stop + 1;
   }
+}
+
+// Appends s to out without its blanks and control characters.
+inline void AppendWithoutBlanks(std::string& out, std::string_view s) {
+  ForEachRun(s, [&](const char* data, size_t size) { out.append(data, size); });
 }
 
 inline std::string WithoutBlanks(std::string_view s) {

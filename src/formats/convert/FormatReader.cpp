@@ -36,6 +36,14 @@ bool TFormatReader::EntriesOnly() const {
   return FConverter.EntriesOnly;
 }
 
+int TFormatReader::ReadThreads() const {
+  return FConverter.ReadThreads;
+}
+
+size_t TFormatReader::PieceBytes() const {
+  return FConverter.PieceBytes;
+}
+
 void TFormatReader::LeaveTaxonLinesOut(std::vector<size_t> nameEnds) {
   FConverter.FLeftOutNameEnds = std::move(nameEnds);
 }

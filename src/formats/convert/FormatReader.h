@@ -48,6 +48,9 @@ class TFormatReader {
   std::optional<std::string_view> FileText() const;
   // Whether the caller takes the rows from Sequences alone (TFormatConvertToKest::EntriesOnly).
   bool EntriesOnly() const;
+  // The threads and the least piece for a reading in pieces (TFormatConvertToKest::ReadThreads).
+  int ReadThreads() const;
+  size_t PieceBytes() const;
   // The taxa's lines left out: each entry's name ends at its nameEnds (before its "=").
   void LeaveTaxonLinesOut(std::vector<size_t> nameEnds);
   // Names the format made equal are told apart; each pair becomes a line of Warnings and a notice.

@@ -625,7 +625,7 @@ void TTreeInputForm::AutoSizeTree() {
   for (int i = 1; i <= n; ++i) {
     FCanvas->SetFont(FBox->OTUFont);
     const std::string& shown =
-        FBox->Node(i)->mappedName.empty() ? FBox->Node(i)->name : FBox->Node(i)->mappedName;
+        FBox->Node(i)->mappedName.empty() ? FBox->Node(i)->name : FBox->Node(i)->mappedName.str();
     widest = std::max(widest, FCanvas->TextWidth(shown + "  " + FBox->Node(i)->name));
   }
   FBox->SetTreeWidth(std::max(100, FView->viewport()->width() - 2 - 15 - widest - 100));

@@ -187,7 +187,7 @@ TTreeViewFormAncestors::~TTreeViewFormAncestors() = default;
 void TTreeViewFormAncestors::InstallParsimonyProcs() {
   if (!F.ParsimInfo()) return;
   auto mp = [this](TAncStateMode mode) -> TAncStateProc {
-    return [this, mode](std::vector<std::string*>& texts, int32_t site, TTreeData& tree) {
+    return [this, mode](std::vector<TRareText*>& texts, int32_t site, TTreeData& tree) {
       if (!F.ParsimInfo()) return;
       const std::vector<std::string> t = MPStateTexts(*F.ParsimInfo(), tree, site, mode);
       for (size_t i = 0; i < texts.size() && i < t.size(); ++i) *texts[i] = t[i];
@@ -213,7 +213,7 @@ void TTreeViewFormAncestors::SetupMLAncestralStates() {
   FMLAnalyzer = a;
   FMLTree = FMLSource->TreeData();
   auto ml = [this](TAncStateMode mode) -> TAncStateProc {
-    return [this, mode](std::vector<std::string*>& texts, int32_t site, TTreeData& tree) {
+    return [this, mode](std::vector<TRareText*>& texts, int32_t site, TTreeData& tree) {
       TShownTreeAncStateSource& src = ShownSource(tree);
       for (size_t i = 0; i < texts.size(); ++i)
         *texts[i] = MLStateText(src, static_cast<int64_t>(i), site, mode);
