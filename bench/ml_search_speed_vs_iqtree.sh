@@ -11,7 +11,8 @@
 #   threads (the way before they were searched side by side), in the same round. NOROUNDS=1 leaves out the
 #   searches from perturbed trees after the two start trees' (the peer's -fast has none); RESCORE=1 has
 #   IQ-TREE rescore every tree (-te, one thread); BOOT_PEER="-b 100 -fast" and BOOT_LEVEL=3 time the
-#   standard bootstrap at SPR level 3 beside the peer's fast standard bootstrap.
+#   standard bootstrap at SPR level 3 beside the peer's fast standard bootstrap. BEFORE=DIR (a directory with
+#   an earlier build's bench_ml_search and libkest_engine.so) runs that build right after this one's search.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 search="${BENCH:-$root/build/bin/bench_ml_search}"
@@ -54,6 +55,11 @@ for size in ${SIZES:-100x2000}; do
         olnl="$(sed 's/.*lnL //' "$work/out")$(rescore "$work/ours.nwk" "$aln")"
         echo "$size round $r: IQ-TREE -fast $p s (lnL $plnl), Kest level $level $o s (lnL $olnl), ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
         eval "ours_t_$level=\"\${ours_t_$level:-} $o\""
+        if [ -n "${BEFORE:-}" ]; then
+          b=$(secs env LD_LIBRARY_PATH="$BEFORE" "$BEFORE/bench_ml_search" --search="$aln:GTR+G4:$level:$t:$work/before.nwk$opts")
+          echo "$size round $r: Kest before level $level $b s (lnL $(sed 's/.*lnL //' "$work/out")$(rescore "$work/before.nwk" "$aln")), after / before $(echo "scale=3; $o / $b" | bc)"
+          eval "before_t_$level=\"\${before_t_$level:-} $b\""
+        fi
       done
     fi
     if [ "${BOOT:-1}" = 1 ] && [ "$taxa" -le 100 ]; then
@@ -78,6 +84,11 @@ for size in ${SIZES:-100x2000}; do
       eval "mo=\$(echo \"\$ours_t_$level\" | median)"
       echo "$size search medians: IQ-TREE -fast $mp s, Kest level $level $mo s, ratio $(echo "scale=3; $mo / $mp" | bc)"
       eval "ours_t_$level="
+      if [ -n "${BEFORE:-}" ]; then
+        eval "mb=\$(echo \"\$before_t_$level\" | median)"
+        echo "$size search medians: Kest before level $level $mb s, after / before $(echo "scale=3; $mo / $mb" | bc)"
+        eval "before_t_$level="
+      fi
     done
   fi
   if [ -n "$boot_peer_t" ]; then

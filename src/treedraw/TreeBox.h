@@ -293,7 +293,7 @@ class TTreeBox : public TTreeCustomControl {
   std::vector<std::unique_ptr<TNodeAttribList>> FAutoAttribs;
   std::vector<uint8_t> FAutoGroups, FAutoClusters, FAutoSimilar;
   int32_t FShownAttribTree = -1;
-  // The records' character states, made on the first use after the records are made.
+  // Pointers to the records' character states, gathered on the first use after the records are made.
   std::vector<TRareText*> FStatePointers;
   std::vector<TRareText*>& StatePointers();
   std::unique_ptr<TDistMatrixGuard> FDistMatrix;

@@ -186,30 +186,39 @@ TEST(MLTreeSearchCandidates, ScreenedMovesScoreAsTheFullScoringScoresThem) {
   EXPECT_GT(same, static_cast<int>(found[1].size()) / 2);
 }
 
-// The screen's scores from the pruned region's vectors, shared by the candidates of one depth, choose the
-// candidates that the region's vectors made anew for each candidate choose, and the same records come out.
-TEST(MLTreeSearchCandidates, ScreensFromThePrunedRegionAgreeWithRegionsMadePerCandidate) {
+// The screen's scores from the pruned region's vectors, shared by the candidates of one depth and kept from
+// depth to depth, choose the candidates that the region's vectors made anew for each candidate, or for each
+// depth, choose, and the same records come out.
+TEST(MLTreeSearchCandidates, ScreensFromThePrunedRegionAgreeWithRegionsMadeAnew) {
+  enum { kKept, kPerDepth, kPerCandidate, kModes };
   for (const std::string& newick : {Caterpillar(), std::string(kOneMoveAway)})
     for (int32_t level : {3, 5}) {
-      std::vector<std::unique_ptr<TSwapData>> found[2];
-      int64_t full[2] = {0, 0};
-      for (int perCandidate = 0; perCandidate < 2; ++perCandidate) {
+      std::vector<std::unique_ptr<TSwapData>> found[kModes];
+      std::vector<Extended> quick[kModes];
+      int64_t full[kModes] = {0, 0, 0};
+      for (int mode = 0; mode < kModes; ++mode) {
         TRound round(newick, level);
-        round.Thread->QuickFromRegionPerCandidate = perCandidate == 1;
+        round.Thread->QuickLog = &quick[mode];
+        round.Thread->PrunedRegionPerDepth = mode == kPerDepth;
+        round.Thread->QuickFromRegionPerCandidate = mode == kPerCandidate;
         round.Thread->Tolerance = round.Tree().Delta;
         round.Thread->MaxRounds = 10;
         round.SearchEveryNode();
-        found[perCandidate] = std::move(round.Thread->SwapList);
-        full[perCandidate] = round.Thread->CandidatesScoredInFull;
+        found[mode] = std::move(round.Thread->SwapList);
+        full[mode] = round.Thread->CandidatesScoredInFull;
       }
-      SCOPED_TRACE(newick + " level " + std::to_string(level));
-      EXPECT_EQ(full[0], full[1]);
-      ASSERT_EQ(found[0].size(), found[1].size());
-      ASSERT_FALSE(found[0].empty());
-      for (size_t i = 0; i < found[0].size(); ++i) {
-        EXPECT_EQ(found[0][i]->NodeIndex, found[1][i]->NodeIndex);
-        EXPECT_EQ(found[0][i]->Kind, found[1][i]->Kind);
-        EXPECT_NEAR(found[0][i]->Gain, found[1][i]->Gain, 1e-6);
+      ASSERT_FALSE(found[kKept].empty());
+      for (int mode : {kPerDepth, kPerCandidate}) {
+        SCOPED_TRACE(newick + " level " + std::to_string(level) + " mode " + std::to_string(mode));
+        EXPECT_EQ(full[kKept], full[mode]);
+        // Made per candidate, the screen starts from the region's value, not from its first probes.
+        if (mode == kPerDepth) EXPECT_EQ(quick[kKept], quick[mode]);
+        ASSERT_EQ(found[kKept].size(), found[mode].size());
+        for (size_t i = 0; i < found[kKept].size(); ++i) {
+          EXPECT_EQ(found[kKept][i]->NodeIndex, found[mode][i]->NodeIndex);
+          EXPECT_EQ(found[kKept][i]->Kind, found[mode][i]->Kind);
+          EXPECT_NEAR(found[kKept][i]->Gain, found[mode][i]->Gain, 1e-6);
+        }
       }
     }
 }

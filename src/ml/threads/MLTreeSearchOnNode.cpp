@@ -63,6 +63,8 @@ bool TMLTreeSearchOnNodeThread::InitializeWorker() {
   SwapList.clear();
   const size_t slots = static_cast<size_t>(2 * MaxDepth + 4);
   RegionNodes.assign(slots, nullptr);
+  PrunedL1Ready.assign(slots, false);
+  PrunedL0Ready.assign(slots, false);
   if (Tree) {
     const TMLTreeNode& any = *Tree->Node[0];
     const int32_t states = LocalModel->NoOfStates == 20 ? 20 : 4;
@@ -76,7 +78,16 @@ bool TMLTreeSearchOnNodeThread::InitializeWorker() {
 
 void TMLTreeSearchOnNodeThread::SetSlot(int32_t k, TMLTreeNode* TreeNode) {
   RegionNodes[static_cast<size_t>(k)] = TreeNode;
-  Copy(k)->Assign(*TreeNode);
+  // Only the top's outside vectors are read as the tree has them; an inner copy makes its own.
+  Copy(k)->Assign(*TreeNode, k == 0);
+  PrunedL1Ready[static_cast<size_t>(k)] = false;
+  PrunedL0Ready[static_cast<size_t>(k)] = false;
+}
+
+int32_t TMLTreeSearchOnNodeThread::SlotOf(const TMLTreeNode* v) const {
+  for (size_t k = 0; k < RegionCopies.size(); ++k)
+    if (RegionCopies[k].get() == v) return static_cast<int32_t>(k);
+  return -1;
 }
 
 bool TMLTreeSearchOnNodeThread::SearchOnNode(TMLTreeNode* p) {
@@ -115,6 +126,7 @@ bool TMLTreeSearchOnNodeThread::SearchAround(TMLTreeNode* p, TMLTreeNode* s) {
   Copy(2)->Flag = true;
   Copy(3)->Flag = true;
   Depth = 1;
+  PrunedCurrent = false;
   FBase = Tree->NodeLogLikelihood(a, *LocalModel);
   FBestQuick = -std::numeric_limits<Extended>::infinity();
   FBestGain = 0;
@@ -138,6 +150,9 @@ bool TMLTreeSearchOnNodeThread::ExtendDown(int32_t k) {
   SetSlot(i, node->Des1);
   SetSlot(j, node->Des2);
   TMLTreeNode* c = Copy(k);
+  // Below the centre or off the path to it, the subtree holds neither s nor a: its tree vectors stand.
+  PrunedL1Ready[static_cast<size_t>(k)] = true;
+  PrunedL0Ready[static_cast<size_t>(k)] = false;
   c->Des1 = Copy(i);
   c->Des2 = Copy(j);
   Copy(i)->Anc = c;
@@ -157,6 +172,8 @@ bool TMLTreeSearchOnNodeThread::ExtendUp(int32_t k) {
   // The old top's copy keeps its links and moves to slot i; slot 0 takes the new top.
   std::swap(RegionCopies[0], RegionCopies[static_cast<size_t>(i)]);
   RegionNodes[static_cast<size_t>(i)] = top;
+  PrunedL1Ready[static_cast<size_t>(i)] = false;
+  PrunedL0Ready[static_cast<size_t>(i)] = false;
   TMLTreeNode* other = top->Des1 == RegionNodes[static_cast<size_t>(k)] ? top->Des2 : top->Des1;
   SetSlot(j, other);
   ReplaceChild(Copy(i), other, Copy(j));
@@ -172,9 +189,11 @@ bool TMLTreeSearchOnNodeThread::ExtendUp(int32_t k) {
 void TMLTreeSearchOnNodeThread::Retract(int32_t k) {
   TMLTreeNode* c = Copy(k);
   TMLTreeNode* anc = c->Anc;
-  c->Assign(*RegionNodes[static_cast<size_t>(k)]);
+  c->Assign(*RegionNodes[static_cast<size_t>(k)], false);
   c->Anc = anc;
   c->Flag = true;
+  PrunedL1Ready[static_cast<size_t>(k)] = false;
+  PrunedL0Ready[static_cast<size_t>(k)] = false;
   CurrentSupport = RegionNodes[static_cast<size_t>(k)]->Stats;
   Depth -= 1;
 }
@@ -264,6 +283,7 @@ bool TMLTreeSearchOnNodeThread::EvaluateSwaps() {
         Prune(a, s);
       }
       LastQuickLnL = quick;
+      if (QuickLog) QuickLog->push_back(quick);
       const bool best = quick > FBase - kQuickMargin && quick > FBestQuick;
       if (best) FBestQuick = quick;
       scoreInFull[kind - 1] = best || FullScoreEveryCandidate;
@@ -300,23 +320,26 @@ bool TMLTreeSearchOnNodeThread::EvaluateSwaps() {
 }
 
 // The region's vectors with s and its parent a taken out, on the tree's branches (the centre on a's): no
-// candidate of this depth changes them outside a's own.
+// candidate of this depth changes them outside a's own. A region one extension deeper than the last keeps
+// them, so only the node the extension made inner is computed, unless a full score overwrote them.
 void TMLTreeSearchOnNodeThread::ComputePrunedRegion(int32_t d) {
   Prune(Copy(1), Copy(2));
   StartFromTreeBranches(d);
   TMLTreeNode* start = StartNode();
-  RegionL1(start);
-  RegionL0(start);
+  const bool all = !PrunedCurrent || PrunedRegionPerDepth;
+  RegionL1(start, all);
+  RegionL0(start, all);
+  PrunedCurrent = true;
 }
 
-// The configurations of a, regrafted above the target of the pruned region, and of its new parent, and a's
-// outside vectors: the only ones the regraft changes that the screen's first steps read.
+// The configurations of a, regrafted above the target of the pruned region, and a's outside vectors: the
+// only ones the regraft changes that the screen's probes read. Its new parent's configurations, whose sites
+// now part by s's states too, only a step that falls back on the parent's vectors needs.
 void TMLTreeSearchOnNodeThread::PrepareRegraft(TMLTreeNode* Target) {
   TMLTreeNode* a = Copy(1);
   for (TMLTreeNode* v : {a, Copy(2), Target}) LocalModel->ComputeNodeProbOfChange(*v, v->BLen);
   Tree->ComputeL1Config(a, true);
-  // The step on a's branch makes its parent's vectors, whose sites now part by s's states too.
-  Tree->ComputeL1Config(a->Anc, true);
+  ParentConfigStale = true;
   Tree->ComputeL0Config(a);
   ComputeCopyL0(a);
 }
@@ -362,6 +385,7 @@ Extended TMLTreeSearchOnNodeThread::ScoreCandidate() {
   Extended cur = RegionLikelihood(start);
   // Screened, a candidate must beat the best of its centre so far: a smaller gain would not be kept.
   const Extended bar = Screens() ? FBase + FBestGain : FBase;
+  PrunedCurrent = false;
   for (int32_t i = 1;; ++i) {
     const Extended prev = cur;
     cur = BranchPass(start, cur);
@@ -400,21 +424,28 @@ void TMLTreeSearchOnNodeThread::ComputeCopyL0(TMLTreeNode* v) {
   Tree->ComputeL0Range(v, 1, v->NoOfL0Configs);
 }
 
-void TMLTreeSearchOnNodeThread::RegionL1(TMLTreeNode* v) {
-  if (!IsCopy(v) || v->Flag || v->IsOTU()) return;
-  RegionL1(v->Des1);
-  RegionL1(v->Des2);
+void TMLTreeSearchOnNodeThread::RegionL1(TMLTreeNode* v, bool All) {
+  const int32_t k = SlotOf(v);
+  if (k < 0 || v->Flag || v->IsOTU()) return;
+  RegionL1(v->Des1, All);
+  RegionL1(v->Des2, All);
+  if (!All && PrunedL1Ready[static_cast<size_t>(k)]) return;
   Tree->ComputeL1Config(v, true);
   ComputeCopyL1(v);
+  PrunedL1Ready[static_cast<size_t>(k)] = true;
 }
 
-void TMLTreeSearchOnNodeThread::RegionL0(TMLTreeNode* v) {
+void TMLTreeSearchOnNodeThread::RegionL0(TMLTreeNode* v, bool All) {
   LocalModel->ComputeNodeProbOfChange(*v, v->BLen);
   if (v->IsOTU() || v->Flag) return;
-  Tree->ComputeL0Config(v);
-  ComputeCopyL0(v);
-  RegionL0(v->Des1);
-  RegionL0(v->Des2);
+  const int32_t k = SlotOf(v);
+  if (All || k < 0 || !PrunedL0Ready[static_cast<size_t>(k)]) {
+    Tree->ComputeL0Config(v);
+    ComputeCopyL0(v);
+    if (k >= 0) PrunedL0Ready[static_cast<size_t>(k)] = true;
+  }
+  RegionL0(v->Des1, All);
+  RegionL0(v->Des2, All);
 }
 
 Extended TMLTreeSearchOnNodeThread::RegionLikelihood(TMLTreeNode* Start) {
@@ -423,6 +454,7 @@ Extended TMLTreeSearchOnNodeThread::RegionLikelihood(TMLTreeNode* Start) {
   TMLTreeNode* top = Copy(0);
   Tree->ComputeL1Config(top, true);
   ComputeCopyL1(top);
+  ParentConfigStale = false;
   // The candidate's own value: starting from the unchanged tree's would feed the first branch step a value
   // that is not its own and end every candidate still below the tree after one pass.
   return Tree->NodeLogLikelihood(top, *LocalModel);
@@ -445,6 +477,12 @@ void TMLTreeSearchOnNodeThread::BranchPassFrom(TMLTreeNode* v, Extended& Cur) {
 Extended TMLTreeSearchOnNodeThread::LocalLogLikelihood(TMLTreeNode* v, Extended Length, bool* Underflow) {
   LocalModel->ComputeNodeProbOfChange(*v, Length);
   TMLTreeNode* p = v->Anc;
+  if (v == Copy(1) && ParentConfigStale) {
+    Tree->ComputeL1Config(p, true);
+    ParentConfigStale = false;
+  }
+  // The parent's vectors now hold a: the pruned region's are made again before they are read.
+  if (const int32_t k = SlotOf(p); k >= 0) PrunedL1Ready[static_cast<size_t>(k)] = false;
   if (p->L1.IsNil() || p->L1.Count() != p->NoOfL1Configs) p->AllocL1();
   const bool ok = Tree->ComputeL1Range(p, 1, p->NoOfL1Configs);
   if (Underflow) *Underflow = !ok;
@@ -466,8 +504,9 @@ Extended TMLTreeSearchOnNodeThread::OptimizeCopyBLen(TMLTreeNode* v, Extended Y,
   const Extended lengths[3] = {x0 + h, x0 + h / 2, x0};
   Extended y[3];
   // Both probes in the model's eigen space from one preparation of the branch's sides, as the tree's own
-  // step takes them; the parent's vectors are recomputed only at the length the step ends on. A value not
-  // yet known is the third probe's.
+  // step takes them; the parent's vectors are recomputed only at the length the step ends on, and not at
+  // all where the parent is left as it is (a step to zero too: the probes need no rescaling there). A value
+  // not yet known is the third probe's.
   const bool probed = !v->Anc->L0.IsNil();
   if (probed) {
     if (!Probe) Probe = std::make_unique<TBranchProbe>();
@@ -479,7 +518,7 @@ Extended TMLTreeSearchOnNodeThread::OptimizeCopyBLen(TMLTreeNode* v, Extended Y,
     y[1] = LocalLogLikelihood(v, lengths[1]);
   }
   const Extended x = Tree->NewtonBLen(v, a, h, Y, y[1], y[0], false);
-  if (LeaveParent && probed && x >= Tree->MinBLen()) {
+  if (LeaveParent && probed) {
     Extended yx = 0;
     Tree->ReprobeBranchOnCopy(*Probe, &x, 1, &yx);
     const bool kept = std::isfinite(yx) && yx >= Y;

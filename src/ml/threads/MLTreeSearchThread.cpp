@@ -242,7 +242,7 @@ void TMLTreeSearchThread::Search() {
       {
         std::lock_guard<std::mutex> lock(NodeLock);
         NodeTaken.assign(NodeTaken.size(), false);
-        if (r > 0 && SearchNearChanges) MarkFarFromChanges(NodeTaken);
+        if (r > 0 && (SearchNearChanges || MaxDepth > 1)) MarkFarFromChanges(NodeTaken);
         NodeTaken[static_cast<size_t>(Tree->Root->Index)] = true;
         NodeTaken[static_cast<size_t>(Tree->Root->Des1->Index)] = true;
       }

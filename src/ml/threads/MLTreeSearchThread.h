@@ -82,8 +82,13 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   // The reference of the screen's scores: each candidate's region vectors made anew, not those of the
   // pruned region shared by the candidates of one depth.
   bool QuickFromRegionPerCandidate = false;
+  // The reference of the pruned region's vectors: all of them made anew at every depth, not only those of
+  // the node the last extension made inner.
+  bool PrunedRegionPerDepth = false;
   bool Screens() const { return ScreenCandidates && MaxDepth > 1; }
   Extended LastQuickLnL = 0;
+  // When set, every screen's value in turn (for the tests' comparison of the screen's roads).
+  std::vector<Extended>* QuickLog = nullptr;
 
   // A candidate is kept only when it beats the tree by more than 1e-9.
   static bool IsImprovement(Extended Gain) { return Gain > 1e-9; }
@@ -107,6 +112,8 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   // The candidates that move s, p's sibling or the tip at the root, around the centre p.
   bool SearchAround(TMLTreeNode* p, TMLTreeNode* s);
   bool IsCopy(const TMLTreeNode* v) const;
+  // The slot of a region copy; -1 for a tree node.
+  int32_t SlotOf(const TMLTreeNode* v) const;
   // Whether the branch above v (a copy or a tree node) is one of the root's two branches.
   bool IsRootChild(const TMLTreeNode* v) const;
   // The region's child of the top copy: the branch passes start there.
@@ -125,8 +132,9 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   void PrepareRegraft(TMLTreeNode* Target);
   // Subtree and outside vectors of the region's copies, and the value a candidate starts from.
   Extended RegionLikelihood(TMLTreeNode* Start);
-  void RegionL1(TMLTreeNode* v);
-  void RegionL0(TMLTreeNode* v);
+  // All: every inner copy's vectors; else only those not ready for the pruned region.
+  void RegionL1(TMLTreeNode* v, bool All = true);
+  void RegionL0(TMLTreeNode* v, bool All = true);
   Extended BranchPass(TMLTreeNode* Start, Extended Cur);
   void BranchPassFrom(TMLTreeNode* v, Extended& Cur);
   // One Newton step on the branch above a copy from the value Y (NaN: not yet known), reading and writing
@@ -144,6 +152,12 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   // The centre's best screen and best kept gain so far.
   Extended FBestQuick = 0;
   Extended FBestGain = 0;
+  // Per slot: the copy's subtree (L1) and outside (L0) vectors are those of the pruned region; and whether
+  // the pruned region's vectors are current at all (a full score overwrites them).
+  std::vector<bool> PrunedL1Ready, PrunedL0Ready;
+  bool PrunedCurrent = false;
+  // The regrafted a's parent still has the configurations of the tree without a.
+  bool ParentConfigStale = false;
   static constexpr int32_t kQuickPasses = 1;
   static constexpr Extended kStartBLen = 0.002;
   // How far below the tree a screen may end and still be scored in full.
@@ -170,7 +184,8 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   void PrepareRound();
   // Applies the round's records; the number applied (0 when the round was undone).
   int32_t CollectAndApply();
-  // After the first round, only centres near the nodes of the last round's records are searched.
+  // After the first round, only centres near the nodes of the last round's records are searched; always so
+  // at the wider levels, where a round that looks at the whole tree again costs as much as the first.
   bool SearchNearChanges = false;
   // Far[i] for every node more than a region's reach from the last round's records.
   void MarkFarFromChanges(std::vector<bool>& Far) const;

@@ -153,7 +153,7 @@ void TMLTreeNode::InitLeafL1() {
   L1.Alloc(NoOfL1Configs, NoOfRates, NoOfStates, true);
 }
 
-void TMLTreeNode::Assign(const TMLTreeNode& Source) {
+void TMLTreeNode::Assign(const TMLTreeNode& Source, bool Outside) {
   if (Source.NoOfSites != NoOfSites || &Source == this) return;
   Index = Source.Index;
   Anc = Source.Anc;
@@ -174,7 +174,7 @@ void TMLTreeNode::Assign(const TMLTreeNode& Source) {
   TotalNoOfSites = Source.TotalNoOfSites;
   NoOfStates = Source.NoOfStates;
   NoOfRates = Source.NoOfRates;
-  NoOfL0Configs = Source.NoOfL0Configs;
+  NoOfL0Configs = Outside ? Source.NoOfL0Configs : 0;
   NoOfL1Configs = Source.NoOfL1Configs;
   IsOutgroupMember = Source.IsOutgroupMember;
   Prob.resize(Source.Prob.size());
@@ -187,14 +187,19 @@ void TMLTreeNode::Assign(const TMLTreeNode& Source) {
   const size_t n = static_cast<size_t>(NoOfSites) + 1;
   std::memcpy(L1Config, Source.L1Config, n * sizeof(int32_t));
   std::memcpy(SubtreeGaps, Source.SubtreeGaps, n);
-  if (!FLeafShape) {
+  if (!FLeafShape && Outside) {
     std::memcpy(L0Config, Source.L0Config, n * sizeof(int32_t));
     std::memcpy(Des1SideGaps, Source.Des1SideGaps, n);
     std::memcpy(Des2SideGaps, Source.Des2SideGaps, n);
   }
-  L0.CopyFrom(Source.L0);
+  if (Outside) {
+    L0.CopyFrom(Source.L0);
+    L0Site = Source.L0Site;
+  } else {
+    FreeL0();
+    L0Site.clear();
+  }
   L1.CopyFrom(Source.L1);
-  L0Site = Source.L0Site;
   L1Site = Source.L1Site;
   L1Block = Source.L1Block;
   SiteL0 = Source.SiteL0;

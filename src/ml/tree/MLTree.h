@@ -146,8 +146,9 @@ class TMLTreeNode {
   // A leaf's code vectors: 16 codes for nucleotides, 22 for amino acids, all zero until filled.
   void InitLeafL1();
   // Copies another node of a tree over the same sites; nothing when the site counts differ. Links are
-  // copied as they are (they point into the source's tree).
-  void Assign(const TMLTreeNode& Source);
+  // copied as they are (they point into the source's tree). Without Outside the node has no outside (L0)
+  // vectors or configurations, for a copy that makes its own.
+  void Assign(const TMLTreeNode& Source, bool Outside = true);
   int64_t MemorySize() const;
 
  private:
