@@ -2,9 +2,9 @@
 // taxa x 10,000 sites: every evaluation recomputes all transition matrices and partial likelihoods (what a
 // model-parameter step costs), and full fixed-topology fits. Instead of the benchmarks: --export=DIR writes
 // the alignments and trees of the fits (PHYLIP and Newick) for the peer's script; [--fit-tree=PATH]
-// --fit=DATA:MODEL:THREADS runs one fit; --pass-count=DATA counts the partial vectors of one branch-length
-// pass. The fits start as the program does (the allocator's huge pages); --small-pages leaves the allocator
-// as the system sets it.
+// --fit=DATA:MODEL:THREADS runs one fit; --steps=DATA:MODEL:THREADS times its steps; --pass-count=DATA counts
+// the partial vectors of one branch-length pass. The fits start as the program does (the allocator's huge
+// pages); --small-pages leaves the allocator as the system sets it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -326,6 +326,45 @@ int RunFit(const std::string& spec) {
   return 0;
 }
 
+// --steps=DATA:MODEL:THREADS: after a fit, the mean wall time of a whole-tree evaluation (all matrices and
+// the log likelihood, as a model parameter's step makes it) and of one branch-length pass, each repeated.
+int RunSteps(const std::string& spec) {
+  const size_t a = spec.find(':'), b = spec.rfind(':');
+  const std::string data = spec.substr(0, a), model = spec.substr(a + 1, b - a - 1);
+  const int threads = std::stoi(spec.substr(b + 1));
+  auto analyzer = NewAnalyzer(FitData(data), model);
+  analyzer->SetNoOfThreads(threads);
+  analyzer->Optimize();
+  TMLTree& tree = *analyzer->MLTree;
+  tree.StartL0L1Thread();
+  auto seconds = [](auto start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  constexpr int kEvaluations = 400, kPasses = 10;
+  auto start = std::chrono::steady_clock::now();
+  Extended lnL = 0;
+  for (int i = 0; i < kEvaluations; ++i) {
+    tree.ComputeAllProb();
+    lnL = tree.ComputeLogLikelihood();
+  }
+  const double evaluation = seconds(start) / kEvaluations;
+  start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kEvaluations; ++i) lnL = tree.ComputeLogLikelihood();
+  const double likelihood = seconds(start) / kEvaluations;
+  tree.MaxIter = 1;
+  tree.Delta = 0;
+  start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kPasses; ++i) tree.OptimizeAllBLens(nullptr, 0, "");
+  const double pass = seconds(start) / kPasses;
+  tree.StopL0L1Thread(true);
+  std::printf(
+      "%s %s threads %d: evaluation %.3f ms (%.3f ms without the matrices), branch pass %.2f ms (lnL %.4f, "
+      "%d patterns)\n",
+      data.c_str(), model.c_str(), threads, evaluation * 1e3, likelihood * 1e3, pass * 1e3,
+      static_cast<double>(lnL), tree.GetNoOfPatterns());
+  return 0;
+}
+
 // Counts the partial vectors that a likelihood tree computes, by wrapping its kernels.
 struct TKernelCounts {
   int64_t L1Calls = 0, L1Configs = 0, L0Calls = 0, L0Configs = 0;
@@ -529,6 +568,8 @@ int main(int argc, char** argv) {
       gFitTree = argv[i] + 11;
     } else if (std::strncmp(argv[i], "--fit=", 6) == 0) {
       return RunFit(argv[i] + 6);
+    } else if (std::strncmp(argv[i], "--steps=", 8) == 0) {
+      return RunSteps(argv[i] + 8);
     } else if (std::strncmp(argv[i], "--pass-count=", 13) == 0) {
       return RunPassCount(argv[i] + 13);
     }

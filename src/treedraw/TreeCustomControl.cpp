@@ -174,8 +174,11 @@ void TTreeCustomControl::InitTree() {
   FNodes.reserve(count);
   FInputNames.assign(static_cast<size_t>(std::max(0, n)), std::string());
   TNode* const base = FNodes.data();
+  // Copied from one made record: the copy is a few wide stores, where making each record anew clears it
+  // with a string instruction that costs more than the record's writes.
+  static const TNode made;
   for (size_t i = 0; i < count; ++i) {
-    TNode& v = FNodes.emplace_back();
+    TNode& v = FNodes.emplace_back(made);
     v.index = static_cast<int32_t>(i) + 1;
     v.otu = static_cast<int>(i) < n;
     v.size = v.otu ? 1 : 0;

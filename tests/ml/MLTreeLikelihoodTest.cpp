@@ -445,16 +445,22 @@ void ScaleAndEvaluate(std::initializer_list<TMLTree*> Trees, Extended Scale) {
   }
 }
 
-// The internal nodes' L0 (or L1) vectors of two trees over the same data are equal to the bit.
+// The internal nodes' L0 (or L1) vectors of two trees over the same data are equal to the bit at every
+// site of a pattern (the trees may number their configurations differently).
 void ExpectSameVectors(const TMLTree& One, const TMLTree& Other, bool L0) {
   for (int v = One.NoOfSeqs; v <= 2 * One.NoOfSeqs - 2; ++v) {
     const TMLTreeNode &a = *One.Node[static_cast<size_t>(v)], &b = *Other.Node[static_cast<size_t>(v)];
     const TPartialLikelihoods &x = L0 ? a.L0 : a.L1, &y = L0 ? b.L0 : b.L1;
     if (x.IsNil()) continue;
-    for (int c = 1; c <= x.Count(); ++c)
+    ASSERT_FALSE(y.IsNil()) << "node " << v;
+    for (int s = 1; s <= One.NoOfSites; ++s) {
+      if (One.Root->L1Config[s] == 0) continue;
+      const int c = (L0 ? a.L0Config : a.L1Config)[s], d = (L0 ? b.L0Config : b.L1Config)[s];
+      ASSERT_EQ(x.Scale()[c], y.Scale()[d]) << "node " << v << " site " << s;
       for (int r = 0; r < a.NoOfRates; ++r)
         for (int k = 0; k < a.NoOfStates; ++k)
-          ASSERT_EQ(x.At(r, c)[k], y.At(r, c)[k]) << "node " << v << " configuration " << c;
+          ASSERT_EQ(x.At(r, c)[k], y.At(r, d)[k]) << "node " << v << " site " << s;
+    }
   }
 }
 
@@ -488,6 +494,7 @@ TEST(MLTreeLikelihood, PoolAndSingleThreadAgreeExactly) {
 TEST(MLTreeLikelihood, PoolJobsOfEveryKindInTurn) {
   TOneAndPooled pair(8, ManyPatterns(8));
   TMLTree &one = pair.One, &pooled = pair.Pooled;
+  ASSERT_TRUE(pooled.NumbersByBlock());
   pooled.StartL0L1Thread();
   ASSERT_NE(pooled.L0L1Thread, nullptr);
   const TMLTreeNode* root = pooled.Root;
@@ -527,6 +534,56 @@ TEST(MLTreeLikelihood, PoolJobsOfEveryKindInTurn) {
   pooled.StopL0L1Thread(true);
 }
 
+// On a pool the configurations are numbered by pattern block and a whole evaluation runs block by block:
+// every site's vectors and the log likelihood are the single thread's to the bit, with gamma rates, an
+// invariant class, a replicate's weights (with and without the weightless sites) and branches of zero
+// length; a cancel asked for during the pass stops it.
+TEST(MLTreeLikelihood, BlockByBlockEvaluationGivesTheSingleThreadsNumbers) {
+  struct TCase {
+    std::string Model;
+    int Weights;  // 0 none, 1 a replicate's, 2 the same without its weightless sites
+    bool ZeroBranches;
+  };
+  const TMLSeqData data = ManyPatterns(4);
+  const int32_t sites = static_cast<int32_t>(data.Seqs[0].size());
+  std::vector<int32_t> weights(static_cast<size_t>(sites) + 1, 0);
+  std::mt19937 rng(11);
+  for (int32_t i = 0; i < sites; ++i) ++weights[1 + rng() % static_cast<uint32_t>(sites)];
+  auto td = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
+  for (const TCase& c : std::vector<TCase>{{"HKY+G", 0, false},
+                                           {"HKY+G+I", 0, false},
+                                           {"HKY+G", 1, false},
+                                           {"HKY+G+I", 2, false},
+                                           {"HKY+G", 0, true}}) {
+    SCOPED_TRACE(c.Model + " weights " + std::to_string(c.Weights) + (c.ZeroBranches ? " zero" : ""));
+    auto model = MakeModel(c.Model, data.Seqs, false);
+    if (c.Weights > 0) model->SetBootTable(&weights);
+    model->SkipWeightlessSites = c.Weights == 2;
+    TMLTree one(data.Seqs, *td, *model, false), pooled(data.Seqs, *td, *model, false);
+    if (c.ZeroBranches)
+      for (TMLTree* t : {&one, &pooled})
+        for (int v : {0, 1, 5, 13}) t->Node[static_cast<size_t>(v)]->BLen = 0;
+    one.SetNoOfThreads(1);
+    pooled.SetNoOfThreads(4);
+    one.Initialize(false, true);
+    pooled.Initialize(false, true);
+    EXPECT_FALSE(one.NumbersByBlock());
+    ASSERT_TRUE(pooled.NumbersByBlock());
+    ASSERT_GT(pooled.GetNoOfPatterns(), 3 * TMLTree::kPatternBlock);
+    EXPECT_EQ(one.LogLikelihood, pooled.LogLikelihood);
+    pooled.StartL0L1Thread();
+    for (Extended scale : {1.6, 0.5}) {
+      ScaleAndEvaluate({&one, &pooled}, scale);
+      ASSERT_EQ(one.LogLikelihood, pooled.LogLikelihood) << scale;
+      ExpectSameVectors(one, pooled, false);
+      ExpectSameVectors(one, pooled, true);
+    }
+    pooled.Cancelled = true;
+    EXPECT_THROW(pooled.ComputeLogLikelihood(), EAbort);
+    pooled.StopL0L1Thread(false);
+  }
+}
+
 // A pool serves its caller from the moment it is started: small nodes are computed on the caller's thread,
 // which reads the pool's workers at once (a thread-sanitizer build reports any race with the start-up).
 TEST(MLTreeLikelihood, FreshPoolServesAtOnce) {
@@ -539,12 +596,7 @@ TEST(MLTreeLikelihood, FreshPoolServesAtOnce) {
     EXPECT_FALSE(pooled.L0L1Thread->Failed());
     pooled.StopL0L1Thread(true);
   }
-  for (int v = 12; v <= 22; ++v) {
-    const TMLTreeNode &a = *one.Node[static_cast<size_t>(v)], &b = *pooled.Node[static_cast<size_t>(v)];
-    for (int c = 1; c <= a.NoOfL1Configs; ++c)
-      for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < 4; ++k) ASSERT_EQ(a.L1.At(r, c)[k], b.L1.At(r, c)[k]) << v;
-  }
+  ExpectSameVectors(one, pooled, false);
 }
 
 // Log10 of a stored partial value in true units.
@@ -632,6 +684,7 @@ TEST(MLTreeLikelihood, ProteinPoolAgreesExactly) {
   pooled.SetNoOfThreads(8);
   one.Initialize(false, true);
   pooled.Initialize(false, true);
+  ASSERT_TRUE(pooled.NumbersByBlock());
   pooled.StartL0L1Thread();
   ASSERT_NE(pooled.L0L1Thread, nullptr);
   const TMLTreeNode* root = pooled.Root;

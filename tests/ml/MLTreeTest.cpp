@@ -5,6 +5,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -315,16 +316,48 @@ TEST(MLTreeSiteConfig, OneAndFourWorkersBuildTheSameConfigurations) {
   four.SetNoOfThreads(4);
   one.Initialize(false, true);
   four.Initialize(false, true);
+  ASSERT_GT(one.GetNoOfPatterns(), TMLTree::kPatternBlock);
+  EXPECT_FALSE(one.NumbersByBlock());
+  ASSERT_TRUE(four.NumbersByBlock());
+  const int patterns = one.GetNoOfPatterns();
+  const int blocks = (patterns + TMLTree::kConfigBlock - 1) / TMLTree::kConfigBlock;
+  int byBlock = 0;
   for (int i = 0; i < 23; ++i) {
     const TMLTreeNode &a = *one.Node[static_cast<size_t>(i)], &b = *four.Node[static_cast<size_t>(i)];
-    ASSERT_EQ(a.NoOfL1Configs, b.NoOfL1Configs);
-    ASSERT_EQ(a.NoOfL0Configs, b.NoOfL0Configs);
+    SCOPED_TRACE(i);
+    // Beside the root a node's outside is its sibling's inside, numbered as that is; below, sites that share
+    // an outside configuration share it in the other tree too (which may tell apart some of its blocks).
+    const bool besideRoot = !b.IsOTU() && b.Anc == four.Root;
+    std::map<int, int> outside;
     for (int s = 0; s <= 600; ++s) {
-      ASSERT_EQ(a.L1Config[s], b.L1Config[s]);
-      ASSERT_EQ(a.L0Config[s], b.L0Config[s]);
+      if (besideRoot) ASSERT_EQ(b.Sibling()->L1Config[s], b.L0Config[s]);
+      ASSERT_EQ(outside.emplace(b.L0Config[s], a.L0Config[s]).first->second, a.L0Config[s]) << "site " << s;
       ASSERT_EQ(a.Des1SideGaps[s], b.Des1SideGaps[s]);
     }
+    // Nodes with few configurations, and leaves, keep their numbering across all sites.
+    if (2 * a.NoOfL1Configs <= patterns || a.IsOTU()) {
+      EXPECT_TRUE(b.L1Block.empty());
+      for (int s = 0; s <= 600; ++s) ASSERT_EQ(a.L1Config[s], b.L1Config[s]);
+      continue;
+    }
+    ++byBlock;
+    ASSERT_EQ(b.L1Block.size(), static_cast<size_t>(blocks) + 1);
+    // Within a pattern block, sites share a configuration in one tree when they do in the other; each
+    // block's configurations lie in its own range, first sites in order.
+    std::map<std::pair<int, int>, int> there, back;
+    for (int s = 1; s <= 600; ++s) {
+      const int block = (one.Root->L1Config[s] - 1) / TMLTree::kConfigBlock;
+      ASSERT_EQ(there.emplace(std::make_pair(block, a.L1Config[s]), b.L1Config[s]).first->second,
+                b.L1Config[s]);
+      ASSERT_EQ(back.emplace(std::make_pair(block, b.L1Config[s]), a.L1Config[s]).first->second,
+                a.L1Config[s]);
+      ASSERT_GT(b.L1Config[s], b.L1Block[static_cast<size_t>(block)]) << "site " << s;
+      ASSERT_LE(b.L1Config[s], b.L1Block[static_cast<size_t>(block) + 1]) << "site " << s;
+    }
+    EXPECT_TRUE(std::is_sorted(b.L1Site.begin(), b.L1Site.end()));
   }
+  EXPECT_GE(byBlock, 2) << "the root and its larger side";
+  for (int s = 1; s <= 600; ++s) ASSERT_EQ(one.Root->L1Config[s], four.Root->L1Config[s]) << "the patterns";
   EXPECT_EQ(one.LogLikelihood, four.LogLikelihood);
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -193,6 +194,7 @@ struct TShapeCase {
   std::string name;
   TPairTree tree;
   bool rooted;
+  std::vector<int> outgroup = {};  // tips (0-based) the preparation roots the tree on
 };
 
 std::vector<TShapeCase> ShapeCases() {
@@ -214,6 +216,22 @@ std::vector<TShapeCase> ShapeCases() {
         out.push_back(
             {"random" + sz + "-" + ln + "-midpoint", withLengths(RandomJoins(n, 16 + n), 17), false});
     }
+  }
+  // Rooted on an outgroup; and trees whose records take more than a megabyte, which live in a mapping of
+  // their own.
+  out.push_back({"random150-mixed-outgroup",
+                 [] {
+                   TPairTree t = RandomJoins(150, 18);
+                   t.blens = MixedLengths(150, 19);
+                   return t;
+                 }(),
+                 false,
+                 {3, 40, 41, 97}});
+  for (const bool rooted : {true, false}) {
+    TPairTree t = RandomJoins(2000, 20);
+    t.blens = MixedLengths(2000, 21);
+    out.push_back({std::string("random2000-mixed") + (rooted ? "" : "-midpoint"), t, rooted});
+    if (!rooted) out.push_back({"random2000-mixed-outgroup", t, false, {0, 1, 2, 500, 1999}});
   }
   return out;
 }
@@ -240,13 +258,13 @@ void LayOut(const TShapeCase& sc, std::map<std::string, uint64_t>& out,
       }
       test::TFixedControl f;
       TTreeCustomControl& c = f.c;
-      if (st.prepared) {
-        c.LoadTreeData(*test::MakeTreeData(tree), tree.names);
+      {
+        const std::unique_ptr<TTreeData> data = test::MakeTreeData(tree);
+        for (const int tip : sc.outgroup) data->SetIsOutgroupMember(tip, true);
+        c.LoadTreeData(*data, tree.names);
         c.isRooted = sc.rooted;
-        c.isLinearized = !tree.blens.empty();
+        if (st.prepared) c.isLinearized = !tree.blens.empty();
         c.PrepareTree();
-      } else {
-        f.Load(tree, sc.rooted);
       }
       if ((st.tree == tsRadiation || st.heights) && !c.isBranchLength()) continue;
       c.isLinearized = st.heights;

@@ -284,8 +284,7 @@ bool TClustalReader::ReadInPieces(std::string_view text, size_t at) {
     return p == 0 ? at : p == pieces ? n : BlockStart(text, at + (n - at) * p / pieces);
   };
   // Each piece's runs in turn, from the piece's start, so that the copies need no second reading; where
-  // each of its blocks' runs begin (rows rise within a block); what it adds to each row, then where it
-  // writes in each row.
+  // each of its blocks' runs begin (rows rise within a block); what it adds to each row.
   struct TRun {
     uint32_t Row, From, Size;
   };
@@ -323,28 +322,25 @@ bool TClustalReader::ReadInPieces(std::string_view text, size_t at) {
     read[p] = std::move(piece);
   });
   if (failed) return false;
-  // In pieces of rows, each row sized and written by one thread: its residues of a block lie together.
+  // In pieces of rows, each row sized once and appended to by one thread, in the file's order: its residues
+  // of a block lie together, and it is never cleared first.
   const size_t rowPieces = std::min(rows, 4 * threads);
   RunPiecesOnDemand(static_cast<int32_t>(threads), static_cast<int64_t>(rowPieces), [&](int64_t q) {
     const auto first = static_cast<uint32_t>(rows * static_cast<size_t>(q) / rowPieces);
     const auto last = static_cast<uint32_t>(rows * static_cast<size_t>(q + 1) / rowPieces);
     for (size_t k = first; k < last; ++k) {
       size_t size = FRows[k].size();
-      for (size_t p = 0; p < pieces; ++p) size += std::exchange(added[p * rows + k], size);
-      FRows[k].resize(size);
+      for (size_t p = 0; p < pieces; ++p) size += added[p * rows + k];
+      FRows[k].reserve(size);
     }
     for (size_t p = 0; p < pieces; ++p) {
       const TPiece& piece = read[p];
       const char* base = text.data() + starts[p];
-      size_t* to = &added[p * rows];
       for (size_t b = 0; b + 1 < piece.Blocks.size(); ++b) {
         const auto end = piece.Runs.begin() + static_cast<std::ptrdiff_t>(piece.Blocks[b + 1]);
         auto run = std::lower_bound(piece.Runs.begin() + static_cast<std::ptrdiff_t>(piece.Blocks[b]), end,
                                     first, [](const TRun& r, uint32_t k) { return r.Row < k; });
-        for (; run != end && run->Row < last; ++run) {
-          std::memcpy(FRows[run->Row].data() + to[run->Row], base + run->From, run->Size);
-          to[run->Row] += run->Size;
-        }
+        for (; run != end && run->Row < last; ++run) FRows[run->Row].append(base + run->From, run->Size);
       }
     }
   });

@@ -8,6 +8,7 @@
 // 2^(-kScaleExponent x its scale count) is the true one. A configuration whose largest entry falls below
 // kScaleThreshold is multiplied up, so deep trees never underflow.
 #include <cstdint>
+#include <vector>
 
 namespace kest {
 
@@ -32,6 +33,11 @@ struct TKernelSide {
   const int32_t* Scale = nullptr;
   // Configuration number of each site (index 1..sites).
   const int32_t* Config = nullptr;
+  // The lowest configuration the task refers to, where that is not 0 (a block of patterns).
+  int32_t Lo = 0;
+  // What PrepareSide made of this side for many tasks, or null (each task makes its own).
+  const double* PT = nullptr;
+  const double* Codes = nullptr;
 };
 
 // The output vectors of a node for configurations First..Last, laid out [config][rate][state].
@@ -180,6 +186,12 @@ struct TLikelihoodKernels {
   TLogTermsKernel LogTerms;
   TNodeSumsKernel NodeSums;
 };
+
+// What the vectorised kernels make of a side before its configurations, for a caller that hands one side to
+// many tasks: its matrices transposed (PT) and, for a leaf's codes, every code's products (Codes, empty for
+// other sides).
+void PrepareSide(const TKernelSide& Side, int32_t R, int32_t S, std::vector<double>& PT,
+                 std::vector<double>& Codes);
 
 const TLikelihoodKernels& ScalarLikelihoodKernels();
 // The AVX2/FMA kernels, or null when the processor lacks them.

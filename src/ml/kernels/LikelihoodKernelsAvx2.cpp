@@ -103,17 +103,17 @@ KEST_AVX2 inline bool AllBelowUnderflow(const double* v, int32_t S) {
 // A side's products for all its configurations, when it has fewer configurations than the caller computes:
 // each is then multiplied once instead of at every configuration that refers to it (the sums of MatVec4 and
 // MatVecN, so the numbers are those of the products taken on the fly).
-KEST_AVX2 bool MakeProductTable(const TKernelSide& side, const std::vector<double>& PT, int32_t R, int32_t S,
-                                int32_t Uses, std::unique_ptr<double[]>& Tab) {
-  if (side.Count + int64_t{1} > int64_t{3} * Uses / 4) return false;
-  Tab.reset(new double[static_cast<size_t>(side.Count + 1) * R * S]);
-  for (int32_t c = 0; c <= side.Count; ++c)
+KEST_AVX2 bool MakeProductTable(const TKernelSide& side, const double* PT, int32_t R, int32_t S, int32_t Uses,
+                                std::unique_ptr<double[]>& Tab) {
+  if (side.Count - side.Lo + int64_t{1} > int64_t{3} * Uses / 4) return false;
+  Tab.reset(new double[static_cast<size_t>(side.Count - side.Lo + 1) * R * S]);
+  for (int32_t c = side.Lo; c <= side.Count; ++c)
     for (int32_t r = 0; r < R; ++r) {
-      double* y = &Tab[static_cast<size_t>((c * R + r) * S)];
+      double* y = &Tab[static_cast<size_t>(((c - side.Lo) * R + r) * S)];
       if (S == 4)
-        _mm256_storeu_pd(y, MatVec4(&PT[static_cast<size_t>(r * 16)], SideVector(side, c, r)));
+        _mm256_storeu_pd(y, MatVec4(PT + r * 16, SideVector(side, c, r)));
       else
-        MatVecN(&PT[static_cast<size_t>(r * S * S)], SideVector(side, c, r), S, y);
+        MatVecN(PT + r * S * S, SideVector(side, c, r), S, y);
     }
   return true;
 }
@@ -122,32 +122,51 @@ KEST_AVX2 bool MakeProductTable(const TKernelSide& side, const std::vector<doubl
 // (a leaf's codes, or the products of a side with fewer configurations) where it has one.
 struct TSideProduct {
   const TKernelSide& Side;
-  std::vector<double> PT, Codes;
+  std::vector<double> OwnPT, Codes;
+  const double* PT;
   std::unique_ptr<double[]> Products;
-  // Tab[(c R + r) S + k]: the product of configuration c in category r, or null.
+  // Tab[((c - Lo) R + r) S + k]: the product of configuration c in category r, or null.
   const double* Tab = nullptr;
+  int32_t Lo = 0;
   bool HasCodes;
-  TSideProduct(const TKernelSide& side, int32_t R, int32_t S, int32_t Uses) : Side(side) {
-    Transpose(side.P, R, S, PT);
-    if (MakeCodeTable(side, R, S, Codes))
+  TSideProduct(const TKernelSide& side, int32_t R, int32_t S, int32_t Uses) : Side(side), PT(side.PT) {
+    if (!PT) {
+      Transpose(side.P, R, S, OwnPT);
+      PT = OwnPT.data();
+    }
+    if (side.Codes) {
+      Tab = side.Codes;
+    } else if (!side.PT && MakeCodeTable(side, R, S, Codes)) {
       Tab = Codes.data();
-    else if (MakeProductTable(side, PT, R, S, Uses, Products))
+    } else if (MakeProductTable(side, PT, R, S, Uses, Products)) {
       Tab = Products.get();
+      Lo = side.Lo;
+    }
     HasCodes = Tab != nullptr;
   }
 };
 
+}  // namespace
+
+void PrepareSide(const TKernelSide& Side, int32_t R, int32_t S, std::vector<double>& PT,
+                 std::vector<double>& Codes) {
+  Transpose(Side.P, R, S, PT);
+  if (!MakeCodeTable(Side, R, S, Codes)) Codes.clear();
+}
+
+namespace {
+
 KEST_AVX2 inline __m256d Product4(const TSideProduct& p, int32_t c, int32_t r, int32_t R) {
-  if (p.HasCodes) return _mm256_loadu_pd(p.Tab + (c * R + r) * 4);
-  return MatVec4(&p.PT[static_cast<size_t>(r * 16)], SideVector(p.Side, c, r));
+  if (p.HasCodes) return _mm256_loadu_pd(p.Tab + ((c - p.Lo) * R + r) * 4);
+  return MatVec4(p.PT + r * 16, SideVector(p.Side, c, r));
 }
 
 KEST_AVX2 inline void ProductN(const TSideProduct& p, int32_t c, int32_t r, int32_t R, int32_t S, double* y) {
   if (p.HasCodes) {
-    const double* src = p.Tab + (c * R + r) * S;
+    const double* src = p.Tab + ((c - p.Lo) * R + r) * S;
     for (int32_t k = 0; k < S; ++k) y[k] = src[k];
   } else {
-    MatVecN(&p.PT[static_cast<size_t>(r * S * S)], SideVector(p.Side, c, r), S, y);
+    MatVecN(p.PT + r * S * S, SideVector(p.Side, c, r), S, y);
   }
 }
 
@@ -167,8 +186,9 @@ KEST_AVX2 bool Avx2L1Four(const TL1Task& t, const TSideProduct& p1, const TSideP
   const int32_t* site = t.Site;
   const TKernelSide &d1 = t.D1, &d2 = t.D2;
   const int32_t *cfg1 = d1.Config, *cfg2 = d2.Config;
-  const double* tab1 = Codes1 ? p1.Tab : p1.PT.data();
-  const double* tab2 = Codes2 ? p2.Tab : p2.PT.data();
+  const double* tab1 = Codes1 ? p1.Tab : p1.PT;
+  const double* tab2 = Codes2 ? p2.Tab : p2.PT;
+  const int32_t lo1 = p1.Lo, lo2 = p2.Lo;
   const int64_t bytes = static_cast<int64_t>(R) * 4 * 8;
   const __m256d underflow = _mm256_set1_pd(kUnderflowSum);
   bool ok = true;
@@ -187,10 +207,10 @@ KEST_AVX2 bool Avx2L1Four(const TL1Task& t, const TSideProduct& p1, const TSideP
     bool someBelow = false;
     for (int32_t r = 0; r < R; ++r) {
       const __m256d av = Codes1
-                             ? _mm256_loadu_pd(tab1 + (c1 * R + r) * 4)
+                             ? _mm256_loadu_pd(tab1 + ((c1 - lo1) * R + r) * 4)
                              : MatVec4(tab1 + r * 16, d1.Vectors + c1 * d1.ConfigStride + r * d1.RateStride);
       const __m256d bv = Codes2
-                             ? _mm256_loadu_pd(tab2 + (c2 * R + r) * 4)
+                             ? _mm256_loadu_pd(tab2 + ((c2 - lo2) * R + r) * 4)
                              : MatVec4(tab2 + r * 16, d2.Vectors + c2 * d2.ConfigStride + r * d2.RateStride);
       const __m256d o = _mm256_mul_pd(av, bv);
       _mm256_storeu_pd(out + r * 4, o);

@@ -147,6 +147,7 @@ void TMLTreeNode::InitLeafL1() {
   NoOfL0Configs = 0;
   FreeL1();
   L1Site.clear();
+  L1Block.clear();
   NoOfL1Configs = NoOfStates == 20 ? 22 : 16;
   L1Site.assign(static_cast<size_t>(NoOfL1Configs) + 1, 0);
   L1.Alloc(NoOfL1Configs, NoOfRates, NoOfStates, true);
@@ -200,6 +201,7 @@ void TMLTreeNode::Assign(const TMLTreeNode& Source, bool Outside) {
   }
   L1.CopyFrom(Source.L1);
   L1Site = Source.L1Site;
+  L1Block = Source.L1Block;
   SiteL0 = Source.SiteL0;
   SiteL1 = Source.SiteL1;
 }

@@ -124,6 +124,10 @@ class TMLTreeNode {
   uint8_t* Des2SideGaps = nullptr;
   // First site of each configuration, 0..count.
   std::vector<int32_t> L0Site, L1Site;
+  // Where the L1 configurations are numbered block by block of site patterns (see TMLTree::kConfigBlock):
+  // block b's are L1Block[b] + 1..L1Block[b + 1] and refer only to block b's of children so numbered, so
+  // that the blocks of a whole pass need no hand-over between nodes. Empty where numbered across all sites.
+  std::vector<int32_t> L1Block;
   bool IsOutgroupMember = false;
   // One-site work vectors per category.
   std::vector<std::vector<Extended>> SiteL0, SiteL1;
@@ -255,6 +259,14 @@ class TMLTree : public TCancellable {
   void ComputeL0Config(TMLTreeNode* Node);
   void ResetSiteConfig();
   void InitSiteConfig();
+  // The L1 configurations of the nodes with more than half as many as there are patterns are numbered by
+  // pattern block (on a pool, over few enough cells): below that a block repeats many of its neighbours'
+  // configurations, and those nodes are computed whole.
+  bool NumbersByBlock() const { return !FSitePattern.empty(); }
+  static constexpr int64_t kBlockNumberingCells = 4000000;
+  // Patterns per block of that numbering: half a block of the sums, so that a few hundred patterns still
+  // give every thread of a pool a few blocks to share out.
+  static constexpr int32_t kConfigBlock = 128;
 
   // Likelihoods.
   void ComputeNodeProb(TMLTreeNode* Node);
@@ -277,6 +289,9 @@ class TMLTree : public TCancellable {
   // The log likelihood at the current matrices, without storing it.
   virtual Extended ComputeLogLikelihood();
   void Initialize(bool InitParams, bool ResetConfig);
+  // Frees the partial vectors of every node but the leaves' codes, and the work buffers of the passes, for a
+  // tree that waits unused (Initialize(false, false) makes them again).
+  void FreeVectors();
   // The worker pool for partial vectors (when NoOfThreads > 1), kept across the many evaluations of an
   // optimisation; stopping raises a failure of its workers.
   void StartL0L1Thread();
@@ -386,6 +401,31 @@ class TMLTree : public TCancellable {
   // The site weights when the weightless sites stay out of the configurations; null otherwise.
   const int32_t* SkippedSiteWeights() const;
   std::atomic<uint32_t> FConfigEpoch{0};
+  // With NumbersByBlock: the pattern of each site 0..NoOfSites (0 for none) and the first site of each
+  // pattern 1..patterns, as the root numbered them when the configurations were reset.
+  std::vector<int32_t> FSitePattern, FPatternSite;
+  // Renumbers the internal nodes' configurations, by pattern block where they have many.
+  void NumberConfigsByBlock();
+  // The whole-tree L1 pass and the root's sums on the pool: the nodes numbered across all sites a subtree
+  // per job, then the others one pattern block per job. False (nothing summed) where such a node lies
+  // above one numbered by block, or a node needs the zero-length rescue.
+  bool BlockLogLikelihood(Extended& Result);
+  std::vector<uint8_t> FBlockOk;
+  std::vector<TMLTreeNode*> FByBlock, FWholeTops;
+  // Per node, for a whole pass by block: its matrices packed and what the kernels make of them
+  // (PrepareSide), made once for all blocks.
+  struct TPreparedSide {
+    std::vector<double> P, PT, Codes;
+  };
+  std::vector<TPreparedSide> FSides;
+  // Block Block of v's L1 vectors from its children's prepared sides; false on underflow.
+  bool ComputeL1Block(TMLTreeNode* v, int32_t Block);
+  // The root's sums of patterns First..Last into Sums (a work array over all patterns), and their log
+  // likelihood from them.
+  void RootSums(int32_t First, int32_t Last, double* Sums) const;
+  Extended RootBlockLogLikelihood(int32_t First, int32_t Last, const double* Sums) const;
+  std::unique_ptr<std::atomic<int32_t>[]> FHalvesDone;
+  size_t FHalvesSize = 0;
   // Per node: its L1 vectors lag behind a branch change below it and are recomputed when next needed.
   std::vector<uint8_t> FL1Stale;
   // The internal nodes below Top, parents first, with the children each had and its index: kept while those

@@ -29,6 +29,14 @@ TKernelSide Side(const TPartialLikelihoods& V, const int32_t* Config, const doub
   return s;
 }
 
+// Block Block of a node numbered by pattern block reads only that block's configurations of a side that is
+// numbered so too (Ends its blocks' last configurations).
+void RestrictToBlock(TKernelSide& Side, const std::vector<int32_t>& Ends, int32_t Block) {
+  if (Block < 0 || Ends.size() <= static_cast<size_t>(Block) + 1) return;
+  Side.Lo = Ends[static_cast<size_t>(Block)] + 1;
+  Side.Count = Ends[static_cast<size_t>(Block) + 1];
+}
+
 // Appends the internal nodes of the subtree of v to order, parents before children.
 void PreOrderInternal(TMLTreeNode* v, std::vector<TMLTreeNode*>& order, std::vector<TMLTreeNode*>& stack) {
   stack.clear();
@@ -86,6 +94,31 @@ bool TMLTree::ComputeL1Range(TMLTreeNode* v, int32_t First, int32_t Last) {
   t.Site = v->L1Site.data();
   t.D1 = Side(v->Des1->L1, v->Des1->L1Config, p1.data());
   t.D2 = Side(v->Des2->L1, v->Des2->L1Config, p2.data());
+  t.Out.Vectors = v->L1.At(0, 0);
+  t.Out.Scale = v->L1.Scale();
+  t.SingleSite = v->NoOfSites == 1;
+  return Kernels->L1(t);
+}
+
+bool TMLTree::ComputeL1Block(TMLTreeNode* v, int32_t Block) {
+  const int32_t* ends = v->L1Block.data() + Block;
+  TL1Task t;
+  t.S = v->NoOfStates;
+  t.R = v->NoOfRates;
+  t.First = ends[0] + 1;
+  t.Last = ends[1];
+  if (t.First > t.Last) return true;
+  t.Site = v->L1Site.data();
+  auto side = [&](const TMLTreeNode* d) {
+    const TPreparedSide& p = FSides[static_cast<size_t>(d->Index)];
+    TKernelSide k = Side(d->L1, d->L1Config, p.P.data());
+    k.PT = p.PT.data();
+    if (!p.Codes.empty()) k.Codes = p.Codes.data();
+    RestrictToBlock(k, d->L1Block, Block);
+    return k;
+  };
+  t.D1 = side(v->Des1);
+  t.D2 = side(v->Des2);
   t.Out.Vectors = v->L1.At(0, 0);
   t.Out.Scale = v->L1.Scale();
   t.SingleSite = v->NoOfSites == 1;
@@ -324,31 +357,122 @@ Extended TMLTree::PatternsLogLikelihood(int32_t First, int32_t Last, const doubl
   return (total[0] + total[2]) + (total[1] + total[3]);
 }
 
-Extended TMLTree::RootLogLikelihood() {
-  TGammaRateVariationModel& m = *Model;
+void TMLTree::RootSums(int32_t First, int32_t Last, double* Sums) const {
+  const TGammaRateVariationModel& m = *Model;
   const int32_t R = Root->NoOfRates, S = Root->NoOfStates;
+  for (int32_t i = First; i <= Last; ++i) {
+    Extended sum = 0;
+    for (int32_t r = 0; r < R; ++r) {
+      const double* x = Root->L1.At(r, i);
+      for (int32_t k = 0; k < S; ++k) sum += m.Freq[static_cast<size_t>(k)] * x[k];
+    }
+    Sums[i] = sum;
+  }
+}
+
+Extended TMLTree::RootBlockLogLikelihood(int32_t First, int32_t Last, const double* Sums) const {
+  TGammaRateVariationModel& m = *Model;
+  return PatternsLogLikelihood(First, Last, Sums, (1.0 - m.Invar) / Root->NoOfRates, Root->L1.Scale(), m);
+}
+
+Extended TMLTree::RootLogLikelihood() {
   const int32_t patterns = GetNoOfPatterns();
-  const Extended variable = (1.0 - m.Invar) / R;
   std::vector<Extended>& blocks = FRootBlocks;
   blocks.assign(static_cast<size_t>((patterns + kPatternBlock - 1) / kPatternBlock), 0.0);
   // Every pattern's sum is written before it is read.
   auto& sums = FRootSums;
   sums.resize(static_cast<size_t>(patterns) + 1);
   RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) {
-    for (int32_t i = first; i <= last; ++i) {
-      Extended sum = 0;
-      for (int32_t r = 0; r < R; ++r) {
-        const double* x = Root->L1.At(r, i);
-        for (int32_t k = 0; k < S; ++k) sum += m.Freq[static_cast<size_t>(k)] * x[k];
-      }
-      sums[static_cast<size_t>(i)] = sum;
-    }
-    blocks[static_cast<size_t>(block)] =
-        PatternsLogLikelihood(first, last, sums.data(), variable, Root->L1.Scale(), m);
+    RootSums(first, last, sums.data());
+    blocks[static_cast<size_t>(block)] = RootBlockLogLikelihood(first, last, sums.data());
   });
   Extended total = 0;
   for (Extended x : blocks) total += x;
   return total;
+}
+
+bool TMLTree::BlockLogLikelihood(Extended& Result) {
+  if (!L0L1Thread || !NumbersByBlock()) return false;
+  const std::vector<TMLTreeNode*>& order = InternalOrder(Root).Nodes;
+  const int32_t patterns = GetNoOfPatterns();
+  const int32_t blocks = (patterns + kConfigBlock - 1) / kConfigBlock;
+  const int32_t sumBlocks = (patterns + kPatternBlock - 1) / kPatternBlock;
+  constexpr int32_t kHalves = kPatternBlock / kConfigBlock;
+  const size_t stride = static_cast<size_t>(blocks) + 1;
+  // Parents first: the nodes numbered by block, and the tops of the subtrees below them numbered whole.
+  std::vector<TMLTreeNode*>&byBlock = FByBlock, &tops = FWholeTops;
+  byBlock.clear();
+  tops.clear();
+  for (TMLTreeNode* x : order) {
+    if (x->L1.IsNil() || x->L1.Count() != x->NoOfL1Configs) x->AllocL1();
+    const bool above = x == Root || x->Anc->L1Block.size() == stride;
+    if (x->L1Block.size() == stride) {
+      if (!above) return false;
+      byBlock.push_back(x);
+    } else if (!x->L1Block.empty()) {
+      return false;
+    } else if (above) {
+      tops.push_back(x);
+    }
+  }
+  // Per node: whole (slot blocks) or each block's underflow.
+  FBlockOk.assign(Node.size() * stride, 1);
+  auto ok = [&](const TMLTreeNode* x, int32_t b) -> uint8_t& {
+    return FBlockOk[static_cast<size_t>(x->Index) * stride + static_cast<size_t>(b)];
+  };
+  // First the subtrees numbered whole, and what every block reads of each branch below a node numbered by
+  // block, made once.
+  FSides.resize(Node.size());
+  constexpr size_t kSidesPerJob = 16;
+  const size_t sideJobs = (byBlock.size() + kSidesPerJob - 1) / kSidesPerJob;
+  std::function<void(TMLTreeNode*)> whole = [&](TMLTreeNode* x) {
+    if (x->IsOTU()) return;
+    whole(x->Des1);
+    whole(x->Des2);
+    if (!ComputeL1Range(x, 1, x->NoOfL1Configs)) ok(x, blocks) = 0;
+  };
+  L0L1Thread->RunBlocks(static_cast<int32_t>(tops.size() + sideJobs), [&](int32_t j) {
+    CheckAbort();
+    if (static_cast<size_t>(j) < tops.size()) return whole(tops[static_cast<size_t>(j)]);
+    const size_t first = (static_cast<size_t>(j) - tops.size()) * kSidesPerJob;
+    for (size_t i = first; i < std::min(byBlock.size(), first + kSidesPerJob); ++i)
+      for (const TMLTreeNode* d : {byBlock[i]->Des1, byBlock[i]->Des2}) {
+        TPreparedSide& p = FSides[static_cast<size_t>(d->Index)];
+        d->PackProb(p.P);
+        PrepareSide(Side(d->L1, d->L1Config, p.P.data()), d->NoOfRates, d->NoOfStates, p.PT, p.Codes);
+      }
+  });
+  if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
+  std::vector<Extended>& sums = FRootBlocks;
+  sums.assign(static_cast<size_t>(sumBlocks), 0.0);
+  FRootSums.resize(static_cast<size_t>(patterns) + 1);
+  if (FHalvesSize < static_cast<size_t>(sumBlocks)) {
+    FHalvesDone.reset(new std::atomic<int32_t>[static_cast<size_t>(sumBlocks)]);
+    FHalvesSize = static_cast<size_t>(sumBlocks);
+  }
+  for (int32_t k = 0; k < sumBlocks; ++k) FHalvesDone[static_cast<size_t>(k)].store(0);
+  L0L1Thread->RunBlocks(blocks, [&](int32_t b) {
+    CheckAbort();
+    // Children before parents; each node's block b reads only block b of its children numbered so.
+    for (auto it = byBlock.rbegin(); it != byBlock.rend(); ++it)
+      if (!ComputeL1Block(*it, b)) ok(*it, b) = 0;
+    RootSums(1 + b * kConfigBlock, std::min(patterns, (b + 1) * kConfigBlock), FRootSums.data());
+    // The thread that ends the last part of a block of the sums adds it up, in the order of its patterns.
+    const int32_t k = b / kHalves, parts = std::min(kHalves, blocks - k * kHalves);
+    if (FHalvesDone[static_cast<size_t>(k)].fetch_add(1, std::memory_order_acq_rel) + 1 != parts) return;
+    sums[static_cast<size_t>(k)] = RootBlockLogLikelihood(
+        1 + k * kPatternBlock, std::min(patterns, (k + 1) * kPatternBlock), FRootSums.data());
+  });
+  if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
+  for (const TMLTreeNode* x : order) {
+    if (static_cast<size_t>(x->Index) < FL1Stale.size()) FL1Stale[static_cast<size_t>(x->Index)] = 0;
+    if (x->Des1->BLen >= 1e-12 || x->Des2->BLen >= 1e-12) continue;
+    for (int32_t b = 0; b <= blocks; ++b)
+      if (!ok(x, b)) return false;
+  }
+  Result = 0;
+  for (Extended x : sums) Result += x;
+  return true;
 }
 
 Extended TMLTree::NodeLogLikelihood(TMLTreeNode* v, TSubstitutionModel& m) {
@@ -387,6 +511,11 @@ Extended TMLTree::NodeLogLikelihood(TMLTreeNode* v, TSubstitutionModel& m) {
 }
 
 Extended TMLTree::ComputeLogLikelihood() {
+  Extended blocked = 0;
+  if (BlockLogLikelihood(blocked)) {
+    CheckAbort();
+    return blocked;
+  }
   ComputeAllL1(Root);
   CheckAbort();
   const Extended result = RootLogLikelihood();
@@ -412,6 +541,19 @@ void TMLTree::Initialize(bool InitParams, bool ResetConfig) {
   }
   if (ownPool) StopL0L1Thread(true);
   Initialized = true;
+}
+
+void TMLTree::FreeVectors() {
+  StopL0L1Thread(false);
+  for (auto& v : Node) {
+    if (!v) continue;
+    v->FreeL0();
+    if (!v->IsOTU()) v->FreeL1();
+  }
+  FSpareL0 = {};
+  FProbe = TBranchProbe();
+  FRootBlocks = {};
+  FRootSums = {};
 }
 
 void TMLTree::StartL0L1Thread() {

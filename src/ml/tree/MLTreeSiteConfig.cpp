@@ -1,7 +1,10 @@
 // Site configurations of the likelihood tree: the leaves' character codes, the classes of sites that agree
 // below (L1) and outside (L0) every internal node, and the site patterns at the root.
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -135,6 +138,40 @@ class TPairNumbering {
   int FShift = 60;
 };
 
+// Numbers a node's configurations pattern block by pattern block: the pair Pair(s) = (x, y), x in
+// 0..Range1 and y in 0..Range2, at each pattern's first site, numbered in order of first appearance within
+// its block. Config receives the number of every site (0 for a site of no pattern), FirstSite the first
+// site of each configuration and Ends the last configuration of each block; returns the count.
+template <class TPair>
+int32_t NumberByBlock(const std::vector<int32_t>& SitePattern, const std::vector<int32_t>& PatternSite,
+                      int32_t Range1, int32_t Range2, TPair Pair, int32_t* Config,
+                      std::vector<int32_t>& FirstSite, std::vector<int32_t>& Ends) {
+  const int32_t patterns = static_cast<int32_t>(PatternSite.size()) - 1;
+  const int32_t block = TMLTree::kConfigBlock;
+  const int32_t blocks = (patterns + block - 1) / block;
+  // The block goes into the pair: a leaf's codes recur in every block.
+  TPairNumbering numbers(blocks * (Range1 + 1) - 1, Range2, patterns);
+  std::vector<int32_t> of(static_cast<size_t>(patterns) + 1, 0);
+  FirstSite.assign(1, 0);
+  Ends.assign(static_cast<size_t>(blocks) + 1, 0);
+  int32_t next = 1;
+  for (int32_t b = 0; b < blocks; ++b) {
+    const int32_t last = std::min(patterns, (b + 1) * block);
+    for (int32_t i = b * block + 1; i <= last; ++i) {
+      const int32_t site = PatternSite[static_cast<size_t>(i)];
+      const std::pair<int32_t, int32_t> xy = Pair(site);
+      const int32_t before = next;
+      of[static_cast<size_t>(i)] = numbers.Number(b * (Range1 + 1) + xy.first, xy.second, next);
+      if (next != before) FirstSite.push_back(site);
+    }
+    Ends[static_cast<size_t>(b) + 1] = next - 1;
+  }
+  const int32_t sites = static_cast<int32_t>(SitePattern.size()) - 1;
+  for (int32_t s = 1; s <= sites; ++s)
+    Config[s] = of[static_cast<size_t>(SitePattern[static_cast<size_t>(s)])];
+  return next - 1;
+}
+
 }  // namespace
 
 void TMLTree::InitLeafConfigs() {
@@ -200,7 +237,13 @@ void TMLTree::ComputeL1Config(TMLTreeNode* v, bool AllocL1) {
     if (next != before) firstSite.push_back(s);
     v->L1Config[s] = k;
   }
-  const int32_t count = next - 1;
+  int32_t count = next - 1;
+  v->L1Block.clear();
+  if (NumbersByBlock() && 2 * static_cast<int64_t>(count) > static_cast<int64_t>(FPatternSite.size()) - 1)
+    count = NumberByBlock(
+        FSitePattern, FPatternSite, d1.NoOfL1Configs, d2.NoOfL1Configs,
+        [&](int32_t s) { return std::make_pair(d1.L1Config[s], d2.L1Config[s]); }, v->L1Config, firstSite,
+        v->L1Block);
   FConfigEpoch.fetch_add(1, std::memory_order_acq_rel);
   if (v->NoOfL1Configs >= 1) v->FreeL1();
   v->NoOfL1Configs = count;
@@ -273,7 +316,25 @@ void TMLTree::ComputeL0Config(TMLTreeNode* v) {
   CheckAbort();
 }
 
+void TMLTree::NumberConfigsByBlock() {
+  FSitePattern.assign(Root->L1Config, Root->L1Config + NoOfSites + 1);
+  FPatternSite = Root->L1Site;
+  std::vector<TMLTreeNode*> order, stack{Root};
+  while (!stack.empty()) {
+    TMLTreeNode* x = stack.back();
+    stack.pop_back();
+    if (x->IsOTU()) continue;
+    order.push_back(x);
+    stack.push_back(x->Des2);
+    stack.push_back(x->Des1);
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it) ComputeL1Config(*it, false);
+  for (TMLTreeNode* x : order) ComputeL0Config(x);
+}
+
 void TMLTree::ResetSiteConfig() {
+  FSitePattern.clear();
+  FPatternSite.clear();
   {
     TInitSiteConfigThread pass(this);
     pass.Start();
@@ -284,6 +345,9 @@ void TMLTree::ResetSiteConfig() {
       throw EKestError("Error in TMLTree.ResetSiteConfig: " + pass.Message);
     }
   }
+  if (NoOfThreads > 1 && GetNoOfPatterns() > kPatternBlock &&
+      static_cast<int64_t>(NoOfSites) * NoOfSeqs <= kBlockNumberingCells)
+    NumberConfigsByBlock();
   const int32_t patterns = GetNoOfPatterns();
   PatternCount.assign(static_cast<size_t>(patterns) + 1, 0);
   PatternWeight.assign(static_cast<size_t>(patterns) + 1, 0);

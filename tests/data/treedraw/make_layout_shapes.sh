@@ -6,7 +6,8 @@
 # The circle-heights lines came later from the build of commit eac653d9, which wrote every other line
 # unchanged (the same steps with that commit).
 # The rectangular-heights(-prepared), +compressed-zero and +supports lines came from the build of commit ea8fc8bb in
-# the same way (every earlier line written again unchanged).
+# the same way (every earlier line written again unchanged), and the outgroup and 2,000-tip lines from the
+# build of commit 389b344e (every earlier line again unchanged).
 #   git worktree add /tmp/old c4be151 && cp tests/treedraw/TreeLayoutShapesTest.cpp /tmp/old/tests/treedraw/
 #   (cd /tmp/old && scripts/build.sh --target test_treedraw)
 #   BUILD_DIR=/tmp/old/build sh tests/data/treedraw/make_layout_shapes.sh
