@@ -18,6 +18,8 @@
 #include "analysis/AnalysisSettings.h"
 #include "analysis/AnalysisSummary.h"
 #include "ml/MLTreeTestData.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/tree/MLTree.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
@@ -119,6 +121,54 @@ class TWatchedBootstrap : public TBootstrapMLThread {
   std::vector<std::string> Replicates;
   std::string StopAt;
 };
+
+// Copies the original tree's L1 vectors and log likelihood as the replicates are about to start, and
+// notes whether they are still held at the first replicate.
+class TOriginalWatch : public TBootstrapMLThread {
+ public:
+  TOriginalWatch() : TBootstrapMLThread(nullptr) {}
+  void UpdateRunStatusInfo(const std::string& name, const std::string& value) override {
+    const TMLTree* t = Analyzer ? Analyzer->MLTree.get() : nullptr;
+    if (t && value == "Bootstrapping ML tree") {
+      LnL = t->LogLikelihood;
+      Vectors = InternalL1(*t);
+    }
+    if (t && name == "Replicate No.  " && Replicates++ == 0)
+      for (const auto& v : t->Node) HeldAtFirst = HeldAtFirst || (v && !v->IsOTU() && !v->L1.IsNil());
+    TBootstrapMLThread::UpdateRunStatusInfo(name, value);
+  }
+  static std::vector<std::vector<double>> InternalL1(const TMLTree& t) {
+    std::vector<std::vector<double>> all;
+    for (const auto& v : t.Node) {
+      if (!v || v->IsOTU() || v->L1.IsNil()) continue;
+      const double* d = v->L1.At(0, 0);
+      all.emplace_back(d, d + (v->L1.Count() + 1) * v->L1.ConfigStride());
+    }
+    return all;
+  }
+  Extended LnL = 0;
+  std::vector<std::vector<double>> Vectors;
+  int32_t Replicates = 0;
+  bool HeldAtFirst = false;
+};
+
+// The replicates need only the original's sequences and model: its tree's vectors are freed while they run
+// and made again after, as they were.
+TEST(BootstrapML, TheOriginalTreeHoldsNoVectorsWhileTheReplicatesRunAndTheSameAfter) {
+  // One after another on one thread; side by side on four.
+  for (int32_t threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    TBootRun run("sim12.phy", 10, 300, threads);
+    TOriginalWatch thread;
+    run.Run(thread, 4);
+    ASSERT_FALSE(thread.Vectors.empty());
+    EXPECT_GT(thread.Replicates, 0);
+    EXPECT_FALSE(thread.HeldAtFirst);
+    const TMLTree& t = *thread.Analyzer->MLTree;
+    EXPECT_EQ(t.LogLikelihood, thread.LnL);
+    EXPECT_EQ(TOriginalWatch::InternalL1(t), thread.Vectors);
+  }
+}
 
 TEST(BootstrapML, EveryReplicatesWeightsSumToTheSites) {
   std::vector<int32_t> a, b;

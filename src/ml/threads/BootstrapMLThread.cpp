@@ -319,6 +319,30 @@ bool TBootstrapMLThread::IsStable(Extended AThreshold, int32_t& StableCount) {
   return unstable == 0;
 }
 
+void TBootstrapMLThread::RunReplicates(int32_t Planned, int32_t Width) {
+  const int32_t n = Analyzer->NoOfSeqs();
+  if (Width > 1 && !Terminated()) RunSideBySide(Planned, Width);
+  for (int32_t k = 0; Width <= 1 && k < Planned && !Terminated(); ++k) {
+    CurrentReplicate = k;
+    UpdateRunStatusInfo("Replicate No.  ", Format("%d of %d", k + 1, Planned));
+    if (!RunReplicate(k)) break;
+    CheckCancel(static_cast<int32_t>(std::trunc(100.0 * (k + 1) / Planned)), "Bootstrapping");
+  }
+  int32_t stable = 0;
+  // The threshold setting exists only for adaptive runs.
+  while (Adaptive && !Terminated() && CurrentReplicate < kMaxAdaptiveIndex &&
+         !IsStable(Threshold(), stable)) {
+    ++CurrentReplicate;
+    UpdateRunStatusInfo("Replicate No.  ", std::to_string(CurrentReplicate) + " - adaptive");
+    UpdateRunStatusInfo("Stable BCL Values",
+                        Format("%.0n of %.0n", static_cast<double>(stable), static_cast<double>(n - 1)));
+    if (!RunReplicate(CurrentReplicate)) break;
+    CheckCancel(static_cast<int32_t>(std::trunc(100.0 * CurrentReplicate / kMaxAdaptiveIndex)),
+                Format("Bootstrap (threshold = %.1f%%)", Threshold()));
+    ++NoOfBootReps;
+  }
+}
+
 void TBootstrapMLThread::Search() {
   SearchStartTime = Now();
   if (!Initialize()) throw EKestError("Failed to initialize TBootstrapMLThread");
@@ -347,26 +371,26 @@ void TBootstrapMLThread::Search() {
   CheckCancel(0, "Bootstrapping");
   const int32_t planned = NoOfBootReps;
   const int32_t width = SideBySideWidth(planned);
-  if (width > 1 && !Terminated()) RunSideBySide(planned, width);
-  for (int32_t k = 0; width <= 1 && k < planned && !Terminated(); ++k) {
-    CurrentReplicate = k;
-    UpdateRunStatusInfo("Replicate No.  ", Format("%d of %d", k + 1, planned));
-    if (!RunReplicate(k)) break;
-    CheckCancel(static_cast<int32_t>(std::trunc(100.0 * (k + 1) / planned)), "Bootstrapping");
+  // The replicates read only the original's sequences and model: its tree's vectors, as large as a
+  // replicate's, wait freed until they end.
+  TMLTree* original = Analyzer->MLTree.get();
+  const Extended originalLnL = original ? original->LogLikelihood : 0;
+  if (original) {
+    original->FreeVectors();
+    ReturnFreedHeap();
   }
-  int32_t stable = 0;
-  // The threshold setting exists only for adaptive runs.
-  while (Adaptive && !Terminated() && CurrentReplicate < kMaxAdaptiveIndex &&
-         !IsStable(Threshold(), stable)) {
-    ++CurrentReplicate;
-    UpdateRunStatusInfo("Replicate No.  ", std::to_string(CurrentReplicate) + " - adaptive");
-    UpdateRunStatusInfo("Stable BCL Values",
-                        Format("%.0n of %.0n", static_cast<double>(stable), static_cast<double>(n - 1)));
-    if (!RunReplicate(CurrentReplicate)) break;
-    CheckCancel(static_cast<int32_t>(std::trunc(100.0 * CurrentReplicate / kMaxAdaptiveIndex)),
-                Format("Bootstrap (threshold = %.1f%%)", Threshold()));
-    ++NoOfBootReps;
+  auto restore = [&] {
+    if (!original) return;
+    original->Initialize(false, false);
+    original->SetLogLikelihood(originalLnL);
+  };
+  try {
+    RunReplicates(planned, width);
+  } catch (...) {
+    restore();
+    throw;
   }
+  restore();
 
   // Supports count the replicates that ran: a stopped run shows its supports out of those.
   const int32_t done = FCompleted.load();

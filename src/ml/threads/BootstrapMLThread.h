@@ -72,6 +72,8 @@ class TBootstrapMLThread : public TMLTreeThread {
   // The first batch, Width replicates at a time; replicate trees join in replicate order.
   void RunSideBySide(int32_t Planned, int32_t Width);
   int32_t SideBySideWidth(int32_t Planned) const;
+  // The planned replicates, Width at a time, then the adaptive ones one at a time.
+  void RunReplicates(int32_t Planned, int32_t Width);
   void AddReplicateTree(const TTreeData& Tree);
   Extended Threshold() const;
 

@@ -289,6 +289,9 @@ class TMLTree : public TCancellable {
   // The log likelihood at the current matrices, without storing it.
   virtual Extended ComputeLogLikelihood();
   void Initialize(bool InitParams, bool ResetConfig);
+  // Frees the partial vectors of every node but the leaves' codes, and the work buffers of the passes, for a
+  // tree that waits unused (Initialize(false, false) makes them again).
+  void FreeVectors();
   // The worker pool for partial vectors (when NoOfThreads > 1), kept across the many evaluations of an
   // optimisation; stopping raises a failure of its workers.
   void StartL0L1Thread();

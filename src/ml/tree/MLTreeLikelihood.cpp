@@ -543,6 +543,19 @@ void TMLTree::Initialize(bool InitParams, bool ResetConfig) {
   Initialized = true;
 }
 
+void TMLTree::FreeVectors() {
+  StopL0L1Thread(false);
+  for (auto& v : Node) {
+    if (!v) continue;
+    v->FreeL0();
+    if (!v->IsOTU()) v->FreeL1();
+  }
+  FSpareL0 = {};
+  FProbe = TBranchProbe();
+  FRootBlocks = {};
+  FRootSums = {};
+}
+
 void TMLTree::StartL0L1Thread() {
   if (NoOfThreads <= 1 || L0L1Thread) return;
   L0L1Thread = std::make_unique<TComputeL0L1Thread>(this);
