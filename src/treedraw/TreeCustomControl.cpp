@@ -1038,13 +1038,13 @@ void TTreeCustomControl::SetPositions() {
     FBLenScale = XScale;
   }
   Progress(20);
-  // The walked nodes are made visible by the first pass of the circle and of the rectangular x, else here.
+  // The walked nodes are made visible where the radial styles write their positions back and by the first
+  // pass of the rectangular x, else here.
   switch (FTreeStyle) {
     case tsCircle:
       SetCirclePositions();
       break;
     case tsRadiation:
-      ShowWalkedNodes();
       SetRadiationPositions();
       break;
     case tsTraditional: {
