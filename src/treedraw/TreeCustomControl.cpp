@@ -1038,13 +1038,13 @@ void TTreeCustomControl::SetPositions() {
     FBLenScale = XScale;
   }
   Progress(20);
-  // The walked nodes are made visible by the first pass of the circle and of the rectangular x, else here.
+  // The walked nodes are made visible where the radial styles write their positions back and by the first
+  // pass of the rectangular x, else here.
   switch (FTreeStyle) {
     case tsCircle:
       SetCirclePositions();
       break;
     case tsRadiation:
-      ShowWalkedNodes();
       SetRadiationPositions();
       break;
     case tsTraditional: {
@@ -1435,58 +1435,19 @@ void TTreeCustomControl::AlignMergedNodes() {
   for (TNode* v : FWalk) AlignWithAncestor(v);
 }
 
-size_t TTreeCustomControl::SetTipSpans() {
+size_t TTreeCustomControl::SetWalkTipSpans() {
   const bool byHeights = HeightsAreTimes || isLinearized;
-  size_t leafLike = 0;
-  for (TNode* v : Reversed(FWalk)) {
-    if (IsLeafLike(v)) ++leafLike;
-    if (v->otu || (v->compressed && TopologyOnly)) {
-      v->tipSpan = 1;
-    } else if (v->compressed) {
-      double s;
-      if (byHeights)
-        s = static_cast<double>(v->size) * FPixelsPerGroupMember / FPixelsPerOTU + 1;
-      else if (v->height < 1e-11)
-        s = 1;
-      else
-        s = static_cast<double>(v->subtreeHeight) / FPixelsPerOTU * Root->height / v->height;
-      v->tipSpan = std::max(1.0, s);
-    } else {
-      v->tipSpan = v->des1->tipSpan + v->des2->tipSpan;
-    }
-  }
-  return leafLike;
-}
-
-// The circle runs on compact copies of the walked nodes' fields, numbered in walk order so that each pass
-// streams: the records are read once in storage order and written once after. Four passes over the walk:
-// the tip rooms from below; the radii and the tips' angles from the root; the other angles from below; then
-// the positions, which also measure where each label ends for the tree size.
-void TTreeCustomControl::SetCirclePositions() {
-  const double w = TopologyOnly ? TopologyWidth : FTreeWidth;
-  XScale = Radius * XScale / w * (1 - FCenterMargin / 100.0);
-  const bool byHeights = HeightsAreTimes || isLinearized;
-  TNode* const nodes = FNodes.data();
-  const size_t count = FNodes.size(), m = FWalk.size();
-  ReadWalkArrays(false);
   TWalkArrays& c = FWalkArrays;
-  c.radius.resize(m);
+  const size_t m = FWalk.size();
   c.tipSpan.resize(m);
-  c.angle.resize(m);
-  c.cosAngle.resize(m);
-  c.sinAngle.resize(m);
-  c.hidden.resize(m);
-  constexpr uint8_t kOtu = kWalkOtu, kCompressed = kWalkCompressed, kInternal = kWalkInternal,
-                    kLeafLike = kWalkLeafLike;
-  // Tip rooms, children first (as SetTipSpans).
   size_t shown = 0;
   const double rootHeight = Root->height;
   for (size_t p = m; p-- > 0;) {
     const uint8_t k = c.kind[p];
-    if (k & kLeafLike) ++shown;
-    if ((k & kOtu) || ((k & kCompressed) && TopologyOnly)) {
+    if (k & kWalkLeafLike) ++shown;
+    if ((k & kWalkOtu) || ((k & kWalkCompressed) && TopologyOnly)) {
       c.tipSpan[p] = 1;
-    } else if (k & kCompressed) {
+    } else if (k & kWalkCompressed) {
       double t;
       if (byHeights)
         t = static_cast<double>(c.size[p]) * FPixelsPerGroupMember / FPixelsPerOTU + 1;
@@ -1499,6 +1460,59 @@ void TTreeCustomControl::SetCirclePositions() {
       c.tipSpan[p] = c.tipSpan[static_cast<size_t>(c.des1[p])] + c.tipSpan[static_cast<size_t>(c.des2[p])];
     }
   }
+  return shown;
+}
+
+void TTreeCustomControl::WriteRadialPositions(bool sectors) {
+  TNode* const nodes = FNodes.data();
+  const TWalkArrays& c = FWalkArrays;
+  const size_t count = FNodes.size();
+  // Where the walk meets every record, nothing is compressed and the tips' labels are all the tree size
+  // measures: they are measured as the tips' records (the first) are written, after the others, which a
+  // label's line width may read; a tip's angle is unchanged since its place was set.
+  TLabelBounds& bounds = FLabelBounds;
+  bounds = TLabelBounds{};
+  const bool measure = FWalk.size() == count;
+  const auto tips = static_cast<size_t>(FNoOfOTUs);
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = k < count - tips ? tips + k : k - (count - tips);
+    const int32_t q = c.place[i];
+    if (q < 0) continue;
+    const auto p = static_cast<size_t>(q);
+    TNode& v = nodes[i];
+    v.hidden = c.hidden[p] != 0;
+    v.radius = c.radius[p];
+    v.tipSpan = c.tipSpan[p];
+    v.angle = c.angle[p];
+    if (sectors) v.sector = c.sector[p];
+    v.x = c.x[p];
+    v.y = c.y[p];
+    if (!measure || i >= tips) continue;
+    if (!bounds.lowestTip || v.y > bounds.lowestTip->y) bounds.lowestTip = &v;
+    if (!v.hidden) bounds.Add(LabelEnd(&v, c.cosAngle[p], c.sinAngle[p]));
+  }
+  bounds.fresh = measure;
+}
+
+// The circle runs on compact copies of the walked nodes' fields, numbered in walk order so that each pass
+// streams: the records are read once in storage order and written once after. Four passes over the walk:
+// the tip rooms from below; the radii and the tips' angles from the root; the other angles from below; then
+// the positions, which also measure where each label ends for the tree size.
+void TTreeCustomControl::SetCirclePositions() {
+  const double w = TopologyOnly ? TopologyWidth : FTreeWidth;
+  XScale = Radius * XScale / w * (1 - FCenterMargin / 100.0);
+  const bool byHeights = HeightsAreTimes || isLinearized;
+  const size_t m = FWalk.size();
+  ReadWalkArrays(false);
+  TWalkArrays& c = FWalkArrays;
+  c.radius.resize(m);
+  c.angle.resize(m);
+  c.cosAngle.resize(m);
+  c.sinAngle.resize(m);
+  c.hidden.resize(m);
+  constexpr uint8_t kOtu = kWalkOtu, kCompressed = kWalkCompressed, kInternal = kWalkInternal,
+                    kLeafLike = kWalkLeafLike;
+  const size_t shown = SetWalkTipSpans();
   const double d = shown <= 18 ? 2 * kPi / c.tipSpan[0] : (17.0 / 9.0) * kPi / (c.tipSpan[0] - 1);
   const double a0 = (0.5 - StartAngle / 6.0) * kPi;
   double A = a0;
@@ -1582,124 +1596,128 @@ void TTreeCustomControl::SetCirclePositions() {
       }
     }
   }
-  // Where the walk meets every record, nothing is compressed and the tips' labels are all the tree size
-  // measures: they are measured as the tips' records (the first) are written, after the others, which a
-  // label's line width may read; a tip's angle is unchanged since its place was set.
-  TLabelBounds& bounds = FLabelBounds;
-  bounds = TLabelBounds{};
-  const bool measure = m == count;
-  const auto tips = static_cast<size_t>(FNoOfOTUs);
-  for (size_t k = 0; k < count; ++k) {
-    const size_t i = k < count - tips ? tips + k : k - (count - tips);
-    const int32_t q = c.place[i];
-    if (q < 0) continue;
-    const auto p = static_cast<size_t>(q);
-    TNode& v = nodes[i];
-    v.hidden = c.hidden[p] != 0;
-    v.radius = c.radius[p];
-    v.tipSpan = c.tipSpan[p];
-    v.angle = c.angle[p];
-    v.x = c.x[p];
-    v.y = c.y[p];
-    if (!measure || i >= tips) continue;
-    if (!bounds.lowestTip || v.y > bounds.lowestTip->y) bounds.lowestTip = &v;
-    if (!v.hidden) bounds.Add(LabelEnd(&v, c.cosAngle[p], c.sinAngle[p]));
-  }
-  bounds.fresh = measure;
+  WriteRadialPositions(false);
 }
 
+// The radiation runs on the walk's compact copies as the circle does: the radii and tip rooms from below,
+// then each node's sector, angle and place from its ancestor's, in walk order.
 void TTreeCustomControl::SetRadiationPositions() {
   auto pos = [](double b) { return b > 0 ? b : 0.0; };
-  for (TNode* v : Reversed(FWalk)) {
-    if (v->otu)
-      v->radius = pos(v->blen) + v->nameWidth / XScale;
-    else if (v->compressed)
-      v->radius = pos(v->blen) + v->height + (v->subtreeHeight < FPixelsPerOTU ? v->nameWidth / XScale : 0.0);
-    else
-      v->radius = (v->des1->radius + v->des2->radius) / 2 + pos(v->blen);
+  TNode* const nodes = FNodes.data();
+  const size_t count = FNodes.size(), m = FWalk.size();
+  ReadWalkArrays(true);
+  TWalkArrays& c = FWalkArrays;
+  c.nameWidth.resize(m);
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t q = c.place[i];
+    if (q >= 0 && (c.kind[static_cast<size_t>(q)] & kWalkLeafLike))
+      c.nameWidth[static_cast<size_t>(q)] = nodes[i].nameWidth;
   }
-  SetTipSpans();
-  Root->x = Root->y = 0;
-  TNode* c1 = Root->des1;
-  TNode* c2 = Root->des2;
-  const double k1 = c1->tipSpan, k2 = c2->tipSpan, r1 = c1->radius, r2 = c2->radius;
+  c.radius.resize(m);
+  for (size_t p = m; p-- > 0;) {
+    const uint8_t k = c.kind[p];
+    if (k & kWalkOtu)
+      c.radius[p] = pos(c.blen[p]) + c.nameWidth[p] / XScale;
+    else if (k & kWalkCompressed)
+      c.radius[p] =
+          pos(c.blen[p]) + c.height[p] + (c.subtreeHeight[p] < FPixelsPerOTU ? c.nameWidth[p] / XScale : 0.0);
+    else
+      c.radius[p] =
+          (c.radius[static_cast<size_t>(c.des1[p])] + c.radius[static_cast<size_t>(c.des2[p])]) / 2 +
+          pos(c.blen[p]);
+  }
+  SetWalkTipSpans();
+  c.hidden.assign(m, 0);
+  c.angle.resize(m);
+  c.sector.resize(m);
+  c.cosAngle.resize(m);
+  c.sinAngle.resize(m);
+  // The root keeps its own angle and sector.
+  c.angle[0] = Root->angle;
+  c.sector[0] = Root->sector;
+  c.x[0] = c.y[0] = 0;
+  const auto c1 = static_cast<size_t>(c.des1[0]), c2 = static_cast<size_t>(c.des2[0]);
+  const double k1 = c.tipSpan[c1], k2 = c.tipSpan[c2], r1 = c.radius[c1], r2 = c.radius[c2];
   if (!TopologyOnly && r1 > 0 && r2 > 0) {
     const double sum = k1 / r1 + k2 / r2;
-    c1->sector = kPi * (k1 / r1) / sum;
-    c2->sector = kPi * (k2 / r2) / sum;
+    c.sector[c1] = kPi * (k1 / r1) / sum;
+    c.sector[c2] = kPi * (k2 / r2) / sum;
   } else {
-    c1->sector = kPi * k1 / (k1 + k2);
-    c2->sector = kPi * k2 / (k1 + k2);
+    c.sector[c1] = kPi * k1 / (k1 + k2);
+    c.sector[c2] = kPi * k2 / (k1 + k2);
   }
   if (isRooted && ShowRoot) {
-    c1->sector /= 3;
-    c2->sector /= 3;
-    c1->angle = c1->sector;
-    c2->angle = -c2->sector;
+    c.sector[c1] /= 3;
+    c.sector[c2] /= 3;
+    c.angle[c1] = c.sector[c1];
+    c.angle[c2] = -c.sector[c2];
   } else {
-    c1->angle = (0.5 - StartAngle / 6.0) * kPi;
-    c2->angle = (1.5 - StartAngle / 6.0) * kPi;
+    c.angle[c1] = (0.5 - StartAngle / 6.0) * kPi;
+    c.angle[c2] = (1.5 - StartAngle / 6.0) * kPi;
   }
-  for (TNode* c : {c1, c2}) {
-    const double L = c->compressed ? c->blen + c->height : c->blen;
-    c->x = R32(XScale * std::cos(c->angle) * L);
-    c->y = -R32(std::sin(c->angle) * L * XScale);
+  for (size_t r : {c1, c2}) {
+    const double L = (c.kind[r] & kWalkCompressed) ? c.blen[r] + c.height[r] : c.blen[r];
+    c.cosAngle[r] = std::cos(c.angle[r]);
+    c.sinAngle[r] = std::sin(c.angle[r]);
+    c.x[r] = R32(XScale * c.cosAngle[r] * L);
+    c.y[r] = -R32(c.sinAngle[r] * L * XScale);
   }
   Canvas().SetFont(OTUFont);
-  std::vector<TNode*> stack;
-  if (!c2->otu) stack.push_back(c2);
-  if (!c1->otu) stack.push_back(c1);
-  while (!stack.empty()) {
-    TNode* q = stack.back();
-    stack.pop_back();
-    if (IsLeafLike(q)) continue;
-    double c;
-    if (q->blen > 0) {
-      const double d = q->radius, e = q->blen, th = q->sector;
+  // Each inner node's children take their sectors and angles from it, so ancestors come first.
+  for (size_t q = 1; q < m; ++q) {
+    if (c.kind[q] & kWalkLeafLike) continue;
+    double a;
+    const double th = c.sector[q];
+    if (c.blen[q] > 0) {
+      const double d = c.radius[q], e = c.blen[q];
       const double den = std::sqrt(std::max(0.0, d * d + e * e - 2 * d * e * std::cos(th)));
-      c = den > 0 ? std::asin(std::clamp(d * std::sin(th) / den, -1.0, 1.0)) : th;
-      if (th > c) c = kPi - c;
+      a = den > 0 ? std::asin(std::clamp(d * std::sin(th) / den, -1.0, 1.0)) : th;
+      if (th > a) a = kPi - a;
     } else {
-      c = q->sector;
+      a = th;
     }
-    const double ka = q->des1->tipSpan, kb = q->des2->tipSpan, m = q->des1->radius, o = q->des2->radius;
+    const auto s1 = static_cast<size_t>(c.des1[q]), s2 = static_cast<size_t>(c.des2[q]);
+    const double ka = c.tipSpan[s1], kb = c.tipSpan[s2], mr = c.radius[s1], o = c.radius[s2];
     double l, h;
     if (ka + kb < 1e-11) {
-      if (m > 0 && o > 0) {
-        l = c / m / (1 / m + 1 / o);
-        h = c / o / (1 / m + 1 / o);
+      if (mr > 0 && o > 0) {
+        l = a / mr / (1 / mr + 1 / o);
+        h = a / o / (1 / mr + 1 / o);
       } else {
-        l = h = c / 2;
+        l = h = a / 2;
       }
-    } else if (m > 0 && o > 0) {
-      l = ka * c / m / (ka / m + kb / o);
-      h = kb * c / o / (ka / m + kb / o);
+    } else if (mr > 0 && o > 0) {
+      l = ka * a / mr / (ka / mr + kb / o);
+      h = kb * a / o / (ka / mr + kb / o);
     } else {
-      l = ka * c / (ka + kb);
-      h = kb * c / (ka + kb);
+      l = ka * a / (ka + kb);
+      h = kb * a / (ka + kb);
     }
-    q->des1->sector = l;
-    q->des1->angle = c + q->angle - l;
-    q->des2->sector = h;
-    q->des2->angle = q->angle - c + h;
-    for (TNode* ch : {q->des1, q->des2}) {
-      const double u = ch->blen > 0 ? ch->blen * XScale : 0;
-      ch->x = q->x + R32(u * std::cos(ch->angle));
-      ch->y = q->y - R32(u * std::sin(ch->angle));
+    c.sector[s1] = l;
+    c.angle[s1] = a + c.angle[q] - l;
+    c.sector[s2] = h;
+    c.angle[s2] = c.angle[q] - a + h;
+    for (size_t ch : {s1, s2}) {
+      const double u = c.blen[ch] > 0 ? c.blen[ch] * XScale : 0;
+      c.cosAngle[ch] = std::cos(c.angle[ch]);
+      c.sinAngle[ch] = std::sin(c.angle[ch]);
+      c.x[ch] = c.x[q] + R32(u * c.cosAngle[ch]);
+      c.y[ch] = c.y[q] - R32(u * c.sinAngle[ch]);
     }
-    stack.push_back(q->des2);
-    stack.push_back(q->des1);
   }
-  for (TNode* v : FWalk) {
-    if (!v->compressed || !IsInternal(v)) continue;
-    const double L = v->height * XScale, w = v->size * FPixelsPerGroupMember * 0.5;
-    const double ca = std::cos(v->angle), sa = std::sin(v->angle);
-    const double cp = std::cos(v->angle + kPi / 2), sp = std::sin(v->angle + kPi / 2);
-    v->des1->x = v->x + R32(ca * L) + R32(cp * w);
-    v->des1->y = v->y - R32(sa * L) - R32(sp * w);
-    v->des2->x = v->x + R32(ca * L) - R32(cp * w);
-    v->des2->y = v->y + R32(sp * w) - R32(sa * L);
+  // A compressed node's triangle corners go to its records' children.
+  for (size_t p = 0; p < m; ++p) {
+    if ((c.kind[p] & (kWalkCompressed | kWalkInternal)) != (kWalkCompressed | kWalkInternal)) continue;
+    TNode* v = FWalk[p];
+    const double L = c.height[p] * XScale, w = c.size[p] * FPixelsPerGroupMember * 0.5;
+    const double ca = c.cosAngle[p], sa = c.sinAngle[p];
+    const double cp = std::cos(c.angle[p] + kPi / 2), sp = std::sin(c.angle[p] + kPi / 2);
+    v->des1->x = c.x[p] + R32(ca * L) + R32(cp * w);
+    v->des1->y = c.y[p] - R32(sa * L) - R32(sp * w);
+    v->des2->x = c.x[p] + R32(ca * L) - R32(cp * w);
+    v->des2->y = c.y[p] + R32(sp * w) - R32(sa * L);
   }
+  WriteRadialPositions(true);
 }
 
 void TTreeCustomControl::SetBracketPositions() {

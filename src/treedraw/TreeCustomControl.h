@@ -668,8 +668,10 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void AlignWithAncestor(TNode* v);
   void AlignMergedNodes();
   void SetCirclePositions();
-  // The number of tips and compressed clusters shown.
-  size_t SetTipSpans();
+  // The tip rooms on the walk's copies, children first; the number of tips and compressed clusters shown.
+  size_t SetWalkTipSpans();
+  // The radial styles' copies into the records, and (where the walk meets every record) the label bounds.
+  void WriteRadialPositions(bool sectors);
   void SetRadiationPositions();
   void SetBracketPositions();
   void SetLowestTipY();
@@ -683,12 +685,12 @@ class TTreeCustomControl : public ITreeLabelSearch {
     void Add(TTreePoint p);
   };
   TLabelBounds FLabelBounds;
-  // Compact copies of the walked nodes' fields by walk place (FWalk), on which the rectangular and circle
+  // Compact copies of the walked nodes' fields by walk place (FWalk), on which the rectangular and radial
   // layouts run so that their passes stream; the records are read once in storage order and written once.
   struct TWalkArrays {
-    std::vector<int32_t> place, anc, des1, des2, depth, size, subtreeHeight, x, y, reach1, reach2, first,
-        second;
-    std::vector<double> blen, height, radius, tipSpan, angle, cosAngle, sinAngle;
+    std::vector<int32_t> place, anc, des1, des2, depth, size, subtreeHeight, nameWidth, x, y, reach1, reach2,
+        first, second;
+    std::vector<double> blen, height, radius, tipSpan, angle, sector, cosAngle, sinAngle;
     std::vector<uint8_t> kind, hidden;
   };
   TWalkArrays FWalkArrays;

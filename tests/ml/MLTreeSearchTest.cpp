@@ -420,6 +420,51 @@ TEST(MLTreeSearchApply, WhenTheRecordsLoseTogetherTheBestOneAloneIsApplied) {
   EXPECT_NEAR(both.Tree().LogLikelihood, alone.Tree().LogLikelihood, 1e-8);
 }
 
+// After a round the wider levels search again only around its records, whose reach is a few branches of a
+// tree of 50 tips; the interchanges look at every centre again.
+TEST(MLTreeSearchRounds, WiderLevelsSearchOnlyNearTheLastRoundsRecordsAgain) {
+  const TMLSeqData data = test::ReadMLPhylip("../mlsearch/sim50.phy");
+  // The simulation tree with s004 moved from beside s001-s003 to beside s014.
+  std::string newick = ReadNewick("../mlsearch/sim50.true.nwk");
+  const auto replace = [&newick](const std::string& from, const std::string& to) {
+    const size_t at = newick.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    newick.replace(at, from.size(), to);
+  };
+  replace(
+      "(((s001:0.03372625196,(s002:0.0005572933663,s003:0.404363974):0.00117714731):0.09404439432,"
+      "s004:0.0007035102704):0.06141666095,",
+      "((s001:0.03372625196,(s002:0.0005572933663,s003:0.404363974):0.00117714731):0.15546105527,");
+  replace("s014:0.008625504235", "(s014:0.008625504235,s004:0.05):0.05");
+  for (int32_t level : {1, 3}) {
+    int64_t evaluated[2] = {0, 0};
+    for (int32_t rounds : {1, 2}) {
+      auto a = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(data.Seqs),
+                                                 TreeFromNewick(newick, data.Names),
+                                                 std::make_unique<THKYModel>(false, 0, 4));
+      a->SetNoOfThreads(1);
+      a->SearchLevel = level;
+      // No swap filter: the clades' consistency changes with the tree, and so would the centres searched.
+      a->MLSearchFilter = 1.000000000001;
+      a->PrepareInitialTree(false);
+      TMLTreeSearchThread thread(a.get());
+      thread.Initialize();
+      thread.MaxRounds = rounds;
+      thread.Search();
+      ASSERT_EQ(thread.RoundsDone, rounds) << "the first round applies the move back";
+      evaluated[rounds - 1] = thread.CandidatesEvaluated;
+    }
+    const int64_t first = evaluated[0], second = evaluated[1] - evaluated[0];
+    SCOPED_TRACE(level);
+    // Every centre again would score about as many as the first round: the move changes the tree's shape
+    // only around s004. The first round's records reach about two thirds of the centres.
+    if (level == 1)
+      EXPECT_EQ(second, first);
+    else
+      EXPECT_LT(second, first * 17 / 20);
+  }
+}
+
 TEST(MLTreeSearchRounds, TheRoundLoopStopsAtItsLimit) {
   for (int32_t limit : {1, 2, 3}) {
     TRound round(Caterpillar());

@@ -172,6 +172,7 @@ uint64_t RecordPrint(const TTreeCustomControl& c) {
                       Bits(v->tipSpan),
                       Bits(v->radius),
                       Bits(v->angle),
+                      Bits(v->sector),
                       int64_t{v->stats},
                       int64_t{v->firstOtu},
                       int64_t{v->nameHeight},

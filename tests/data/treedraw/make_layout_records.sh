@@ -7,7 +7,9 @@
 # unchanged (the same steps with that commit).
 # The rectangular-heights(-prepared), +compressed-zero and +supports lines came from the build of commit ea8fc8bb in
 # the same way (every earlier line written again unchanged), and the outgroup and 2,000-tip lines from the
-# build of commit 389b344e (every earlier line again unchanged).
+# build of commit 389b344e (every earlier line again unchanged). The digest took in each record's sector
+# later; every line was then written again by the build of commit 8084dcb4 (whose other fields' digests
+# matched the lines before).
 #   git worktree add /tmp/old 58d9dae && cp tests/treedraw/TreeLayoutShapesTest.cpp /tmp/old/tests/treedraw/
 #   (cd /tmp/old && scripts/build.sh --target test_treedraw)
 #   BUILD_DIR=/tmp/old/build sh tests/data/treedraw/make_layout_records.sh
