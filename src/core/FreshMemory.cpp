@@ -6,14 +6,13 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+
+#include "core/ThreadRanges.h"
 
 namespace kest {
 
@@ -126,23 +125,11 @@ std::shared_ptr<double[]> NewFaultedInDoubles(std::size_t count, int threads) {
   // Pieces of whole huge pages, taken on demand.
   constexpr std::size_t kPiece = std::size_t{32} << 20;
   const std::size_t pieces = (bytes + kPiece - 1) / kPiece;
-  std::atomic<std::size_t> next{0};
   const char* const base = static_cast<const char*>(p);
-  auto fault = [&] {
-    for (std::size_t i; (i = next++) < pieces;)
-      PrefaultForWriting(base + i * kPiece, base + std::min(bytes, (i + 1) * kPiece));
-  };
-  std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), pieces);
-       ++t) {
-    try {
-      pool.emplace_back(fault);
-    } catch (const std::system_error&) {
-      break;  // fewer threads take the pieces
-    }
-  }
-  fault();
-  for (std::thread& t : pool) t.join();
+  RunPiecesOnDemand(threads, static_cast<int64_t>(pieces), [&](int64_t piece) {
+    const auto i = static_cast<std::size_t>(piece);
+    PrefaultForWriting(base + i * kPiece, base + std::min(bytes, (i + 1) * kPiece));
+  });
   return block;
 #else
   (void)threads;

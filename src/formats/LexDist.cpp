@@ -1,17 +1,14 @@
 #include "formats/LexDist.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
 #include "core/FreshMemory.h"
 #include "core/PascalRtl.h"
+#include "core/ThreadRanges.h"
 #include "data/D_InputDistData.h"
 #include "data/GeographicalInfo.h"
 #include "data/OtuInfo.h"
@@ -218,37 +215,23 @@ void TLexDist::MirrorSquare() {
   // blocks of rows on several threads.
   constexpr std::size_t kBlock = 64;
   const std::size_t blocks = (n + kBlock - 1) / kBlock;
-  std::atomic<std::size_t> nextBlock{0};
   // The largest distance is found on the way: every value read passes through here once.
-  std::mutex largestLock;
-  double largest = 0.0;
-  auto fill = [&] {
-    double most = 0.0;
-    for (std::size_t b; (b = nextBlock++) < blocks;) {
-      const std::size_t i0 = b * kBlock, i1 = std::min(n, i0 + kBlock);
-      for (std::size_t j0 = i0; j0 < n; j0 += kBlock)
-        for (std::size_t j = std::max(j0, i0 + 1); j < std::min(n, j0 + kBlock); ++j)
-          for (std::size_t i = i0; i < std::min(i1, j); ++i) {
-            // (i, j) above the diagonal, (j, i) below it.
-            const double d = fromUpper ? square[i * n + j] : square[j * n + i];
-            square[fromUpper ? j * n + i : i * n + j] = d;
-            most = d > most ? d : most;
-          }
-    }
-    const std::lock_guard<std::mutex> g(largestLock);
-    largest = std::max(largest, most);
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < std::min<int>(ReadThreads, static_cast<int>(blocks)); ++t) {
-    try {
-      pool.emplace_back(fill);
-    } catch (const std::system_error&) {
-      break;  // fewer threads take the blocks on demand
-    }
-  }
-  fill();
-  for (std::thread& t : pool) t.join();
-  FLargest = largest;
+  std::vector<double> most(blocks, 0.0);
+  RunPiecesOnDemand(ReadThreads, static_cast<int64_t>(blocks), [&](int64_t piece) {
+    const auto b = static_cast<std::size_t>(piece);
+    const std::size_t i0 = b * kBlock, i1 = std::min(n, i0 + kBlock);
+    double m = 0.0;
+    for (std::size_t j0 = i0; j0 < n; j0 += kBlock)
+      for (std::size_t j = std::max(j0, i0 + 1); j < std::min(n, j0 + kBlock); ++j)
+        for (std::size_t i = i0; i < std::min(i1, j); ++i) {
+          // (i, j) above the diagonal, (j, i) below it.
+          const double d = fromUpper ? square[i * n + j] : square[j * n + i];
+          square[fromUpper ? j * n + i : i * n + j] = d;
+          m = d > m ? d : m;
+        }
+    most[b] = m;
+  });
+  FLargest = most.empty() ? 0.0 : *std::max_element(most.begin(), most.end());
 }
 
 double TLexDist::GetDistance(int32_t i, int32_t j) const {
