@@ -554,6 +554,36 @@ TEST(MLTreeSearchRounds, AMoveWhoseNewBranchStartsAtZeroIsFound) {
   EXPECT_GT(a->MLTree->LogLikelihood, truth->GetLogLikelihood() - 1);
 }
 
+// 20 x 20,000 sites with long tips and inner branches of 0.0003 to 0.0015 (tests/data/lbsrun/sim), t16 moved
+// from beside t15 to the (t12,(t13,t14)) clade: the move back makes a new branch of 0.0003, and a start far
+// above that (0.002) made the screen's one pass judge the move a loss.
+TEST(MLTreeSearchRounds, AMoveWhoseNewBranchIsShortIsFound) {
+  const TMLSeqData data = ReadMLPhylip("../lbsrun/sim.phy");
+  auto make = [&](const std::string& newick) {
+    auto a = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(data.Seqs),
+                                               TreeFromNewick(newick, data.Names),
+                                               std::make_unique<THKYModel>(false, 0, 4));
+    a->SetNoOfThreads(1);
+    a->SearchLevel = 3;
+    return a;
+  };
+  auto truth = make(ReadNewick("../lbsrun/sim.nwk"));
+  truth->Initialize();
+  truth->Optimize();
+  auto a = make(
+      "((t01:0.047,(((t02:0.0024,(t03:0.037,t04:0.135):0.00077):0.00093,t05:0.001):0.00061,(t06:0.081,(t07:"
+      "0.044,t08:0.066):0.00062):0.0011):0.0012):0.00086,((t09:0.056,t10:0.00079):0.0015,t11:0.018):0.00093,"
+      "(((((t12:0.02,(t13:0.073,t14:0.021):0.0013):0.00087,t16:0.0039):0.00032,t15:0.051):0.0013,t17:0.0031)"
+      ":0.0013,(t18:0.195,(t19:0.0021,t20:0.024):0.0012):0.0014):0.0014);");
+  a->PrepareInitialTree(false);
+  TMLTreeSearchThread thread(a.get());
+  thread.Initialize();
+  thread.TMLTreeSearchOnNodeThread::Initialize();
+  thread.Search();
+  EXPECT_EQ(RF(*a, *truth), 0);
+  EXPECT_GT(a->MLTree->LogLikelihood, truth->GetLogLikelihood() - 1);
+}
+
 TEST(MLTreeSearchRounds, TheThreadCountDoesNotChangeTheResult) {
   // The round loop alone, from far away, on 1, 2 and 8 threads; a whole search with its final optimisation on
   // 1 and 2 (the fit's pool of 8 is slow to test on a busy machine).

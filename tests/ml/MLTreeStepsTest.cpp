@@ -153,10 +153,11 @@ TEST(MLTreeSteps, FixedBranchesZeroBranchesAndLongBranches) {
   EXPECT_GT(v->BLen, 0);
   EXPECT_EQ(v->BLenVar, 0.0) << "no variance for a step scale of 1e-5";
 
-  // Too long: where the Newton step would more than halve the branch, the damped step halves it and the
-  // search step goes the whole way.
+  // Too long: where the Newton step would more than halve the branch, the damped step halves it; the
+  // search step goes the whole way, or halfway where the whole way loses, and never stays put.
   int halved = 0;
   for (Extended x0 : {0.04, 0.05, 0.06, 0.08}) {
+    SCOPED_TRACE(x0);
     v->BLen = x0;
     const Extended Y0 = FullLogLikelihood(*tree);
     tree->OptimizeBLen(v, 0.001, Y0);
@@ -164,8 +165,9 @@ TEST(MLTreeSteps, FixedBranchesZeroBranchesAndLongBranches) {
     ++halved;
     v->BLen = x0;
     tree->ComputeNodeProb(v);
-    tree->OptimizeBLenForSearch(v, f.Model, 0.001, FullLogLikelihood(*tree));
-    EXPECT_NE(v->BLen, x0 / 2);
+    const Extended Y = tree->OptimizeBLenForSearch(v, f.Model, 0.001, FullLogLikelihood(*tree));
+    EXPECT_NE(v->BLen, x0);
+    EXPECT_GT(Y, Y0);
   }
   EXPECT_GT(halved, 0);
 }

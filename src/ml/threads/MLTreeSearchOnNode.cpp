@@ -238,18 +238,21 @@ void TMLTreeSearchOnNodeThread::StartFromTreeBranches(int32_t d) {
 }
 
 // The centre takes its parent's branch where the pruned pair left, the pair's top the centre's. In the wider
-// searches neither starts shorter than kStartBLen: from a length of zero the steps' probes, taken relative
-// to the length, are too close to see the slope, and the branch (often one that a misplaced long tip pressed
-// to zero) would stay there however much the move gains. The interchanges alone keep the tree's lengths:
+// searches neither starts shorter than one substitution in the alignment (at most kStartBLen): from a length
+// of zero the steps' probes, taken relative to the length, are too close to see the slope, and the branch
+// (often one that a misplaced long tip pressed to zero) would stay there however much the move gains; a
+// fixed 0.002 held the short new branches of long alignments so long that the screen judged their moves
+// losses, and the replicates' supports fell by a third. The interchanges alone keep the tree's lengths:
 // their perturbed rounds get out of such trees, and on data with many empty branches the longer starts
 // cost them time.
 void TMLTreeSearchOnNodeThread::ExchangePrunedBranches() {
   CopyBranch(*Copy(3), *RegionNodes[1]);
   CopyBranch(*Copy(1), *RegionNodes[3]);
   if (MaxDepth == 1) return;
+  const Extended floor = std::min(kStartBLen, 1.0 / std::max(1, Tree->TotalNoOfSites));
   for (TMLTreeNode* v : {Copy(1), Copy(3)})
-    if (v->BLen < kStartBLen) {
-      v->BLen = kStartBLen;
+    if (v->BLen < floor) {
+      v->BLen = floor;
       LocalModel->ComputeNodeProbOfChange(*v, v->BLen);
     }
 }
@@ -517,10 +520,15 @@ Extended TMLTreeSearchOnNodeThread::OptimizeCopyBLen(TMLTreeNode* v, Extended Y,
     y[0] = LocalLogLikelihood(v, lengths[0]);
     y[1] = LocalLogLikelihood(v, lengths[1]);
   }
-  const Extended x = Tree->NewtonBLen(v, a, h, Y, y[1], y[0], false);
+  // Where the whole step loses, half of it is tried: undone, the branch would stay where it started for good.
+  Extended x = Tree->NewtonBLen(v, a, h, Y, y[1], y[0], false);
   if (LeaveParent && probed) {
     Extended yx = 0;
     Tree->ReprobeBranchOnCopy(*Probe, &x, 1, &yx);
+    if (!(std::isfinite(yx) && yx >= Y) && x != x0) {
+      x = (x0 + x) / 2;
+      Tree->ReprobeBranchOnCopy(*Probe, &x, 1, &yx);
+    }
     const bool kept = std::isfinite(yx) && yx >= Y;
     if (!kept) {
       v->BLen = x0;
@@ -537,6 +545,10 @@ Extended TMLTreeSearchOnNodeThread::OptimizeCopyBLen(TMLTreeNode* v, Extended Y,
   if (underflow && x < Tree->MinBLen()) {
     v->BLen = Tree->MinBLen();
     v->BLenVar = 0;
+    Ynew = LocalLogLikelihood(v, v->BLen);
+  }
+  if (Y > Ynew && v->BLen != x0) {
+    v->BLen = (x0 + v->BLen) / 2;
     Ynew = LocalLogLikelihood(v, v->BLen);
   }
   if (Y > Ynew) {

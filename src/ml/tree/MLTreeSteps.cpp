@@ -91,6 +91,11 @@ Extended TMLTree::OptimizeBLenForSearch(TMLTreeNode* v, TSubstitutionModel& m, E
     v->BLenVar = 0;
     Ynew = LocalLogLikelihood(v, m);
   }
+  // Undone at once, a step that overshoots would leave the branch where it started for good.
+  if (Y0 > Ynew && v->BLen != x0) {
+    v->BLen = (x0 + v->BLen) / 2;
+    Ynew = LocalLogLikelihood(v, m);
+  }
   if (Y0 > Ynew) {
     v->BLen = x0;
     v->BLenVar = var0;
