@@ -18,6 +18,7 @@
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/SubstitutionModelFactory.h"
 #include "ml/tree/MLTree.h"
+#include "tree/RobinsonFouldsMetric.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 
@@ -212,6 +213,7 @@ void TMLTreeSearchThread::EndWorkers() {
 void TMLTreeSearchThread::Search() {
   SearchStartTime = Now();
   FRootTip = -1;
+  FEndedWithoutMoves = false;
   WorkersStarted = false;
   ReturnValue = 1;
   RoundsDone = 0;
@@ -283,8 +285,9 @@ void TMLTreeSearchThread::Search() {
       RoundsDone = r;
       SearchProgressCheckCancel(40 + RoundedPercent(50.0 * r / MaxRounds), "Searching ML tree");
       if (Tree->OnProgress) Tree->OnProgress(RoundedPercent(100.0 * r / MaxRounds), "Searching...");
+      FEndedWithoutMoves = applied == 0;
       if (Terminated() || applied == 0 || std::fabs(Tree->LogLikelihood - prevLnL) < Tolerance ||
-          r == MaxRounds)
+          r == MaxRounds || HasEndTopology())
         break;
     }
     if (!Terminated() && !workerFailed) ReturnValue = 0;
@@ -296,6 +299,13 @@ void TMLTreeSearchThread::Search() {
   if (ReturnValue != 0) SetIsCancelled(true);
   if (!(Tree->LogLikelihood < -1e-12))
     throw EKestError(Format("APPLICATION ERROR: Invalid log likelihood value: %.3e", Tree->LogLikelihood));
+}
+
+bool TMLTreeSearchThread::HasEndTopology() const {
+  if (!FEndTopology) return false;
+  TTreeData t(Tree->NoOfSeqs, false, false, false);
+  Tree->GetTreeData(t);
+  return TRobinsonFouldsMetric().ComputeDistance(t, *FEndTopology) == 0;
 }
 
 // A centre's candidates read the tree within a few branches of it; away from every record of the last
@@ -566,9 +576,11 @@ void TMLTreeSearchThread::SingleSearch() {
   }
   if (other) SetGaugeBand(40, 55, 40, 90);
   StartResults.clear();
+  StartRounds.clear();
   Search();
   if (IsCancelled()) throw EAbort();
   StartResults.push_back(Tree->LogLikelihood);
+  StartRounds.push_back(RoundsDone);
   if (other) {
     SetGaugeBand(55, 70, 10, 90);
     SearchOtherStart(*other);
@@ -631,9 +643,17 @@ void TMLTreeSearchThread::SearchOtherStart(TTreeData& Other) {
   if (!PrepareSearch()) throw EKestError("Initialization of main ML search thread failed");
   Tree->Precision = 8;
   Tree->MaxIter = 5;
-  Search();
+  if (OtherStartEndsAtFirstTree && FEndedWithoutMoves) FEndTopology = &first;
+  try {
+    Search();
+  } catch (...) {
+    FEndTopology = nullptr;
+    throw;
+  }
+  FEndTopology = nullptr;
   if (IsCancelled()) return;
   StartResults.push_back(Tree->LogLikelihood);
+  StartRounds.push_back(RoundsDone);
   if (Tree->LogLikelihood > firstLnL) return;
   Tree->Model->Assign(*firstModel);
   if (CoarseStartFits) {
