@@ -610,6 +610,12 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // The last walk's sizes, and its heights and lengths where asked, into the records it met (only, into
   // those alone; their lengths are then not written again).
   void WriteWalkLengths(bool heights, bool lengths, const std::vector<int32_t>* only);
+  // A whole write of the last walk's results, due (when due) before anything reads them.
+  struct TLengthsWrite {
+    bool due = false, heights = false, lengths = false;
+  };
+  void WriteWalkLengths(const TLengthsWrite& write);
+  void WriteWalkLength(size_t i, bool heights, bool lengths);
   struct TLengthArrays {
     std::vector<double> blen, height, down, out;
     std::vector<int32_t> size, firstOtu, anc;
@@ -618,8 +624,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   };
   TLengthArrays FLengthArrays;
   // False where attributes format the tree (and may compress clusters); sizesFresh says that every
-  // cluster's size is up to date.
-  bool ApplyAttributes(bool sizesFresh);
+  // cluster's size is up to date once pending, which it writes, is written.
+  bool ApplyAttributes(bool sizesFresh, const TLengthsWrite& pending);
   // The links of the last walk's nodes (storage offsets, -1 where the walk did not enter) and its order.
   mutable std::vector<int32_t> FWalkLinks, FWalkStack, FWalkOrder;
   // Pre-order from the root, first children first, entering neither tips nor (unless asked) compressed
