@@ -93,8 +93,8 @@ constexpr uint8_t kWalkOtu = 1, kWalkCompressed = 2, kWalkInternal = 4, kWalkLea
 // compressed, or whose key exceeds p's; reach holds that node for each inner node already passed (children
 // first), and once the line meets a node at p's own key the rest of the walk is that node's.
 template <class Arrays, class Key>
-size_t PassNotAbove(const Arrays& c, size_t p, const std::vector<Key>& key, const std::vector<int32_t>& child,
-                    std::vector<int32_t>& reach) {
+size_t PassNotAbove(const Arrays& c, size_t p, const TWorkArray<Key>& key, const TWorkArray<int32_t>& child,
+                    TWorkArray<int32_t>& reach) {
   auto q = static_cast<size_t>(child[p]);
   const Key k = key[p];
   while (!(c.kind[q] & kWalkLeafLike) && key[q] <= k) {
@@ -1357,7 +1357,7 @@ void TTreeCustomControl::SetMiddleY() {
   c.reach2.resize(m);
   c.first.resize(m);
   c.second.resize(m);
-  auto passSameX = [&](size_t p, const std::vector<int32_t>& child, std::vector<int32_t>& reach) {
+  auto passSameX = [&](size_t p, const TWorkArray<int32_t>& child, TWorkArray<int32_t>& reach) {
     auto q = static_cast<size_t>(child[p]);
     if (!(c.kind[q] & kWalkLeafLike) && c.x[q] == c.x[p]) q = static_cast<size_t>(reach[q]);
     reach[p] = static_cast<int32_t>(q);
@@ -2757,7 +2757,7 @@ bool TTreeCustomControl::ApplyAttributes(bool sizesFresh, const TLengthsWrite& p
     // Nothing formats the tree: the compression is cleared and every text measured in the base attribute's
     // font, in one pass (every record is in the tree, so the walk that clears compression meets them all).
     const TNodeAttrib& base = *FAttribList.Items(0);
-    const std::vector<uint8_t>& met = FLengthArrays.met;
+    const TWorkArray<uint8_t>& met = FLengthArrays.met;
     for (int i = 1; i <= count; ++i) {
       TNode* v = Node(i);
       if (pending.due && (met[static_cast<size_t>(i - 1)] & 1))
