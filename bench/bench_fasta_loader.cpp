@@ -1,4 +1,4 @@
-// The FASTA loader on a generated file of about 300 MB, against reading the same file with cat as the bound,
+// The FASTA loader on generated files of 140 to 500 MB, against reading the same file with cat as the bound,
 // on the program's heap (huge pages where the system gives them on request); --small-pages leaves it as it
 // is.
 #include <benchmark/benchmark.h>
@@ -131,8 +131,49 @@ void BM_ShortRecordsWait(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * ShortRecords().Bytes);
 }
 
+// The explorer's road: the loader on its thread, names checked, the header left blank; the sequences are
+// freed outside the timing.
+void ThreadWait(benchmark::State& state, const TBigFile& file) {
+  for (auto _ : state) {
+    auto thread =
+        std::make_unique<kest::TRawFastaLoaderThread>(file.Path.string(), nullptr, true, '-', '.', '?');
+    if (!thread->Start()) state.SkipWithError("no thread");
+    thread->WaitFor();
+    if (!thread->Success()) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(thread->LoadedSequences()->Count());
+    state.PauseTiming();
+    thread.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * file.Bytes);
+}
+
+void BM_ShortRecordsThreadWait(benchmark::State& state) {
+  ThreadWait(state, ShortRecords());
+}
+
+// 50,000 records of 10,000 sites, 509 MB: an alignment of real size.
+const TBigFile& LargeFile() {
+  static TBigFile file(50000, 10000);
+  return file;
+}
+
+void BM_LargeFileCat(benchmark::State& state) {
+  const std::string command = "cat '" + LargeFile().Path.string() + "' > /dev/null";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
+  state.SetBytesProcessed(state.iterations() * LargeFile().Bytes);
+}
+
+void BM_LargeFileThreadWait(benchmark::State& state) {
+  ThreadWait(state, LargeFile());
+}
+
 BENCHMARK(BM_ShortRecordsCat)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ShortRecordsWait)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShortRecordsThreadWait)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeFileCat)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeFileThreadWait)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ShortRecordsLoadAndCheckNames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CatToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawFastaLoad)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -156,6 +157,7 @@ bool TRawFastaLoader::Load() {
     FNameHashes = std::move(whole.NameHashes);
     FNameRefused = whole.NameRefused;
     IsNucleotide = whole.Evidence.IsNucleotide();
+    FLongest = whole.Longest;
     FSequences = std::move(whole.Read);
     return FSequences->Count() > 0;
   } catch (const EFastaFault& e) {
@@ -207,7 +209,8 @@ namespace {
 // The first ">" at or after at that begins a line, or end when none does before it: where a record
 // certainly begins, as a header never goes past its line's end and residues stop at any ">".
 int64_t NextRecordStart(std::FILE* file, int64_t at, int64_t end) {
-  std::vector<char> window(64 * 1024);
+  // A small look first: most records are short, and a piece's start is sought near each of many places.
+  std::vector<char> window(4 * 1024);
   for (int64_t from = std::max<int64_t>(at - 1, 0); from + 1 < end;) {
 #if defined(_WIN32)
     if (_fseeki64(file, from, SEEK_SET) != 0) return end;
@@ -223,6 +226,7 @@ int64_t NextRecordStart(std::FILE* file, int64_t at, int64_t end) {
           from + static_cast<int64_t>(i) >= at)
         return from + static_cast<int64_t>(i);
     from += static_cast<int64_t>(got) - 1;
+    if (window.size() < 64 * 1024) window.resize(window.size() * 2);
   }
   return end;
 }
@@ -234,7 +238,7 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
   const int64_t from = whole.Scanner->Position();
   const int64_t bytes = FFileSize - from;
   const int64_t wanted =
-      std::min<int64_t>(4 * std::max(ReadThreads, 1), bytes / std::max<int64_t>(PieceBytes, 1));
+      std::min<int64_t>(16 * std::max(ReadThreads, 1), bytes / std::max<int64_t>(PieceBytes, 1));
   if (ReadThreads < 2 || wanted < 2) return false;
   // Each piece from just after its ">" to the next piece's.
   std::vector<int64_t> starts{from};
@@ -255,8 +259,6 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
   std::vector<TPart> parts(count);
   for (std::size_t i = 0; i < count; ++i) {
     parts[i].End = i + 1 < count ? starts[i + 1] - 1 : FFileSize;
-    // Each its own copy: one shared by all would be counted by every thread at every record.
-    parts[i].SourceFile = FFileName;
     parts[i].First = whole.First;
   }
   std::atomic<std::size_t> next{0};
@@ -270,6 +272,9 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
     for (std::size_t i; !stop.load() && (i = next++) < count;) {
       TPart& part = parts[i];
       try {
+        // Each its own copy, made on its thread: one shared by all, or copies side by side, would have
+        // their counts passed between the cores at every record.
+        part.SourceFile = FFileName;
         part.Scanner = std::make_unique<TCharScanner>(FFileName, starts[i], part.End, 1 << 18);
         part.Read = std::make_unique<TSequenceList>();
         int32_t counted = 0;
@@ -335,7 +340,8 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
   whole.Read->Reserve(total);
   whole.NameHashes.reserve(hashes);
   for (TPart& part : parts) {
-    for (auto& sequence : part.Read->ReleaseAll()) whole.Read->Add(std::move(sequence));
+    whole.Read->AddAll(part.Read->ReleaseAll());
+    whole.Longest = std::max(whole.Longest, part.Longest);
     whole.Count += part.Count;
     whole.Evidence.Nucleotide += part.Evidence.Nucleotide;
     whole.Evidence.Protein += part.Evidence.Protein;
@@ -445,6 +451,7 @@ void TRawFastaLoader::ReadResidues(TPart& part) {
     FirstLength = static_cast<int64_t>(text.size());
     FFirstRecordBytes = scanner.Position();
   }
+  part.Longest = std::max(part.Longest, static_cast<int64_t>(text.size()));
   part.Current->SetSeqData(std::move(text));
   if (isFirst) part.First = &part.Current->SeqData;
 }
@@ -482,16 +489,49 @@ std::string TRawFastaLoader::TakeRowText(TPart& part) {
 
 void TRawFastaLoader::TakeSequences(TSequenceList& destination) {
   if (!FSequences) return;
-  for (auto& s : FSequences->ReleaseAll()) destination.Add(std::move(s));
+  destination.AddAll(FSequences->ReleaseAll());
 }
 
 namespace {
 
+// Whether any two of the names at the given indexes are the same, the indexes' hashes in hashes (each
+// one's high half tells most names apart without reading them).
+bool AnyNameRepeated(const TSequenceList& sequences, const std::vector<uint64_t>& hashes,
+                     const uint32_t* indexes, std::size_t count, const std::atomic<bool>& found) {
+  // An open table of slots, each the high half of a name's hash over its sequence number from 1 (0 when
+  // free): a node per name of a standard set cost more than the check, and a slot that tells most names
+  // apart without reading them saves a miss of the cache per name. Slots are fetched a few names ahead.
+  std::size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  const std::size_t mask = size - 1;
+  std::vector<uint64_t> slots(size, 0);
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t j = 0; j < count; ++j) {
+    if ((j & 4095) == 0 && found.load(std::memory_order_relaxed)) return false;
+    if (j + kAhead < count) __builtin_prefetch(&slots[hashes[indexes[j + kAhead]] & mask]);
+    const uint32_t i = indexes[j];
+    const uint64_t tag = hashes[i] >> 32;
+    for (std::size_t k = hashes[i] & mask;; k = (k + 1) & mask) {
+      const uint64_t slot = slots[k];
+      if (slot == 0) {
+        slots[k] = (tag << 32) | (uint64_t{i} + 1);
+        break;
+      }
+      if (slot >> 32 == tag && sequences.GetItems(static_cast<int32_t>((slot & 0xFFFFFFFF) - 1))->SeqName ==
+                                   sequences.GetItems(static_cast<int32_t>(i))->SeqName)
+        return true;
+    }
+  }
+  return false;
+}
+
 // Whether filtering would change a name: one is refused, or two are the same. Nearly every file has fine
-// names, and one set of views of them costs far less than the filter's map of every name to its places.
-// hashes, when given, are those of the names as read (refused tells whether one was refused).
+// names, and one table of their hashes costs far less than the filter's map of every name to its places.
+// hashes, when given, are those of the names as read (refused tells whether one was refused). Many names
+// are parted by their hashes' top bits, each share checked on a thread of its own: names alike fall in
+// the same share, and each share's table stays in a core's cache.
 bool NamesNeedFiltering(const TSequenceList& sequences, int32_t maxLength, std::vector<uint64_t> hashes,
-                        bool refused) {
+                        bool refused, int threads) {
   const auto count = static_cast<std::size_t>(sequences.Count());
   if (hashes.size() != count) {
     hashes.assign(count, 0);
@@ -503,36 +543,54 @@ bool NamesNeedFiltering(const TSequenceList& sequences, int32_t maxLength, std::
   } else if (refused) {
     return true;
   }
-  // An open table of slots, each the high half of a name's hash over its sequence number from 1 (0 when
-  // free): a node per name of a standard set cost more than the check, and a slot that tells most names
-  // apart without reading them saves a miss of the cache per name. Slots are fetched a few names ahead.
-  std::size_t size = 16;
-  while (size < 2 * count) size *= 2;
-  const std::size_t mask = size - 1;
-  std::vector<uint64_t> slots(size, 0);
-  constexpr std::size_t kAhead = 8;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) __builtin_prefetch(&slots[hashes[i + kAhead] & mask]);
-    const uint64_t tag = hashes[i] >> 32;
-    for (std::size_t k = hashes[i] & mask;; k = (k + 1) & mask) {
-      const uint64_t slot = slots[k];
-      if (slot == 0) {
-        slots[k] = (tag << 32) | (i + 1);
-        break;
-      }
-      if (slot >> 32 == tag && sequences.GetItems(static_cast<int32_t>((slot & 0xFFFFFFFF) - 1))->SeqName ==
-                                   sequences.GetItems(static_cast<int32_t>(i))->SeqName)
-        return true;
+  constexpr std::size_t kShareAtLeast = std::size_t{1} << 15;
+  int bits = 0;
+  while (bits < 4 && (1 << bits) < threads && count >> (bits + 1) >= kShareAtLeast) ++bits;
+  const auto shares = std::size_t{1} << bits;
+  const auto shareOf = [&](std::size_t i) {
+    return bits == 0 ? 0 : static_cast<std::size_t>(hashes[i] >> (64 - bits));
+  };
+  // The names are sorted into their shares by ranges of the list, each range on a thread: a count, then
+  // each index written where its share's range of places puts it.
+  std::vector<std::size_t> at(shares * shares, 0);
+  const auto range = [&](std::size_t r) { return std::pair(count * r / shares, count * (r + 1) / shares); };
+  RunPiecesOnDemand(threads, static_cast<int64_t>(shares), [&](int64_t r) {
+    const auto [from, to] = range(static_cast<std::size_t>(r));
+    std::size_t* counts = &at[static_cast<std::size_t>(r) * shares];
+    for (std::size_t i = from; i < to; ++i) ++counts[shareOf(i)];
+  });
+  // at[r * shares + s] becomes where range r's names of share s go: shares in turn, ranges in turn within.
+  std::vector<std::size_t> shareStart(shares + 1, 0);
+  {
+    std::size_t place = 0;
+    for (std::size_t sh = 0; sh < shares; ++sh) {
+      shareStart[sh] = place;
+      for (std::size_t r = 0; r < shares; ++r) place += std::exchange(at[r * shares + sh], place);
     }
+    shareStart[shares] = place;
   }
-  return false;
+  std::vector<uint32_t> order(count);
+  RunPiecesOnDemand(threads, static_cast<int64_t>(shares), [&](int64_t r) {
+    const auto [from, to] = range(static_cast<std::size_t>(r));
+    std::size_t* places = &at[static_cast<std::size_t>(r) * shares];
+    for (std::size_t i = from; i < to; ++i) order[places[shareOf(i)]++] = static_cast<uint32_t>(i);
+  });
+  std::atomic<bool> found{false};
+  RunPiecesOnDemand(threads, static_cast<int64_t>(shares), [&](int64_t sh) {
+    const auto k = static_cast<std::size_t>(sh);
+    if (AnyNameRepeated(sequences, hashes, order.data() + shareStart[k], shareStart[k + 1] - shareStart[k],
+                        found))
+      found = true;
+  });
+  return found.load();
 }
 
 }  // namespace
 
 void TRawFastaLoader::CheckNames() {
   if (!FSequences) return;
-  if (!NamesNeedFiltering(*FSequences, kMaxNameLength, std::move(FNameHashes), FNameRefused)) return;
+  if (!NamesNeedFiltering(*FSequences, kMaxNameLength, std::move(FNameHashes), FNameRefused, ReadThreads))
+    return;
   try {
     TSequenceNameFilter filter(*FSequences, kMaxNameLength);
     TClock::time_point last = TClock::now();
@@ -651,11 +709,12 @@ void TRawFastaLoaderThread::Execute() {
     FRenamedWarning = loader->RenamedWarning;
     if (FLoadSuccess) loader->TakeSequences(*FLoadedSequences);
     FIsNucleotide = loader->IsNucleotide;
+    const int64_t longestRead = loader->Longest();
     loader.reset();
 
     bool result = FLoadSuccess;
     if (FLoadSuccess) {
-      const auto longest = static_cast<std::size_t>(FLoadedSequences->MaxCurrentLength());
+      const auto longest = static_cast<std::size_t>(longestRead);
       FHeaderString.assign(longest, ' ');
       if (SiteHeaderComputation) {
         const TSiteHeaderResult r = SiteHeaderComputation(

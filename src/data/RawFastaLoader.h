@@ -54,15 +54,18 @@ class TRawFastaLoader {
   std::string RenamedWarning;
   int64_t FirstLength = 0;
   int32_t Count() const { return FCount; }
+  // The length of the longest sequence loaded.
+  int64_t Longest() const { return FLongest; }
   TSequenceList* Sequences() const { return FSequences.get(); }
   // The records after the first are read on up to ReadThreads threads, in pieces of at least PieceBytes
   // bytes of the file; a file of less than two pieces is read on the calling thread alone.
   int ReadThreads = ReadingThreads();
-  int64_t PieceBytes = int64_t{4} << 20;
+  int64_t PieceBytes = int64_t{1} << 20;
 
  private:
   // The reading of the records in one range of the file: the whole file, or a piece of it on a thread.
-  struct TPart {
+  // Apart from its neighbours' lines: the parts are read side by side on several threads.
+  struct alignas(64) TPart {
     std::unique_ptr<TCharScanner> Scanner;
     // The records read so far.
     std::unique_ptr<TSequenceList> Read;
@@ -79,6 +82,7 @@ class TRawFastaLoader {
     int64_t HeaderOffset = 0;
     // The records of the part, the one being read included.
     int32_t Count = 0;
+    int64_t Longest = 0;
     bool NextRecordSeen = false;
     TResidueEvidence Evidence;
     // The hash of each name read and whether the name check refuses one of them.
@@ -104,6 +108,7 @@ class TRawFastaLoader {
   int64_t FFileSize = 0;
   int64_t FFirstRecordBytes = 0;
   int32_t FCount = 0;
+  int64_t FLongest = 0;
   // The names' hashes and refusal as read, for the name check.
   std::vector<uint64_t> FNameHashes;
   bool FNameRefused = false;

@@ -34,6 +34,7 @@ struct TLoaded {
   std::string renamed;
   bool nucleotide = false;
   int64_t firstLength = 0;
+  int64_t longest = 0;
 };
 
 TLoaded LoadFile(const std::string& path, bool checkNames, int threads, int64_t pieceBytes) {
@@ -48,6 +49,7 @@ TLoaded LoadFile(const std::string& path, bool checkNames, int threads, int64_t 
   r.renamed = loader.RenamedWarning;
   r.nucleotide = loader.IsNucleotide;
   r.firstLength = loader.FirstLength;
+  r.longest = loader.Longest();
   TSequenceList list;
   loader.TakeSequences(list);
   for (int i = 0; i < list.Count(); ++i) {
@@ -72,6 +74,10 @@ TLoaded LoadText(const std::string& bytes, bool checkNames = true) {
   EXPECT_EQ(pieces.renamed, r.renamed);
   EXPECT_EQ(pieces.nucleotide, r.nucleotide);
   EXPECT_EQ(pieces.firstLength, r.firstLength);
+  std::size_t longest = 0;
+  for (const std::string& d : r.data) longest = std::max(longest, d.size());
+  EXPECT_EQ(r.longest, static_cast<int64_t>(longest));
+  EXPECT_EQ(pieces.longest, r.longest);
   return r;
 }
 
@@ -352,6 +358,38 @@ TEST(RawFastaLoader, LongHeadersAndManyNamesReadWhole) {
   }
 }
 
+// Tens of thousands of names are checked in shares of their hashes on several threads: a repeat is found
+// wherever its two names fall, as the check on one thread finds it.
+TEST(RawFastaLoader, ManyNamesCheckedInSharesFindEveryRepeat) {
+  constexpr int kNames = 70000;
+  // The name written at place at; where a repeat is renamed, the later of the two.
+  const struct {
+    int at;
+    std::string name;
+    int renamedAt;
+    std::string renamedTo;
+  } cases[] = {
+      {kNames - 1, "s0", kNames - 1, "s0(2)"},
+      {1, "s69998", 69998, "s69998(2)"},
+      {35000, "s34999", 35000, "s34999(2)"},
+      {kNames - 1, "s69998", kNames - 1, "s69998(2)"},
+      {kNames - 1, "S0", -1, ""},
+      {500, "t", -1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " at " + std::to_string(c.at));
+    std::string text;
+    for (int i = 0; i < kNames; ++i)
+      text += ">" + (i == c.at ? c.name : "s" + std::to_string(i)) + "\nA" + std::string(i % 3, 'C') + "\n";
+    const TLoaded r = LoadText(text);
+    ASSERT_TRUE(r.ok) << r.messages;
+    ASSERT_EQ(r.names.size(), static_cast<std::size_t>(kNames));
+    EXPECT_EQ(r.names[static_cast<std::size_t>(c.renamedAt < 0 ? c.at : c.renamedAt)],
+              c.renamedTo.empty() ? c.name : c.renamedTo);
+    EXPECT_EQ(r.renamed.empty(), c.renamedTo.empty()) << r.renamed;
+  }
+}
+
 TEST(RawFastaLoader, ManyRecordsGrowTheArraysWithoutLoss) {
   std::string text;
   for (int i = 0; i < 5000; ++i) text += ">s" + std::to_string(i) + "\nACGT\n";
@@ -484,7 +522,7 @@ TEST(SequenceNameFilter, TheLoaderNamesAsTheFilterDoes) {
 
 TEST(RawFastaLoaderThread, LoadsNamesAndHeaderInTheBackground) {
   TRuntimeProgress progress;
-  TRawFastaLoaderThread t(WriteFasta(">a\nACGTAC\n>a\nAC\n"), &progress, true, '-', '.', '?');
+  TRawFastaLoaderThread t(WriteFasta(">a\nAC\n>a\nACGTAC\n"), &progress, true, '-', '.', '?');
   std::string headerGiven;
   t.SiteHeaderComputation = [&](const TSequenceList& seqs, const std::string& initial,
                                 const TStatusUpdate& status, const TCancelCheck& stop) {
