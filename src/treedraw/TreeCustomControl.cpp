@@ -93,8 +93,8 @@ constexpr uint8_t kWalkOtu = 1, kWalkCompressed = 2, kWalkInternal = 4, kWalkLea
 // compressed, or whose key exceeds p's; reach holds that node for each inner node already passed (children
 // first), and once the line meets a node at p's own key the rest of the walk is that node's.
 template <class Arrays, class Key>
-size_t PassNotAbove(const Arrays& c, size_t p, const std::vector<Key>& key, const std::vector<int32_t>& child,
-                    std::vector<int32_t>& reach) {
+size_t PassNotAbove(const Arrays& c, size_t p, const TWorkArray<Key>& key, const TWorkArray<int32_t>& child,
+                    TWorkArray<int32_t>& reach) {
   auto q = static_cast<size_t>(child[p]);
   const Key k = key[p];
   while (!(c.kind[q] & kWalkLeafLike) && key[q] <= k) {
@@ -440,29 +440,33 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
   return sums;
 }
 
+void TTreeCustomControl::WriteWalkLength(size_t i, bool heights, bool lengths) {
+  const TLengthArrays& w = FLengthArrays;
+  TNode& v = FNodes[i];
+  v.size = w.size[i];
+  v.firstOtu = w.firstOtu[i];
+  if (heights) v.height = w.height[i];
+  if (lengths && i != static_cast<size_t>(w.root) && !(w.met[i] & 8)) {
+    v.downDistance = w.down[i];
+    v.outDistance = w.out[i];
+  }
+}
+
 void TTreeCustomControl::WriteWalkLengths(bool heights, bool lengths, const std::vector<int32_t>* only) {
-  TNode* const nodes = FNodes.data();
   TLengthArrays& w = FLengthArrays;
-  const auto r = static_cast<size_t>(w.root);
-  auto write = [&](size_t i) {
-    TNode& v = nodes[i];
-    v.size = w.size[i];
-    v.firstOtu = w.firstOtu[i];
-    if (heights) v.height = w.height[i];
-    if (lengths && i != r && !(w.met[i] & 8)) {
-      v.downDistance = w.down[i];
-      v.outDistance = w.out[i];
-    }
-  };
   if (only) {
     for (const int32_t j : *only) {
-      write(static_cast<size_t>(j));
+      WriteWalkLength(static_cast<size_t>(j), heights, lengths);
       w.met[static_cast<size_t>(j)] |= 8;
     }
     return;
   }
   for (size_t i = 0; i < FNodes.size(); ++i)
-    if (w.met[i] & 1) write(i);
+    if (w.met[i] & 1) WriteWalkLength(i, heights, lengths);
+}
+
+void TTreeCustomControl::WriteWalkLengths(const TLengthsWrite& write) {
+  if (write.due) WriteWalkLengths(write.heights, write.lengths, nullptr);
 }
 
 void TTreeCustomControl::PrepareTree() {
@@ -490,6 +494,9 @@ void TTreeCustomControl::PrepareTree() {
   // the other records are written once, with the second walk's sizes and heights and the first's lengths.
   const bool midpointMove = moved && !sums.outgroup && isBranchLength() && plainHeights && heightsNow;
   std::vector<int32_t> moving;
+  // The last whole write of the walk's results waits for the attributes' pass over every record, which
+  // makes it in the same visit where nothing formats the tree.
+  TLengthsWrite pending;
   if (midpointMove) {
     const TLengthArrays& w = FLengthArrays;
     const int32_t r = w.root;
@@ -501,11 +508,17 @@ void TTreeCustomControl::PrepareTree() {
     moving.push_back(static_cast<int32_t>(Root->des1 - FNodes.data()));
     moving.push_back(static_cast<int32_t>(Root->des2 - FNodes.data()));
     WriteWalkLengths(heightsNow, true, &moving);
+  } else if (!moved && heightsNow) {
+    pending = {true, true, isBranchLength()};
   } else {
     WriteWalkLengths(heightsNow, isBranchLength(), nullptr);
   }
   if (isBranchLength()) {
-    MaxDistance = std::max(Root->des1->downDistance, Root->des2->downDistance);
+    const TLengthArrays& w = FLengthArrays;
+    auto down = [&](const TNode* v) {
+      return pending.due ? w.down[static_cast<size_t>(v - FNodes.data())] : v->downDistance;
+    };
+    MaxDistance = std::max(down(Root->des1), down(Root->des2));
     const double maxPath = isLinearized ? GetMaxPathLength() : sums.maxTipPath;
     int suggested = 0;
     if (maxPath > 0) {
@@ -540,20 +553,24 @@ void TTreeCustomControl::PrepareTree() {
     }
     if (midpointMove) {
       WalkWithLengths(false, true, &moving);
-      WriteWalkLengths(true, true, nullptr);
+      pending = {true, true, true};
     } else if (plainHeights) {
       WalkWithLengths(false, true);
-      WriteWalkLengths(true, false, nullptr);
+      pending = {true, true, false};
     } else {
       WalkFromRoot(walk, true);
       ComputeNodeSizes(walk);
     }
   }
   const bool heightsWalked = plainHeights && (moved || heightsNow);
-  if (!heightsWalked) ComputeNodeHeights(walk);
+  if (!heightsWalked) {
+    WriteWalkLengths(pending);
+    pending = {};
+    ComputeNodeHeights(walk);
+  }
   // Where nothing is compressed, the walk is also the walk of the nodes shown, and its copies of the
   // lengths (heights included, where they come from it) are the records'.
-  FWalkShown = ApplyAttributes(true);
+  FWalkShown = ApplyAttributes(true, pending);
   FLengthsFresh = FWalkShown && heightsWalked;
   LayOutAndSize();
   FWalkShown = FLengthsFresh = false;
@@ -1340,7 +1357,7 @@ void TTreeCustomControl::SetMiddleY() {
   c.reach2.resize(m);
   c.first.resize(m);
   c.second.resize(m);
-  auto passSameX = [&](size_t p, const std::vector<int32_t>& child, std::vector<int32_t>& reach) {
+  auto passSameX = [&](size_t p, const TWorkArray<int32_t>& child, TWorkArray<int32_t>& reach) {
     auto q = static_cast<size_t>(child[p]);
     if (!(c.kind[q] & kWalkLeafLike) && c.x[q] == c.x[p]) q = static_cast<size_t>(reach[q]);
     reach[p] = static_cast<int32_t>(q);
@@ -2723,23 +2740,28 @@ void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSp
 }
 
 void TTreeCustomControl::ApplyNodeAttributes() {
-  ApplyAttributes(false);
+  ApplyAttributes(false, TLengthsWrite{});
 }
 
-bool TTreeCustomControl::ApplyAttributes(bool sizesFresh) {
+bool TTreeCustomControl::ApplyAttributes(bool sizesFresh, const TLengthsWrite& pending) {
   InvalidateHitIndex();
-  if (!Root) return false;
   const int count = GetNoOfNodes();
   const bool groups = UseGroupAttribs && FGroupAttribList.Count() > 0;
   const bool subtrees = UseSubtreeAttribs && FAttribList.Count() > 1;
   // Automatic compression takes effect also on a tree nothing else formats.
   const bool autos = AutoCompressionOn && FAutoAttribList.Count() > 0;
-  if (!groups && !subtrees && !autos) {
+  const bool formats = groups || subtrees || autos;
+  if (!Root || formats) WriteWalkLengths(pending);
+  if (!Root) return false;
+  if (!formats) {
     // Nothing formats the tree: the compression is cleared and every text measured in the base attribute's
     // font, in one pass (every record is in the tree, so the walk that clears compression meets them all).
     const TNodeAttrib& base = *FAttribList.Items(0);
+    const TWorkArray<uint8_t>& met = FLengthArrays.met;
     for (int i = 1; i <= count; ++i) {
       TNode* v = Node(i);
+      if (pending.due && (met[static_cast<size_t>(i - 1)] & 1))
+        WriteWalkLength(static_cast<size_t>(i - 1), pending.heights, pending.lengths);
       v->attribIndex = 0;
       v->autoAttribIndex = -1;
       if (!IsGeneDups && !v->otu) v->marker.Shape = msNone;

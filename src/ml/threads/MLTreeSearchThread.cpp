@@ -35,6 +35,20 @@ void SetAllFlags(TMLTree& Tree) {
   for (int32_t i = 0; i <= 2 * Tree.NoOfSeqs - 2; ++i) Tree.Node[static_cast<size_t>(i)]->Flag = true;
 }
 
+// The whole-tree passes between rounds run on the tree's pool, which stops before the workers start.
+struct TPassPool {
+  TMLTree& Tree;
+  const bool Own;
+  explicit TPassPool(TMLTree& T) : Tree(T), Own(!T.L0L1Thread) {
+    if (Own) Tree.StartL0L1Thread();
+  }
+  ~TPassPool() {
+    if (Own) Tree.StopL0L1Thread(false);
+  }
+  TPassPool(const TPassPool&) = delete;
+  TPassPool& operator=(const TPassPool&) = delete;
+};
+
 void PostOrder(TMLTreeNode* v, std::vector<TMLTreeNode*>& order) {
   if (v->IsOTU()) return;
   PostOrder(v->Des1, order);
@@ -337,6 +351,7 @@ void TMLTreeSearchThread::PrepareRound() {
   // The workers read every node's vectors: none may lag behind a branch change.
   Tree = Analyzer->MLTree.get();
   KeepRootOnTip();
+  TPassPool pool(*Tree);
   Tree->ComputeAllL1(Tree->Root);
   Tree->ComputeL0Config(Tree->Root);
   Tree->ComputeAllL0();
@@ -441,6 +456,7 @@ void TMLTreeSearchThread::RecomputeMarked() {
   for (TMLTreeNode* v : order)
     if (!v->Flag) Tree->ComputeL1Config(v, true);
   for (auto it = order.rbegin(); it != order.rend(); ++it) Tree->ComputeL0Config(*it);
+  TPassPool pool(*Tree);
   Tree->ComputeAllL1(Tree->Root);
   Tree->ComputeAllL0();
   Tree->SetLogLikelihood(Tree->RootLogLikelihood());
