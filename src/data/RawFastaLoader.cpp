@@ -1,6 +1,7 @@
 #include "data/RawFastaLoader.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -64,23 +65,21 @@ const char* FindHeaderEnd(const char* p, const char* end) {
   return p;
 }
 
-bool IsLetter(char c) {
+constexpr bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-bool IsDigit(char c) {
+constexpr bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-}  // namespace
-
 // Bytes of a UTF-8 letter (Ñ, ü ...) and the apostrophe of O'Brien are part of the name: every writer of
 // the grid quotes a name holding them.
-bool IsValidFirstNameChar(char c) {
+constexpr bool FirstNameChar(char c) {
   return c == '+' || c == '-' || c == '.' || IsDigit(c) || IsLetter(c) ||
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-bool IsValidLaterNameChar(char c) {
+constexpr bool LaterNameChar(char c) {
   if (static_cast<unsigned char>(c) >= 0x80) return true;
   switch (c) {
     case ' ':
@@ -103,13 +102,38 @@ bool IsValidLaterNameChar(char c) {
   }
 }
 
+// Per byte: 1 when a name may begin with it, 2 when it may go on with it. Every name read is checked.
+constexpr std::array<uint8_t, 256> kNameChars = [] {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<char>(b);
+    t[static_cast<std::size_t>(b)] =
+        static_cast<uint8_t>((FirstNameChar(c) ? 1 : 0) | (LaterNameChar(c) ? 2 : 0));
+  }
+  return t;
+}();
+
+uint8_t NameCharKinds(char c) {
+  return kNameChars[static_cast<unsigned char>(c)];
+}
+
+}  // namespace
+
+bool IsValidFirstNameChar(char c) {
+  return (NameCharKinds(c) & 1) != 0;
+}
+
+bool IsValidLaterNameChar(char c) {
+  return (NameCharKinds(c) & 2) != 0;
+}
+
 namespace {
 
 int32_t NameFaultPosition(const std::string& name, int32_t maxLength) {
   if (name.empty()) return 0;
-  if (!IsValidFirstNameChar(name[0])) return 1;
+  if ((NameCharKinds(name[0]) & 1) == 0) return 1;
   for (std::size_t i = 1; i < name.size(); ++i)
-    if (!IsValidLaterNameChar(name[i])) return static_cast<int32_t>(i) + 1;
+    if ((NameCharKinds(name[i]) & 2) == 0) return static_cast<int32_t>(i) + 1;
   return static_cast<int32_t>(name.size()) > maxLength ? maxLength : 0;
 }
 
