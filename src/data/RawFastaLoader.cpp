@@ -1,6 +1,7 @@
 #include "data/RawFastaLoader.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -14,7 +15,6 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -65,23 +65,21 @@ const char* FindHeaderEnd(const char* p, const char* end) {
   return p;
 }
 
-bool IsLetter(char c) {
+constexpr bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-bool IsDigit(char c) {
+constexpr bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-}  // namespace
-
 // Bytes of a UTF-8 letter (Ñ, ü ...) and the apostrophe of O'Brien are part of the name: every writer of
 // the grid quotes a name holding them.
-bool IsValidFirstNameChar(char c) {
+constexpr bool FirstNameChar(char c) {
   return c == '+' || c == '-' || c == '.' || IsDigit(c) || IsLetter(c) ||
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-bool IsValidLaterNameChar(char c) {
+constexpr bool LaterNameChar(char c) {
   if (static_cast<unsigned char>(c) >= 0x80) return true;
   switch (c) {
     case ' ':
@@ -104,13 +102,38 @@ bool IsValidLaterNameChar(char c) {
   }
 }
 
+// Per byte: 1 when a name may begin with it, 2 when it may go on with it. Every name read is checked.
+constexpr std::array<uint8_t, 256> kNameChars = [] {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<char>(b);
+    t[static_cast<std::size_t>(b)] =
+        static_cast<uint8_t>((FirstNameChar(c) ? 1 : 0) | (LaterNameChar(c) ? 2 : 0));
+  }
+  return t;
+}();
+
+uint8_t NameCharKinds(char c) {
+  return kNameChars[static_cast<unsigned char>(c)];
+}
+
+}  // namespace
+
+bool IsValidFirstNameChar(char c) {
+  return (NameCharKinds(c) & 1) != 0;
+}
+
+bool IsValidLaterNameChar(char c) {
+  return (NameCharKinds(c) & 2) != 0;
+}
+
 namespace {
 
 int32_t NameFaultPosition(const std::string& name, int32_t maxLength) {
   if (name.empty()) return 0;
-  if (!IsValidFirstNameChar(name[0])) return 1;
+  if ((NameCharKinds(name[0]) & 1) == 0) return 1;
   for (std::size_t i = 1; i < name.size(); ++i)
-    if (!IsValidLaterNameChar(name[i])) return static_cast<int32_t>(i) + 1;
+    if ((NameCharKinds(name[i]) & 2) == 0) return static_cast<int32_t>(i) + 1;
   return static_cast<int32_t>(name.size()) > maxLength ? maxLength : 0;
 }
 
@@ -120,6 +143,64 @@ constexpr int32_t kMaxNameLength = 1024;
 uint64_t NameHash(std::string_view name) {
   return std::hash<std::string_view>()(name);
 }
+
+// Whether any two names are the same, the names added a list at a time as their records are read. An
+// open table of slots, each the high half of a name's hash over its number from 1 (0 when free): a node
+// per name of a standard set cost more than the check, and a slot that tells most names apart without
+// reading them saves a miss of the cache per name. Slots are fetched a few names ahead.
+class TRepeatFinder {
+ public:
+  // Room for about expected names; the table grows past them.
+  explicit TRepeatFinder(std::size_t expected) {
+    FHashes.reserve(expected);
+    FNames.reserve(expected);
+    Size(expected);
+  }
+
+  // The list's names, their hashes in hashes; the list's sequences stay where they are until the end.
+  void Add(const TSequenceList& list, const std::vector<uint64_t>& hashes) {
+    const auto count = std::min(static_cast<std::size_t>(list.Count()), hashes.size());
+    if (FFound || count == 0) return;
+    if (2 * (FNames.size() + count) > FSlots.size()) Size(FNames.size() + count);
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < count && !FFound; ++k) {
+      if (k + kAhead < count) __builtin_prefetch(&FSlots[hashes[k + kAhead] & FMask]);
+      FHashes.push_back(hashes[k]);
+      FNames.push_back(&list.GetItems(static_cast<int32_t>(k))->SeqName);
+      Place(FNames.size() - 1);
+    }
+  }
+  bool Found() const { return FFound; }
+
+ private:
+  void Size(std::size_t names) {
+    std::size_t size = 16;
+    while (size < 2 * names) size *= 2;
+    FSlots.assign(size, 0);
+    FMask = size - 1;
+    for (std::size_t i = 0; i < FNames.size(); ++i) Place(i);
+  }
+  void Place(std::size_t i) {
+    const uint64_t tag = FHashes[i] >> 32;
+    for (std::size_t k = FHashes[i] & FMask;; k = (k + 1) & FMask) {
+      const uint64_t slot = FSlots[k];
+      if (slot == 0) {
+        FSlots[k] = (tag << 32) | (i + 1);
+        return;
+      }
+      if (slot >> 32 == tag && *FNames[(slot & 0xFFFFFFFF) - 1] == *FNames[i]) {
+        FFound = true;
+        return;
+      }
+    }
+  }
+
+  std::vector<uint64_t> FSlots;
+  std::size_t FMask = 0;
+  std::vector<uint64_t> FHashes;
+  std::vector<const std::string*> FNames;
+  bool FFound = false;
+};
 
 }  // namespace
 
@@ -150,11 +231,22 @@ bool TRawFastaLoader::Load() {
       last = TClock::now();
     };
     TPart whole = ReadFirstRecord();
+    // The names are looked for repeats as the pieces come in, while the last pieces are still read. A
+    // table far too large for a file whose first record is short and the others long is not made at once.
+    const auto expected = static_cast<std::size_t>(
+        std::min<int64_t>(FFileSize / std::max<int64_t>(FFirstRecordBytes, 1) + 1, int64_t{1} << 20));
+    auto repeats = std::make_unique<TRepeatFinder>(expected);
+    repeats->Add(*whole.Read, whole.NameHashes);
+    const auto finished = [&](const TPart& part) { repeats->Add(*part.Read, part.NameHashes); };
     // Where a piece failed, nothing of the pieces is kept and the reading goes on in one piece from the
     // second record, so that the first fault is found and worded as ever.
-    if (whole.NextRecordSeen && !ReadPieces(whole, poll)) ReadRecords(whole, poll);
+    if (whole.NextRecordSeen && !ReadPieces(whole, poll, finished)) {
+      ReadRecords(whole, poll);
+      repeats = std::make_unique<TRepeatFinder>(static_cast<std::size_t>(whole.Read->Count()));
+      repeats->Add(*whole.Read, whole.NameHashes);
+    }
     FCount = whole.Count;
-    FNameHashes = std::move(whole.NameHashes);
+    FNamesRepeated = repeats->Found();
     FNameRefused = whole.NameRefused;
     IsNucleotide = whole.Evidence.IsNucleotide();
     FLongest = whole.Longest;
@@ -233,7 +325,8 @@ int64_t NextRecordStart(std::FILE* file, int64_t at, int64_t end) {
 
 }  // namespace
 
-bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)>& poll) {
+bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)>& poll,
+                                 const std::function<void(const TPart&)>& finished) {
   // The second record's ">" is read: the pieces begin after it and after each of theirs.
   const int64_t from = whole.Scanner->Position();
   const int64_t bytes = FFileSize - from;
@@ -268,6 +361,8 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
   std::mutex lock;
   std::condition_variable ended;
   std::size_t running = 0;
+  // Pieces read, for the calling thread to take in.
+  std::vector<std::size_t> done;
   auto work = [&] {
     for (std::size_t i; !stop.load() && (i = next++) < count;) {
       TPart& part = parts[i];
@@ -287,6 +382,9 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
         // The next piece on this thread takes the same memory.
         part.Scanner.reset();
         part.RowPool = {};
+        const std::lock_guard<std::mutex> g(lock);
+        done.push_back(i);
+        ended.notify_one();
       } catch (...) {
         if (!stop.load()) failed = true;
         stop = true;
@@ -311,20 +409,26 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
     }
   }
   if (pool.empty()) return false;
-  // The calling thread answers the stop and reports progress while the pieces are read.
+  // The calling thread takes in the pieces read, answers the stop and reports progress while the others
+  // are read.
   std::exception_ptr stopped;
   {
     std::unique_lock<std::mutex> g(lock);
-    while (running > 0) {
-      ended.wait_for(g, std::chrono::milliseconds(50));
-      if (stopped || running == 0) continue;
+    std::vector<std::size_t> ready;
+    while (running > 0 || !done.empty()) {
+      if (done.empty()) ended.wait_for(g, std::chrono::milliseconds(50));
+      ready.swap(done);
+      if (stopped) continue;
       g.unlock();
       try {
+        if (!failed)
+          for (const std::size_t i : ready) finished(parts[i]);
         poll(whole.Count + static_cast<int32_t>(found.load()));
       } catch (...) {
         stopped = std::current_exception();
         stop = true;
       }
+      ready.clear();
       g.lock();
     }
   }
@@ -332,20 +436,14 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
   if (stopped) std::rethrow_exception(stopped);
   if (failed) return false;
   int32_t total = whole.Read->Count();
-  std::size_t hashes = whole.NameHashes.size();
-  for (const TPart& part : parts) {
-    total += part.Read->Count();
-    hashes += part.NameHashes.size();
-  }
+  for (const TPart& part : parts) total += part.Read->Count();
   whole.Read->Reserve(total);
-  whole.NameHashes.reserve(hashes);
   for (TPart& part : parts) {
     whole.Read->AddAll(part.Read->ReleaseAll());
     whole.Longest = std::max(whole.Longest, part.Longest);
     whole.Count += part.Count;
     whole.Evidence.Nucleotide += part.Evidence.Nucleotide;
     whole.Evidence.Protein += part.Evidence.Protein;
-    whole.NameHashes.insert(whole.NameHashes.end(), part.NameHashes.begin(), part.NameHashes.end());
     whole.NameRefused = whole.NameRefused || part.NameRefused;
   }
   return true;
@@ -452,17 +550,29 @@ void TRawFastaLoader::ReadResidues(TPart& part) {
     FFirstRecordBytes = scanner.Position();
   }
   part.Longest = std::max(part.Longest, static_cast<int64_t>(text.size()));
+  if (!isFirst) {
+    part.BatchLongest = std::max(part.BatchLongest, text.size());
+    // A row far shorter than the room made for it keeps only its own: one long record among short ones
+    // would hold its room in every row.
+    if (text.capacity() > 2 * text.size() + 64) text.shrink_to_fit();
+  }
   part.Current->SetSeqData(std::move(text));
   if (isFirst) part.First = &part.Current->SeqData;
 }
 
 std::string TRawFastaLoader::TakeRowText(TPart& part) {
   if (part.RowPoolNext == part.RowPool.size()) {
-    const std::size_t length = std::max<std::size_t>(static_cast<std::size_t>(FirstLength), 1);
-    // The records still to come, guessed from the bytes left and the first record's: the last batch
-    // holds few rows the part does not have.
+    // Rows as long as the longest of the last batch, or as the first record's.
+    if (part.BatchLongest > 0) part.RowLength = part.BatchLongest;
+    part.BatchLongest = 0;
+    const std::size_t length =
+        std::max<std::size_t>(part.RowLength > 0 ? part.RowLength : static_cast<std::size_t>(FirstLength), 1);
+    // The records still to come, guessed from the bytes left and the first record's, scaled to the rows'
+    // length: the last batch holds few rows the part does not have.
     const int64_t left = std::max<int64_t>(part.End - part.Scanner->Position(), 0);
-    const auto expected = static_cast<std::size_t>(left / std::max<int64_t>(FFirstRecordBytes, 1)) + 1;
+    const int64_t recordBytes =
+        FFirstRecordBytes * static_cast<int64_t>(length) / std::max<int64_t>(FirstLength, 1);
+    const auto expected = static_cast<std::size_t>(left / std::max<int64_t>(recordBytes, 1)) + 1;
     constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
     const std::size_t count =
         std::min({std::max<std::size_t>(kBatchBytes / length, 1), expected, std::size_t{4096}});
@@ -492,105 +602,11 @@ void TRawFastaLoader::TakeSequences(TSequenceList& destination) {
   destination.AddAll(FSequences->ReleaseAll());
 }
 
-namespace {
-
-// Whether any two of the names at the given indexes are the same, the indexes' hashes in hashes (each
-// one's high half tells most names apart without reading them).
-bool AnyNameRepeated(const TSequenceList& sequences, const std::vector<uint64_t>& hashes,
-                     const uint32_t* indexes, std::size_t count, const std::atomic<bool>& found) {
-  // An open table of slots, each the high half of a name's hash over its sequence number from 1 (0 when
-  // free): a node per name of a standard set cost more than the check, and a slot that tells most names
-  // apart without reading them saves a miss of the cache per name. Slots are fetched a few names ahead.
-  std::size_t size = 16;
-  while (size < 2 * count) size *= 2;
-  const std::size_t mask = size - 1;
-  std::vector<uint64_t> slots(size, 0);
-  constexpr std::size_t kAhead = 8;
-  for (std::size_t j = 0; j < count; ++j) {
-    if ((j & 4095) == 0 && found.load(std::memory_order_relaxed)) return false;
-    if (j + kAhead < count) __builtin_prefetch(&slots[hashes[indexes[j + kAhead]] & mask]);
-    const uint32_t i = indexes[j];
-    const uint64_t tag = hashes[i] >> 32;
-    for (std::size_t k = hashes[i] & mask;; k = (k + 1) & mask) {
-      const uint64_t slot = slots[k];
-      if (slot == 0) {
-        slots[k] = (tag << 32) | (uint64_t{i} + 1);
-        break;
-      }
-      if (slot >> 32 == tag && sequences.GetItems(static_cast<int32_t>((slot & 0xFFFFFFFF) - 1))->SeqName ==
-                                   sequences.GetItems(static_cast<int32_t>(i))->SeqName)
-        return true;
-    }
-  }
-  return false;
-}
-
-// Whether filtering would change a name: one is refused, or two are the same. Nearly every file has fine
-// names, and one table of their hashes costs far less than the filter's map of every name to its places.
-// hashes, when given, are those of the names as read (refused tells whether one was refused). Many names
-// are parted by their hashes' top bits, each share checked on a thread of its own: names alike fall in
-// the same share, and each share's table stays in a core's cache.
-bool NamesNeedFiltering(const TSequenceList& sequences, int32_t maxLength, std::vector<uint64_t> hashes,
-                        bool refused, int threads) {
-  const auto count = static_cast<std::size_t>(sequences.Count());
-  if (hashes.size() != count) {
-    hashes.assign(count, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string& name = sequences.GetItems(static_cast<int32_t>(i))->SeqName;
-      if (NameFaultPosition(name, maxLength) > 0) return true;
-      hashes[i] = NameHash(name);
-    }
-  } else if (refused) {
-    return true;
-  }
-  constexpr std::size_t kShareAtLeast = std::size_t{1} << 15;
-  int bits = 0;
-  while (bits < 4 && (1 << bits) < threads && count >> (bits + 1) >= kShareAtLeast) ++bits;
-  const auto shares = std::size_t{1} << bits;
-  const auto shareOf = [&](std::size_t i) {
-    return bits == 0 ? 0 : static_cast<std::size_t>(hashes[i] >> (64 - bits));
-  };
-  // The names are sorted into their shares by ranges of the list, each range on a thread: a count, then
-  // each index written where its share's range of places puts it.
-  std::vector<std::size_t> at(shares * shares, 0);
-  const auto range = [&](std::size_t r) { return std::pair(count * r / shares, count * (r + 1) / shares); };
-  RunPiecesOnDemand(threads, static_cast<int64_t>(shares), [&](int64_t r) {
-    const auto [from, to] = range(static_cast<std::size_t>(r));
-    std::size_t* counts = &at[static_cast<std::size_t>(r) * shares];
-    for (std::size_t i = from; i < to; ++i) ++counts[shareOf(i)];
-  });
-  // at[r * shares + s] becomes where range r's names of share s go: shares in turn, ranges in turn within.
-  std::vector<std::size_t> shareStart(shares + 1, 0);
-  {
-    std::size_t place = 0;
-    for (std::size_t sh = 0; sh < shares; ++sh) {
-      shareStart[sh] = place;
-      for (std::size_t r = 0; r < shares; ++r) place += std::exchange(at[r * shares + sh], place);
-    }
-    shareStart[shares] = place;
-  }
-  std::vector<uint32_t> order(count);
-  RunPiecesOnDemand(threads, static_cast<int64_t>(shares), [&](int64_t r) {
-    const auto [from, to] = range(static_cast<std::size_t>(r));
-    std::size_t* places = &at[static_cast<std::size_t>(r) * shares];
-    for (std::size_t i = from; i < to; ++i) order[places[shareOf(i)]++] = static_cast<uint32_t>(i);
-  });
-  std::atomic<bool> found{false};
-  RunPiecesOnDemand(threads, static_cast<int64_t>(shares), [&](int64_t sh) {
-    const auto k = static_cast<std::size_t>(sh);
-    if (AnyNameRepeated(sequences, hashes, order.data() + shareStart[k], shareStart[k + 1] - shareStart[k],
-                        found))
-      found = true;
-  });
-  return found.load();
-}
-
-}  // namespace
-
 void TRawFastaLoader::CheckNames() {
   if (!FSequences) return;
-  if (!NamesNeedFiltering(*FSequences, kMaxNameLength, std::move(FNameHashes), FNameRefused, ReadThreads))
-    return;
+  // Nearly every file has fine names: the filter's map of every name to its places costs far more than
+  // the look for a repeat made while reading.
+  if (!FNameRefused && !FNamesRepeated) return;
   try {
     TSequenceNameFilter filter(*FSequences, kMaxNameLength);
     TClock::time_point last = TClock::now();

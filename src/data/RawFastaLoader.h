@@ -77,6 +77,9 @@ class TRawFastaLoader {
     // Row texts made a batch at a time, their memory faulted in at once.
     std::vector<std::string> RowPool;
     std::size_t RowPoolNext = 0;
+    // The room of the batch's rows (0 for the first record's length), and the longest row of the batch.
+    std::size_t RowLength = 0;
+    std::size_t BatchLongest = 0;
     int64_t End = 0;
     // Where the ">" of the record being read stands.
     int64_t HeaderOffset = 0;
@@ -99,7 +102,9 @@ class TRawFastaLoader {
   // Reads the records after whole's first in pieces on several threads and adds them to whole. False when
   // the file is not large enough, or a piece failed: the rest is then to be read in one piece, where its
   // first fault is found and worded as ever.
-  bool ReadPieces(TPart& whole, const std::function<void(int32_t)>& poll);
+  // finished(part) is called on the calling thread for each piece read.
+  bool ReadPieces(TPart& whole, const std::function<void(int32_t)>& poll,
+                  const std::function<void(const TPart&)>& finished);
   // An empty text with room for a row as long as the first record's.
   std::string TakeRowText(TPart& part);
 
@@ -109,8 +114,8 @@ class TRawFastaLoader {
   int64_t FFirstRecordBytes = 0;
   int32_t FCount = 0;
   int64_t FLongest = 0;
-  // The names' hashes and refusal as read, for the name check.
-  std::vector<uint64_t> FNameHashes;
+  // Whether the name check has a name to mend: two the same, or one refused.
+  bool FNamesRepeated = false;
   bool FNameRefused = false;
   char FGapSymbol;
   char FIdenticalSymbol;

@@ -171,6 +171,7 @@ void TTreeCustomControl::InitTree() {
   // Each record is made, numbered and filled in one visit. Links point into the reserved storage, so they
   // may name records not made yet.
   FNodes.clear();
+  FWalkRoot = nullptr;
   FNodes.reserve(count);
   FInputNames.assign(static_cast<size_t>(std::max(0, n)), std::string());
   TNode* const base = FNodes.data();
@@ -211,6 +212,7 @@ void TTreeCustomControl::ClearTree() {
   if (FNoOfOTUs == 0) return;
   InvalidateHitIndex();
   FNodes.clear();
+  FWalkRoot = nullptr;
   Root = nullptr;
   while (FAttribList.Count() > 1) FAttribList.Delete(FAttribList.Count() - 1);
   ClearFocus();
@@ -234,6 +236,7 @@ bool TTreeCustomControl::ReadNodePairs(const TTreeData& tree, std::vector<int32_
   const int n = tree.NoOfOTUs();
   const int32_t count = std::max(0, 2 * n - 1);
   std::vector<int32_t>& links = FWalkLinks;
+  FWalkRoot = nullptr;
   anc.assign(static_cast<size_t>(count), -1);
   links.assign(2 * static_cast<size_t>(count), -1);
   bool formsTree = true;
@@ -979,10 +982,18 @@ void TTreeCustomControl::WalkFromRoot(std::vector<TNode*>& out, bool enterCompre
   const size_t count = FNodes.size();
   // The first half of the records are the tips (made so and staying so), which a walk never enters.
   const size_t tips = (count + 1) / 2;
+  // Links as the last walk found them give its order again, without the walk's wait on each record.
+  bool same = FWalkRoot == Root && FWalkLinks.size() == 2 * count;
   FWalkLinks.resize(2 * count);
   std::fill(FWalkLinks.begin(), FWalkLinks.begin() + static_cast<std::ptrdiff_t>(2 * tips), -1);
-  for (size_t i = tips; i < count; ++i) ReadWalkLinks(base, i, enterCompressed);
-  WalkLinks(out);
+  for (size_t i = tips; i < count; ++i) same &= ReadWalkLinks(base, i, enterCompressed);
+  if (!same) {
+    WalkLinks(out);
+    return;
+  }
+  TNode* const nodes = const_cast<TNode*>(base);
+  out.resize(FWalkOrder.size());
+  for (size_t p = 0; p < FWalkOrder.size(); ++p) out[p] = nodes + FWalkOrder[p];
 }
 
 void TTreeCustomControl::WalkLinks(std::vector<TNode*>& out) const {
@@ -1008,6 +1019,7 @@ void TTreeCustomControl::WalkLinks(std::vector<TNode*>& out) const {
   }
   out.resize(shown);
   FWalkOrder.resize(shown);
+  FWalkRoot = Root;
 }
 
 void TTreeCustomControl::WalkShownNodes() {

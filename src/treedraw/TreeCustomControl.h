@@ -653,15 +653,21 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // Pre-order from the root, first children first, entering neither tips nor (unless asked) compressed
   // clusters; the order WalkNodes gives.
   void WalkFromRoot(std::vector<TNode*>& out, bool enterCompressed) const;
-  // The links of the record at storage place i, for the walk.
-  void ReadWalkLinks(const TNode* base, size_t i, bool enterCompressed) const {
+  // The links of the record at storage place i, for the walk; true where they are those read before.
+  bool ReadWalkLinks(const TNode* base, size_t i, bool enterCompressed) const {
     const TNode& v = base[i];
     const bool enter = !v.otu && v.des1 && v.des2 && (enterCompressed || !v.compressed);
-    FWalkLinks[2 * i] = enter ? static_cast<int32_t>(v.des1 - base) : -1;
-    FWalkLinks[2 * i + 1] = enter ? static_cast<int32_t>(v.des2 - base) : -1;
+    const int32_t d1 = enter ? static_cast<int32_t>(v.des1 - base) : -1;
+    const int32_t d2 = enter ? static_cast<int32_t>(v.des2 - base) : -1;
+    const bool same = FWalkLinks[2 * i] == d1 && FWalkLinks[2 * i + 1] == d2;
+    FWalkLinks[2 * i] = d1;
+    FWalkLinks[2 * i + 1] = d2;
+    return same;
   }
   // The walk of the links read, from the root.
   void WalkLinks(std::vector<TNode*>& out) const;
+  // The root FWalkOrder was walked from over FWalkLinks as they are; null where unknown.
+  mutable const TNode* FWalkRoot = nullptr;
   // The nodes shown into FWalk; ShowWalkedNodes makes each visible.
   void WalkShownNodes();
   void ShowWalkedNodes();
