@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchHeap.h"
+#include "alignment/SiteHeader.h"
 #include "data/RawFastaLoader.h"
 
 namespace {
@@ -131,12 +132,13 @@ void BM_ShortRecordsWait(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * ShortRecords().Bytes);
 }
 
-// The explorer's road: the loader on its thread, names checked, the header left blank; the sequences are
-// freed outside the timing.
+// The explorer's road: the loader on its thread, names checked, the grid's site header in its first style;
+// the sequences are freed outside the timing.
 void ThreadWait(benchmark::State& state, const TBigFile& file) {
   for (auto _ : state) {
     auto thread =
         std::make_unique<kest::TRawFastaLoaderThread>(file.Path.string(), nullptr, true, '-', '.', '?');
+    thread->SiteHeaderComputation = kest::MakeSiteHeaderComputation(kest::frConserved);
     if (!thread->Start()) state.SkipWithError("no thread");
     thread->WaitFor();
     if (!thread->Success()) state.SkipWithError("load failed");
