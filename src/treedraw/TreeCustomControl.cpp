@@ -2735,18 +2735,36 @@ void TTreeCustomControl::ComputeCaptionRoom(TNodeAttrib& a) {
 }
 
 void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies) {
+  const TTreeFont* set = nullptr;
+  MeasureNode(v, a, withSpecies, set);
+}
+
+// set is the attribute font the canvas was last given here, kept over a pass so that the canvas takes each
+// font once; the canvas ends with the font measured last, as with a font given for every text.
+void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies,
+                                     const TTreeFont*& set) {
+  auto width = [&](const std::string& text) {
+    if (set != &a.Font) {
+      FCanvas->SetFont(a.Font);
+      set = &a.Font;
+    }
+    return FCanvas->TextWidth(text + " ");
+  };
   if (v->name.empty()) {
     v->nameWidth = v->nameHeight = 0;
   } else {
-    v->nameWidth = TextWidth(a.Font, v->name + " ");
-    if (!v->mappedName.empty()) v->nameWidth += TextWidth(a.BoldFontCopy(), v->mappedName + " ");
+    v->nameWidth = width(v->name);
+    if (!v->mappedName.empty()) {
+      v->nameWidth += TextWidth(a.BoldFontCopy(), v->mappedName + " ");
+      set = nullptr;
+    }
     v->nameHeight = FontHeight(a.Font);
   }
   if (!withSpecies) return;
   if (v->speciesName.empty()) {
     v->speciesNameWidth = v->speciesNameHeight = 0;
   } else {
-    v->speciesNameWidth = TextWidth(a.Font, v->speciesName + " ");
+    v->speciesNameWidth = width(v->speciesName);
     v->speciesNameHeight = FontHeight(a.Font);
   }
 }
@@ -2770,6 +2788,7 @@ bool TTreeCustomControl::ApplyAttributes(bool sizesFresh, const TLengthsWrite& p
     // font, in one pass (every record is in the tree, so the walk that clears compression meets them all).
     const TNodeAttrib& base = *FAttribList.Items(0);
     const TWorkArray<uint8_t>& met = FLengthArrays.met;
+    const TTreeFont* set = nullptr;
     for (int i = 1; i <= count; ++i) {
       TNode* v = Node(i);
       if (pending.due && (met[static_cast<size_t>(i - 1)] & 1))
@@ -2778,7 +2797,7 @@ bool TTreeCustomControl::ApplyAttributes(bool sizesFresh, const TLengthsWrite& p
       v->autoAttribIndex = -1;
       if (!IsGeneDups && !v->otu) v->marker.Shape = msNone;
       v->compressed = v->autoCompressed = v->hidden = false;
-      MeasureNode(v, base, true);
+      MeasureNode(v, base, true, set);
       // Nothing compressed, a cluster's room is its tips' rows.
       if (sizesFresh && Ready && (v->otu || IsInternal(v)))
         v->subtreeHeight = static_cast<int32_t>(static_cast<int64_t>(FPixelsPerOTU) * v->size);

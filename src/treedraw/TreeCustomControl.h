@@ -678,6 +678,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void MirrorCluster(TNode* top);
   void FocusOnRootAfterMove();
   void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies);
+  void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies, const TTreeFont*& set);
   // Layout steps.
   // Rows, x and the y of the nodes between rows (rectangular, else between outer tips) on the walk's
   // copies, written back after.
