@@ -1989,13 +1989,19 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
     sa.attrib.resize(static_cast<size_t>(count));
     sa.group.resize(static_cast<size_t>(count));
     // Names of the tips shown, labels of the nodes shown, and captions and brackets of every node, in one
-    // pass over the records.
+    // pass over the records. A name's font goes to the canvas only where the canvas holds another (set,
+    // unknown once anything else is measured).
+    const TTreeFont* set = nullptr;
+    const bool charStates = GetShowCharState();
     for (int i = 1; i <= count; ++i) {
       TNode* v = Node(i);
       const auto j = static_cast<size_t>(i - 1);
       if (i <= n && !v->hidden) {
         // In the font the name is drawn with: the canvas holds whichever font was measured last.
-        W = std::max<int64_t>(W, v->x + TextWidth(GetNodeAttrib(v)->Font, v->name));
+        const TTreeFont& font = GetNodeAttrib(v)->Font;
+        if (set != &font) FCanvas->SetFont(font);
+        set = charStates ? nullptr : &font;
+        W = std::max<int64_t>(W, v->x + FCanvas->TextWidth(v->name));
         H = std::max<int64_t>(H, v->y);
       }
       sa.attrib[j] = v->attribIndex;
@@ -2009,6 +2015,7 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
         supportMeasured = true;
         const bool kept = v->stats >= -1 && v->stats <= 1000;
         int* w = kept ? &supportWidths[static_cast<size_t>(v->stats + 1)] : nullptr;
+        if (!w || *w < 0) set = nullptr;
         const int width = w && *w >= 0 ? *w : TextWidth(StatsFont, IntToStr(v->stats));
         if (w) *w = width;
         m = std::min(m, v->x - width - 2 * pen - 10);
