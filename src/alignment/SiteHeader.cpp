@@ -159,15 +159,21 @@ bool ComputeSiteHeaderRange(const THeaderRows& rows, TFixedRowStyle style, int64
       for (std::size_t i = 0; i < firstReach; ++i) open[i] = static_cast<uint32_t>(i);
       const unsigned char* a = reinterpret_cast<const unsigned char*>(first.data()) + from;
       auto last = TClock::now();
-      for (std::size_t p = 1; p < n; ++p) {
+      // Once every site differs the later rows change nothing. The clock is read after so many sites
+      // compared: a million short rows are compared faster than it is read.
+      std::size_t compared = 0;
+      for (std::size_t p = 1; p < n && !open.empty(); ++p) {
         if (stopped()) return false;
-        if (TClock::now() - last > std::chrono::milliseconds(200)) {
-          if (cancelCheck && cancelCheck()) throw EAbort("thread aborted");
-          const int64_t pct = Round(static_cast<double>(p) / static_cast<double>(n) * 100.0);
-          if (status) status("Status", Format("computing site conservation %d", pct));
-          last = TClock::now();
+        compared += open.size() + 1;
+        if (compared > (std::size_t{1} << 16)) {
+          compared = 0;
+          if (TClock::now() - last > std::chrono::milliseconds(200)) {
+            if (cancelCheck && cancelCheck()) throw EAbort("thread aborted");
+            const int64_t pct = Round(static_cast<double>(p) / static_cast<double>(n) * 100.0);
+            if (status) status("Status", Format("computing site conservation %d", pct));
+            last = TClock::now();
+          }
         }
-        if (open.empty()) continue;
         const std::string& s = *rows.Rows[p];
         const std::size_t m = reach(s);
         const unsigned char* b = reinterpret_cast<const unsigned char*>(s.data()) + from;

@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -200,6 +201,15 @@ std::string TSequence::GetReverseRange(int32_t first, int32_t last) const {
 
 void TSequenceList::Add(std::unique_ptr<TSequence> sequence) {
   FItems.push_back(std::move(sequence));
+}
+
+void TSequenceList::AddAll(TSequenceOwners sequences) {
+  if (FItems.empty()) {
+    FItems = std::move(sequences);
+    return;
+  }
+  FItems.insert(FItems.end(), std::make_move_iterator(sequences.begin()),
+                std::make_move_iterator(sequences.end()));
 }
 
 void TSequenceList::Clear() {

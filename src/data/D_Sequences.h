@@ -78,6 +78,8 @@ class TSequenceList {
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
   // Takes the sequence as it is (its Index unchanged).
   void Add(std::unique_ptr<TSequence> sequence);
+  // Adds them all in their order, as Add does one; a list of millions is joined without a call for each.
+  void AddAll(TSequenceOwners sequences);
   // Room for count sequences in all, so that adding them one by one does not move the list.
   void Reserve(int32_t count) { FItems.reserve(static_cast<std::size_t>(count > 0 ? count : 0)); }
   virtual void Clear();

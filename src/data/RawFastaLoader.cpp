@@ -1,6 +1,7 @@
 #include "data/RawFastaLoader.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -64,23 +65,21 @@ const char* FindHeaderEnd(const char* p, const char* end) {
   return p;
 }
 
-bool IsLetter(char c) {
+constexpr bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-bool IsDigit(char c) {
+constexpr bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-}  // namespace
-
 // Bytes of a UTF-8 letter (Ñ, ü ...) and the apostrophe of O'Brien are part of the name: every writer of
 // the grid quotes a name holding them.
-bool IsValidFirstNameChar(char c) {
+constexpr bool FirstNameChar(char c) {
   return c == '+' || c == '-' || c == '.' || IsDigit(c) || IsLetter(c) ||
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-bool IsValidLaterNameChar(char c) {
+constexpr bool LaterNameChar(char c) {
   if (static_cast<unsigned char>(c) >= 0x80) return true;
   switch (c) {
     case ' ':
@@ -103,13 +102,38 @@ bool IsValidLaterNameChar(char c) {
   }
 }
 
+// Per byte: 1 when a name may begin with it, 2 when it may go on with it. Every name read is checked.
+constexpr std::array<uint8_t, 256> kNameChars = [] {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<char>(b);
+    t[static_cast<std::size_t>(b)] =
+        static_cast<uint8_t>((FirstNameChar(c) ? 1 : 0) | (LaterNameChar(c) ? 2 : 0));
+  }
+  return t;
+}();
+
+uint8_t NameCharKinds(char c) {
+  return kNameChars[static_cast<unsigned char>(c)];
+}
+
+}  // namespace
+
+bool IsValidFirstNameChar(char c) {
+  return (NameCharKinds(c) & 1) != 0;
+}
+
+bool IsValidLaterNameChar(char c) {
+  return (NameCharKinds(c) & 2) != 0;
+}
+
 namespace {
 
 int32_t NameFaultPosition(const std::string& name, int32_t maxLength) {
   if (name.empty()) return 0;
-  if (!IsValidFirstNameChar(name[0])) return 1;
+  if ((NameCharKinds(name[0]) & 1) == 0) return 1;
   for (std::size_t i = 1; i < name.size(); ++i)
-    if (!IsValidLaterNameChar(name[i])) return static_cast<int32_t>(i) + 1;
+    if ((NameCharKinds(name[i]) & 2) == 0) return static_cast<int32_t>(i) + 1;
   return static_cast<int32_t>(name.size()) > maxLength ? maxLength : 0;
 }
 
@@ -119,6 +143,64 @@ constexpr int32_t kMaxNameLength = 1024;
 uint64_t NameHash(std::string_view name) {
   return std::hash<std::string_view>()(name);
 }
+
+// Whether any two names are the same, the names added a list at a time as their records are read. An
+// open table of slots, each the high half of a name's hash over its number from 1 (0 when free): a node
+// per name of a standard set cost more than the check, and a slot that tells most names apart without
+// reading them saves a miss of the cache per name. Slots are fetched a few names ahead.
+class TRepeatFinder {
+ public:
+  // Room for about expected names; the table grows past them.
+  explicit TRepeatFinder(std::size_t expected) {
+    FHashes.reserve(expected);
+    FNames.reserve(expected);
+    Size(expected);
+  }
+
+  // The list's names, their hashes in hashes; the list's sequences stay where they are until the end.
+  void Add(const TSequenceList& list, const std::vector<uint64_t>& hashes) {
+    const auto count = std::min(static_cast<std::size_t>(list.Count()), hashes.size());
+    if (FFound || count == 0) return;
+    if (2 * (FNames.size() + count) > FSlots.size()) Size(FNames.size() + count);
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < count && !FFound; ++k) {
+      if (k + kAhead < count) __builtin_prefetch(&FSlots[hashes[k + kAhead] & FMask]);
+      FHashes.push_back(hashes[k]);
+      FNames.push_back(&list.GetItems(static_cast<int32_t>(k))->SeqName);
+      Place(FNames.size() - 1);
+    }
+  }
+  bool Found() const { return FFound; }
+
+ private:
+  void Size(std::size_t names) {
+    std::size_t size = 16;
+    while (size < 2 * names) size *= 2;
+    FSlots.assign(size, 0);
+    FMask = size - 1;
+    for (std::size_t i = 0; i < FNames.size(); ++i) Place(i);
+  }
+  void Place(std::size_t i) {
+    const uint64_t tag = FHashes[i] >> 32;
+    for (std::size_t k = FHashes[i] & FMask;; k = (k + 1) & FMask) {
+      const uint64_t slot = FSlots[k];
+      if (slot == 0) {
+        FSlots[k] = (tag << 32) | (i + 1);
+        return;
+      }
+      if (slot >> 32 == tag && *FNames[(slot & 0xFFFFFFFF) - 1] == *FNames[i]) {
+        FFound = true;
+        return;
+      }
+    }
+  }
+
+  std::vector<uint64_t> FSlots;
+  std::size_t FMask = 0;
+  std::vector<uint64_t> FHashes;
+  std::vector<const std::string*> FNames;
+  bool FFound = false;
+};
 
 }  // namespace
 
@@ -149,13 +231,25 @@ bool TRawFastaLoader::Load() {
       last = TClock::now();
     };
     TPart whole = ReadFirstRecord();
+    // The names are looked for repeats as the pieces come in, while the last pieces are still read. A
+    // table far too large for a file whose first record is short and the others long is not made at once.
+    const auto expected = static_cast<std::size_t>(
+        std::min<int64_t>(FFileSize / std::max<int64_t>(FFirstRecordBytes, 1) + 1, int64_t{1} << 20));
+    auto repeats = std::make_unique<TRepeatFinder>(expected);
+    repeats->Add(*whole.Read, whole.NameHashes);
+    const auto finished = [&](const TPart& part) { repeats->Add(*part.Read, part.NameHashes); };
     // Where a piece failed, nothing of the pieces is kept and the reading goes on in one piece from the
     // second record, so that the first fault is found and worded as ever.
-    if (whole.NextRecordSeen && !ReadPieces(whole, poll)) ReadRecords(whole, poll);
+    if (whole.NextRecordSeen && !ReadPieces(whole, poll, finished)) {
+      ReadRecords(whole, poll);
+      repeats = std::make_unique<TRepeatFinder>(static_cast<std::size_t>(whole.Read->Count()));
+      repeats->Add(*whole.Read, whole.NameHashes);
+    }
     FCount = whole.Count;
-    FNameHashes = std::move(whole.NameHashes);
+    FNamesRepeated = repeats->Found();
     FNameRefused = whole.NameRefused;
     IsNucleotide = whole.Evidence.IsNucleotide();
+    FLongest = whole.Longest;
     FSequences = std::move(whole.Read);
     return FSequences->Count() > 0;
   } catch (const EFastaFault& e) {
@@ -207,7 +301,8 @@ namespace {
 // The first ">" at or after at that begins a line, or end when none does before it: where a record
 // certainly begins, as a header never goes past its line's end and residues stop at any ">".
 int64_t NextRecordStart(std::FILE* file, int64_t at, int64_t end) {
-  std::vector<char> window(64 * 1024);
+  // A small look first: most records are short, and a piece's start is sought near each of many places.
+  std::vector<char> window(4 * 1024);
   for (int64_t from = std::max<int64_t>(at - 1, 0); from + 1 < end;) {
 #if defined(_WIN32)
     if (_fseeki64(file, from, SEEK_SET) != 0) return end;
@@ -223,18 +318,20 @@ int64_t NextRecordStart(std::FILE* file, int64_t at, int64_t end) {
           from + static_cast<int64_t>(i) >= at)
         return from + static_cast<int64_t>(i);
     from += static_cast<int64_t>(got) - 1;
+    if (window.size() < 64 * 1024) window.resize(window.size() * 2);
   }
   return end;
 }
 
 }  // namespace
 
-bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)>& poll) {
+bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)>& poll,
+                                 const std::function<void(const TPart&)>& finished) {
   // The second record's ">" is read: the pieces begin after it and after each of theirs.
   const int64_t from = whole.Scanner->Position();
   const int64_t bytes = FFileSize - from;
   const int64_t wanted =
-      std::min<int64_t>(4 * std::max(ReadThreads, 1), bytes / std::max<int64_t>(PieceBytes, 1));
+      std::min<int64_t>(16 * std::max(ReadThreads, 1), bytes / std::max<int64_t>(PieceBytes, 1));
   if (ReadThreads < 2 || wanted < 2) return false;
   // Each piece from just after its ">" to the next piece's.
   std::vector<int64_t> starts{from};
@@ -255,8 +352,6 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
   std::vector<TPart> parts(count);
   for (std::size_t i = 0; i < count; ++i) {
     parts[i].End = i + 1 < count ? starts[i + 1] - 1 : FFileSize;
-    // Each its own copy: one shared by all would be counted by every thread at every record.
-    parts[i].SourceFile = FFileName;
     parts[i].First = whole.First;
   }
   std::atomic<std::size_t> next{0};
@@ -266,10 +361,15 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
   std::mutex lock;
   std::condition_variable ended;
   std::size_t running = 0;
+  // Pieces read, for the calling thread to take in.
+  std::vector<std::size_t> done;
   auto work = [&] {
     for (std::size_t i; !stop.load() && (i = next++) < count;) {
       TPart& part = parts[i];
       try {
+        // Each its own copy, made on its thread: one shared by all, or copies side by side, would have
+        // their counts passed between the cores at every record.
+        part.SourceFile = FFileName;
         part.Scanner = std::make_unique<TCharScanner>(FFileName, starts[i], part.End, 1 << 18);
         part.Read = std::make_unique<TSequenceList>();
         int32_t counted = 0;
@@ -282,6 +382,9 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
         // The next piece on this thread takes the same memory.
         part.Scanner.reset();
         part.RowPool = {};
+        const std::lock_guard<std::mutex> g(lock);
+        done.push_back(i);
+        ended.notify_one();
       } catch (...) {
         if (!stop.load()) failed = true;
         stop = true;
@@ -306,20 +409,26 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
     }
   }
   if (pool.empty()) return false;
-  // The calling thread answers the stop and reports progress while the pieces are read.
+  // The calling thread takes in the pieces read, answers the stop and reports progress while the others
+  // are read.
   std::exception_ptr stopped;
   {
     std::unique_lock<std::mutex> g(lock);
-    while (running > 0) {
-      ended.wait_for(g, std::chrono::milliseconds(50));
-      if (stopped || running == 0) continue;
+    std::vector<std::size_t> ready;
+    while (running > 0 || !done.empty()) {
+      if (done.empty()) ended.wait_for(g, std::chrono::milliseconds(50));
+      ready.swap(done);
+      if (stopped) continue;
       g.unlock();
       try {
+        if (!failed)
+          for (const std::size_t i : ready) finished(parts[i]);
         poll(whole.Count + static_cast<int32_t>(found.load()));
       } catch (...) {
         stopped = std::current_exception();
         stop = true;
       }
+      ready.clear();
       g.lock();
     }
   }
@@ -327,19 +436,14 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
   if (stopped) std::rethrow_exception(stopped);
   if (failed) return false;
   int32_t total = whole.Read->Count();
-  std::size_t hashes = whole.NameHashes.size();
-  for (const TPart& part : parts) {
-    total += part.Read->Count();
-    hashes += part.NameHashes.size();
-  }
+  for (const TPart& part : parts) total += part.Read->Count();
   whole.Read->Reserve(total);
-  whole.NameHashes.reserve(hashes);
   for (TPart& part : parts) {
-    for (auto& sequence : part.Read->ReleaseAll()) whole.Read->Add(std::move(sequence));
+    whole.Read->AddAll(part.Read->ReleaseAll());
+    whole.Longest = std::max(whole.Longest, part.Longest);
     whole.Count += part.Count;
     whole.Evidence.Nucleotide += part.Evidence.Nucleotide;
     whole.Evidence.Protein += part.Evidence.Protein;
-    whole.NameHashes.insert(whole.NameHashes.end(), part.NameHashes.begin(), part.NameHashes.end());
     whole.NameRefused = whole.NameRefused || part.NameRefused;
   }
   return true;
@@ -445,17 +549,30 @@ void TRawFastaLoader::ReadResidues(TPart& part) {
     FirstLength = static_cast<int64_t>(text.size());
     FFirstRecordBytes = scanner.Position();
   }
+  part.Longest = std::max(part.Longest, static_cast<int64_t>(text.size()));
+  if (!isFirst) {
+    part.BatchLongest = std::max(part.BatchLongest, text.size());
+    // A row far shorter than the room made for it keeps only its own: one long record among short ones
+    // would hold its room in every row.
+    if (text.capacity() > 2 * text.size() + 64) text.shrink_to_fit();
+  }
   part.Current->SetSeqData(std::move(text));
   if (isFirst) part.First = &part.Current->SeqData;
 }
 
 std::string TRawFastaLoader::TakeRowText(TPart& part) {
   if (part.RowPoolNext == part.RowPool.size()) {
-    const std::size_t length = std::max<std::size_t>(static_cast<std::size_t>(FirstLength), 1);
-    // The records still to come, guessed from the bytes left and the first record's: the last batch
-    // holds few rows the part does not have.
+    // Rows as long as the longest of the last batch, or as the first record's.
+    if (part.BatchLongest > 0) part.RowLength = part.BatchLongest;
+    part.BatchLongest = 0;
+    const std::size_t length =
+        std::max<std::size_t>(part.RowLength > 0 ? part.RowLength : static_cast<std::size_t>(FirstLength), 1);
+    // The records still to come, guessed from the bytes left and the first record's, scaled to the rows'
+    // length: the last batch holds few rows the part does not have.
     const int64_t left = std::max<int64_t>(part.End - part.Scanner->Position(), 0);
-    const auto expected = static_cast<std::size_t>(left / std::max<int64_t>(FFirstRecordBytes, 1)) + 1;
+    const int64_t recordBytes =
+        FFirstRecordBytes * static_cast<int64_t>(length) / std::max<int64_t>(FirstLength, 1);
+    const auto expected = static_cast<std::size_t>(left / std::max<int64_t>(recordBytes, 1)) + 1;
     constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
     const std::size_t count =
         std::min({std::max<std::size_t>(kBatchBytes / length, 1), expected, std::size_t{4096}});
@@ -482,57 +599,14 @@ std::string TRawFastaLoader::TakeRowText(TPart& part) {
 
 void TRawFastaLoader::TakeSequences(TSequenceList& destination) {
   if (!FSequences) return;
-  for (auto& s : FSequences->ReleaseAll()) destination.Add(std::move(s));
+  destination.AddAll(FSequences->ReleaseAll());
 }
-
-namespace {
-
-// Whether filtering would change a name: one is refused, or two are the same. Nearly every file has fine
-// names, and one set of views of them costs far less than the filter's map of every name to its places.
-// hashes, when given, are those of the names as read (refused tells whether one was refused).
-bool NamesNeedFiltering(const TSequenceList& sequences, int32_t maxLength, std::vector<uint64_t> hashes,
-                        bool refused) {
-  const auto count = static_cast<std::size_t>(sequences.Count());
-  if (hashes.size() != count) {
-    hashes.assign(count, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string& name = sequences.GetItems(static_cast<int32_t>(i))->SeqName;
-      if (NameFaultPosition(name, maxLength) > 0) return true;
-      hashes[i] = NameHash(name);
-    }
-  } else if (refused) {
-    return true;
-  }
-  // An open table of slots, each the high half of a name's hash over its sequence number from 1 (0 when
-  // free): a node per name of a standard set cost more than the check, and a slot that tells most names
-  // apart without reading them saves a miss of the cache per name. Slots are fetched a few names ahead.
-  std::size_t size = 16;
-  while (size < 2 * count) size *= 2;
-  const std::size_t mask = size - 1;
-  std::vector<uint64_t> slots(size, 0);
-  constexpr std::size_t kAhead = 8;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) __builtin_prefetch(&slots[hashes[i + kAhead] & mask]);
-    const uint64_t tag = hashes[i] >> 32;
-    for (std::size_t k = hashes[i] & mask;; k = (k + 1) & mask) {
-      const uint64_t slot = slots[k];
-      if (slot == 0) {
-        slots[k] = (tag << 32) | (i + 1);
-        break;
-      }
-      if (slot >> 32 == tag && sequences.GetItems(static_cast<int32_t>((slot & 0xFFFFFFFF) - 1))->SeqName ==
-                                   sequences.GetItems(static_cast<int32_t>(i))->SeqName)
-        return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 void TRawFastaLoader::CheckNames() {
   if (!FSequences) return;
-  if (!NamesNeedFiltering(*FSequences, kMaxNameLength, std::move(FNameHashes), FNameRefused)) return;
+  // Nearly every file has fine names: the filter's map of every name to its places costs far more than
+  // the look for a repeat made while reading.
+  if (!FNameRefused && !FNamesRepeated) return;
   try {
     TSequenceNameFilter filter(*FSequences, kMaxNameLength);
     TClock::time_point last = TClock::now();
@@ -651,11 +725,12 @@ void TRawFastaLoaderThread::Execute() {
     FRenamedWarning = loader->RenamedWarning;
     if (FLoadSuccess) loader->TakeSequences(*FLoadedSequences);
     FIsNucleotide = loader->IsNucleotide;
+    const int64_t longestRead = loader->Longest();
     loader.reset();
 
     bool result = FLoadSuccess;
     if (FLoadSuccess) {
-      const auto longest = static_cast<std::size_t>(FLoadedSequences->MaxCurrentLength());
+      const auto longest = static_cast<std::size_t>(longestRead);
       FHeaderString.assign(longest, ' ');
       if (SiteHeaderComputation) {
         const TSiteHeaderResult r = SiteHeaderComputation(

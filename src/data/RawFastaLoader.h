@@ -54,15 +54,18 @@ class TRawFastaLoader {
   std::string RenamedWarning;
   int64_t FirstLength = 0;
   int32_t Count() const { return FCount; }
+  // The length of the longest sequence loaded.
+  int64_t Longest() const { return FLongest; }
   TSequenceList* Sequences() const { return FSequences.get(); }
   // The records after the first are read on up to ReadThreads threads, in pieces of at least PieceBytes
   // bytes of the file; a file of less than two pieces is read on the calling thread alone.
   int ReadThreads = ReadingThreads();
-  int64_t PieceBytes = int64_t{4} << 20;
+  int64_t PieceBytes = int64_t{1} << 20;
 
  private:
   // The reading of the records in one range of the file: the whole file, or a piece of it on a thread.
-  struct TPart {
+  // Apart from its neighbours' lines: the parts are read side by side on several threads.
+  struct alignas(64) TPart {
     std::unique_ptr<TCharScanner> Scanner;
     // The records read so far.
     std::unique_ptr<TSequenceList> Read;
@@ -74,11 +77,15 @@ class TRawFastaLoader {
     // Row texts made a batch at a time, their memory faulted in at once.
     std::vector<std::string> RowPool;
     std::size_t RowPoolNext = 0;
+    // The room of the batch's rows (0 for the first record's length), and the longest row of the batch.
+    std::size_t RowLength = 0;
+    std::size_t BatchLongest = 0;
     int64_t End = 0;
     // Where the ">" of the record being read stands.
     int64_t HeaderOffset = 0;
     // The records of the part, the one being read included.
     int32_t Count = 0;
+    int64_t Longest = 0;
     bool NextRecordSeen = false;
     TResidueEvidence Evidence;
     // The hash of each name read and whether the name check refuses one of them.
@@ -95,7 +102,9 @@ class TRawFastaLoader {
   // Reads the records after whole's first in pieces on several threads and adds them to whole. False when
   // the file is not large enough, or a piece failed: the rest is then to be read in one piece, where its
   // first fault is found and worded as ever.
-  bool ReadPieces(TPart& whole, const std::function<void(int32_t)>& poll);
+  // finished(part) is called on the calling thread for each piece read.
+  bool ReadPieces(TPart& whole, const std::function<void(int32_t)>& poll,
+                  const std::function<void(const TPart&)>& finished);
   // An empty text with room for a row as long as the first record's.
   std::string TakeRowText(TPart& part);
 
@@ -104,8 +113,9 @@ class TRawFastaLoader {
   int64_t FFileSize = 0;
   int64_t FFirstRecordBytes = 0;
   int32_t FCount = 0;
-  // The names' hashes and refusal as read, for the name check.
-  std::vector<uint64_t> FNameHashes;
+  int64_t FLongest = 0;
+  // Whether the name check has a name to mend: two the same, or one refused.
+  bool FNamesRepeated = false;
   bool FNameRefused = false;
   char FGapSymbol;
   char FIdenticalSymbol;

@@ -105,6 +105,7 @@ TMPTree::~TMPTree() = default;
 void TMPTree::PrepareSites(int32_t n,
                            const std::function<void(int32_t s, uint32_t* codes, char* counted)>& column) {
   if (n < 3) throw EKestError("A parsimony analysis needs at least three sequences");
+  FPacked = false;
   FNoOfOTUs = n;
   FPlanes = FBitsPerState == 8 ? 4 : 20;
   FIsInfoSite.assign(static_cast<size_t>(FNoOfSites), 0);
@@ -195,6 +196,15 @@ void TMPTree::PackSites() {
   const bool weighted = !SiteWeights.empty();
   if (weighted && static_cast<int32_t>(SiteWeights.size()) < FNoOfInfoSites)
     throw EKestError("Application Error: fewer site weights than informative sites");
+  const size_t nodes = static_cast<size_t>(2 * n - 1);
+  if (FPacked && SiteWeights == FPackedWeights) {
+    // Every evaluation of the same weights packs the same leaves: nothing writes their rows, so only the
+    // inner nodes' sets start empty again.
+    std::fill(FDown.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(n) * FStride), FDown.end(), 0);
+    std::fill(FUp.begin(), FUp.end(), 0);
+    FKernels = &GetParsimKernels(FPlanes, FVectorised);
+    return;
+  }
   // Sites of one weight share words, so that a word's cost is its popcount times one weight.
   std::map<int32_t, std::vector<int32_t>> classes;
   for (int32_t k = 0; k < FNoOfInfoSites; ++k) {
@@ -216,7 +226,6 @@ void TMPTree::PackSites() {
   FWords = std::max<int32_t>(1, static_cast<int32_t>(FWordWeights.size()));
   if (FWordWeights.empty()) FWordWeights.push_back(0);
   FStride = static_cast<size_t>(FWords) * static_cast<size_t>(FPlanes);
-  const size_t nodes = static_cast<size_t>(2 * n - 1);
   FDown.assign(nodes * FStride, 0);
   FUp.assign(nodes * FStride, 0);
   for (int32_t t = 0; t < n; ++t) {
@@ -236,6 +245,8 @@ void TMPTree::PackSites() {
     }
   }
   FKernels = &GetParsimKernels(FPlanes, FVectorised);
+  FPackedWeights = SiteWeights;
+  FPacked = true;
 }
 
 int64_t TMPTree::Fitch(uint64_t* dest, const uint64_t* a, const uint64_t* b) const {

@@ -146,6 +146,9 @@ class TMPTree {
   std::vector<int32_t> FAnc, FDes1, FDes2;
   std::vector<char> FSettled;
   std::vector<uint64_t> FDown, FUp;
+  // The weights the leaves' rows were last packed for (valid while FPacked).
+  std::vector<int32_t> FPackedWeights;
+  bool FPacked = false;
   std::vector<int64_t> FLenDown, FLenUp;
   // Scratch sets of the rearrangement search, one pair per level.
   std::vector<uint64_t> FScratch;

@@ -93,8 +93,8 @@ constexpr uint8_t kWalkOtu = 1, kWalkCompressed = 2, kWalkInternal = 4, kWalkLea
 // compressed, or whose key exceeds p's; reach holds that node for each inner node already passed (children
 // first), and once the line meets a node at p's own key the rest of the walk is that node's.
 template <class Arrays, class Key>
-size_t PassNotAbove(const Arrays& c, size_t p, const std::vector<Key>& key, const std::vector<int32_t>& child,
-                    std::vector<int32_t>& reach) {
+size_t PassNotAbove(const Arrays& c, size_t p, const TWorkArray<Key>& key, const TWorkArray<int32_t>& child,
+                    TWorkArray<int32_t>& reach) {
   auto q = static_cast<size_t>(child[p]);
   const Key k = key[p];
   while (!(c.kind[q] & kWalkLeafLike) && key[q] <= k) {
@@ -171,6 +171,7 @@ void TTreeCustomControl::InitTree() {
   // Each record is made, numbered and filled in one visit. Links point into the reserved storage, so they
   // may name records not made yet.
   FNodes.clear();
+  FWalkRoot = nullptr;
   FNodes.reserve(count);
   FInputNames.assign(static_cast<size_t>(std::max(0, n)), std::string());
   TNode* const base = FNodes.data();
@@ -211,6 +212,7 @@ void TTreeCustomControl::ClearTree() {
   if (FNoOfOTUs == 0) return;
   InvalidateHitIndex();
   FNodes.clear();
+  FWalkRoot = nullptr;
   Root = nullptr;
   while (FAttribList.Count() > 1) FAttribList.Delete(FAttribList.Count() - 1);
   ClearFocus();
@@ -234,6 +236,7 @@ bool TTreeCustomControl::ReadNodePairs(const TTreeData& tree, std::vector<int32_
   const int n = tree.NoOfOTUs();
   const int32_t count = std::max(0, 2 * n - 1);
   std::vector<int32_t>& links = FWalkLinks;
+  FWalkRoot = nullptr;
   anc.assign(static_cast<size_t>(count), -1);
   links.assign(2 * static_cast<size_t>(count), -1);
   bool formsTree = true;
@@ -440,29 +443,33 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
   return sums;
 }
 
+void TTreeCustomControl::WriteWalkLength(size_t i, bool heights, bool lengths) {
+  const TLengthArrays& w = FLengthArrays;
+  TNode& v = FNodes[i];
+  v.size = w.size[i];
+  v.firstOtu = w.firstOtu[i];
+  if (heights) v.height = w.height[i];
+  if (lengths && i != static_cast<size_t>(w.root) && !(w.met[i] & 8)) {
+    v.downDistance = w.down[i];
+    v.outDistance = w.out[i];
+  }
+}
+
 void TTreeCustomControl::WriteWalkLengths(bool heights, bool lengths, const std::vector<int32_t>* only) {
-  TNode* const nodes = FNodes.data();
   TLengthArrays& w = FLengthArrays;
-  const auto r = static_cast<size_t>(w.root);
-  auto write = [&](size_t i) {
-    TNode& v = nodes[i];
-    v.size = w.size[i];
-    v.firstOtu = w.firstOtu[i];
-    if (heights) v.height = w.height[i];
-    if (lengths && i != r && !(w.met[i] & 8)) {
-      v.downDistance = w.down[i];
-      v.outDistance = w.out[i];
-    }
-  };
   if (only) {
     for (const int32_t j : *only) {
-      write(static_cast<size_t>(j));
+      WriteWalkLength(static_cast<size_t>(j), heights, lengths);
       w.met[static_cast<size_t>(j)] |= 8;
     }
     return;
   }
   for (size_t i = 0; i < FNodes.size(); ++i)
-    if (w.met[i] & 1) write(i);
+    if (w.met[i] & 1) WriteWalkLength(i, heights, lengths);
+}
+
+void TTreeCustomControl::WriteWalkLengths(const TLengthsWrite& write) {
+  if (write.due) WriteWalkLengths(write.heights, write.lengths, nullptr);
 }
 
 void TTreeCustomControl::PrepareTree() {
@@ -490,6 +497,9 @@ void TTreeCustomControl::PrepareTree() {
   // the other records are written once, with the second walk's sizes and heights and the first's lengths.
   const bool midpointMove = moved && !sums.outgroup && isBranchLength() && plainHeights && heightsNow;
   std::vector<int32_t> moving;
+  // The last whole write of the walk's results waits for the attributes' pass over every record, which
+  // makes it in the same visit where nothing formats the tree.
+  TLengthsWrite pending;
   if (midpointMove) {
     const TLengthArrays& w = FLengthArrays;
     const int32_t r = w.root;
@@ -501,11 +511,17 @@ void TTreeCustomControl::PrepareTree() {
     moving.push_back(static_cast<int32_t>(Root->des1 - FNodes.data()));
     moving.push_back(static_cast<int32_t>(Root->des2 - FNodes.data()));
     WriteWalkLengths(heightsNow, true, &moving);
+  } else if (!moved && heightsNow) {
+    pending = {true, true, isBranchLength()};
   } else {
     WriteWalkLengths(heightsNow, isBranchLength(), nullptr);
   }
   if (isBranchLength()) {
-    MaxDistance = std::max(Root->des1->downDistance, Root->des2->downDistance);
+    const TLengthArrays& w = FLengthArrays;
+    auto down = [&](const TNode* v) {
+      return pending.due ? w.down[static_cast<size_t>(v - FNodes.data())] : v->downDistance;
+    };
+    MaxDistance = std::max(down(Root->des1), down(Root->des2));
     const double maxPath = isLinearized ? GetMaxPathLength() : sums.maxTipPath;
     int suggested = 0;
     if (maxPath > 0) {
@@ -540,20 +556,24 @@ void TTreeCustomControl::PrepareTree() {
     }
     if (midpointMove) {
       WalkWithLengths(false, true, &moving);
-      WriteWalkLengths(true, true, nullptr);
+      pending = {true, true, true};
     } else if (plainHeights) {
       WalkWithLengths(false, true);
-      WriteWalkLengths(true, false, nullptr);
+      pending = {true, true, false};
     } else {
       WalkFromRoot(walk, true);
       ComputeNodeSizes(walk);
     }
   }
   const bool heightsWalked = plainHeights && (moved || heightsNow);
-  if (!heightsWalked) ComputeNodeHeights(walk);
+  if (!heightsWalked) {
+    WriteWalkLengths(pending);
+    pending = {};
+    ComputeNodeHeights(walk);
+  }
   // Where nothing is compressed, the walk is also the walk of the nodes shown, and its copies of the
   // lengths (heights included, where they come from it) are the records'.
-  FWalkShown = ApplyAttributes(true);
+  FWalkShown = ApplyAttributes(true, pending);
   FLengthsFresh = FWalkShown && heightsWalked;
   LayOutAndSize();
   FWalkShown = FLengthsFresh = false;
@@ -962,10 +982,18 @@ void TTreeCustomControl::WalkFromRoot(std::vector<TNode*>& out, bool enterCompre
   const size_t count = FNodes.size();
   // The first half of the records are the tips (made so and staying so), which a walk never enters.
   const size_t tips = (count + 1) / 2;
+  // Links as the last walk found them give its order again, without the walk's wait on each record.
+  bool same = FWalkRoot == Root && FWalkLinks.size() == 2 * count;
   FWalkLinks.resize(2 * count);
   std::fill(FWalkLinks.begin(), FWalkLinks.begin() + static_cast<std::ptrdiff_t>(2 * tips), -1);
-  for (size_t i = tips; i < count; ++i) ReadWalkLinks(base, i, enterCompressed);
-  WalkLinks(out);
+  for (size_t i = tips; i < count; ++i) same &= ReadWalkLinks(base, i, enterCompressed);
+  if (!same) {
+    WalkLinks(out);
+    return;
+  }
+  TNode* const nodes = const_cast<TNode*>(base);
+  out.resize(FWalkOrder.size());
+  for (size_t p = 0; p < FWalkOrder.size(); ++p) out[p] = nodes + FWalkOrder[p];
 }
 
 void TTreeCustomControl::WalkLinks(std::vector<TNode*>& out) const {
@@ -991,6 +1019,7 @@ void TTreeCustomControl::WalkLinks(std::vector<TNode*>& out) const {
   }
   out.resize(shown);
   FWalkOrder.resize(shown);
+  FWalkRoot = Root;
 }
 
 void TTreeCustomControl::WalkShownNodes() {
@@ -1340,7 +1369,7 @@ void TTreeCustomControl::SetMiddleY() {
   c.reach2.resize(m);
   c.first.resize(m);
   c.second.resize(m);
-  auto passSameX = [&](size_t p, const std::vector<int32_t>& child, std::vector<int32_t>& reach) {
+  auto passSameX = [&](size_t p, const TWorkArray<int32_t>& child, TWorkArray<int32_t>& reach) {
     auto q = static_cast<size_t>(child[p]);
     if (!(c.kind[q] & kWalkLeafLike) && c.x[q] == c.x[p]) q = static_cast<size_t>(reach[q]);
     reach[p] = static_cast<int32_t>(q);
@@ -1960,13 +1989,19 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
     sa.attrib.resize(static_cast<size_t>(count));
     sa.group.resize(static_cast<size_t>(count));
     // Names of the tips shown, labels of the nodes shown, and captions and brackets of every node, in one
-    // pass over the records.
+    // pass over the records. A name's font goes to the canvas only where the canvas holds another (set,
+    // unknown once anything else is measured).
+    const TTreeFont* set = nullptr;
+    const bool charStates = GetShowCharState();
     for (int i = 1; i <= count; ++i) {
       TNode* v = Node(i);
       const auto j = static_cast<size_t>(i - 1);
       if (i <= n && !v->hidden) {
         // In the font the name is drawn with: the canvas holds whichever font was measured last.
-        W = std::max<int64_t>(W, v->x + TextWidth(GetNodeAttrib(v)->Font, v->name));
+        const TTreeFont& font = GetNodeAttrib(v)->Font;
+        if (set != &font) FCanvas->SetFont(font);
+        set = charStates ? nullptr : &font;
+        W = std::max<int64_t>(W, v->x + FCanvas->TextWidth(v->name));
         H = std::max<int64_t>(H, v->y);
       }
       sa.attrib[j] = v->attribIndex;
@@ -1980,6 +2015,7 @@ void TTreeCustomControl::SetTreeSizeTraditional() {
         supportMeasured = true;
         const bool kept = v->stats >= -1 && v->stats <= 1000;
         int* w = kept ? &supportWidths[static_cast<size_t>(v->stats + 1)] : nullptr;
+        if (!w || *w < 0) set = nullptr;
         const int width = w && *w >= 0 ? *w : TextWidth(StatsFont, IntToStr(v->stats));
         if (w) *w = width;
         m = std::min(m, v->x - width - 2 * pen - 10);
@@ -2706,45 +2742,69 @@ void TTreeCustomControl::ComputeCaptionRoom(TNodeAttrib& a) {
 }
 
 void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies) {
+  const TTreeFont* set = nullptr;
+  MeasureNode(v, a, withSpecies, set);
+}
+
+// set is the attribute font the canvas was last given here, kept over a pass so that the canvas takes each
+// font once; the canvas ends with the font measured last, as with a font given for every text.
+void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies,
+                                     const TTreeFont*& set) {
+  auto width = [&](const std::string& text) {
+    if (set != &a.Font) {
+      FCanvas->SetFont(a.Font);
+      set = &a.Font;
+    }
+    return FCanvas->TextWidth(text + " ");
+  };
   if (v->name.empty()) {
     v->nameWidth = v->nameHeight = 0;
   } else {
-    v->nameWidth = TextWidth(a.Font, v->name + " ");
-    if (!v->mappedName.empty()) v->nameWidth += TextWidth(a.BoldFontCopy(), v->mappedName + " ");
+    v->nameWidth = width(v->name);
+    if (!v->mappedName.empty()) {
+      v->nameWidth += TextWidth(a.BoldFontCopy(), v->mappedName + " ");
+      set = nullptr;
+    }
     v->nameHeight = FontHeight(a.Font);
   }
   if (!withSpecies) return;
   if (v->speciesName.empty()) {
     v->speciesNameWidth = v->speciesNameHeight = 0;
   } else {
-    v->speciesNameWidth = TextWidth(a.Font, v->speciesName + " ");
+    v->speciesNameWidth = width(v->speciesName);
     v->speciesNameHeight = FontHeight(a.Font);
   }
 }
 
 void TTreeCustomControl::ApplyNodeAttributes() {
-  ApplyAttributes(false);
+  ApplyAttributes(false, TLengthsWrite{});
 }
 
-bool TTreeCustomControl::ApplyAttributes(bool sizesFresh) {
+bool TTreeCustomControl::ApplyAttributes(bool sizesFresh, const TLengthsWrite& pending) {
   InvalidateHitIndex();
-  if (!Root) return false;
   const int count = GetNoOfNodes();
   const bool groups = UseGroupAttribs && FGroupAttribList.Count() > 0;
   const bool subtrees = UseSubtreeAttribs && FAttribList.Count() > 1;
   // Automatic compression takes effect also on a tree nothing else formats.
   const bool autos = AutoCompressionOn && FAutoAttribList.Count() > 0;
-  if (!groups && !subtrees && !autos) {
+  const bool formats = groups || subtrees || autos;
+  if (!Root || formats) WriteWalkLengths(pending);
+  if (!Root) return false;
+  if (!formats) {
     // Nothing formats the tree: the compression is cleared and every text measured in the base attribute's
     // font, in one pass (every record is in the tree, so the walk that clears compression meets them all).
     const TNodeAttrib& base = *FAttribList.Items(0);
+    const TWorkArray<uint8_t>& met = FLengthArrays.met;
+    const TTreeFont* set = nullptr;
     for (int i = 1; i <= count; ++i) {
       TNode* v = Node(i);
+      if (pending.due && (met[static_cast<size_t>(i - 1)] & 1))
+        WriteWalkLength(static_cast<size_t>(i - 1), pending.heights, pending.lengths);
       v->attribIndex = 0;
       v->autoAttribIndex = -1;
       if (!IsGeneDups && !v->otu) v->marker.Shape = msNone;
       v->compressed = v->autoCompressed = v->hidden = false;
-      MeasureNode(v, base, true);
+      MeasureNode(v, base, true, set);
       // Nothing compressed, a cluster's room is its tips' rows.
       if (sizesFresh && Ready && (v->otu || IsInternal(v)))
         v->subtreeHeight = static_cast<int32_t>(static_cast<int64_t>(FPixelsPerOTU) * v->size);

@@ -21,6 +21,28 @@
 
 namespace kest {
 
+// Grows without clearing, for working copies whose every element is written before it is read.
+template <class T>
+struct TUnclearedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TUnclearedAllocator<U>;
+  };
+  TUnclearedAllocator() = default;
+  template <class U>
+  TUnclearedAllocator(const TUnclearedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+template <class T>
+using TWorkArray = std::vector<T, TUnclearedAllocator<T>>;
+
 class TTreeData;
 class TCalibrationTime;
 class TStringList;
@@ -610,30 +632,42 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // The last walk's sizes, and its heights and lengths where asked, into the records it met (only, into
   // those alone; their lengths are then not written again).
   void WriteWalkLengths(bool heights, bool lengths, const std::vector<int32_t>* only);
+  // A whole write of the last walk's results, due (when due) before anything reads them.
+  struct TLengthsWrite {
+    bool due = false, heights = false, lengths = false;
+  };
+  void WriteWalkLengths(const TLengthsWrite& write);
+  void WriteWalkLength(size_t i, bool heights, bool lengths);
   struct TLengthArrays {
-    std::vector<double> blen, height, down, out;
-    std::vector<int32_t> size, firstOtu, anc;
-    std::vector<uint8_t> met;  // 1 met by the walk, 2 tip, 4 outgroup tip, 8 lengths written
+    TWorkArray<double> blen, height, down, out;
+    TWorkArray<int32_t> size, firstOtu, anc;
+    TWorkArray<uint8_t> met;  // 1 met by the walk, 2 tip, 4 outgroup tip, 8 lengths written
     int32_t root = -1;
   };
   TLengthArrays FLengthArrays;
   // False where attributes format the tree (and may compress clusters); sizesFresh says that every
-  // cluster's size is up to date.
-  bool ApplyAttributes(bool sizesFresh);
+  // cluster's size is up to date once pending, which it writes, is written.
+  bool ApplyAttributes(bool sizesFresh, const TLengthsWrite& pending);
   // The links of the last walk's nodes (storage offsets, -1 where the walk did not enter) and its order.
   mutable std::vector<int32_t> FWalkLinks, FWalkStack, FWalkOrder;
   // Pre-order from the root, first children first, entering neither tips nor (unless asked) compressed
   // clusters; the order WalkNodes gives.
   void WalkFromRoot(std::vector<TNode*>& out, bool enterCompressed) const;
-  // The links of the record at storage place i, for the walk.
-  void ReadWalkLinks(const TNode* base, size_t i, bool enterCompressed) const {
+  // The links of the record at storage place i, for the walk; true where they are those read before.
+  bool ReadWalkLinks(const TNode* base, size_t i, bool enterCompressed) const {
     const TNode& v = base[i];
     const bool enter = !v.otu && v.des1 && v.des2 && (enterCompressed || !v.compressed);
-    FWalkLinks[2 * i] = enter ? static_cast<int32_t>(v.des1 - base) : -1;
-    FWalkLinks[2 * i + 1] = enter ? static_cast<int32_t>(v.des2 - base) : -1;
+    const int32_t d1 = enter ? static_cast<int32_t>(v.des1 - base) : -1;
+    const int32_t d2 = enter ? static_cast<int32_t>(v.des2 - base) : -1;
+    const bool same = FWalkLinks[2 * i] == d1 && FWalkLinks[2 * i + 1] == d2;
+    FWalkLinks[2 * i] = d1;
+    FWalkLinks[2 * i + 1] = d2;
+    return same;
   }
   // The walk of the links read, from the root.
   void WalkLinks(std::vector<TNode*>& out) const;
+  // The root FWalkOrder was walked from over FWalkLinks as they are; null where unknown.
+  mutable const TNode* FWalkRoot = nullptr;
   // The nodes shown into FWalk; ShowWalkedNodes makes each visible.
   void WalkShownNodes();
   void ShowWalkedNodes();
@@ -644,6 +678,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void MirrorCluster(TNode* top);
   void FocusOnRootAfterMove();
   void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies);
+  void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies, const TTreeFont*& set);
   // Layout steps.
   // Rows, x and the y of the nodes between rows (rectangular, else between outer tips) on the walk's
   // copies, written back after.
@@ -688,10 +723,10 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // Compact copies of the walked nodes' fields by walk place (FWalk), on which the rectangular and radial
   // layouts run so that their passes stream; the records are read once in storage order and written once.
   struct TWalkArrays {
-    std::vector<int32_t> place, anc, des1, des2, depth, size, subtreeHeight, nameWidth, x, y, reach1, reach2,
+    TWorkArray<int32_t> place, anc, des1, des2, depth, size, subtreeHeight, nameWidth, x, y, reach1, reach2,
         first, second;
-    std::vector<double> blen, height, radius, tipSpan, angle, sector, cosAngle, sinAngle;
-    std::vector<uint8_t> kind, hidden;
+    TWorkArray<double> blen, height, radius, tipSpan, angle, sector, cosAngle, sinAngle;
+    TWorkArray<uint8_t> kind, hidden;
   };
   TWalkArrays FWalkArrays;
   // The tree size's copies of each record's ancestor (storage offset, -1 where no caption is counted) and

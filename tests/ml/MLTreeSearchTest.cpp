@@ -816,6 +816,43 @@ TEST(MLTreeSearchRounds, StartsWithoutRoundsAfterThemAreFittedCoarselyAndTheResu
   }
 }
 
+// The other start's rounds end on reaching the tree the first search ended on with no move left, with
+// the result of rounds run to their own end.
+TEST(MLTreeSearchRounds, TheOtherStartEndsOnReachingTheFirstsTree) {
+  const std::vector<int32_t> weights(static_cast<size_t>(Sim12().Seqs[0].size()) + 1, 1);
+  const std::string truth = ReadNewick("sim12.nwk");
+  const struct {
+    std::string own, extra;
+    int32_t level;
+  } cases[] = {{truth, kOneMoveAway, 1}, {truth, kOneMoveAway, 3}, {truth, Caterpillar(), 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extra + ", level " + std::to_string(c.level));
+    std::unique_ptr<TMLTreeAnalyzer> runs[2];
+    std::vector<Extended> results[2];
+    std::vector<int32_t> rounds[2];
+    for (int ends = 0; ends < 2; ++ends) {
+      runs[ends] = MakeAnalyzer(c.own, 1, c.level);
+      runs[ends]->GetModel()->SetBootTable(&weights);
+      runs[ends]->ExtraStartTree = TreeFromNewick(c.extra, Sim12().Names);
+      TMLTreeSearchThread thread(runs[ends].get());
+      thread.IsReplicate = true;
+      thread.OtherStartEndsAtFirstTree = ends == 1;
+      thread.Start();
+      thread.WaitFor();
+      ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+      results[ends] = thread.StartResults;
+      rounds[ends] = thread.StartRounds;
+    }
+    ASSERT_EQ(rounds[1].size(), 2u);
+    EXPECT_EQ(rounds[1][0], rounds[0][0]);
+    EXPECT_LT(rounds[1][1], rounds[0][1]);
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_EQ(NodeTable(*runs[1]), NodeTable(*runs[0]));
+    EXPECT_EQ(BranchLengths(*runs[1]), BranchLengths(*runs[0]));
+    EXPECT_EQ(runs[1]->GetLogLikelihood(), runs[0]->GetLogLikelihood());
+  }
+}
+
 // A replicate given an extra start tree searches from its own start first, then from the extra one, and keeps
 // the better result; the first stays exactly when the extra one is no better. From the caterpillar NNI ends
 // well below the search from the simulation tree.

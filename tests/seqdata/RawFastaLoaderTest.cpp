@@ -34,6 +34,9 @@ struct TLoaded {
   std::string renamed;
   bool nucleotide = false;
   int64_t firstLength = 0;
+  int64_t longest = 0;
+  // A row holding far more room than its residues.
+  bool roomyRow = false;
 };
 
 TLoaded LoadFile(const std::string& path, bool checkNames, int threads, int64_t pieceBytes) {
@@ -48,12 +51,15 @@ TLoaded LoadFile(const std::string& path, bool checkNames, int threads, int64_t 
   r.renamed = loader.RenamedWarning;
   r.nucleotide = loader.IsNucleotide;
   r.firstLength = loader.FirstLength;
+  r.longest = loader.Longest();
   TSequenceList list;
   loader.TakeSequences(list);
   for (int i = 0; i < list.Count(); ++i) {
     r.names.push_back(list.GetItems(i)->SeqName);
     r.data.push_back(list.GetItems(i)->SeqData);
     r.descriptions.push_back(list.GetItems(i)->Description);
+    const std::string& row = list.GetItems(i)->SeqData;
+    r.roomyRow = r.roomyRow || row.capacity() > 2 * row.size() + 64;
   }
   return r;
 }
@@ -72,6 +78,12 @@ TLoaded LoadText(const std::string& bytes, bool checkNames = true) {
   EXPECT_EQ(pieces.renamed, r.renamed);
   EXPECT_EQ(pieces.nucleotide, r.nucleotide);
   EXPECT_EQ(pieces.firstLength, r.firstLength);
+  std::size_t longest = 0;
+  for (const std::string& d : r.data) longest = std::max(longest, d.size());
+  EXPECT_EQ(r.longest, static_cast<int64_t>(longest));
+  EXPECT_EQ(pieces.longest, r.longest);
+  EXPECT_FALSE(r.roomyRow);
+  EXPECT_FALSE(pieces.roomyRow);
   return r;
 }
 
@@ -352,6 +364,44 @@ TEST(RawFastaLoader, LongHeadersAndManyNamesReadWhole) {
   }
 }
 
+// Names are looked for repeats a piece at a time as the pieces come in, in a table sized by a guess from
+// the first record: a repeat is found wherever its two names fall, and the table grows past a guess far
+// too small (a first record long, the others short).
+TEST(RawFastaLoader, ManyNamesReadInPiecesFindEveryRepeat) {
+  constexpr int kNames = 20000;
+  const std::string last = "s" + std::to_string(kNames - 2);
+  // The name written at place at; where a repeat is renamed, the later of the two.
+  const struct {
+    int at;
+    std::string name;
+    int renamedAt;
+    std::string renamedTo;
+  } cases[] = {
+      {kNames - 1, "s0", kNames - 1, "s0(2)"},
+      {1, last, kNames - 2, last + "(2)"},
+      {kNames / 2, "s" + std::to_string(kNames / 2 - 1), kNames / 2,
+       "s" + std::to_string(kNames / 2 - 1) + "(2)"},
+      {kNames - 1, last, kNames - 1, last + "(2)"},
+      {kNames - 1, "S0", -1, ""},
+      {500, "t", -1, ""},
+  };
+  for (const std::size_t firstLength : {std::size_t{1}, std::size_t{5000}}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name + " at " + std::to_string(c.at) + ", first record of " +
+                   std::to_string(firstLength));
+      std::string text = ">s0\n" + std::string(firstLength, 'A') + "\n";
+      for (int i = 1; i < kNames; ++i)
+        text += ">" + (i == c.at ? c.name : "s" + std::to_string(i)) + "\nA" + std::string(i % 3, 'C') + "\n";
+      const TLoaded r = LoadText(text);
+      ASSERT_TRUE(r.ok) << r.messages;
+      ASSERT_EQ(r.names.size(), static_cast<std::size_t>(kNames));
+      EXPECT_EQ(r.names[static_cast<std::size_t>(c.renamedAt < 0 ? c.at : c.renamedAt)],
+                c.renamedTo.empty() ? c.name : c.renamedTo);
+      EXPECT_EQ(r.renamed.empty(), c.renamedTo.empty()) << r.renamed;
+    }
+  }
+}
+
 TEST(RawFastaLoader, ManyRecordsGrowTheArraysWithoutLoss) {
   std::string text;
   for (int i = 0; i < 5000; ++i) text += ">s" + std::to_string(i) + "\nACGT\n";
@@ -363,8 +413,9 @@ TEST(RawFastaLoader, ManyRecordsGrowTheArraysWithoutLoss) {
   EXPECT_EQ(loader.Sequences()->GetItems(4999)->SeqName, "s4999");
 }
 
-// Row texts are made ahead in batches sized by the first record and by a guess of the records left: rows
-// longer or shorter than the first, guesses far off either way and several batches read as written.
+// Row texts are made ahead in batches sized by the first record (then by the last batch's rows) and by a
+// guess of the records left: rows longer or shorter than the first, guesses far off either way and several
+// batches read as written, no row keeping much more room than its residues.
 TEST(RawFastaLoader, RowsOfAnyLengthReadAsWrittenWhateverTheFirstRecordSuggests) {
   const struct {
     const char* what;
@@ -484,7 +535,7 @@ TEST(SequenceNameFilter, TheLoaderNamesAsTheFilterDoes) {
 
 TEST(RawFastaLoaderThread, LoadsNamesAndHeaderInTheBackground) {
   TRuntimeProgress progress;
-  TRawFastaLoaderThread t(WriteFasta(">a\nACGTAC\n>a\nAC\n"), &progress, true, '-', '.', '?');
+  TRawFastaLoaderThread t(WriteFasta(">a\nAC\n>a\nACGTAC\n"), &progress, true, '-', '.', '?');
   std::string headerGiven;
   t.SiteHeaderComputation = [&](const TSequenceList& seqs, const std::string& initial,
                                 const TStatusUpdate& status, const TCancelCheck& stop) {

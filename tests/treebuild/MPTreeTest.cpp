@@ -140,6 +140,50 @@ TEST(MPTree, ScalarAndVectorKernelsAgreeWithWeights) {
   }
 }
 
+// One engine whose weights change and change back scores at every step as the columns repeated by the
+// weights do, and its searches find what a new engine's find.
+TEST(MPTree, AnEngineWhoseWeightsChangeBackAndForthScoresAsRepeatedColumns) {
+  const TAlignment a = ReadPhylip("s40.phy");
+  auto engine = EngineOf(a);
+  std::vector<int32_t> infoSites;
+  for (int32_t s = 0; s < engine->NoOfSites(); ++s)
+    if (engine->IsInfoSite(s)) infoSites.push_back(s);
+  const auto repeated = [&](const std::vector<int32_t>& weights) {
+    std::vector<std::string> rows(a.Seqs.size());
+    for (size_t k = 0; k < infoSites.size(); ++k)
+      for (size_t t = 0; t < a.Seqs.size(); ++t)
+        rows[t] += std::string(weights.empty() ? 1 : static_cast<size_t>(weights[k]),
+                               a.Seqs[t][static_cast<size_t>(infoSites[k])]);
+    return std::make_unique<TMPTree>(rows, 8);
+  };
+  TRandomEngine e(3);
+  std::vector<int32_t> w1(infoSites.size()), w2(infoSites.size());
+  for (auto& w : w1) w = static_cast<int32_t>(RandomIntBelow(e, 4));
+  for (auto& w : w2) w = static_cast<int32_t>(RandomIntBelow(e, 3));
+  const std::vector<int32_t> none;
+  const std::vector<const std::vector<int32_t>*> steps = {&none, &w1, &none, &w1, &w2, &w1};
+  for (size_t step = 0; step < steps.size(); ++step) {
+    SCOPED_TRACE(step);
+    auto plain = repeated(*steps[step]);
+    engine->SiteWeights = *steps[step];
+    auto t = RandomTree(40, step + 1);
+    EXPECT_EQ(engine->GetTreeLengthOf(*t) - engine->UninformativeChanges(),
+              plain->GetTreeLengthOf(*t) - plain->UninformativeChanges());
+    TTreeData x(40, true, false, true), y(40, true, false, true);
+    x.Assign(*t);
+    y.Assign(*t);
+    EXPECT_EQ(engine->ComputeConsistency(x), plain->ComputeConsistency(y));
+    for (int32_t i = 0; i < 40 - 1; ++i) EXPECT_EQ(x.GetStats(i), y.GetStats(i)) << i;
+    auto fresh = EngineOf(a);
+    fresh->SiteWeights = *steps[step];
+    engine->RandomGenerator.seed(step);
+    fresh->RandomGenerator.seed(step);
+    ASSERT_TRUE(engine->Search());
+    ASSERT_TRUE(fresh->Search());
+    EXPECT_EQ(engine->GetTreeLength(), fresh->GetTreeLength());
+  }
+}
+
 // Weights act like repeated columns; a weight of 0 removes a site.
 TEST(MPTree, SiteWeightsCountLikeRepeatedColumns) {
   const TAlignment a = ReadPhylip("small.phy");

@@ -149,6 +149,48 @@ TEST(TreeLayout, PreparationHeightsAndScale) {
   EXPECT_EQ(f.c.NameColumnX, 0);
 }
 
+// Names are measured in their attribute's font, whichever font the canvas was left with (bold is wider
+// here): the preparation gives the canvas each font once for the whole pass.
+TEST(TreeLayout, NamesMeasuredInTheirFontWhateverTheCanvasHeld) {
+  for (const bool bold : {false, true}) {
+    TFixedMetricCanvas canvas(6, 12, 2);
+    TTreeCustomControl c(0, &canvas);
+    c.SubtreeAttribList().Items(0)->Font.Style = bold ? fsBold : 0;
+    TTreeFont held;
+    held.Style = bold ? 0 : fsBold;
+    canvas.SetFont(held);
+    const test::TPairTree t = test::FiveTaxa();
+    auto tree = test::MakeTreeData(t);
+    c.LoadTreeData(*tree, t.names);
+    c.isRooted = true;
+    c.PrepareTree();
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(c.Node(i)->nameWidth, (bold ? 8 : 6) * 2) << bold << " " << i;
+  }
+}
+
+// With the names not drawn, the picture's width still makes room for the widest name, measured in the
+// name's font even where the canvas holds another: bold names (two pixels wider here) widen it by two.
+TEST(TreeLayout, PictureWidthMeasuresNamesInTheirFont) {
+  int width[2] = {0, 0};
+  for (const bool bold : {false, true}) {
+    TFixedMetricCanvas canvas(6, 12, 2);
+    TTreeCustomControl c(0, &canvas);
+    c.SubtreeAttribList().Items(0)->Font.Style = bold ? fsBold : 0;
+    const test::TPairTree t = test::FiveTaxa();
+    auto tree = test::MakeTreeData(t);
+    c.LoadTreeData(*tree, t.names);
+    c.isRooted = true;
+    c.PrepareTree();
+    c.SetShowOTUName(false);
+    TTreeFont other;
+    other.Style = bold ? 0 : fsBold;
+    canvas.SetFont(other);
+    c.BuildTree();
+    width[bold] = c.ExtentWidth;
+  }
+  EXPECT_EQ(width[1] - width[0], 2);
+}
+
 TEST(TreeLayout, RadialAnglesAndRadii) {
   const double deg = 3.14159265358979323846 / 180;
   struct TRadial {

@@ -18,6 +18,7 @@
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/SubstitutionModelFactory.h"
 #include "ml/tree/MLTree.h"
+#include "tree/RobinsonFouldsMetric.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 
@@ -33,6 +34,20 @@ int32_t RoundedPercent(double x) {
 void SetAllFlags(TMLTree& Tree) {
   for (int32_t i = 0; i <= 2 * Tree.NoOfSeqs - 2; ++i) Tree.Node[static_cast<size_t>(i)]->Flag = true;
 }
+
+// The whole-tree passes between rounds run on the tree's pool, which stops before the workers start.
+struct TPassPool {
+  TMLTree& Tree;
+  const bool Own;
+  explicit TPassPool(TMLTree& T) : Tree(T), Own(!T.L0L1Thread) {
+    if (Own) Tree.StartL0L1Thread();
+  }
+  ~TPassPool() {
+    if (Own) Tree.StopL0L1Thread(false);
+  }
+  TPassPool(const TPassPool&) = delete;
+  TPassPool& operator=(const TPassPool&) = delete;
+};
 
 void PostOrder(TMLTreeNode* v, std::vector<TMLTreeNode*>& order) {
   if (v->IsOTU()) return;
@@ -212,6 +227,7 @@ void TMLTreeSearchThread::EndWorkers() {
 void TMLTreeSearchThread::Search() {
   SearchStartTime = Now();
   FRootTip = -1;
+  FEndedWithoutMoves = false;
   WorkersStarted = false;
   ReturnValue = 1;
   RoundsDone = 0;
@@ -283,8 +299,9 @@ void TMLTreeSearchThread::Search() {
       RoundsDone = r;
       SearchProgressCheckCancel(40 + RoundedPercent(50.0 * r / MaxRounds), "Searching ML tree");
       if (Tree->OnProgress) Tree->OnProgress(RoundedPercent(100.0 * r / MaxRounds), "Searching...");
+      FEndedWithoutMoves = applied == 0;
       if (Terminated() || applied == 0 || std::fabs(Tree->LogLikelihood - prevLnL) < Tolerance ||
-          r == MaxRounds)
+          r == MaxRounds || HasEndTopology())
         break;
     }
     if (!Terminated() && !workerFailed) ReturnValue = 0;
@@ -296,6 +313,13 @@ void TMLTreeSearchThread::Search() {
   if (ReturnValue != 0) SetIsCancelled(true);
   if (!(Tree->LogLikelihood < -1e-12))
     throw EKestError(Format("APPLICATION ERROR: Invalid log likelihood value: %.3e", Tree->LogLikelihood));
+}
+
+bool TMLTreeSearchThread::HasEndTopology() const {
+  if (!FEndTopology) return false;
+  TTreeData t(Tree->NoOfSeqs, false, false, false);
+  Tree->GetTreeData(t);
+  return TRobinsonFouldsMetric().ComputeDistance(t, *FEndTopology) == 0;
 }
 
 // A centre's candidates read the tree within a few branches of it; away from every record of the last
@@ -327,6 +351,7 @@ void TMLTreeSearchThread::PrepareRound() {
   // The workers read every node's vectors: none may lag behind a branch change.
   Tree = Analyzer->MLTree.get();
   KeepRootOnTip();
+  TPassPool pool(*Tree);
   Tree->ComputeAllL1(Tree->Root);
   Tree->ComputeL0Config(Tree->Root);
   Tree->ComputeAllL0();
@@ -431,6 +456,7 @@ void TMLTreeSearchThread::RecomputeMarked() {
   for (TMLTreeNode* v : order)
     if (!v->Flag) Tree->ComputeL1Config(v, true);
   for (auto it = order.rbegin(); it != order.rend(); ++it) Tree->ComputeL0Config(*it);
+  TPassPool pool(*Tree);
   Tree->ComputeAllL1(Tree->Root);
   Tree->ComputeAllL0();
   Tree->SetLogLikelihood(Tree->RootLogLikelihood());
@@ -566,9 +592,11 @@ void TMLTreeSearchThread::SingleSearch() {
   }
   if (other) SetGaugeBand(40, 55, 40, 90);
   StartResults.clear();
+  StartRounds.clear();
   Search();
   if (IsCancelled()) throw EAbort();
   StartResults.push_back(Tree->LogLikelihood);
+  StartRounds.push_back(RoundsDone);
   if (other) {
     SetGaugeBand(55, 70, 10, 90);
     SearchOtherStart(*other);
@@ -631,9 +659,17 @@ void TMLTreeSearchThread::SearchOtherStart(TTreeData& Other) {
   if (!PrepareSearch()) throw EKestError("Initialization of main ML search thread failed");
   Tree->Precision = 8;
   Tree->MaxIter = 5;
-  Search();
+  if (OtherStartEndsAtFirstTree && FEndedWithoutMoves) FEndTopology = &first;
+  try {
+    Search();
+  } catch (...) {
+    FEndTopology = nullptr;
+    throw;
+  }
+  FEndTopology = nullptr;
   if (IsCancelled()) return;
   StartResults.push_back(Tree->LogLikelihood);
+  StartRounds.push_back(RoundsDone);
   if (Tree->LogLikelihood > firstLnL) return;
   Tree->Model->Assign(*firstModel);
   if (CoarseStartFits) {

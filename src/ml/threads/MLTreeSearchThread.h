@@ -217,6 +217,11 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   bool SearchBothStarts = true;
   // The log likelihood each start's search ended with, in the order searched.
   std::vector<Extended> StartResults;
+  // The other start's rounds end where its tree has the topology the first search ended on with no move
+  // left: the rounds from there are those that found nothing. Off, they go on to their own end.
+  bool OtherStartEndsAtFirstTree = true;
+  // Rounds each start's search ran, in the order searched.
+  std::vector<int32_t> StartRounds;
   // The log likelihood each perturbed round ended with, in the order the rounds were merged.
   std::vector<Extended> PerturbedResults;
   // After the default's two searches, perturbed copies of the best few trees are searched until
@@ -269,6 +274,8 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   // branch the root was on for the record; else nil.
   TMLTreeNode* RootSideOf(const TSwapData& Swap) const;
   void KeepRootOnTip();
+  // The tree has the topology the round loop ends at.
+  bool HasEndTopology() const;
   // After a round's moves only a branch of the root may stay fixed.
   void KeepRootBranchFixed(bool HadFixed);
   void RecomputeMarked();
@@ -292,6 +299,10 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   std::vector<TMLTreeSearchThread*> FRunningSlots;
   // The nodes of the last round's records.
   std::vector<int32_t> FChangedNodes;
+  // The round loop ends on reaching this tree's topology (none: at its own end).
+  const TTreeData* FEndTopology = nullptr;
+  // The last round loop ended with a round that applied nothing.
+  bool FEndedWithoutMoves = false;
   // The tip the search keeps the root beside (-1: the root's tip at the first round).
   int32_t FRootTip = -1;
   std::mutex FRoundLock;

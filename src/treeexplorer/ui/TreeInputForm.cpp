@@ -115,6 +115,9 @@ TTreeInputForm::TTreeInputForm(QWidget* parent)
 
 TTreeInputForm::~TTreeInputForm() {
   FBox->OnInvalidate = nullptr;
+  // The picture reads the box as it goes, and Qt deletes children only after the box is gone.
+  delete FView;
+  FView = nullptr;
 }
 
 void TTreeInputForm::BuildControls() {
