@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace kest {
 
@@ -38,6 +39,27 @@ struct TMappedAllocator {
   template <class U>
   bool operator==(const TMappedAllocator<U>& /*other*/) const noexcept {
     return true;
+  }
+};
+
+// Storage whose elements are left as they are when it grows, for arrays whose every element is written
+// before it is read: zeroing first would touch every new page once more, on one thread.
+template <class T>
+struct TUninitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TUninitAllocator<U>;
+  };
+  TUninitAllocator() = default;
+  template <class U>
+  TUninitAllocator(const TUninitAllocator<U>&) noexcept {}  // NOLINT(google-explicit-constructor)
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
   }
 };
 

@@ -23,25 +23,7 @@ namespace kest {
 
 // Grows without clearing, for working copies whose every element is written before it is read.
 template <class T>
-struct TUnclearedAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = TUnclearedAllocator<U>;
-  };
-  TUnclearedAllocator() = default;
-  template <class U>
-  TUnclearedAllocator(const TUnclearedAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-  }
-};
-template <class T>
-using TWorkArray = std::vector<T, TUnclearedAllocator<T>>;
+using TWorkArray = std::vector<T, TUninitAllocator<T>>;
 
 class TTreeData;
 class TCalibrationTime;

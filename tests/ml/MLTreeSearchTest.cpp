@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -519,11 +520,13 @@ TEST(MLTreeSearchRounds, TheTipAtTheRootIsMovedToo) {
   EXPECT_EQ(BranchLengths(*rounds[1]->Analyzer), BranchLengths(*rounds[0]->Analyzer));
 }
 
-// 20 x 12,000 sites of a clean signal (tests/data/lbsrun/clean), the long t06 two branches from its place
-// beside t07, its parent's branch fitted to zero: the moves that mend it make a new branch from that one, and
-// its length must be able to grow.
-TEST(MLTreeSearchRounds, AMoveWhoseNewBranchStartsAtZeroIsFound) {
-  const TMLSeqData data = ReadMLPhylip("../lbsrun/clean/sim.phy");
+// The round loop at level 3 on one thread, from start on the simulated set of folder (its sim.phy and
+// sim.nwk), must reach the simulation tree at its fitted log likelihood or above (less 1); ready looks at the
+// prepared start before the search.
+void ExpectRoundsReachTheSimulationTree(
+    const std::string& folder, const std::string& start,
+    const std::function<void(const TMLTreeAnalyzer&, const TMLSeqData&)>& ready = {}) {
+  const TMLSeqData data = ReadMLPhylip("../" + folder + "/sim.phy");
   auto make = [&](const std::string& newick) {
     auto a = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(data.Seqs),
                                                TreeFromNewick(newick, data.Names),
@@ -532,56 +535,49 @@ TEST(MLTreeSearchRounds, AMoveWhoseNewBranchStartsAtZeroIsFound) {
     a->SearchLevel = 3;
     return a;
   };
-  auto truth = make(ReadNewick("../lbsrun/clean/sim.nwk"));
+  auto truth = make(ReadNewick("../" + folder + "/sim.nwk"));
   truth->Initialize();
   truth->Optimize();
-  auto a = make(
-      "((t01:0.067,(t02:1.42,(t03:0.617,t04:1.86):0.131):0.124):0.083,((t05:0.17,(((t07:0.5,t08:0.306):0.126,"
-      "((t09:0.835,t10:0.637):0.135,(t11:0.517,t12:0.093):0.101):0.113):0.069,t06:1.9):0.069):0.15,t13:1.33)"
-      ":0.1,((t14:1.05,t15:0.613):0.114,(t16:1.5,(t17:0.069,(t18:0.372,(t19:0.663,t20:0.061):0.105):0.146)"
-      ":0.133):0.114):0.121);");
+  auto a = make(start);
   a->PrepareInitialTree(false);
   TMLTreeSearchThread thread(a.get());
   thread.Initialize();
   thread.TMLTreeSearchOnNodeThread::Initialize();
-  const TMLTreeNode* t06 = a->MLTree->Node[5].get();
-  ASSERT_EQ(data.Names[5], "t06");
-  ASSERT_EQ(t06->Anc, a->MLTree->Root);
-  const TMLTreeNode* x = t06->Sibling();
-  ASSERT_TRUE(x->Des1->BLen == 0 || x->Des2->BLen == 0);
+  if (ready) ready(*a, data);
   thread.Search();
   EXPECT_EQ(RF(*a, *truth), 0);
   EXPECT_GT(a->MLTree->LogLikelihood, truth->GetLogLikelihood() - 1);
+}
+
+// 20 x 12,000 sites of a clean signal (tests/data/lbsrun/clean), the long t06 two branches from its place
+// beside t07, its parent's branch fitted to zero: the moves that mend it make a new branch from that one, and
+// its length must be able to grow.
+TEST(MLTreeSearchRounds, AMoveWhoseNewBranchStartsAtZeroIsFound) {
+  ExpectRoundsReachTheSimulationTree(
+      "lbsrun/clean",
+      "((t01:0.067,(t02:1.42,(t03:0.617,t04:1.86):0.131):0.124):0.083,((t05:0.17,(((t07:0.5,t08:0.306):0.126,"
+      "((t09:0.835,t10:0.637):0.135,(t11:0.517,t12:0.093):0.101):0.113):0.069,t06:1.9):0.069):0.15,t13:1.33)"
+      ":0.1,((t14:1.05,t15:0.613):0.114,(t16:1.5,(t17:0.069,(t18:0.372,(t19:0.663,t20:0.061):0.105):0.146)"
+      ":0.133):0.114):0.121);",
+      [](const TMLTreeAnalyzer& a, const TMLSeqData& data) {
+        const TMLTreeNode* t06 = a.MLTree->Node[5].get();
+        ASSERT_EQ(data.Names[5], "t06");
+        ASSERT_EQ(t06->Anc, a.MLTree->Root);
+        const TMLTreeNode* x = t06->Sibling();
+        ASSERT_TRUE(x->Des1->BLen == 0 || x->Des2->BLen == 0);
+      });
 }
 
 // 20 x 20,000 sites with long tips and inner branches of 0.0003 to 0.0015 (tests/data/lbsrun/sim), t16 moved
 // from beside t15 to the (t12,(t13,t14)) clade: the move back makes a new branch of 0.0003, and a start far
 // above that (0.002) made the screen's one pass judge the move a loss.
 TEST(MLTreeSearchRounds, AMoveWhoseNewBranchIsShortIsFound) {
-  const TMLSeqData data = ReadMLPhylip("../lbsrun/sim.phy");
-  auto make = [&](const std::string& newick) {
-    auto a = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(data.Seqs),
-                                               TreeFromNewick(newick, data.Names),
-                                               std::make_unique<THKYModel>(false, 0, 4));
-    a->SetNoOfThreads(1);
-    a->SearchLevel = 3;
-    return a;
-  };
-  auto truth = make(ReadNewick("../lbsrun/sim.nwk"));
-  truth->Initialize();
-  truth->Optimize();
-  auto a = make(
+  ExpectRoundsReachTheSimulationTree(
+      "lbsrun",
       "((t01:0.047,(((t02:0.0024,(t03:0.037,t04:0.135):0.00077):0.00093,t05:0.001):0.00061,(t06:0.081,(t07:"
       "0.044,t08:0.066):0.00062):0.0011):0.0012):0.00086,((t09:0.056,t10:0.00079):0.0015,t11:0.018):0.00093,"
       "(((((t12:0.02,(t13:0.073,t14:0.021):0.0013):0.00087,t16:0.0039):0.00032,t15:0.051):0.0013,t17:0.0031)"
       ":0.0013,(t18:0.195,(t19:0.0021,t20:0.024):0.0012):0.0014):0.0014);");
-  a->PrepareInitialTree(false);
-  TMLTreeSearchThread thread(a.get());
-  thread.Initialize();
-  thread.TMLTreeSearchOnNodeThread::Initialize();
-  thread.Search();
-  EXPECT_EQ(RF(*a, *truth), 0);
-  EXPECT_GT(a->MLTree->LogLikelihood, truth->GetLogLikelihood() - 1);
 }
 
 TEST(MLTreeSearchRounds, TheThreadCountDoesNotChangeTheResult) {

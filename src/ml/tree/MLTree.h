@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/Cancellable.h"
+#include "core/FreshMemory.h"
 #include "core/KestConsts.h"
 #include "core/StringList.h"
 #include "ml/kernels/LikelihoodKernels.h"
@@ -26,27 +27,6 @@ class TTreeData;
 class TRizIvozComputer;
 class TGammaRateVariationModel;
 class TComputeL0L1Thread;
-
-// Storage whose elements are left as they are when it grows: the kernels write every value they later read,
-// and zeroing first would touch every new page once more, on one thread.
-template <class T>
-struct TUninitAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = TUninitAllocator<U>;
-  };
-  TUninitAllocator() = default;
-  template <class U>
-  TUninitAllocator(const TUninitAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-  }
-};
 
 // The partial-likelihood vectors of one node: for configurations 0..Count and every rate category one vector
 // of NoOfStates values, with a binary scale count per configuration (see LikelihoodKernels.h). A leaf's code
