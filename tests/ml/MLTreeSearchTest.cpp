@@ -762,6 +762,25 @@ TEST(MLTreeSearchRealData, TheDefaultSearchReachesThePeersTreeOnLaurasiatherian)
   EXPECT_GT(analyzer.GetLogLikelihood(), peer.GetLogLikelihood() - 0.1);
 }
 
+// 20 x 20,000 sites with long tips (tests/data/lbsrun/sim): the interchanges from the start tree that starts
+// better end far below those from the other one, so a replicate searches both, as the search of the data
+// does.
+TEST(MLTreeSearchRounds, AReplicateSearchesBothStartTrees) {
+  const TMLSeqData data = ReadMLPhylip("../lbsrun/sim.phy");
+  auto model = [] { return std::make_unique<THKYModel>(false, 0, 4); };
+  TMLTreeAnalyzer truth(std::make_unique<TStringList>(data.Seqs),
+                        TreeFromNewick(ReadNewick("../lbsrun/sim.nwk"), data.Names), model());
+  truth.SetNoOfThreads(4);
+  truth.Initialize();
+  truth.Optimize();
+  TMLTreeAnalyzer replicate(std::make_unique<TStringList>(data.Seqs), nullptr, model());
+  replicate.SetNoOfThreads(4);
+  replicate.SearchLevel = 1;
+  replicate.InitialTreeMethod = 4;
+  ASSERT_TRUE(replicate.SearchMLTree(false, true, nullptr));
+  EXPECT_GT(replicate.GetLogLikelihood(), truth.GetLogLikelihood() - 1);
+}
+
 TEST(MLTreeSearchRounds, AReplicateGetsNoFinalOptimisation) {
   const std::vector<int32_t> weights(static_cast<size_t>(Sim12().Seqs[0].size()) + 1, 1);
   for (bool replicate : {false, true}) {

@@ -566,11 +566,13 @@ void TMLTreeSearchThread::SingleSearch() {
   if (!Initialize()) throw EKestError("Initialization of main ML search thread failed");
   if (!IsReplicate && ProgressDlg) ProgressDlg->UpdateRunStatusInfo("Log Likelihood", "Calculating...");
   SearchStatus = "Preparing ML analysis...";
-  // A replicate has no final fit; the perturbed rounds compare trees under the start's model.
+  // A replicate has no final fit; the perturbed rounds compare trees under the start's model. A replicate
+  // searches both start trees too, without the rounds: from the one that starts better its interchanges
+  // often end in a worse basin (on long tips, a third of a split's support lost).
   const bool fit = !IsReplicate && !Analyzer->GetModel()->BootTable;
-  const bool ownStarts = SearchBothStarts && fit;
-  if (!Analyzer->PrepareInitialTree(MakeNewInitialTree, {fit, PerturbAfterSearch && ownStarts, false}) ||
-      Terminated())
+  const bool ownStarts = SearchBothStarts && (fit || IsReplicate);
+  const bool perturb = PerturbAfterSearch && ownStarts && fit;
+  if (!Analyzer->PrepareInitialTree(MakeNewInitialTree, {fit, perturb, false}) || Terminated())
     throw EAbort();
   CoarseStartFits = Analyzer->StartFitWasCoarse();
   if (!PrepareSearch()) throw EKestError("Initialization of main ML search thread failed");
@@ -601,7 +603,7 @@ void TMLTreeSearchThread::SingleSearch() {
     SetGaugeBand(55, 70, 10, 90);
     SearchOtherStart(*other);
     if (IsCancelled()) throw EAbort();
-    if (PerturbAfterSearch && ownStarts) SearchPerturbed(70, 90);
+    if (perturb) SearchPerturbed(70, 90);
     SetGaugeBand(0, 100);
     if (IsCancelled()) throw EAbort();
   }
