@@ -567,10 +567,11 @@ void TMLTreeSearchThread::SingleSearch() {
   if (!IsReplicate && ProgressDlg) ProgressDlg->UpdateRunStatusInfo("Log Likelihood", "Calculating...");
   SearchStatus = "Preparing ML analysis...";
   // A replicate has no final fit; the perturbed rounds compare trees under the start's model. A replicate
-  // searches both start trees too, without the rounds: from the one that starts better its interchanges
-  // often end in a worse basin (on long tips, a third of a split's support lost).
+  // searched by interchanges alone searches both start trees too, without the rounds: from the one that
+  // starts better they often end in a worse basin (on long tips, a third of a split's support lost), which
+  // the wider searches' moves leave.
   const bool fit = !IsReplicate && !Analyzer->GetModel()->BootTable;
-  const bool ownStarts = SearchBothStarts && (fit || IsReplicate);
+  const bool ownStarts = SearchBothStarts && (fit || (IsReplicate && Analyzer->SearchLevel <= 1));
   const bool perturb = PerturbAfterSearch && ownStarts && fit;
   if (!Analyzer->PrepareInitialTree(MakeNewInitialTree, {fit, perturb, false}) || Terminated())
     throw EAbort();
