@@ -599,8 +599,6 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // the children into FWalkLinks, the root and the walk from it into FWalkOrder; false where they do not
   // form one tree of all the nodes.
   bool ReadNodePairs(const TTreeData& tree, std::vector<int32_t>& anc, int32_t& root) const;
-  // FWalk is the walk of the nodes shown, each visible, until the next layout takes it.
-  bool FWalkShown = false;
   struct TWalkSums {
     double maxTipPath = 0;
     double minBLen = std::numeric_limits<double>::infinity();
@@ -627,9 +625,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
     int32_t root = -1;
   };
   TLengthArrays FLengthArrays;
-  // False where attributes format the tree (and may compress clusters); sizesFresh says that every
-  // cluster's size is up to date once pending, which it writes, is written.
-  bool ApplyAttributes(bool sizesFresh, const TLengthsWrite& pending);
+  // sizesFresh says that every cluster's size is up to date once pending, which it writes, is written.
+  void ApplyAttributes(bool sizesFresh, const TLengthsWrite& pending);
   // The links of the last walk's nodes (storage offsets, -1 where the walk did not enter) and its order.
   mutable std::vector<int32_t> FWalkLinks, FWalkStack, FWalkOrder;
   // Pre-order from the root, first children first, entering neither tips nor (unless asked) compressed
@@ -717,18 +714,16 @@ class TTreeCustomControl : public ITreeLabelSearch {
     std::vector<int32_t> anc, attrib, group;
   };
   TSizeArrays FSizeArrays;
-  // Fills the copies from the records (or from the preparation's walk of lengths where that is fresh and
-  // the layout sets every position); the children of a compressed node, not walked, stay -1.
-  void ReadWalkArrays(bool positionsSet);
-  // The walk of lengths (FLengthArrays, FWalkLinks, FWalkOrder) holds the records' links, lengths, sizes
-  // and heights, and FWalk is its walk, until the next walk.
-  bool FLengthsFresh = false;
+  // Fills the copies from the records; the children of a compressed node, not walked, stay -1.
+  void ReadWalkArrays();
   // The row of the tip or compressed cluster at walk place p (PlaceRow on the copies).
   void PlaceRowAt(size_t p, bool groupGap);
   TTreePoint LabelEnd(const TNode* v);
   TTreePoint LabelEnd(const TNode* v, double cosAngle, double sinAngle);
   // The layout and the size of the laid-out tree, which may take the layout's measures.
   void LayOutAndSize();
+  // Pixels per unit of length and the tree's width from the root's distances, or the topology's flag.
+  void SetLengthScale();
   void SizeTree(bool laidOut);
   void SetTreeSizeRadial(bool laidOut);
   void SetTreeSizeTraditional();

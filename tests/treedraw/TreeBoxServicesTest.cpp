@@ -26,9 +26,10 @@ using test::TPairTree;
 
 struct TBox {
   TBox() : canvas(6, 12), box(0, &canvas) {}
-  // The five-taxon tree kept rooted as read: ((A,B)6,(C,(D,E)7)8)9.
+  // The five-taxon tree kept rooted as read, laid out: ((A,B)6,(C,(D,E)7)8)9.
   explicit TBox(int copies) : TBox() {
     EXPECT_TRUE(box.SetTreeList(ListOf(test::FiveTaxa(), copies), false));
+    box.BuildTree();
   }
   TFixedMetricCanvas canvas;
   TTreeBox box;
