@@ -339,6 +339,13 @@ void TTreeCustomControl::ComputeSizesAndHeights() {
   ComputeSubtreeHeights(Root);
 }
 
+inline void TTreeCustomControl::SetSupport(TNode& v, bool last, const TSupportRule& r) const {
+  if ((last && !r.lastSet) || (&v == Root && !r.rootSet)) return;
+  v.stats = v.statsValue < -1e-13 && !r.negativeKept
+                ? -1
+                : R32((r.max != 0 ? v.statsValue * 100 / r.max : v.statsValue) + 1e-12);
+}
+
 // The walk's links and the few fields the lengths need are read in one pass over the records as stored
 // (or, with reread, only those records' links and lengths: the rest are as the last walk read them), and the
 // passes along the walk run on those compact copies, which WriteWalkLengths writes back; each
@@ -347,7 +354,8 @@ void TTreeCustomControl::ComputeSizesAndHeights() {
 // any outgroup tip and the last node a midpoint root may sit above. The heights (when asked) are
 // those of plain lengths (no average heights, no heights function).
 TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bool heights,
-                                                                  const std::vector<int32_t>* reread) {
+                                                                  const std::vector<int32_t>* reread,
+                                                                  const TSupportRule* supports) {
   TWalkSums sums;
   const size_t count = FNodes.size();
   const std::vector<int32_t>& order = FWalkOrder;
@@ -372,7 +380,8 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
     FWalkLinks.resize(2 * count);
     // Only the tips' outgroup flags are read, which lie further into the record.
     for (size_t i = 0; i < count; ++i) {
-      const TNode& v = nodes[i];
+      TNode& v = nodes[i];
+      if (supports) SetSupport(v, i + 1 == count, *supports);
       if (i < tips) {
         FWalkLinks[2 * i] = FWalkLinks[2 * i + 1] = -1;
         w.met[i] = static_cast<uint8_t>(v.otu ? (v.outgroup ? 6 : 2) : 0);
@@ -483,14 +492,15 @@ void TTreeCustomControl::PrepareTree() {
     }
   if (!Root) return;
   if (Root != Node(2 * n - 1)) MoveRootToLast();
-  ComputeSupportValues();
   // One walk serves every pass until the root moves; the subtree heights wait for the attributes, which
   // may compress clusters.
   std::vector<TNode*>& walk = FWalk;
   // Heights read before they are set here (by the length cut-off) keep their former values.
   const bool plainHeights = !UseAverageHeights && !(NodeHeightFunc && (HeightsAreTimes || GetIsTimes()));
   const bool heightsNow = plainHeights && !HeightsAreTimes && !isLinearized;
-  const TWalkSums sums = WalkWithLengths(true, heightsNow);
+  const TSupportRule supportRule = SupportRule();
+  const TWalkSums sums = WalkWithLengths(true, heightsNow, nullptr, &supportRule);
+  JoinRootSupports();
   const bool moved = !KeepRoot && !isRooted;
   // A root moved to the midpoint changes the links and branches of the records on its way only: those get
   // the first walk's results before the move, which reads them, and the second walk rereads just them, so
@@ -2229,16 +2239,16 @@ void TTreeCustomControl::SetPixelsPerUnit(int p) {
 
 // ---- Topology ----
 
+TTreeCustomControl::TSupportRule TTreeCustomControl::SupportRule() const {
+  return {MaxStats, false, isRooted && ShowRoot, false};
+}
+
 void TTreeCustomControl::ComputeSupportValues() {
+  if (!Root) return;
+  const TSupportRule r = SupportRule();
   const int count = GetNoOfNodes();
-  for (int i = 1; i < count; ++i) {
-    TNode* v = Node(i);
-    if (v == Root && !(isRooted && ShowRoot)) continue;
-    if (v->statsValue < -1e-13)
-      v->stats = -1;
-    else
-      v->stats = R32((MaxStats != 0 ? v->statsValue * 100 / MaxStats : v->statsValue) + 1e-12);
-  }
+  for (int i = 1; i <= count; ++i) SetSupport(*Node(i), i == count, r);
+  JoinRootSupports();
 }
 
 void TTreeCustomControl::MoveRootTo(TNode* node, bool midpoint) {

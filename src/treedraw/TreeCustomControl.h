@@ -128,7 +128,16 @@ class TTreeCustomControl : public ITreeLabelSearch {
   std::string GetFocusedTimeText(bool asDate) const;
 
   // Topology.
-  virtual void ComputeSupportValues();
+  // How the supports received become those shown: in percent of max (as received where max is 0), a
+  // negative one shown as none unless kept; the root's own and the last record's set or left.
+  struct TSupportRule {
+    double max = 0;
+    bool negativeKept = false, rootSet = false, lastSet = false;
+  };
+  virtual TSupportRule SupportRule() const;
+  // Called after the supports are set.
+  virtual void JoinRootSupports() {}
+  void ComputeSupportValues();
   virtual void MoveRootTo(TNode* node, bool midpoint);
   virtual void MoveRootOffChild();
   virtual void MoveRoot();
@@ -608,7 +617,10 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // The walk from the root into compressed clusters (FWalk), with sizes and (when asked) heights along it;
   // total also sums every branch into SBL and, where the tree then has lengths, computes them.
   // reread names the only records whose links or lengths changed since the last walk.
-  TWalkSums WalkWithLengths(bool total, bool heights, const std::vector<int32_t>* reread = nullptr);
+  // supports also sets the supports shown as the records are read (ComputeSupportValues without its pass).
+  TWalkSums WalkWithLengths(bool total, bool heights, const std::vector<int32_t>* reread = nullptr,
+                            const TSupportRule* supports = nullptr);
+  void SetSupport(TNode& v, bool last, const TSupportRule& r) const;
   // The last walk's sizes, and its heights and lengths where asked, into the records it met (only, into
   // those alone; their lengths are then not written again).
   void WriteWalkLengths(bool heights, bool lengths, const std::vector<int32_t>* only);
