@@ -1681,9 +1681,10 @@ void TTreeCustomControl::SetRadiationPositions() {
     double a;
     const double th = c.sector[q];
     if (c.blen[q] > 0) {
-      const double d = c.radius[q], e = c.blen[q];
-      const double den = std::sqrt(std::max(0.0, d * d + e * e - 2 * d * e * std::cos(th)));
-      a = den > 0 ? std::asin(std::clamp(d * std::sin(th) / den, -1.0, 1.0)) : th;
+      // Both of one angle from locals, so that they take one sincos.
+      const double d = c.radius[q], e = c.blen[q], ct = std::cos(th), st = std::sin(th);
+      const double den = std::sqrt(std::max(0.0, d * d + e * e - 2 * d * e * ct));
+      a = den > 0 ? std::asin(std::clamp(d * st / den, -1.0, 1.0)) : th;
       if (th > a) a = kPi - a;
     } else {
       a = th;
@@ -1711,10 +1712,11 @@ void TTreeCustomControl::SetRadiationPositions() {
     c.angle[s2] = c.angle[q] - a + h;
     for (size_t ch : {s1, s2}) {
       const double u = c.blen[ch] > 0 ? c.blen[ch] * XScale : 0;
-      c.cosAngle[ch] = std::cos(c.angle[ch]);
-      c.sinAngle[ch] = std::sin(c.angle[ch]);
-      c.x[ch] = c.x[q] + R32(u * c.cosAngle[ch]);
-      c.y[ch] = c.y[q] - R32(u * c.sinAngle[ch]);
+      const double angle = c.angle[ch], ca = std::cos(angle), sa = std::sin(angle);
+      c.cosAngle[ch] = ca;
+      c.sinAngle[ch] = sa;
+      c.x[ch] = c.x[q] + R32(u * ca);
+      c.y[ch] = c.y[q] - R32(u * sa);
     }
   }
   // A compressed node's triangle corners go to its records' children.

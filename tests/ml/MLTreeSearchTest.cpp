@@ -609,6 +609,26 @@ TEST(MLTreeSearchRounds, TheThreadCountDoesNotChangeTheResult) {
   }
 }
 
+// A round that starts from the vectors the last round's moves left ends where one that computes them anew
+// does, in every round.
+TEST(MLTreeSearchRounds, RoundsOnTheLastRoundsVectorsEndAsRoundsOnNewOnes) {
+  for (int32_t level : {1, 3}) {
+    SCOPED_TRACE(level);
+    std::unique_ptr<TRound> runs[2];
+    for (int reuse = 0; reuse < 2; ++reuse) {
+      runs[reuse] = std::make_unique<TRound>(Caterpillar(), level, 2, 300);
+      runs[reuse]->Thread->ReusesRoundVectors = reuse == 1;
+      runs[reuse]->Thread->MaxRounds = 4;
+      runs[reuse]->Thread->Search();
+    }
+    EXPECT_GE(runs[1]->Thread->RoundsDone, 3);
+    EXPECT_EQ(runs[1]->Thread->RoundsDone, runs[0]->Thread->RoundsDone);
+    EXPECT_EQ(NodeTable(*runs[1]->Analyzer), NodeTable(*runs[0]->Analyzer));
+    EXPECT_EQ(BranchLengths(*runs[1]->Analyzer), BranchLengths(*runs[0]->Analyzer));
+    EXPECT_EQ(runs[1]->Analyzer->GetLogLikelihood(), runs[0]->Analyzer->GetLogLikelihood());
+  }
+}
+
 // The default start (no tree given) is the better of neighbour joining and parsimony; the other one is
 // searched too, and the first result stays, exactly, unless the second is better.
 TEST(MLTreeSearchRounds, TheDefaultSearchesBothStartTreesAndKeepsTheBetter) {
