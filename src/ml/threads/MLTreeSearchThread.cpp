@@ -252,6 +252,10 @@ void TMLTreeSearchThread::Search() {
   bool workerFailed = false;
   try {
     if (SearchProgressCheckCancel(40, "Searching ML tree")) SetIsCancelled(true);
+    // Nothing searches on after a replicate's rounds: they go on while they gain. Cut at ten, interchanges
+    // from a start with long tips misplaced ended 36-56 units below the peer's tree of the same replicate,
+    // still gaining tens of units a round.
+    const int32_t limit = IsReplicate ? std::max(MaxRounds, 2 * Tree->NoOfSeqs) : MaxRounds;
     int32_t r = 0;
     while (!IsCancelled()) {
       const Extended prevLnL = Tree->LogLikelihood;
@@ -298,11 +302,11 @@ void TMLTreeSearchThread::Search() {
       const int32_t applied = workerFailed ? 0 : CollectAndApply();
       ++r;
       RoundsDone = r;
-      SearchProgressCheckCancel(40 + RoundedPercent(50.0 * r / MaxRounds), "Searching ML tree");
-      if (Tree->OnProgress) Tree->OnProgress(RoundedPercent(100.0 * r / MaxRounds), "Searching...");
+      SearchProgressCheckCancel(40 + RoundedPercent(50.0 * r / limit), "Searching ML tree");
+      if (Tree->OnProgress) Tree->OnProgress(RoundedPercent(100.0 * r / limit), "Searching...");
       FEndedWithoutMoves = applied == 0;
       if (Terminated() || applied == 0 || std::fabs(Tree->LogLikelihood - prevLnL) < Tolerance ||
-          r == MaxRounds || HasEndTopology())
+          r == limit || HasEndTopology())
         break;
     }
     if (!Terminated() && !workerFailed) ReturnValue = 0;
@@ -576,12 +580,11 @@ void TMLTreeSearchThread::SingleSearch() {
   if (!IsReplicate && ProgressDlg) ProgressDlg->UpdateRunStatusInfo("Log Likelihood", "Calculating...");
   SearchStatus = "Preparing ML analysis...";
   // A replicate has no final fit; the perturbed rounds compare trees under the start's model. A replicate
-  // searched by interchanges alone searches both start trees too, without the rounds: from the one that
-  // starts better they often end in a worse basin (on long tips, a third of a split's support lost), which
-  // the wider searches' moves leave.
+  // searches one start: with its rounds going on while they gain, the other one ended on the same trees (20
+  // replicates on long tips).
   const bool fit = !IsReplicate && !Analyzer->GetModel()->BootTable;
-  const bool ownStarts = SearchBothStarts && (fit || (IsReplicate && Analyzer->SearchLevel <= 1));
-  const bool perturb = PerturbAfterSearch && ownStarts && fit;
+  const bool ownStarts = SearchBothStarts && fit;
+  const bool perturb = PerturbAfterSearch && ownStarts;
   if (!Analyzer->PrepareInitialTree(MakeNewInitialTree, {fit, perturb, false}) || Terminated())
     throw EAbort();
   CoarseStartFits = Analyzer->StartFitWasCoarse();
