@@ -25,7 +25,7 @@ for set in ${SETS:-laurasiatherian}; do
   aln="$data/$set.phy"
   p=$(secs iqtree2 -s "$aln" -m GTR+G4 -T "$pt" --seed 1 -redo -quiet -pre "$work/iq")
   plnl=$(grep -m1 'Log-likelihood of the tree:' "$work/iq.iqtree" | awk '{print $5}')
-  fit=$("$bench" --fit="$aln:$work/iq.treefile:GTR+G4:$t" | sed 's/.*lnL //')
+  fit=$("$bench" --fit="$aln:$work/iq.treefile:GTR+G4:$t" | sed -n 's/^fit: .*lnL //p')
   echo "$set: IQ-TREE default $p s, lnL $plnl (ours of its tree $fit), load $(cut -d' ' -f1 /proc/loadavg)"
   o=$(secs "$bench" --search="$aln:GTR+G4:1:$t:$work/ours.nwk")
   echo "$set: Kest default $o s, $(sed 's/.*lnL /lnL /' "$work/out"), ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
