@@ -32,16 +32,22 @@ one() {
   fi
 }
 export -f one
-# The small fixture of the tests: every third taxon of Hymenoptera, its sites 1,501-3,000, and IQ-TREE's tree
-# pruned to those taxa.
+# The small fixtures of the tests, each with IQ-TREE's tree pruned to its taxa: every third taxon of
+# Hymenoptera and its sites 1,501-3,000; every fifth taxon of Sceloporus with lineatulus (four fifths of its
+# sites missing) and its sibling zosWM1601.
+prune() {
+  Rscript -e 'suppressMessages(library(ape)); a <- commandArgs(TRUE); t <- read.tree(a[1]);
+    keep <- sapply(strsplit(readLines(a[2])[-1], " "), `[`, 1);
+    write.tree(unroot(keep.tip(t, keep)), a[3])' "$here/$1.iqtree.nwk" "$here/$2.phy" "$here/$2.iqtree.nwk"
+}
 awk 'NR == 1 { next } NF { if (k++ % 3 == 0) { n++; row[n] = $1 " " substr($2, 1501, 1500) } }
      END { print n, 1500; for (i = 1; i <= n; ++i) print row[i] }' "$here/hymenoptera.phy" > "$here/hymenoptera_sub.phy"
-Rscript -e 'suppressMessages(library(ape)); a <- commandArgs(TRUE); t <- read.tree(a[1]);
-  keep <- sapply(strsplit(readLines(a[2])[-1], " "), `[`, 1);
-  write.tree(unroot(keep.tip(t, keep)), a[3])' \
-  "$here/hymenoptera.iqtree.nwk" "$here/hymenoptera_sub.phy" "$here/hymenoptera_sub.iqtree.nwk"
-sets="laurasiatherian sceloporus hymenoptera hymenoptera_sub"
-trees() { if [ "$1" = hymenoptera_sub ]; then echo iqtree; else echo iqtree kest; fi; }
+prune hymenoptera hymenoptera_sub
+awk 'NR == 1 { next } NF { if (k++ % 5 == 0 || $1 == "lineatulus" || $1 == "zosWM1601") { n++; row[n] = $0; m = length($2) } }
+     END { print n, m; for (i = 1; i <= n; ++i) print row[i] }' "$here/sceloporus.phy" > "$here/sceloporus_sub.phy"
+prune sceloporus sceloporus_sub
+sets="laurasiatherian sceloporus hymenoptera hymenoptera_sub sceloporus_sub"
+trees() { case "$1" in *_sub) echo iqtree ;; *) echo iqtree kest ;; esac; }
 for set in $sets; do
   for tree in $(trees "$set"); do
     for peer in iqtree all covered ml; do echo "$set $tree $peer"; done
