@@ -2,10 +2,12 @@
 // bench/ml_boot_vs_iqtree.sh:
 //   --modeltest=ALN.phy:TREE.nwk:THREADS  fits the 24 nucleotide candidates (4 gamma categories) on the tree;
 //       prints its wall time and the best model by BIC;
-//   --boot=ALN.phy:REPS:THREADS[:ATONCE[:LEVEL]]  the GTR+G4 tree search and REPS bootstrap replicates with
+//   --boot=ALN.phy:REPS:THREADS[:ATONCE[:LEVEL[:MODEL]]]  the tree search and REPS bootstrap replicates with
 //       the dialog's defaults (start tree "Default - NJ/MP", NNI; LEVEL 3 or 5 for SPR), seed 1, ATONCE
-//       replicates searched at a time (0 or absent: as the thread decides; 1: one after another); prints
-//       its wall time and the supports of the result tree.
+//       replicates searched at a time (0 or absent: as the thread decides; 1: one after another), MODEL
+//       GTR+G4 (absent) or TN93 (the dialog's default model: Tamura-Nei, uniform rates); prints its wall time
+//       and the supports of the result tree. BOOT_DUMP=DIR writes each replicate's alignment (every site as
+//       often as it was drawn) and tree there as repK.phy and repK.nwk, K from 0.
 //   --filtered=ALN.phy:TREE.nwk:THREADS  the filtered model test over the same candidates (4 gamma
 //       categories; the 64 protein candidates for amino-acid data, as --dorir);
 //       prints its wall time, its fits and the best model by BIC;
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -147,13 +150,41 @@ int Dorir(const std::vector<std::string>& a) {
   return 0;
 }
 
+// Each replicate's sites as drawn, and its tree, to search or score elsewhere.
+void DumpReplicates(const std::string& dir, const TBootstrapMLThread& thread, const TStringList& names,
+                    const TStringList& seqs) {
+  const auto sites = static_cast<int32_t>(seqs[0].size());
+  std::vector<int32_t> table;
+  for (size_t k = 0; k < thread.ReplicateTrees.size(); ++k) {
+    TBootstrapMLThread::DrawWeights(thread.Seed, static_cast<int32_t>(k), sites, table);
+    std::ofstream aln(dir + "/rep" + std::to_string(k) + ".phy");
+    aln << names.Count() << " " << sites << "\n";
+    for (int i = 0; i < names.Count(); ++i) {
+      std::string row;
+      for (int32_t j = 0; j < sites; ++j)
+        row.append(static_cast<size_t>(table[static_cast<size_t>(j) + 1]), seqs[i][j]);
+      aln << names[i] << " " << row << "\n";
+    }
+    TTreeList out;
+    out.Add(thread.ReplicateTrees[k]->Clone());
+    out.OTUNames.Assign(names);
+    std::string text;
+    out.OutputNewickTree(0, true, false, 0.0, text);
+    std::ofstream(dir + "/rep" + std::to_string(k) + ".nwk") << text << "\n";
+  }
+}
+
 int Boot(const std::vector<std::string>& a) {
   TStringList names, seqs;
   ReadPhylip(a[0], names, seqs);
   TAnalysisInfo info;
   info.MyDistPack = std::make_unique<TDistPack>();
-  for (TDistType c : {gdOneNuc, gdREV, gdGamma}) info.MyDistPack->AddType(c);
-  info.MyDistPack->NoOfGammaCats = 4;
+  if (a.size() > 5 && a[5] == "TN93") {
+    for (TDistType c : {gdOneNuc, gdTamuraNei}) info.MyDistPack->AddType(c);
+  } else {
+    for (TDistType c : {gdOneNuc, gdREV, gdGamma}) info.MyDistPack->AddType(c);
+    info.MyDistPack->NoOfGammaCats = 4;
+  }
   info.MyTreePack = std::make_unique<TTreePack>();
   const int level = a.size() > 4 ? std::stoi(a[4]) : 1;
   info.MyTreePack->AddType(level == 5 ? ttSPRExtensive : level == 3 ? ttSPRFast : ttNNI);
@@ -186,6 +217,7 @@ int Boot(const std::vector<std::string>& a) {
   for (int32_t i = tree.NoOfOTUs(); i <= 2 * tree.NoOfOTUs() - 3; ++i)
     supports += " " + std::to_string(static_cast<int>(tree.GetStats(i)));
   std::printf("%.3f s, %d replicates, supports%s\n", s, thread.CompletedReplicates(), supports.c_str());
+  if (const char* dir = std::getenv("BOOT_DUMP")) DumpReplicates(dir, thread, names, seqs);
   return 0;
 }
 
@@ -247,7 +279,7 @@ int main(int argc, char** argv) {
   std::fprintf(
       stderr,
       "usage: %s --modeltest=ALN:TREE:THREADS | --filtered=ALN:TREE:THREADS | --dorir=ALN:TREE:THREADS | "
-      "--boot=ALN:REPS:THREADS[:ATONCE[:LEVEL]] | --lbs=ALN:THREADS[:LEVEL]\n",
+      "--boot=ALN:REPS:THREADS[:ATONCE[:LEVEL[:MODEL]]] | --lbs=ALN:THREADS[:LEVEL]\n",
       argv[0]);
   return 2;
 }

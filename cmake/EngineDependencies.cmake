@@ -11,5 +11,7 @@ pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 # libzip through pkg-config: its Debian CMake package refers to tools that are not installed.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
-set(KEST_ENGINE_LIBRARIES Threads::Threads ZLIB::ZLIB Boost::boost nlohmann_json::nlohmann_json pugixml::pugixml
-  PkgConfig::LIBZIP OpenSSL::Crypto OpenSSL::SSL CURL::libcurl PkgConfig::XLSXWRITER PkgConfig::PCRE2)
+set(KEST_ENGINE_LIBRARIES Threads::Threads ZLIB::ZLIB Boost::boost nlohmann_json::nlohmann_json PkgConfig::LIBZIP
+  OpenSSL::Crypto PkgConfig::XLSXWRITER PkgConfig::PCRE2)
+# The web clients' and the tumour records' own: the HTTP library alone loads some thirty more at start.
+set(KEST_EXTERNAL_LIBRARIES CURL::libcurl pugixml::pugixml)

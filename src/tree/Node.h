@@ -54,9 +54,9 @@ struct alignas(64) TNode {
   double outDistance = 0;  // up height: the branch plus the longest path from the ancestor away from the node
   double downDistance = 0;  // down height: the branch plus the longest path down to a tip
   double tipSpan = 0;       // room of the cluster in tip slots
+  double statsValue = 0;    // support value as received
   double radius = 0;
   double angle = 0;
-  double statsValue = 0;  // support value as received
   double se = 0;
   double stdDev = 0;
   double meanConfidence = 0;

@@ -1,6 +1,7 @@
 #include "treebuild/MPTree.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -55,19 +56,27 @@ TMPTree::TMPTree(int32_t n, const std::function<const std::string&(int32_t t)>& 
       throw EKestError("Every sequence of a parsimony analysis must be as long as the first");
     text[static_cast<size_t>(t)] = r.data();
   }
+  // Each letter's code and whether it counts as an observed state, looked up once a letter, not a cell.
+  std::array<uint32_t, 256> code{};
+  std::array<char, 256> observed{};
+  for (int32_t i = 0; i < 256; ++i) {
+    const auto c = static_cast<char>(i);
+    if (amino) {
+      const int32_t k = AminoLetterIndex(c);
+      code[static_cast<size_t>(i)] = k >= 0 ? (1u << k) : kAminoAll;
+      observed[static_cast<size_t>(i)] = k >= 0;
+    } else {
+      // The four nucleotide planes; anything that is not an IUPAC code is all four.
+      code[static_cast<size_t>(i)] = IupacCharToNucBits(c) & 15u;
+      const char u = UpCase(c);
+      observed[static_cast<size_t>(i)] = u == 'A' || u == 'C' || u == 'G' || u == 'T' || u == 'U';
+    }
+  }
   PrepareSites(n, [&](int32_t s, uint32_t* codes, char* counted) {
     for (int32_t t = 0; t < n; ++t) {
-      const char c = text[static_cast<size_t>(t)][s];
-      if (amino) {
-        const int32_t k = AminoLetterIndex(c);
-        codes[t] = k >= 0 ? (1u << k) : kAminoAll;
-        counted[t] = k >= 0;
-      } else {
-        // The four nucleotide planes; anything that is not an IUPAC code is all four.
-        codes[t] = IupacCharToNucBits(c) & 15u;
-        const char u = UpCase(c);
-        counted[t] = u == 'A' || u == 'C' || u == 'G' || u == 'T' || u == 'U';
-      }
+      const auto c = static_cast<unsigned char>(text[static_cast<size_t>(t)][s]);
+      codes[t] = code[c];
+      counted[t] = observed[c];
     }
   });
 }
@@ -101,6 +110,45 @@ std::unique_ptr<TMPTree> TMPTree::CreateFromCodes(const TParsimRows& rows, int32
 }
 
 TMPTree::~TMPTree() = default;
+
+std::unique_ptr<TMPTree> TMPTree::Twin() const {
+  std::unique_ptr<TMPTree> t(new TMPTree());
+  t->SiteWeights = SiteWeights;
+  t->FNoOfOTUs = FNoOfOTUs;
+  t->FNoOfSites = FNoOfSites;
+  t->FNoOfInfoSites = FNoOfInfoSites;
+  t->FBitsPerState = FBitsPerState;
+  t->FPlanes = FPlanes;
+  t->FUninformativeChanges = FUninformativeChanges;
+  t->FVectorised = FVectorised;
+  t->FIsInfoSite = FIsInfoSite;
+  t->FUniqueStateCount = FUniqueStateCount;
+  t->FLeafBits = FLeafBits;
+  t->FLeafWords = FLeafWords;
+  t->FWords = FWords;
+  t->FStride = FStride;
+  t->FWordWeights = FWordWeights;
+  t->FSiteWord = FSiteWord;
+  t->FSiteBit = FSiteBit;
+  t->FWeightTotal = FWeightTotal;
+  t->FKernels = FKernels;
+  const size_t nodes = FAnc.size();
+  t->FAnc.assign(nodes, -1);
+  t->FDes1.assign(nodes, -1);
+  t->FDes2.assign(nodes, -1);
+  t->FSettled.assign(nodes, 0);
+  t->FLenDown.assign(nodes, 0);
+  t->FLenUp.assign(nodes, 0);
+  // The leaves' packed rows; every evaluation clears the inner nodes' sets.
+  t->FDown = FDown;
+  t->FUp.assign(FUp.size(), 0);
+  t->FPackedWeights = FPackedWeights;
+  t->FPacked = FPacked;
+  t->FBestTrees = std::make_unique<TPartitionList>(FNoOfOTUs, t->FMaxNoOfTrees, false);
+  t->FInitialTrees = std::make_unique<TTreeList>();
+  t->RandomGenerator.seed(1);
+  return t;
+}
 
 void TMPTree::PrepareSites(int32_t n,
                            const std::function<void(int32_t s, uint32_t* codes, char* counted)>& column) {
@@ -169,8 +217,9 @@ void TMPTree::PrepareSites(int32_t n,
       if (c == 0) c = mask;
       uint64_t* planes =
           &FLeafBits[static_cast<size_t>(t) * static_cast<size_t>(FPlanes) * FLeafWords + k / 64];
+      // Without a branch: which planes a code holds is the data's, not predictable.
       for (int32_t p = 0; p < FPlanes; ++p)
-        if (c & (1u << p)) planes[static_cast<size_t>(p) * FLeafWords] |= bit;
+        planes[static_cast<size_t>(p) * FLeafWords] |= bit & (uint64_t{0} - ((c >> p) & 1u));
     }
   }
   const int32_t nodes = 2 * n - 1;
@@ -228,7 +277,20 @@ void TMPTree::PackSites() {
   FStride = static_cast<size_t>(FWords) * static_cast<size_t>(FPlanes);
   FDown.assign(nodes * FStride, 0);
   FUp.assign(nodes * FStride, 0);
-  for (int32_t t = 0; t < n; ++t) {
+  // With one weight for every site the packed words are the leaves' own, with the unused bits set.
+  const bool asRead =
+      classes.size() == 1 && static_cast<int32_t>(classes.begin()->second.size()) == FNoOfInfoSites;
+  for (int32_t t = 0; asRead && t < n; ++t) {
+    uint64_t* d = Down(t);
+    const uint64_t* planes = &FLeafBits[static_cast<size_t>(t) * static_cast<size_t>(FPlanes) * FLeafWords];
+    for (int32_t s = 0; s < FPlanes; ++s)
+      for (int32_t w = 0; w < FWords; ++w) {
+        const int32_t used = std::min(64, FNoOfInfoSites - 64 * w);
+        const uint64_t unused = used >= 64 ? 0 : ~uint64_t{0} << used;
+        d[static_cast<size_t>(s) * FWords + w] = planes[static_cast<size_t>(s) * FLeafWords + w] | unused;
+      }
+  }
+  for (int32_t t = 0; !asRead && t < n; ++t) {
     uint64_t* d = Down(t);
     // Unused bits hold every state and so never cost a change.
     std::fill(d, d + FStride, ~uint64_t{0});

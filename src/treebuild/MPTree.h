@@ -31,6 +31,9 @@ class TMPTree {
   static std::unique_ptr<TMPTree> CreateFromCodes(const TParsimRows& rows, int32_t noOfSites,
                                                   int32_t bitsPerState);
   ~TMPTree();
+  // A new engine over this one's sites and site weights, prepared and packed already (the preparation is
+  // most of a short search), with no trees and the search settings of a new engine.
+  std::unique_ptr<TMPTree> Twin() const;
   TMPTree(const TMPTree&) = delete;
   TMPTree& operator=(const TMPTree&) = delete;
 

@@ -724,19 +724,13 @@ bool TTreeBox::HasNonZeroBranchLength() const {
   return false;
 }
 
-void TTreeBox::ComputeSupportValues() {
-  if (!Root) return;
+TTreeCustomControl::TSupportRule TTreeBox::SupportRule() const {
   const double maxStats = GetMaxStats();
-  for (int i = 1; i <= GetNoOfNodes(); ++i) {
-    TNode* v = Node(i);
-    if (v == Root) continue;
-    if (v->statsValue < -1e-13 && !AllowNegativeStats)
-      v->stats = -1;
-    else if (maxStats <= 0)
-      v->stats = static_cast<int32_t>(Round(v->statsValue + 1e-12));
-    else
-      v->stats = static_cast<int32_t>(Round(v->statsValue * 100 / maxStats + 1e-12));
-  }
+  return {maxStats > 0 ? maxStats : 0, AllowNegativeStats, false, true};
+}
+
+void TTreeBox::JoinRootSupports() {
+  if (!Root) return;
   TNode* a = Root->des1;
   TNode* b = Root->des2;
   a->stats = b->stats = std::max(a->stats, b->stats);

@@ -238,7 +238,9 @@ class TTreeBox : public TTreeCustomControl {
   void InitTree() override;
   void ClearTree() override;
   void PrepareTree() override;
-  void ComputeSupportValues() override;
+  TSupportRule SupportRule() const override;
+  // The root's two branches show one support.
+  void JoinRootSupports() override;
   void SetShowTopologyOnly(bool on) override;
   void GetTreeData(TTreeData& tree, bool inTimeUnits = false) override;
   void AssignTreeAttrib(const TTreeCustomControl& source) override;

@@ -339,6 +339,13 @@ void TTreeCustomControl::ComputeSizesAndHeights() {
   ComputeSubtreeHeights(Root);
 }
 
+inline void TTreeCustomControl::SetSupport(TNode& v, bool last, const TSupportRule& r) const {
+  if ((last && !r.lastSet) || (&v == Root && !r.rootSet)) return;
+  v.stats = v.statsValue < -1e-13 && !r.negativeKept
+                ? -1
+                : R32((r.max != 0 ? v.statsValue * 100 / r.max : v.statsValue) + 1e-12);
+}
+
 // The walk's links and the few fields the lengths need are read in one pass over the records as stored
 // (or, with reread, only those records' links and lengths: the rest are as the last walk read them), and the
 // passes along the walk run on those compact copies, which WriteWalkLengths writes back; each
@@ -347,7 +354,8 @@ void TTreeCustomControl::ComputeSizesAndHeights() {
 // any outgroup tip and the last node a midpoint root may sit above. The heights (when asked) are
 // those of plain lengths (no average heights, no heights function).
 TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bool heights,
-                                                                  const std::vector<int32_t>* reread) {
+                                                                  const std::vector<int32_t>* reread,
+                                                                  const TSupportRule* supports) {
   TWalkSums sums;
   const size_t count = FNodes.size();
   const std::vector<int32_t>& order = FWalkOrder;
@@ -372,7 +380,8 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
     FWalkLinks.resize(2 * count);
     // Only the tips' outgroup flags are read, which lie further into the record.
     for (size_t i = 0; i < count; ++i) {
-      const TNode& v = nodes[i];
+      TNode& v = nodes[i];
+      if (supports) SetSupport(v, i + 1 == count, *supports);
       if (i < tips) {
         FWalkLinks[2 * i] = FWalkLinks[2 * i + 1] = -1;
         w.met[i] = static_cast<uint8_t>(v.otu ? (v.outgroup ? 6 : 2) : 0);
@@ -483,14 +492,15 @@ void TTreeCustomControl::PrepareTree() {
     }
   if (!Root) return;
   if (Root != Node(2 * n - 1)) MoveRootToLast();
-  ComputeSupportValues();
   // One walk serves every pass until the root moves; the subtree heights wait for the attributes, which
   // may compress clusters.
   std::vector<TNode*>& walk = FWalk;
   // Heights read before they are set here (by the length cut-off) keep their former values.
   const bool plainHeights = !UseAverageHeights && !(NodeHeightFunc && (HeightsAreTimes || GetIsTimes()));
   const bool heightsNow = plainHeights && !HeightsAreTimes && !isLinearized;
-  const TWalkSums sums = WalkWithLengths(true, heightsNow);
+  const TSupportRule supportRule = SupportRule();
+  const TWalkSums sums = WalkWithLengths(true, heightsNow, nullptr, &supportRule);
+  JoinRootSupports();
   const bool moved = !KeepRoot && !isRooted;
   // A root moved to the midpoint changes the links and branches of the records on its way only: those get
   // the first walk's results before the move, which reads them, and the second walk rereads just them, so
@@ -571,12 +581,9 @@ void TTreeCustomControl::PrepareTree() {
     pending = {};
     ComputeNodeHeights(walk);
   }
-  // Where nothing is compressed, the walk is also the walk of the nodes shown, and its copies of the
-  // lengths (heights included, where they come from it) are the records'.
-  FWalkShown = ApplyAttributes(true, pending);
-  FLengthsFresh = FWalkShown && heightsWalked;
-  LayOutAndSize();
-  FWalkShown = FLengthsFresh = false;
+  ApplyAttributes(true, pending);
+  // The layout waits for the style the caller shows the tree in; the scale is known now.
+  SetLengthScale();
   ComputeScaleTick();
   Ready = true;
 }
@@ -1023,17 +1030,31 @@ void TTreeCustomControl::WalkLinks(std::vector<TNode*>& out) const {
 }
 
 void TTreeCustomControl::WalkShownNodes() {
-  // The preparation hands over its walk where nothing is compressed.
-  if (FWalkShown) {
-    FWalkShown = false;
-    return;
-  }
-  FLengthsFresh = false;
   WalkFromRoot(FWalk, false);
 }
 
 void TTreeCustomControl::ShowWalkedNodes() {
   for (TNode* v : FWalk) v->hidden = false;
+}
+
+void TTreeCustomControl::SetLengthScale() {
+  const bool byHeights = HeightsAreTimes || isLinearized;
+  if (!isBranchLength() && !(byHeights && Root->height > 1e-12)) {
+    TopologyOnly = true;
+  } else {
+    MaxDistance = byHeights && Root->height > 1e-12
+                      ? Root->height
+                      : std::max(Root->des1->downDistance, Root->des2->downDistance);
+    if (MaxDistance < 1e-12) TopologyOnly = true;
+  }
+  if (TopologyOnly) return;
+  if (std::fabs(FBLenScale) >= 1e-14) {
+    XScale = FBLenScale;
+    FTreeWidth = R32(FBLenScale * MaxDistance);
+  } else {
+    XScale = FTreeWidth / MaxDistance;
+    FBLenScale = XScale;
+  }
 }
 
 void TTreeCustomControl::SetPositions() {
@@ -1044,27 +1065,13 @@ void TTreeCustomControl::SetPositions() {
   FWalkLowestTip = nullptr;
   WalkShownNodes();
   Progress(5);
-  const bool byHeights = HeightsAreTimes || isLinearized;
-  if (!isBranchLength() && !(byHeights && Root->height > 1e-12)) {
-    TopologyOnly = true;
-  } else {
-    MaxDistance = byHeights && Root->height > 1e-12
-                      ? Root->height
-                      : std::max(Root->des1->downDistance, Root->des2->downDistance);
-    if (MaxDistance < 1e-12) TopologyOnly = true;
-  }
+  SetLengthScale();
   Progress(10);
   if (TopologyOnly) {
     ComputeCondensedDepths(FWalk, isCondensed ? CondenseValue : AllowNegativeStats ? -100 : 0);
     MaxDepthSteps = std::max(1, Root->depth);
     XScale = TopologyWidth / MaxDepthSteps;  // NOLINT(bugprone-integer-division): whole pixels a step
     if (XScale == 0) XScale = 1;
-  } else if (std::fabs(FBLenScale) >= 1e-14) {
-    XScale = FBLenScale;
-    FTreeWidth = R32(FBLenScale * MaxDistance);
-  } else {
-    XScale = FTreeWidth / MaxDistance;
-    FBLenScale = XScale;
   }
   Progress(20);
   // The walked nodes are made visible where the radial styles write their positions back and by the first
@@ -1105,18 +1112,13 @@ void TTreeCustomControl::SetPositions() {
   SetLowestTipY();
 }
 
-void TTreeCustomControl::ReadWalkArrays(bool positionsSet) {
+void TTreeCustomControl::ReadWalkArrays() {
   TNode* const nodes = FNodes.data();
   const size_t count = FNodes.size(), m = FWalk.size();
   TWalkArrays& c = FWalkArrays;
-  const bool fromLengths = positionsSet && FLengthsFresh && !TopologyOnly;
-  FLengthsFresh = false;
   // Walk places of the stored records, -1 for those not walked.
   c.place.assign(count, -1);
-  if (fromLengths)
-    for (size_t p = 0; p < m; ++p) c.place[static_cast<size_t>(FWalkOrder[p])] = static_cast<int32_t>(p);
-  else
-    for (size_t p = 0; p < m; ++p) c.place[static_cast<size_t>(FWalk[p] - nodes)] = static_cast<int32_t>(p);
+  for (size_t p = 0; p < m; ++p) c.place[static_cast<size_t>(FWalk[p] - nodes)] = static_cast<int32_t>(p);
   c.anc.resize(m);
   c.des1.resize(m);
   c.des2.resize(m);
@@ -1128,25 +1130,6 @@ void TTreeCustomControl::ReadWalkArrays(bool positionsSet) {
   c.height.resize(m);
   c.x.resize(m);
   c.y.resize(m);
-  if (fromLengths) {
-    // The preparation's walk of lengths holds what the records do, nothing is compressed, and every
-    // position is set anew: the records need not be read.
-    const TLengthArrays& w = FLengthArrays;
-    const int32_t* links = FWalkLinks.data();
-    for (size_t p = 0; p < m; ++p) {
-      const auto i = static_cast<size_t>(FWalkOrder[p]);
-      const bool internal = links[2 * i] >= 0;
-      c.kind[p] = internal ? kWalkInternal : kWalkOtu | kWalkLeafLike;
-      c.anc[p] = p > 0 ? c.place[static_cast<size_t>(w.anc[i])] : -1;
-      c.des1[p] = internal ? c.place[static_cast<size_t>(links[2 * i])] : -1;
-      c.des2[p] = internal ? c.place[static_cast<size_t>(links[2 * i + 1])] : -1;
-      c.depth[p] = c.subtreeHeight[p] = c.x[p] = c.y[p] = 0;
-      c.size[p] = w.size[i];
-      c.blen[p] = w.blen[i];
-      c.height[p] = w.height[i];
-    }
-    return;
-  }
   for (size_t i = 0; i < count; ++i) {
     const int32_t q = c.place[i];
     if (q < 0) continue;
@@ -1192,7 +1175,7 @@ void TTreeCustomControl::WriteWalkPositions() {
 
 // The rows are placed in the same pass (they need only the walk's order).
 void TTreeCustomControl::SetInnerY(bool rectangular) {
-  ReadWalkArrays(false);
+  ReadWalkArrays();
   FWalkArrays.hidden.resize(FWalk.size());
   for (size_t p = 0; p < FWalk.size(); ++p) FWalkArrays.hidden[p] = FWalk[p]->hidden ? 1 : 0;
   if (rectangular)
@@ -1213,7 +1196,7 @@ void TTreeCustomControl::SetRectangularX(bool rectangularY) {
     return;
   }
   const bool byHeights = HeightsAreTimes || isLinearized;
-  ReadWalkArrays(true);
+  ReadWalkArrays();
   TWalkArrays& c = FWalkArrays;
   const size_t m = FWalk.size();
   c.hidden.resize(m);
@@ -1532,7 +1515,7 @@ void TTreeCustomControl::SetCirclePositions() {
   XScale = Radius * XScale / w * (1 - FCenterMargin / 100.0);
   const bool byHeights = HeightsAreTimes || isLinearized;
   const size_t m = FWalk.size();
-  ReadWalkArrays(false);
+  ReadWalkArrays();
   TWalkArrays& c = FWalkArrays;
   c.radius.resize(m);
   c.angle.resize(m);
@@ -1634,7 +1617,7 @@ void TTreeCustomControl::SetRadiationPositions() {
   auto pos = [](double b) { return b > 0 ? b : 0.0; };
   TNode* const nodes = FNodes.data();
   const size_t count = FNodes.size(), m = FWalk.size();
-  ReadWalkArrays(true);
+  ReadWalkArrays();
   TWalkArrays& c = FWalkArrays;
   c.nameWidth.resize(m);
   for (size_t i = 0; i < count; ++i) {
@@ -1698,9 +1681,10 @@ void TTreeCustomControl::SetRadiationPositions() {
     double a;
     const double th = c.sector[q];
     if (c.blen[q] > 0) {
-      const double d = c.radius[q], e = c.blen[q];
-      const double den = std::sqrt(std::max(0.0, d * d + e * e - 2 * d * e * std::cos(th)));
-      a = den > 0 ? std::asin(std::clamp(d * std::sin(th) / den, -1.0, 1.0)) : th;
+      // Both of one angle from locals, so that they take one sincos.
+      const double d = c.radius[q], e = c.blen[q], ct = std::cos(th), st = std::sin(th);
+      const double den = std::sqrt(std::max(0.0, d * d + e * e - 2 * d * e * ct));
+      a = den > 0 ? std::asin(std::clamp(d * st / den, -1.0, 1.0)) : th;
       if (th > a) a = kPi - a;
     } else {
       a = th;
@@ -1728,10 +1712,11 @@ void TTreeCustomControl::SetRadiationPositions() {
     c.angle[s2] = c.angle[q] - a + h;
     for (size_t ch : {s1, s2}) {
       const double u = c.blen[ch] > 0 ? c.blen[ch] * XScale : 0;
-      c.cosAngle[ch] = std::cos(c.angle[ch]);
-      c.sinAngle[ch] = std::sin(c.angle[ch]);
-      c.x[ch] = c.x[q] + R32(u * c.cosAngle[ch]);
-      c.y[ch] = c.y[q] - R32(u * c.sinAngle[ch]);
+      const double angle = c.angle[ch], ca = std::cos(angle), sa = std::sin(angle);
+      c.cosAngle[ch] = ca;
+      c.sinAngle[ch] = sa;
+      c.x[ch] = c.x[q] + R32(u * ca);
+      c.y[ch] = c.y[q] - R32(u * sa);
     }
   }
   // A compressed node's triangle corners go to its records' children.
@@ -2256,16 +2241,16 @@ void TTreeCustomControl::SetPixelsPerUnit(int p) {
 
 // ---- Topology ----
 
+TTreeCustomControl::TSupportRule TTreeCustomControl::SupportRule() const {
+  return {MaxStats, false, isRooted && ShowRoot, false};
+}
+
 void TTreeCustomControl::ComputeSupportValues() {
+  if (!Root) return;
+  const TSupportRule r = SupportRule();
   const int count = GetNoOfNodes();
-  for (int i = 1; i < count; ++i) {
-    TNode* v = Node(i);
-    if (v == Root && !(isRooted && ShowRoot)) continue;
-    if (v->statsValue < -1e-13)
-      v->stats = -1;
-    else
-      v->stats = R32((MaxStats != 0 ? v->statsValue * 100 / MaxStats : v->statsValue) + 1e-12);
-  }
+  for (int i = 1; i <= count; ++i) SetSupport(*Node(i), i == count, r);
+  JoinRootSupports();
 }
 
 void TTreeCustomControl::MoveRootTo(TNode* node, bool midpoint) {
@@ -2780,7 +2765,7 @@ void TTreeCustomControl::ApplyNodeAttributes() {
   ApplyAttributes(false, TLengthsWrite{});
 }
 
-bool TTreeCustomControl::ApplyAttributes(bool sizesFresh, const TLengthsWrite& pending) {
+void TTreeCustomControl::ApplyAttributes(bool sizesFresh, const TLengthsWrite& pending) {
   InvalidateHitIndex();
   const int count = GetNoOfNodes();
   const bool groups = UseGroupAttribs && FGroupAttribList.Count() > 0;
@@ -2789,7 +2774,7 @@ bool TTreeCustomControl::ApplyAttributes(bool sizesFresh, const TLengthsWrite& p
   const bool autos = AutoCompressionOn && FAutoAttribList.Count() > 0;
   const bool formats = groups || subtrees || autos;
   if (!Root || formats) WriteWalkLengths(pending);
-  if (!Root) return false;
+  if (!Root) return;
   if (!formats) {
     // Nothing formats the tree: the compression is cleared and every text measured in the base attribute's
     // font, in one pass (every record is in the tree, so the walk that clears compression meets them all).
@@ -2810,7 +2795,7 @@ bool TTreeCustomControl::ApplyAttributes(bool sizesFresh, const TLengthsWrite& p
         v->subtreeHeight = static_cast<int32_t>(static_cast<int64_t>(FPixelsPerOTU) * v->size);
     }
     if (!sizesFresh) ComputeSubtreeHeights(Root);
-    return true;
+    return;
   }
   for (int i = 1; i <= count; ++i) {
     TNode* v = Node(i);
@@ -2873,7 +2858,6 @@ bool TTreeCustomControl::ApplyAttributes(bool sizesFresh, const TLengthsWrite& p
     }
   }
   ComputeSubtreeHeights(Root);
-  return false;
 }
 
 // ---- Small services ----

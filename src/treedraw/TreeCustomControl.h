@@ -128,7 +128,16 @@ class TTreeCustomControl : public ITreeLabelSearch {
   std::string GetFocusedTimeText(bool asDate) const;
 
   // Topology.
-  virtual void ComputeSupportValues();
+  // How the supports received become those shown: in percent of max (as received where max is 0), a
+  // negative one shown as none unless kept; the root's own and the last record's set or left.
+  struct TSupportRule {
+    double max = 0;
+    bool negativeKept = false, rootSet = false, lastSet = false;
+  };
+  virtual TSupportRule SupportRule() const;
+  // Called after the supports are set.
+  virtual void JoinRootSupports() {}
+  void ComputeSupportValues();
   virtual void MoveRootTo(TNode* node, bool midpoint);
   virtual void MoveRootOffChild();
   virtual void MoveRoot();
@@ -599,8 +608,6 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // the children into FWalkLinks, the root and the walk from it into FWalkOrder; false where they do not
   // form one tree of all the nodes.
   bool ReadNodePairs(const TTreeData& tree, std::vector<int32_t>& anc, int32_t& root) const;
-  // FWalk is the walk of the nodes shown, each visible, until the next layout takes it.
-  bool FWalkShown = false;
   struct TWalkSums {
     double maxTipPath = 0;
     double minBLen = std::numeric_limits<double>::infinity();
@@ -610,7 +617,10 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // The walk from the root into compressed clusters (FWalk), with sizes and (when asked) heights along it;
   // total also sums every branch into SBL and, where the tree then has lengths, computes them.
   // reread names the only records whose links or lengths changed since the last walk.
-  TWalkSums WalkWithLengths(bool total, bool heights, const std::vector<int32_t>* reread = nullptr);
+  // supports also sets the supports shown as the records are read (ComputeSupportValues without its pass).
+  TWalkSums WalkWithLengths(bool total, bool heights, const std::vector<int32_t>* reread = nullptr,
+                            const TSupportRule* supports = nullptr);
+  void SetSupport(TNode& v, bool last, const TSupportRule& r) const;
   // The last walk's sizes, and its heights and lengths where asked, into the records it met (only, into
   // those alone; their lengths are then not written again).
   void WriteWalkLengths(bool heights, bool lengths, const std::vector<int32_t>* only);
@@ -627,9 +637,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
     int32_t root = -1;
   };
   TLengthArrays FLengthArrays;
-  // False where attributes format the tree (and may compress clusters); sizesFresh says that every
-  // cluster's size is up to date once pending, which it writes, is written.
-  bool ApplyAttributes(bool sizesFresh, const TLengthsWrite& pending);
+  // sizesFresh says that every cluster's size is up to date once pending, which it writes, is written.
+  void ApplyAttributes(bool sizesFresh, const TLengthsWrite& pending);
   // The links of the last walk's nodes (storage offsets, -1 where the walk did not enter) and its order.
   mutable std::vector<int32_t> FWalkLinks, FWalkStack, FWalkOrder;
   // Pre-order from the root, first children first, entering neither tips nor (unless asked) compressed
@@ -717,18 +726,16 @@ class TTreeCustomControl : public ITreeLabelSearch {
     std::vector<int32_t> anc, attrib, group;
   };
   TSizeArrays FSizeArrays;
-  // Fills the copies from the records (or from the preparation's walk of lengths where that is fresh and
-  // the layout sets every position); the children of a compressed node, not walked, stay -1.
-  void ReadWalkArrays(bool positionsSet);
-  // The walk of lengths (FLengthArrays, FWalkLinks, FWalkOrder) holds the records' links, lengths, sizes
-  // and heights, and FWalk is its walk, until the next walk.
-  bool FLengthsFresh = false;
+  // Fills the copies from the records; the children of a compressed node, not walked, stay -1.
+  void ReadWalkArrays();
   // The row of the tip or compressed cluster at walk place p (PlaceRow on the copies).
   void PlaceRowAt(size_t p, bool groupGap);
   TTreePoint LabelEnd(const TNode* v);
   TTreePoint LabelEnd(const TNode* v, double cosAngle, double sinAngle);
   // The layout and the size of the laid-out tree, which may take the layout's measures.
   void LayOutAndSize();
+  // Pixels per unit of length and the tree's width from the root's distances, or the topology's flag.
+  void SetLengthScale();
   void SizeTree(bool laidOut);
   void SetTreeSizeRadial(bool laidOut);
   void SetTreeSizeTraditional();

@@ -199,10 +199,10 @@ void TTreeEditBox::AddTaxon(int i, const std::string& name) {
   names.push_back(name);
   display.push_back("");
   PushAndLoad(ekAddTaxon, i, std::move(tree), std::move(names), std::move(display));
-  // The new tip is the second child of its new parent.
+  // The focus point is a laid-out place. The new tip is the second child of its new parent.
+  BuildTree();
   const TNode* tip = Node(NoOfOTUs());
   if (tip->anc) FocusOnNode(tip->anc->des2->index);
-  BuildTree();
 }
 
 void TTreeEditBox::Undo() {
@@ -211,8 +211,8 @@ void TTreeEditBox::Undo() {
   FUndo.pop_back();
   const TTreeEditOperation& t = *FUndo.back();
   LoadTree(*t.Tree, *t.Names, *t.DisplayNames);
-  if (focus > 0) FocusOnBranch(focus);
   BuildTree();
+  if (focus > 0) FocusOnBranch(focus);
 }
 
 void TTreeEditBox::SetOTUName(int i, const std::string& text, bool noUndo) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <numeric>
@@ -17,6 +20,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSettings.h"
 #include "analysis/AnalysisSummary.h"
+#include "core/PascalRtl.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/tree/MLTree.h"
@@ -29,16 +33,23 @@ namespace {
 
 using test::ReadMLPhylip;
 
-// An analysis of the first taxa and sites of a fixture under HKY (GTR+G for the peer data).
+// The models of the runs: HKY for speed, GTR+G4 beside IQ-TREE's run on simulated data, and the likelihood
+// dialog's default (Tamura-Nei, uniform rates) beside the peers on real data.
+enum class TBootModel { HKY, GTRGamma, TamuraNei };
+
+// An analysis of the first taxa and sites of a fixture.
 struct TBootRun {
-  TBootRun(const std::string& file, int32_t taxa, int32_t sites, int32_t threads, bool gtr = false) {
+  TBootRun(const std::string& file, int32_t taxa, int32_t sites, int32_t threads,
+           TBootModel model = TBootModel::HKY) {
     const TMLSeqData all = ReadMLPhylip(file);
     for (int i = 0; i < std::min(taxa, all.Seqs.Count()); ++i) {
       Data.Names.Add(all.Names[i]);
       Data.Seqs.Add(sites > 0 ? all.Seqs[i].substr(0, static_cast<size_t>(sites)) : all.Seqs[i]);
     }
     Info.MyDistPack = std::make_unique<TDistPack>();
-    for (TDistType c : {gdOneNuc, gtr ? gdREV : gdHKY}) Info.MyDistPack->AddType(c);
+    const bool gtr = model == TBootModel::GTRGamma;
+    Info.MyDistPack->AddType(gdOneNuc);
+    Info.MyDistPack->AddType(gtr ? gdREV : model == TBootModel::TamuraNei ? gdTamuraNei : gdHKY);
     if (gtr) {
       Info.MyDistPack->AddType(gdGamma);
       Info.MyDistPack->NoOfGammaCats = 4;
@@ -274,7 +285,7 @@ TEST(BootstrapML, ReplicatesSearchedSideBySideEndOnTheTreesOfOneAfterAnother) {
 // standard deviations of the difference of two such counts. Kept out of the suite: bench/ml_boot_vs_iqtree.sh
 // runs it and keeps the table.
 TEST(BootstrapML, DISABLED_SupportsBesideIQTree) {
-  TBootRun run("../mlboot/boot20.phy", 20, 0, 8, true);
+  TBootRun run("../mlboot/boot20.phy", 20, 0, 8, TBootModel::GTRGamma);
   run.Info.MyTreePack->AddType(ttSPRFast);
   run.Info.MLInitialTreeOption = 4;
   TBootstrapMLThread thread(nullptr);
@@ -299,6 +310,72 @@ TEST(BootstrapML, DISABLED_SupportsBesideIQTree) {
     EXPECT_NEAR(it->second.first, peer, std::max(2.0, 300 * std::sqrt(2 * p * (1 - p) / 100))) << it->first;
   }
   EXPECT_GE(compared, 12);
+}
+
+// A peer's replicate frequency of every split it saw (tests/data/mlboot/run_laurasiatherian.sh), in percent,
+// and the splits of its own ML tree.
+struct TPeerSupports {
+  std::map<std::string, double> Percent;
+  std::set<std::string> Own;
+};
+
+TPeerSupports ReadPeerSupports(const std::string& file) {
+  TPeerSupports peer;
+  std::ifstream in(test::DataPath(file));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    std::string split;
+    double percent = 0;
+    int own = 0;
+    row >> split >> percent >> own;
+    peer.Percent[split] = percent;
+    if (own) peer.Own.insert(split);
+  }
+  return peer;
+}
+
+// Laurasiatherian (47 x 3,179, from r-cran-phangorn) with the likelihood dialog's defaults (Tamura-Nei,
+// uniform rates, the NJ/MP start, NNI) and 100 replicates, beside IQ-TREE 2's `-b 100` and phangorn's
+// bootstrap.pml(optNni = TRUE) under the same model. Each support of our tree lies within three standard
+// deviations of a difference of two counts of 100 of each peer's count of that split, and every split a
+// peer's own tree holds with 70 or more is in ours. Minutes long: BOOT_THREADS sets the threads (8).
+TEST(BootstrapML, DISABLED_LaurasiatherianBesideIQTreeAndPhangorn) {
+  const char* env = std::getenv("BOOT_THREADS");
+  TBootRun run("../mlreal/laurasiatherian.phy", 47, 0, env ? std::atoi(env) : 8, TBootModel::TamuraNei);
+  run.Info.MyTreePack->AddType(ttNNI);
+  run.Info.MLInitialTreeOption = 4;
+  TBootstrapMLThread thread(nullptr);
+  run.Run(thread, 100);
+  const auto ours = run.Supports();
+  const TPeerSupports iq = ReadPeerSupports("mlboot/laurasiatherian_iqtree.tsv");
+  const TPeerSupports ph = ReadPeerSupports("mlboot/laurasiatherian_phangorn.tsv");
+  ASSERT_FALSE(iq.Own.empty());
+  ASSERT_FALSE(ph.Own.empty());
+  std::set<std::string> splits(iq.Own.begin(), iq.Own.end());
+  splits.insert(ph.Own.begin(), ph.Own.end());
+  for (const auto& kv : ours) splits.insert(kv.first);
+  // A peer's frequency, starred where its own tree holds the split.
+  auto cell = [](const TPeerSupports& p, const std::string& s) {
+    const auto it = p.Percent.find(s);
+    return Format("%5.0f%s", it == p.Percent.end() ? 0.0 : it->second, p.Own.count(s) ? "*" : " ");
+  };
+  std::printf("%-8s %-8s %-8s split (* in the peer's own tree)\n", "Kest", "IQ-TREE", "phangorn");
+  for (const auto& s : splits) {
+    const auto it = ours.find(s);
+    std::printf("%-8s %-8s %-8s %s\n", it == ours.end() ? "    -" : Format("%5.0f", it->second.first).c_str(),
+                cell(iq, s).c_str(), cell(ph, s).c_str(), s.c_str());
+  }
+  for (const TPeerSupports* peer : {&iq, &ph}) {
+    SCOPED_TRACE(peer == &iq ? "IQ-TREE" : "phangorn");
+    for (const auto& [split, s] : ours) {
+      const auto it = peer->Percent.find(split);
+      const double p = (it == peer->Percent.end() ? 0.0 : it->second) / 100;
+      EXPECT_NEAR(s.first, 100 * p, std::max(2.0, 300 * std::sqrt(2 * p * (1 - p) / 100))) << split;
+    }
+    for (const auto& split : peer->Own)
+      if (peer->Percent.at(split) >= 70) EXPECT_TRUE(ours.count(split)) << split << " is missing from ours";
+  }
 }
 
 TEST(BootstrapML, AHundredReplicatesCountFromOneToAHundred) {

@@ -23,6 +23,7 @@
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/GTRModel.h"
 #include "ml/models/HKYModel.h"
+#include "ml/threads/BootstrapMLThread.h"
 #include "ml/tree/MLTree.h"
 #include "tree/RobinsonFouldsMetric.h"
 #include "tree/TreeList.h"
@@ -608,6 +609,26 @@ TEST(MLTreeSearchRounds, TheThreadCountDoesNotChangeTheResult) {
   }
 }
 
+// A round that starts from the vectors the last round's moves left ends where one that computes them anew
+// does, in every round.
+TEST(MLTreeSearchRounds, RoundsOnTheLastRoundsVectorsEndAsRoundsOnNewOnes) {
+  for (int32_t level : {1, 3}) {
+    SCOPED_TRACE(level);
+    std::unique_ptr<TRound> runs[2];
+    for (int reuse = 0; reuse < 2; ++reuse) {
+      runs[reuse] = std::make_unique<TRound>(Caterpillar(), level, 2, 300);
+      runs[reuse]->Thread->ReusesRoundVectors = reuse == 1;
+      runs[reuse]->Thread->MaxRounds = 4;
+      runs[reuse]->Thread->Search();
+    }
+    EXPECT_GE(runs[1]->Thread->RoundsDone, 3);
+    EXPECT_EQ(runs[1]->Thread->RoundsDone, runs[0]->Thread->RoundsDone);
+    EXPECT_EQ(NodeTable(*runs[1]->Analyzer), NodeTable(*runs[0]->Analyzer));
+    EXPECT_EQ(BranchLengths(*runs[1]->Analyzer), BranchLengths(*runs[0]->Analyzer));
+    EXPECT_EQ(runs[1]->Analyzer->GetLogLikelihood(), runs[0]->Analyzer->GetLogLikelihood());
+  }
+}
+
 // The default start (no tree given) is the better of neighbour joining and parsimony; the other one is
 // searched too, and the first result stays, exactly, unless the second is better.
 TEST(MLTreeSearchRounds, TheDefaultSearchesBothStartTreesAndKeepsTheBetter) {
@@ -762,23 +783,41 @@ TEST(MLTreeSearchRealData, TheDefaultSearchReachesThePeersTreeOnLaurasiatherian)
   EXPECT_GT(analyzer.GetLogLikelihood(), peer.GetLogLikelihood() - 0.1);
 }
 
-// 20 x 20,000 sites with long tips (tests/data/lbsrun/sim): the interchanges from the start tree that starts
-// better end far below those from the other one, so a replicate searches both, as the search of the data
-// does.
-TEST(MLTreeSearchRounds, AReplicateSearchesBothStartTrees) {
+// Replicate searches at the dialog's level (interchanges) from its start on tests/data/lbsrun/sim (20 x
+// 20,000, long tips, inner branches of 0.0003 to 0.0015): the data themselves beside the simulation tree, and
+// the sixth replicate the bootstrap draws with seed 1 beside IQ-TREE's fast search of it
+// (make_replicate5.sh). Their rounds cut at ten ended 54 and 48 units below, t04 off its place.
+TEST(MLTreeSearchRounds, AReplicateSearchReachesThePeersTree) {
   const TMLSeqData data = ReadMLPhylip("../lbsrun/sim.phy");
-  auto model = [] { return std::make_unique<THKYModel>(false, 0, 4); };
-  TMLTreeAnalyzer truth(std::make_unique<TStringList>(data.Seqs),
-                        TreeFromNewick(ReadNewick("../lbsrun/sim.nwk"), data.Names), model());
-  truth.SetNoOfThreads(4);
-  truth.Initialize();
-  truth.Optimize();
-  TMLTreeAnalyzer replicate(std::make_unique<TStringList>(data.Seqs), nullptr, model());
-  replicate.SetNoOfThreads(4);
-  replicate.SearchLevel = 1;
-  replicate.InitialTreeMethod = 4;
-  ASSERT_TRUE(replicate.SearchMLTree(false, true, nullptr));
-  EXPECT_GT(replicate.GetLogLikelihood(), truth.GetLogLikelihood() - 1);
+  const struct {
+    int32_t Replicate;
+    const char* Peer;
+  } cases[] = {{-1, "../lbsrun/sim.nwk"}, {5, "../lbsrun/replicate5_iqtree.nwk"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Peer);
+    std::vector<int32_t> weights;
+    if (c.Replicate >= 0)
+      TBootstrapMLThread::DrawWeights(1, c.Replicate, static_cast<int32_t>(data.Seqs[0].size()), weights);
+    auto model = [&] {
+      auto m = std::make_unique<TGTRModel>(false, 0, 4);
+      if (!weights.empty()) m->SetBootTable(&weights);
+      m->InitParamsFromSeqs(data.Seqs);
+      return m;
+    };
+    TMLTreeAnalyzer peer(std::make_unique<TStringList>(data.Seqs),
+                         TreeFromNewick(ReadNewick(c.Peer), data.Names), model());
+    peer.SetNoOfThreads(4);
+    peer.Initialize();
+    peer.Optimize();
+    TMLTreeAnalyzer replicate(std::make_unique<TStringList>(data.Seqs), nullptr, model());
+    replicate.SetNoOfThreads(4);
+    replicate.SearchLevel = 1;
+    replicate.InitialTreeMethod = 4;
+    ASSERT_TRUE(replicate.SearchMLTree(false, true, nullptr));
+    EXPECT_EQ(RF(replicate, peer), 0);
+    // The replicate's model stays as fitted on its start tree.
+    EXPECT_GT(replicate.GetLogLikelihood(), peer.GetLogLikelihood() - 2);
+  }
 }
 
 TEST(MLTreeSearchRounds, AReplicateGetsNoFinalOptimisation) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "core/KestErrors.h"
 #include "core/RandomNumbers.h"
@@ -181,6 +182,65 @@ TEST(MPTree, AnEngineWhoseWeightsChangeBackAndForthScoresAsRepeatedColumns) {
     ASSERT_TRUE(engine->Search());
     ASSERT_TRUE(fresh->Search());
     EXPECT_EQ(engine->GetTreeLength(), fresh->GetTreeLength());
+  }
+}
+
+// A twin of an engine that has searched and scored searches and scores as a new engine of the same rows and
+// weights does.
+TEST(MPTree, ATwinOfAUsedEngineWorksAsANewEngine) {
+  const TAlignment a = ReadPhylip("s40.phy");
+  const std::vector<std::string> amino = {"ACDEFGHIKLMN", "ACDEYGHIKLMN", "WCDEYGHMKLPN",
+                                          "WCNEFGHMKLPQ", "WCNEFGHIKXPQ", "ACNEFGHMKLMQ"};
+  std::vector<int32_t> weights;
+  TRandomEngine e(5);
+  for (int32_t k = 0; k < EngineOf(a)->NoOfInfoSites(); ++k)
+    weights.push_back(static_cast<int32_t>(RandomIntBelow(e, 3)));
+  struct TCase {
+    std::string Name;
+    std::function<std::unique_ptr<TMPTree>()> Make;
+    std::vector<int32_t> Weights;
+  };
+  const std::vector<TCase> cases = {
+      {"nucleotide codes", [&] { return EngineOf(a); }, {}},
+      {"nucleotide codes, weighted", [&] { return EngineOf(a); }, weights},
+      {"amino acid text", [&] { return std::make_unique<TMPTree>(amino, 32); }, {}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto used = c.Make();
+    used->SiteWeights = c.Weights;
+    const int32_t n = used->NoOfOTUs();
+    TTreeData scored(n, true, false, true);
+    scored.Assign(*RandomTree(n, 2));
+    used->ComputeConsistency(scored);
+    used->SetMaxNoOfTrees(4);
+    ASSERT_TRUE(used->Search());
+    auto twin = used->Twin();
+    auto fresh = c.Make();
+    fresh->SiteWeights = c.Weights;
+    for (TMPTree* m : {twin.get(), fresh.get()}) {
+      m->SearchLevel = 5;
+      m->RandomAddition = true;
+      m->RandomGenerator.seed(7);
+      m->SetNoOfInitialTrees(3);
+      m->SetMaxNoOfTrees(5);
+      ASSERT_TRUE(m->Search());
+    }
+    EXPECT_EQ(twin->GetTreeLength(), fresh->GetTreeLength());
+    ASSERT_EQ(twin->NoOfTrees(), fresh->NoOfTrees());
+    for (int32_t i = 0; i < fresh->NoOfTrees(); ++i) {
+      TTreeData x(n, true, false, false), y(n, true, false, false);
+      twin->GetTreeData(i, x);
+      fresh->GetTreeData(i, y);
+      EXPECT_EQ(UnrootedEdges(x), UnrootedEdges(y)) << i;
+    }
+    auto t = RandomTree(n, 3);
+    TTreeData x(n, true, false, true), y(n, true, false, true);
+    x.Assign(*t);
+    y.Assign(*t);
+    EXPECT_EQ(twin->ComputeMPBLens(x), fresh->ComputeMPBLens(y));
+    EXPECT_EQ(UnrootedEdges(x), UnrootedEdges(y));
+    EXPECT_EQ(twin->ComputeConsistency(x), fresh->ComputeConsistency(y));
+    EXPECT_EQ(twin->GetTreeLengthOf(*t), fresh->GetTreeLengthOf(*t));
   }
 }
 

@@ -26,9 +26,10 @@ using test::TPairTree;
 
 struct TBox {
   TBox() : canvas(6, 12), box(0, &canvas) {}
-  // The five-taxon tree kept rooted as read: ((A,B)6,(C,(D,E)7)8)9.
+  // The five-taxon tree kept rooted as read, laid out: ((A,B)6,(C,(D,E)7)8)9.
   explicit TBox(int copies) : TBox() {
     EXPECT_TRUE(box.SetTreeList(ListOf(test::FiveTaxa(), copies), false));
+    box.BuildTree();
   }
   TFixedMetricCanvas canvas;
   TTreeBox box;
@@ -135,6 +136,33 @@ TEST(TreeBoxServices, SpeciesCoverageTaxonRecordsAndInformation) {
   TTreeBox empty;
   EXPECT_EQ(empty.GetTreeListInfo(), nullptr);
   EXPECT_EQ(empty.CopyTreeListInfo().Count(), 0);
+}
+
+// The box's supports: in percent of a positive total, else as received; a negative one shown as none
+// unless kept; the root's two branches (nodes 6 and 8) show the larger of theirs.
+TEST(TreeBoxServices, SupportsShownAsTheBoxRuleSays) {
+  const struct {
+    double max;
+    bool negativeKept;
+    double v6, v7, v8;
+    int s68, s7;
+  } cases[] = {{100, false, 72.5, -3, 10, 73, -1}, {200, false, 150, 50, 10, 75, 25},
+               {0, false, 72.6, 40, 10, 73, 40},   {-50, false, 30, 10, 60, 60, 10},
+               {0, true, -30, -3, -40, -30, -3},   {100, false, -30, 5, -40, -1, 5}};
+  for (const auto& k : cases) {
+    TPairTree t = test::FiveTaxa();
+    t.stats = {0, 0, 0, 0, 0, k.v6, k.v7, k.v8};
+    auto list = ListOf(t);
+    list->MaxStats = k.max;
+    TFixedMetricCanvas canvas(6, 12);
+    TTreeBox box(0, &canvas);
+    box.AllowNegativeStats = k.negativeKept;
+    ASSERT_TRUE(box.SetTreeList(std::move(list), false));
+    SCOPED_TRACE(k.v6);
+    EXPECT_EQ(box.Node(6)->stats, k.s68);
+    EXPECT_EQ(box.Node(8)->stats, k.s68);
+    EXPECT_EQ(box.Node(7)->stats, k.s7);
+  }
 }
 
 TEST(TreeBoxServices, AccessorAndPerTreeFlagsFollowTheDisplayedTree) {

@@ -52,12 +52,13 @@ inline TPairTree FiveTaxa() {
 class TFixedControl {
  public:
   explicit TFixedControl(uint8_t kind = 0) : canvas(6, 12), c(kind, &canvas) {}
-  // Loads and prepares; rooted keeps the root as read.
+  // Loads, prepares and lays out as the window shows a new tree; rooted keeps the root as read.
   void Load(const TPairTree& t, bool rooted) {
     auto tree = MakeTreeData(t);
     c.LoadTreeData(*tree, t.names);
     c.isRooted = rooted;
     c.PrepareTree();
+    c.BuildTree();
   }
   TFixedMetricCanvas canvas;
   TTreeCustomControl c;

@@ -266,6 +266,8 @@ void LayOut(const TShapeCase& sc, std::map<std::string, uint64_t>& out,
         c.isRooted = sc.rooted;
         if (st.prepared) c.isLinearized = !tree.blens.empty();
         c.PrepareTree();
+        // A cluster is compressed on a tree shown as it was read: the nodes it hides keep those places.
+        if (extra == TExtra::compressed || zero) c.BuildTree();
       }
       if ((st.tree == tsRadiation || st.heights) && !c.isBranchLength()) continue;
       c.isLinearized = st.heights;

@@ -168,6 +168,7 @@ class TreePeer : public ::testing::Test {
     l.f->c.LoadTreeData((*l.list)[0], l.names);
     l.f->c.isRooted = rooted;
     l.f->c.PrepareTree();
+    l.f->c.BuildTree();
     return l;
   }
 };

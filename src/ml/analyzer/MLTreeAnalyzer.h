@@ -250,10 +250,12 @@ class TMLTreeAnalyzer : public TCancellable {
   TMLTree* FScratchTrees[2] = {nullptr, nullptr};
   std::unique_ptr<TPartitionList> FTopologies;
   bool FStartFitCoarse = false;
-  // The parsimony tree that scores the consistency of each round's tree, and the rows it was made from.
-  std::unique_ptr<TMPTree> FConsistencyTree;
-  std::vector<std::string> FConsistencyRows;
-  int32_t FConsistencyBits = 0;
+  // The parsimony engine over the analyzer's rows, made once for as long as they stay the same: its
+  // preparation is half of a start tree's search, and every round scores its tree's consistency.
+  TMPTree& ParsimonyEngine();
+  std::unique_ptr<TMPTree> FParsimonyTree;
+  std::vector<std::string> FParsimonyRows;
+  int32_t FParsimonyBits = 0;
   std::vector<double> FMeanRFHistory;
   // The analyzer's own generator, seeded with RandSeed where random orders are drawn.
   TRandomEngine FRandom;
@@ -267,8 +269,8 @@ void FillFittedModelInfo(TModelInfo& Info, TGammaRateVariationModel& Model, int3
 // are collected in a partition list (one entry per distinct topology).
 class TInitMPTreeSearchThread {
  public:
-  TInitMPTreeSearchThread(TPartitionList& PartitionList, const TStringList& Seqs, int32_t BitsPerState,
-                          int32_t NoOfThreads);
+  // Each search runs on a twin of Prepared, which must outlive Run.
+  TInitMPTreeSearchThread(TPartitionList& PartitionList, const TMPTree& Prepared, int32_t NoOfThreads);
   // One search per seed, all at once; the trees found go into the list in the order of the seeds. Success
   // and Message tell how it went.
   void Run(const std::vector<uint64_t>& Seeds);
@@ -282,8 +284,7 @@ class TInitMPTreeSearchThread {
  private:
   std::unique_ptr<TTreeData> Search(uint64_t Seed);
   TPartitionList& PartitionList;
-  std::vector<std::string> Seqs;
-  int32_t BitsPerState;
+  const TMPTree& Prepared;
   int32_t NoOfThreads;
   std::mutex Lock;
 };

@@ -29,35 +29,26 @@ std::vector<std::string> SeqVector(const TStringList& Seqs) {
   return v;
 }
 
-// Over the analyzer's own rows: a copy of them would stand beside every likelihood vector of the search.
-TMPTree MPTreeOf(const TStringList& Seqs, int32_t BitsPerState) {
-  return TMPTree(
-      Seqs.Count(), [&Seqs](int32_t t) -> const std::string& { return Seqs[t]; }, BitsPerState);
-}
-
 void LogLine(TStringList& Log, const std::string& Message) {
   Log.Add(Format("%-20s %s", FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now()), Message));
 }
 
 }  // namespace
 
-TInitMPTreeSearchThread::TInitMPTreeSearchThread(TPartitionList& APartitionList, const TStringList& ASeqs,
-                                                 int32_t ABitsPerState, int32_t ANoOfThreads)
-    : PartitionList(APartitionList),
-      Seqs(SeqVector(ASeqs)),
-      BitsPerState(ABitsPerState),
-      NoOfThreads(std::max(1, ANoOfThreads)) {}
+TInitMPTreeSearchThread::TInitMPTreeSearchThread(TPartitionList& APartitionList, const TMPTree& APrepared,
+                                                 int32_t ANoOfThreads)
+    : PartitionList(APartitionList), Prepared(APrepared), NoOfThreads(std::max(1, ANoOfThreads)) {}
 
 std::unique_ptr<TTreeData> TInitMPTreeSearchThread::Search(uint64_t Seed) {
-  TMPTree mp(Seqs, BitsPerState);
-  mp.SetNoOfInitialTrees(1);
-  mp.SetMaxNoOfTrees(1);
-  mp.SearchLevel = 5;
-  mp.RandomAddition = true;
-  mp.RandomGenerator.seed(Seed);
-  mp.Search();
-  auto tree = std::make_unique<TTreeData>(static_cast<int32_t>(Seqs.size()), false, false, false);
-  mp.GetTreeData(0, *tree);
+  const std::unique_ptr<TMPTree> mp = Prepared.Twin();
+  mp->SetNoOfInitialTrees(1);
+  mp->SetMaxNoOfTrees(1);
+  mp->SearchLevel = 5;
+  mp->RandomAddition = true;
+  mp->RandomGenerator.seed(Seed);
+  mp->Search();
+  auto tree = std::make_unique<TTreeData>(mp->NoOfOTUs(), false, false, false);
+  mp->GetTreeData(0, *tree);
   int32_t done;
   {
     std::lock_guard<std::mutex> hold(Lock);
@@ -100,8 +91,24 @@ void TInitMPTreeSearchThread::Run(const std::vector<uint64_t>& Seeds) {
 }
 
 void TMLTreeAnalyzer::ComputeParsimonyBLens(TTreeData& Tree) {
-  TMPTree mp = MPTreeOf(*Seqs, BitsPerState());
-  mp.ComputeMPBLens(Tree);
+  ParsimonyEngine().ComputeMPBLens(Tree);
+}
+
+TMPTree& TMLTreeAnalyzer::ParsimonyEngine() {
+  const int32_t bits = BitsPerState();
+  bool same =
+      FParsimonyTree && bits == FParsimonyBits && static_cast<size_t>(Seqs->Count()) == FParsimonyRows.size();
+  for (int32_t i = 0; same && i < Seqs->Count(); ++i)
+    same = (*Seqs)[i] == FParsimonyRows[static_cast<size_t>(i)];
+  if (!same) {
+    FParsimonyTree.reset();
+    FParsimonyRows = SeqVector(*Seqs);
+    FParsimonyBits = bits;
+    FParsimonyTree = std::make_unique<TMPTree>(
+        Seqs->Count(),
+        [this](int32_t t) -> const std::string& { return FParsimonyRows[static_cast<size_t>(t)]; }, bits);
+  }
+  return *FParsimonyTree;
 }
 
 void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
@@ -116,7 +123,7 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
   OtherInitTree.reset();
   if (OnProgress) OnProgress(0, "Preparing initial tree");
   if (!InitTree) InitTree = std::make_unique<TTreeData>(n, true, false, false);
-  TMPTree scorer = MPTreeOf(*Seqs, BitsPerState());
+  TMPTree& scorer = ParsimonyEngine();
   std::unique_ptr<TTreeData> mpTree;
   if (Method == 3 || Method == 4) {
     if (OnProgress) OnProgress(0, "Making initial MP trees");
@@ -124,7 +131,7 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
     FRandom.seed(RandSeed);
     std::vector<uint64_t> seeds(10);
     for (auto& s : seeds) s = FRandom();
-    TInitMPTreeSearchThread search(topologies, *Seqs, BitsPerState(), NoOfThreads);
+    TInitMPTreeSearchThread search(topologies, scorer, NoOfThreads);
     search.OnProgress = CheckCancelEvent;
     search.Run(seeds);
     AbortIfCancelled();
@@ -277,13 +284,14 @@ void TMLTreeAnalyzer::MakeParsimonyTrees(int32_t N, TTreeList& Trees, TStringLis
   LogLine(Log, Format("attempting to find %d MP start trees", N));
   LogLine(Log, Format("maximum number of MP searches to try is %d", maxSearches));
   const int32_t n = NoOfSeqs();
-  const std::vector<std::string> seqs = SeqVector(*Seqs);
+  const TMPTree& prepared = ParsimonyEngine();
   int32_t searches = 0, duplicates = 0;
   bool coalesced = false;
   FRandom.seed(RandSeed);
   while (!coalesced && Trees.Count() < N && searches < maxSearches && duplicates < N) {
     ++searches;
-    TMPTree mp(seqs, BitsPerState());
+    const std::unique_ptr<TMPTree> twin = prepared.Twin();
+    TMPTree& mp = *twin;
     mp.SetNoOfInitialTrees(10);
     mp.SetMaxNoOfTrees(10);
     mp.SearchLevel = 5;
@@ -356,21 +364,7 @@ void TMLTreeAnalyzer::UpdateNodeConsistency() {
   const int32_t n = NoOfSeqs();
   TTreeData tree(n, true, false, true);
   MLTree->GetTreeData(tree);
-  // Every round scores its tree: the sites are packed once for as long as the rows stay the same.
-  const int32_t bits = BitsPerState();
-  bool same = FConsistencyTree && bits == FConsistencyBits &&
-              static_cast<size_t>(Seqs->Count()) == FConsistencyRows.size();
-  for (int32_t i = 0; same && i < Seqs->Count(); ++i)
-    same = (*Seqs)[i] == FConsistencyRows[static_cast<size_t>(i)];
-  if (!same) {
-    FConsistencyTree.reset();
-    FConsistencyRows = SeqVector(*Seqs);
-    FConsistencyBits = bits;
-    FConsistencyTree = std::make_unique<TMPTree>(
-        n, [this](int32_t t) -> const std::string& { return FConsistencyRows[static_cast<size_t>(t)]; },
-        bits);
-  }
-  FConsistencyTree->ComputeConsistency(tree);
+  ParsimonyEngine().ComputeConsistency(tree);
   // The consistency of internal node v stands in slot v - n, not in the node's own branch slot.
   for (int32_t v = n; v <= 2 * n - 2; ++v) MLTree->Node[static_cast<size_t>(v)]->Stats = tree.GetStats(v - n);
 }

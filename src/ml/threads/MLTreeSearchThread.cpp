@@ -227,6 +227,7 @@ void TMLTreeSearchThread::EndWorkers() {
 void TMLTreeSearchThread::Search() {
   SearchStartTime = Now();
   FRootTip = -1;
+  FVectorsCurrent = false;
   FEndedWithoutMoves = false;
   WorkersStarted = false;
   ReturnValue = 1;
@@ -251,6 +252,10 @@ void TMLTreeSearchThread::Search() {
   bool workerFailed = false;
   try {
     if (SearchProgressCheckCancel(40, "Searching ML tree")) SetIsCancelled(true);
+    // Nothing searches on after a replicate's rounds: they go on while they gain. Cut at ten, interchanges
+    // from a start with long tips misplaced ended 36-56 units below the peer's tree of the same replicate,
+    // still gaining tens of units a round.
+    const int32_t limit = IsReplicate ? std::max(MaxRounds, 2 * Tree->NoOfSeqs) : MaxRounds;
     int32_t r = 0;
     while (!IsCancelled()) {
       const Extended prevLnL = Tree->LogLikelihood;
@@ -297,11 +302,11 @@ void TMLTreeSearchThread::Search() {
       const int32_t applied = workerFailed ? 0 : CollectAndApply();
       ++r;
       RoundsDone = r;
-      SearchProgressCheckCancel(40 + RoundedPercent(50.0 * r / MaxRounds), "Searching ML tree");
-      if (Tree->OnProgress) Tree->OnProgress(RoundedPercent(100.0 * r / MaxRounds), "Searching...");
+      SearchProgressCheckCancel(40 + RoundedPercent(50.0 * r / limit), "Searching ML tree");
+      if (Tree->OnProgress) Tree->OnProgress(RoundedPercent(100.0 * r / limit), "Searching...");
       FEndedWithoutMoves = applied == 0;
       if (Terminated() || applied == 0 || std::fabs(Tree->LogLikelihood - prevLnL) < Tolerance ||
-          r == MaxRounds || HasEndTopology())
+          r == limit || HasEndTopology())
         break;
     }
     if (!Terminated() && !workerFailed) ReturnValue = 0;
@@ -350,7 +355,10 @@ void TMLTreeSearchThread::MarkFarFromChanges(std::vector<bool>& Far) const {
 void TMLTreeSearchThread::PrepareRound() {
   // The workers read every node's vectors: none may lag behind a branch change.
   Tree = Analyzer->MLTree.get();
-  KeepRootOnTip();
+  const bool changed = KeepRootOnTip();
+  const bool current = FVectorsCurrent && !changed && ReusesRoundVectors;
+  FVectorsCurrent = false;
+  if (current) return;
   TPassPool pool(*Tree);
   Tree->ComputeAllL1(Tree->Root);
   Tree->ComputeL0Config(Tree->Root);
@@ -411,22 +419,24 @@ void TMLTreeSearchThread::ApplySwap(TSwapData& Swap) {
 // The workers prune the root's tip from beside its sibling's children, as if the root were on the
 // sibling's branch: that holds when the root is on the tip's branch and the tip has all of it. A round that
 // moved the tip (or regrafted onto its branch) leaves the root elsewhere: it goes back onto the tip.
-void TMLTreeSearchThread::KeepRootOnTip() {
+bool TMLTreeSearchThread::KeepRootOnTip() {
   TMLTreeNode* root = Tree->Root;
   TMLTreeNode* tip = FRootTip >= 0 ? Tree->Node[static_cast<size_t>(FRootTip)].get() : nullptr;
   if (!tip || (tip->Anc != root && (root->Des1->IsOTU() || root->Des2->IsOTU())))
     tip = root->Des1->IsOTU() ? root->Des1 : root->Des2->IsOTU() ? root->Des2 : nullptr;
-  if (!tip) return;
+  if (!tip) return false;
   FRootTip = tip->Index;
   const bool hadFixed = root->Des1->FixedBLen || root->Des2->FixedBLen;
-  if (tip->Anc != root) {
+  const bool moved = tip->Anc != root;
+  if (moved) {
     // The tip's mark makes it the root's child that takes the root's branch.
     tip->Flag = true;
     Tree->MoveRoot(tip);
     Tree->Initialize(false, true);
   }
   TMLTreeNode* other = root->Des1 == tip ? root->Des2 : root->Des1;
-  if (other->BLen != 0) {
+  const bool lengthened = other->BLen != 0;
+  if (lengthened) {
     tip->BLen += other->BLen;
     tip->SetSE(tip->GetSE() + other->GetSE());
     other->BLen = 0;
@@ -436,6 +446,7 @@ void TMLTreeSearchThread::KeepRootOnTip() {
   }
   tip->FixedBLen = false;
   other->FixedBLen = hadFixed;
+  return moved || lengthened;
 }
 
 // The shorter branch of the root is the fixed one, as the optimisation leaves it; a node moved away from
@@ -460,6 +471,7 @@ void TMLTreeSearchThread::RecomputeMarked() {
   Tree->ComputeAllL1(Tree->Root);
   Tree->ComputeAllL0();
   Tree->SetLogLikelihood(Tree->RootLogLikelihood());
+  FVectorsCurrent = true;
 }
 
 int32_t TMLTreeSearchThread::CollectAndApply() {
@@ -533,6 +545,7 @@ int32_t TMLTreeSearchThread::ApplySwaps(int32_t Limit, bool HadFixed) {
 
 bool TMLTreeSearchThread::RestoreTree(const TTreeData& Backup, Extended LnL, int32_t Des1, int32_t Des2,
                                       bool HadFixed) {
+  FVectorsCurrent = false;
   Tree->SetTreeData(Backup);
   // The tree's own rooting moves the root; back on its branch every node has its former parent again.
   TMLTreeNode* a = Tree->Node[static_cast<size_t>(Des1)].get();
@@ -567,12 +580,11 @@ void TMLTreeSearchThread::SingleSearch() {
   if (!IsReplicate && ProgressDlg) ProgressDlg->UpdateRunStatusInfo("Log Likelihood", "Calculating...");
   SearchStatus = "Preparing ML analysis...";
   // A replicate has no final fit; the perturbed rounds compare trees under the start's model. A replicate
-  // searched by interchanges alone searches both start trees too, without the rounds: from the one that
-  // starts better they often end in a worse basin (on long tips, a third of a split's support lost), which
-  // the wider searches' moves leave.
+  // searches one start: with its rounds going on while they gain, the other one ended on the same trees (20
+  // replicates on long tips).
   const bool fit = !IsReplicate && !Analyzer->GetModel()->BootTable;
-  const bool ownStarts = SearchBothStarts && (fit || (IsReplicate && Analyzer->SearchLevel <= 1));
-  const bool perturb = PerturbAfterSearch && ownStarts && fit;
+  const bool ownStarts = SearchBothStarts && fit;
+  const bool perturb = PerturbAfterSearch && ownStarts;
   if (!Analyzer->PrepareInitialTree(MakeNewInitialTree, {fit, perturb, false}) || Terminated())
     throw EAbort();
   CoarseStartFits = Analyzer->StartFitWasCoarse();

@@ -220,6 +220,9 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   // The other start's rounds end where its tree has the topology the first search ended on with no move
   // left: the rounds from there are those that found nothing. Off, they go on to their own end.
   bool OtherStartEndsAtFirstTree = true;
+  // A round starts from the vectors that the last round's moves left current unless the root moved since;
+  // off, every round computes them anew.
+  bool ReusesRoundVectors = true;
   // Rounds each start's search ran, in the order searched.
   std::vector<int32_t> StartRounds;
   // The log likelihood each perturbed round ended with, in the order the rounds were merged.
@@ -273,7 +276,8 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   // For a record that moves the root's tip: the child of its slot-1 node that is not the centre, whose
   // branch the root was on for the record; else nil.
   TMLTreeNode* RootSideOf(const TSwapData& Swap) const;
-  void KeepRootOnTip();
+  // Whether it changed the tree.
+  bool KeepRootOnTip();
   // The tree has the topology the round loop ends at.
   bool HasEndTopology() const;
   // After a round's moves only a branch of the root may stay fixed.
@@ -305,6 +309,8 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   bool FEndedWithoutMoves = false;
   // The tip the search keeps the root beside (-1: the root's tip at the first round).
   int32_t FRootTip = -1;
+  // Every node's vectors are those of the tree as it stands (set by the moves' update, cleared by a round).
+  bool FVectorsCurrent = false;
   std::mutex FRoundLock;
   std::condition_variable FRoundChanged;
   int64_t FRound = 0;

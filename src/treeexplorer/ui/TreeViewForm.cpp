@@ -581,6 +581,8 @@ void TTreeViewForm::ShowIQTreeResults(const std::string& treeFile, const std::st
 // A newly read tree in the original box: shown under the caption with the layout of its input order when
 // asked, else with no layout chosen; the window holds a tree not saved yet.
 void TTreeViewForm::ShowNewTree(const std::string& caption, bool inputOrder) {
+  // The fit to the window reads the laid-out tree's margins.
+  FState.OriBox->BuildTree();
   SelectBox(FState.OriBox.get());
   setWindowTitle(Q(FormatWindowCaption(caption)));
   FCaptionSet = true;

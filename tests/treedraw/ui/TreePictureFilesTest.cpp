@@ -66,6 +66,7 @@ class TPictureControl {
     c.LoadTreeData(tree, t.names);
     c.isRooted = true;
     c.PrepareTree();
+    c.BuildTree();
   }
   // Picture coordinates of a node.
   int X(const TNode* v) const { return v->x + c.LeftMargin; }
