@@ -26,7 +26,7 @@ score() {  # tree -> "iqtree-te lnL / our fit lnL / RF to truth"
   iqtree2 -s "$aln" -te "$tree" -m "$peer" -T 1 --seed 1 -redo -quiet -pre "$pre" > /dev/null 2>&1
   local te ours rf
   te=$(grep -m1 'Log-likelihood of the tree:' "$pre.iqtree" | awk '{print $5}')
-  ours=$("$bench" --fit="$aln:$tree:$model:1" | sed 's/.*lnL //')
+  ours=$("$bench" --fit="$aln:$tree:$model:1" | sed -n 's/^fit: .*lnL //p')
   rf=$(Rscript -e "suppressMessages(library(phangorn)); cat(RF.dist(read.tree('$tree'), read.tree('$truth'), rooted=FALSE))" 2>/dev/null)
   echo "iqtree -te $te, ours $ours, RF $rf"
 }

@@ -115,18 +115,6 @@ bool TTreeBox::SetTreeList(std::unique_ptr<TTreeList>&& list, bool autoRoot) {
     FConsensusTree = std::make_unique<TTreeData>(NoOfOTUs(), false, false, true);
   try {
     InitTree();
-    const TTreeData& first = l[0];
-    for (int i = 1; i <= NoOfOTUs(); ++i) {
-      TNode* v = Node(i);
-      v->name = l.GetOTUName(i - 1);
-      SetInputName(i, v->name);
-      v->speciesName = l.GetSpeciesName(i - 1);
-      v->mappedName.clear();
-      v->otuInfo = nullptr;
-      v->outgroup = first.GetIsOutgroupMember(i - 1);
-    }
-    for (int k = 0; k < NoOfOTUs() - 1; ++k)
-      if (!first.GetInternalNodeLbl(k).empty()) Node(NoOfOTUs() + k + 1)->name = first.GetInternalNodeLbl(k);
     auto decimals = [&](bool on, const TBranchInfoFunc& f, auto get) {
       if (!on) return 0;
       if (f) return 8;
@@ -136,7 +124,8 @@ bool TTreeBox::SetTreeList(std::unique_ptr<TTreeList>&& list, bool autoRoot) {
     };
     ValueDecimals = decimals(isValue, ValueFunc, [](const TTreeData& t) { return t.Value(); });
     Value2Decimals = decimals(isValue2, Value2Func, [](const TTreeData& t) { return t.Value2(); });
-    PrepareTree();
+    // The first tree is shown: its records take the names and its labels as they are filled.
+    PrepareNewList(&l);
   } catch (const std::exception&) {
     ClearTree();
     return false;
@@ -413,7 +402,7 @@ void TTreeBox::BuildConsensusTree() {
   c.SetFreq(kept >= 0 ? p->GetTreeFreq(kept) : 0);
 }
 
-void TTreeBox::LoadTreeIndex(int n) {
+void TTreeBox::LoadTreeIndex(int n, const TTreeList* names) {
   TTreeData* t = TreeAt(n);
   if (!t) return;
   if (!ShowTopologyOnly() && BLenFunc && t->SBL() < 1e-12) {
@@ -444,6 +433,12 @@ void TTreeBox::LoadTreeIndex(int n) {
     const auto j = static_cast<size_t>(i - 1);
     v->anc = anc[j] >= 0 ? base + anc[j] : nullptr;
     v->compressed = v->autoCompressed = v->hidden = v->inTaxaSet = false;
+    if (names && i <= m) {
+      v->name = names->GetOTUName(i - 1);
+      SetInputName(i, v->name);
+      v->speciesName = names->GetSpeciesName(i - 1);
+      v->outgroup = t->GetIsOutgroupMember(i - 1);
+    }
     if (i > m) {
       const int k = i - m - 1;
       v->des1 = base + links[2 * j];
@@ -529,6 +524,10 @@ void TTreeBox::EnterTreeAttribs(int n) {
 }
 
 void TTreeBox::PrepareTree() {
+  PrepareNewList(nullptr);
+}
+
+void TTreeBox::PrepareNewList(const TTreeList* names) {
   if (FNoOfTrees > 0 || FSource != "PartitionList") {
     FTreeIndex = 1;
   } else {
@@ -542,7 +541,7 @@ void TTreeBox::PrepareTree() {
   }
   EnterTreeAttribs(FTreeIndex);
   CompleteTreeData(FTreeIndex);
-  LoadTreeIndex(FTreeIndex);
+  LoadTreeIndex(FTreeIndex, names);
   FLayoutDone[static_cast<size_t>(FTreeIndex)] = FDataReady[static_cast<size_t>(FTreeIndex)];
   FConsensusValue = 50;
   FParkedCondenseValue = CondenseValue;

@@ -253,7 +253,9 @@ class TTreeBox : public TTreeCustomControl {
   TTreeData* TreeAt(int n) const;
   bool CompleteTreeData(int n);
   void BuildConsensusTree();
-  void LoadTreeIndex(int n);
+  // names: a new list, whose tip names, species and outgroup go into the fresh records in the same visit.
+  void LoadTreeIndex(int n, const TTreeList* names = nullptr);
+  void PrepareNewList(const TTreeList* names);
   void StoreTreeData(int n);
   // Puts the per-tree subtree and automatic-compression attributes of tree n into the control's lists.
   void EnterTreeAttribs(int n);

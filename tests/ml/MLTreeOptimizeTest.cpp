@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "gamma/GammaFuncs.h"
 #include "ml/MLTestModels.h"
 #include "ml/MLTreeTestData.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/GTRModel.h"
 #include "ml/models/HKYModel.h"
 #include "ml/tree/MLTree.h"
 #include "tree/TreeData.h"
@@ -107,6 +111,61 @@ TEST(MLTreeOptimize, FixedTopologyReachesThePeersMaximum) {
     if (c.Rates > 1) EXPECT_NEAR(f.Model.Gamma, peer.Alpha, 0.02 * peer.Alpha);
     if (c.Invar) EXPECT_NEAR(f.Model.Invar, peer.PInv, 0.02);
   }
+}
+
+// A row of tests/data/mlreal/fit_peers.tsv: the peer's GTR+G4 on a fixed tree.
+struct TGTRPeerRow {
+  double LnL = 0, Rates[6] = {}, Freqs[4] = {}, Alpha = 0;  // rates A-C A-G A-T C-G C-T G-T; A C G T
+};
+
+TGTRPeerRow GTRPeerRow(const std::string& set, const std::string& peer) {
+  std::ifstream in(test::DataPath("mlreal/fit_peers.tsv"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string field[3];
+    for (auto& f : field) std::getline(s, f, '\t');
+    if (field[0] != set || field[1] != "iqtree" || field[2] != peer) continue;
+    TGTRPeerRow r;
+    s >> r.LnL;
+    for (double& x : r.Rates) s >> x;
+    for (double& x : r.Freqs) s >> x;
+    s >> r.Alpha;
+    return r;
+  }
+  throw std::runtime_error("no row " + set + " " + peer);
+}
+
+// Real data with gaps, missing ends and ambiguity letters (a part of the Hymenoptera matrix, 23 x 1,500, a
+// quarter of its sites below the coverage cut-off): on the peer's tree the fit reaches phangorn's maximum for
+// the same frequencies, those counted over the well-covered sites, at its rates and shape; the frequencies
+// of all sites, as the other peer counts them, are not ours.
+TEST(MLTreeOptimize, GTRFitOnRealDataReachesThePeersMaximumForTheSameFrequencies) {
+  const TMLSeqData data = ReadMLPhylip("../mlreal/hymenoptera_sub.phy");
+  TMLTreeAnalyzer analyzer(std::make_unique<TStringList>(data.Seqs),
+                           TreeFromNewick(ReadNewick("../mlreal/hymenoptera_sub.iqtree.nwk"), data.Names),
+                           std::make_unique<TGTRModel>(false, 0, 4));
+  analyzer.SetNoOfThreads(2);
+  analyzer.Initialize();
+  analyzer.Optimize();
+  const auto& m = dynamic_cast<const TGTRModel&>(*analyzer.MLTree->Model);
+  const TGTRPeerRow peer = GTRPeerRow("hymenoptera_sub", "phangorn (covered)");
+  const TGTRPeerRow all = GTRPeerRow("hymenoptera_sub", "phangorn (all)");
+  const double lnl = static_cast<double>(analyzer.GetLogLikelihood());
+  EXPECT_GT(lnl, peer.LnL - 0.01);
+  EXPECT_LT(lnl, peer.LnL + 0.05) << "a higher maximum is another model";
+  const Extended ours[4] = {m.FreqA, m.FreqC, m.FreqG, m.FreqT};
+  double apart = 0;
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(ours[i], peer.Freqs[i], 1e-5) << i;
+    apart = std::max(apart, std::fabs(static_cast<double>(ours[i]) - all.Freqs[i]));
+  }
+  EXPECT_GT(apart, 2e-3);
+  // Pairs A-C A-G A-T C-G C-T over G-T, in the model's own order.
+  const int pair[5] = {3, 0, 2, 5, 1};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_NEAR(m.SubstRate[pair[i]] / m.SubstRate[4], peer.Rates[i], 0.02 * peer.Rates[i]) << i;
+  EXPECT_NEAR(m.Gamma, peer.Alpha, 0.02 * peer.Alpha);
 }
 
 TEST(MLTreeOptimize, WorkerPoolGivesTheSameTree) {

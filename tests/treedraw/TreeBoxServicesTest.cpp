@@ -138,6 +138,31 @@ TEST(TreeBoxServices, SpeciesCoverageTaxonRecordsAndInformation) {
   EXPECT_EQ(empty.CopyTreeListInfo().Count(), 0);
 }
 
+// A new list's records take its first tree's tip names (also as input names), species, outgroup and
+// internal labels; the second tree's labels wait until it is shown.
+TEST(TreeBoxServices, ANewListsRecordsTakeItsNamesSpeciesOutgroupAndLabels) {
+  auto list = ListOf(test::FiveTaxa(), 2);
+  TStringList species;
+  for (const char* s : {"sa", "sb", "sc", "sd", "se"}) species.Add(s);
+  list->SetSpeciesNames(species);
+  (*list)[0].SetIsOutgroupMember(2, true);
+  (*list)[0].SetInternalNodeLbl(1, "DE");
+  (*list)[1].SetInternalNodeLbl(0, "AB");
+  TFixedMetricCanvas canvas(6, 12);
+  TTreeBox box(0, &canvas);
+  ASSERT_TRUE(box.SetTreeList(std::move(list), false));
+  const char* names[] = {"A", "B", "C", "D", "E"};
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(box.Node(i)->name, names[i - 1]);
+    EXPECT_EQ(box.InputName(i), names[i - 1]);
+    EXPECT_EQ(box.Node(i)->speciesName.str(), std::string("s") + static_cast<char>('a' + i - 1));
+    EXPECT_EQ(box.Node(i)->outgroup, i == 3);
+  }
+  EXPECT_EQ(box.Node(7)->name, "DE");
+  EXPECT_EQ(box.Node(6)->name, "");
+}
+
 // The box's supports: in percent of a positive total, else as received; a negative one shown as none
 // unless kept; the root's two branches (nodes 6 and 8) show the larger of theirs.
 TEST(TreeBoxServices, SupportsShownAsTheBoxRuleSays) {

@@ -164,6 +164,22 @@ TEST(TreeEditBox, UndoRestoresTheStateBeforeEveryKind) {
   }
 }
 
+// The focus an edit leaves is a place on the tree as laid out after it: the root's move reads it.
+TEST(TreeEditBox, FocusAfterAnEditIsOnTheLaidOutTree) {
+  TEditFixture f;
+  TTreeEditBox& b = f.box;
+  b.AddTaxon(f.NodeOf("D"), "F");
+  ASSERT_TRUE(b.NodeFocused);
+  const TNode* v = b.Node(b.FocusIndex);
+  ASSERT_GT(v->x, 0);
+  EXPECT_EQ(b.FocusPoint, (TTreePoint{v->x, v->y}));
+  b.Undo();
+  ASSERT_TRUE(b.BranchFocused);
+  const TNode* w = b.Node(b.FocusIndex);
+  EXPECT_EQ(b.FocusPoint, (TTreePoint{(w->anc->x + w->x) / 2, (w->anc->y + w->y) / 2}));
+  EXPECT_GT(b.FocusPoint.x, 0);
+}
+
 TEST(TreeEditBox, NamesAndSmallTrees) {
   TEditFixture f;
   TTreeEditBox& b = f.box;
