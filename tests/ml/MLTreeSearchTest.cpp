@@ -820,6 +820,29 @@ TEST(MLTreeSearchRounds, AReplicateSearchReachesThePeersTree) {
   }
 }
 
+// The dialog's parsimony start on the same data, searched by interchanges for the user (no perturbed rounds
+// follow a single start): its rounds cut at ten ended off the simulation tree, t04 not yet in its place.
+TEST(MLTreeSearchRounds, ASearchWithNoPerturbedRoundsAfterItGoesOnWhileItGains) {
+  const TMLSeqData data = ReadMLPhylip("../lbsrun/sim.phy");
+  auto model = [&] {
+    auto m = std::make_unique<TGTRModel>(false, 0, 4);
+    m->InitParamsFromSeqs(data.Seqs);
+    return m;
+  };
+  TMLTreeAnalyzer truth(std::make_unique<TStringList>(data.Seqs),
+                        TreeFromNewick(ReadNewick("../lbsrun/sim.nwk"), data.Names), model());
+  truth.SetNoOfThreads(4);
+  truth.Initialize();
+  truth.Optimize();
+  TMLTreeAnalyzer search(std::make_unique<TStringList>(data.Seqs), nullptr, model());
+  search.SetNoOfThreads(4);
+  search.SearchLevel = 1;
+  search.InitialTreeMethod = 3;
+  ASSERT_TRUE(search.SearchMLTree(false, false, nullptr));
+  EXPECT_EQ(RF(search, truth), 0);
+  EXPECT_GT(search.GetLogLikelihood(), truth.GetLogLikelihood() - 0.01);
+}
+
 TEST(MLTreeSearchRounds, AReplicateGetsNoFinalOptimisation) {
   const std::vector<int32_t> weights(static_cast<size_t>(Sim12().Seqs[0].size()) + 1, 1);
   for (bool replicate : {false, true}) {

@@ -252,10 +252,10 @@ void TMLTreeSearchThread::Search() {
   bool workerFailed = false;
   try {
     if (SearchProgressCheckCancel(40, "Searching ML tree")) SetIsCancelled(true);
-    // Nothing searches on after a replicate's rounds: they go on while they gain. Cut at ten, interchanges
-    // from a start with long tips misplaced ended up to 56 units below the peer's tree of the same replicate,
-    // still gaining tens of units a round.
-    const int32_t limit = IsReplicate ? std::max(MaxRounds, 2 * Tree->NoOfSeqs) : MaxRounds;
+    // Where nothing searches on after these rounds (a replicate, a search with no perturbed rounds) they go
+    // on while they gain. Cut at ten, interchanges from a start with long tips misplaced ended up to 56
+    // units below the peer's tree of the same replicate, still gaining tens of units a round.
+    const int32_t limit = FRoundsGoOn ? std::max(MaxRounds, 2 * Tree->NoOfSeqs) : MaxRounds;
     int32_t r = 0;
     while (!IsCancelled()) {
       const Extended prevLnL = Tree->LogLikelihood;
@@ -606,6 +606,7 @@ void TMLTreeSearchThread::SingleSearch() {
     other = std::move(Analyzer->OtherInitTree);
   }
   if (other) SetGaugeBand(40, 55, 40, 90);
+  FRoundsGoOn = IsReplicate || !(other && perturb);
   StartResults.clear();
   StartRounds.clear();
   Search();

@@ -307,6 +307,8 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   const TTreeData* FEndTopology = nullptr;
   // The last round loop ended with a round that applied nothing.
   bool FEndedWithoutMoves = false;
+  // No perturbed rounds follow the starts' searches: their rounds are not cut at MaxRounds.
+  bool FRoundsGoOn = false;
   // The tip the search keeps the root beside (-1: the root's tip at the first round).
   int32_t FRootTip = -1;
   // Every node's vectors are those of the tree as it stands (set by the moves' update, cleared by a round).
