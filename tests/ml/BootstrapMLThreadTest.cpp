@@ -339,7 +339,8 @@ TPeerSupports ReadPeerSupports(const std::string& file) {
 // uniform rates, the NJ/MP start, NNI) and 100 replicates, beside IQ-TREE 2's `-b 100` and phangorn's
 // bootstrap.pml(optNni = TRUE) under the same model. Each support of our tree lies within three standard
 // deviations of a difference of two counts of 100 of each peer's count of that split, and every split a
-// peer's own tree holds with 70 or more is in ours. Minutes long: BOOT_THREADS sets the threads (8).
+// peer's own tree holds with 70 or more is in ours. IQ-TREE's `-b 100 -fast` is printed beside them.
+// Minutes long: BOOT_THREADS sets the threads (8).
 TEST(BootstrapML, DISABLED_LaurasiatherianBesideIQTreeAndPhangorn) {
   const char* env = std::getenv("BOOT_THREADS");
   TBootRun run("../mlreal/laurasiatherian.phy", 47, 0, env ? std::atoi(env) : 8, TBootModel::TamuraNei);
@@ -350,6 +351,7 @@ TEST(BootstrapML, DISABLED_LaurasiatherianBesideIQTreeAndPhangorn) {
   const auto ours = run.Supports();
   const TPeerSupports iq = ReadPeerSupports("mlboot/laurasiatherian_iqtree.tsv");
   const TPeerSupports ph = ReadPeerSupports("mlboot/laurasiatherian_phangorn.tsv");
+  const TPeerSupports fast = ReadPeerSupports("mlboot/laurasiatherian_iqtree_fast.tsv");
   ASSERT_FALSE(iq.Own.empty());
   ASSERT_FALSE(ph.Own.empty());
   std::set<std::string> splits(iq.Own.begin(), iq.Own.end());
@@ -360,11 +362,13 @@ TEST(BootstrapML, DISABLED_LaurasiatherianBesideIQTreeAndPhangorn) {
     const auto it = p.Percent.find(s);
     return Format("%5.0f%s", it == p.Percent.end() ? 0.0 : it->second, p.Own.count(s) ? "*" : " ");
   };
-  std::printf("%-8s %-8s %-8s split (* in the peer's own tree)\n", "Kest", "IQ-TREE", "phangorn");
+  std::printf("%-8s %-8s %-8s %-8s split (* in the peer's own tree)\n", "Kest", "IQ-TREE", "phangorn",
+              "-fast");
   for (const auto& s : splits) {
     const auto it = ours.find(s);
-    std::printf("%-8s %-8s %-8s %s\n", it == ours.end() ? "    -" : Format("%5.0f", it->second.first).c_str(),
-                cell(iq, s).c_str(), cell(ph, s).c_str(), s.c_str());
+    std::printf("%-8s %-8s %-8s %-8s %s\n",
+                it == ours.end() ? "    -" : Format("%5.0f", it->second.first).c_str(), cell(iq, s).c_str(),
+                cell(ph, s).c_str(), cell(fast, s).c_str(), s.c_str());
   }
   for (const TPeerSupports* peer : {&iq, &ph}) {
     SCOPED_TRACE(peer == &iq ? "IQ-TREE" : "phangorn");

@@ -359,6 +359,20 @@ TEST(MLTreeSiteConfig, OneAndFourWorkersBuildTheSameConfigurations) {
   EXPECT_GE(byBlock, 2) << "the root and its larger side";
   for (int s = 1; s <= 600; ++s) ASSERT_EQ(one.Root->L1Config[s], four.Root->L1Config[s]) << "the patterns";
   EXPECT_EQ(one.LogLikelihood, four.LogLikelihood);
+  // The outside configurations follow the inside ones as finally numbered: building them again, parents
+  // first, changes nothing.
+  std::vector<TMLTreeNode*> order{four.Root};
+  for (size_t i = 0; i < order.size(); ++i)
+    for (TMLTreeNode* d : {order[i]->Des1, order[i]->Des2})
+      if (!d->IsOTU()) order.push_back(d);
+  for (TMLTreeNode* v : order) {
+    SCOPED_TRACE(v->Index);
+    const std::vector<int32_t> before(v->L0Config, v->L0Config + 601);
+    const int32_t count = v->NoOfL0Configs;
+    four.ComputeL0Config(v);
+    ASSERT_EQ(v->NoOfL0Configs, count);
+    ASSERT_EQ(std::vector<int32_t>(v->L0Config, v->L0Config + 601), before);
+  }
 }
 
 TEST(MLTreeSiteConfig, CodesGapsAndTheRootsNeighbours) {

@@ -253,7 +253,7 @@ void TMLTreeSearchThread::Search() {
   try {
     if (SearchProgressCheckCancel(40, "Searching ML tree")) SetIsCancelled(true);
     // Nothing searches on after a replicate's rounds: they go on while they gain. Cut at ten, interchanges
-    // from a start with long tips misplaced ended 36-56 units below the peer's tree of the same replicate,
+    // from a start with long tips misplaced ended up to 56 units below the peer's tree of the same replicate,
     // still gaining tens of units a round.
     const int32_t limit = IsReplicate ? std::max(MaxRounds, 2 * Tree->NoOfSeqs) : MaxRounds;
     int32_t r = 0;

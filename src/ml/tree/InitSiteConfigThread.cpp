@@ -139,18 +139,20 @@ void TInitSiteConfigThread::Execute() {
     Workers.resize(1);
   }
   RunPass();
-
-  if (!Failed) {
+  auto again = [this, n](int32_t PassMode) {
     {
       std::lock_guard<std::mutex> g(Lock);
       Taken.assign(static_cast<size_t>(2 * n), false);
       for (int32_t i = n; i <= 2 * n - 2; ++i) Tree->Node[static_cast<size_t>(i)]->Flag = false;
     }
-    for (int32_t i = 0; i < NoOfThreads; ++i) Workers[static_cast<size_t>(i)]->Mode = 0;
-    Mode = 0;
+    for (int32_t i = 0; i < NoOfThreads; ++i) Workers[static_cast<size_t>(i)]->Mode = PassMode;
+    Mode = PassMode;
     for (int32_t i = 0; i < NoOfThreads; ++i) Workers[static_cast<size_t>(i)]->Idle = false;
     RunPass();
-  }
+  };
+  // The numbering by block needs the site patterns, which the first L1 pass gives at the root.
+  if (!Failed && Tree->StartNumberingByBlock()) again(1);
+  if (!Failed) again(0);
 
   if (Success)
     for (int32_t i = 1; i < NoOfThreads; ++i) {

@@ -250,6 +250,10 @@ class TMLTree : public TCancellable {
   // Patterns per block of that numbering: half a block of the sums, so that a few hundred patterns still
   // give every thread of a pool a few blocks to share out.
   static constexpr int32_t kConfigBlock = 128;
+  // Between the passes that build the configurations: once the root's L1 configurations give the site
+  // patterns, the numbering by block starts where the tree qualifies for it (true: the L1 pass is to run
+  // again).
+  bool StartNumberingByBlock();
 
   // Likelihoods.
   void ComputeNodeProb(TMLTreeNode* Node);
@@ -387,8 +391,6 @@ class TMLTree : public TCancellable {
   // With NumbersByBlock: the pattern of each site 0..NoOfSites (0 for none) and the first site of each
   // pattern 1..patterns, as the root numbered them when the configurations were reset.
   std::vector<int32_t> FSitePattern, FPatternSite;
-  // Renumbers the internal nodes' configurations, by pattern block where they have many.
-  void NumberConfigsByBlock();
   // The whole-tree L1 pass and the root's sums on the pool: the nodes numbered across all sites a subtree
   // per job, then the others one pattern block per job. False (nothing summed) where such a node lies
   // above one numbered by block, or a node needs the zero-length rescue.

@@ -316,20 +316,13 @@ void TMLTree::ComputeL0Config(TMLTreeNode* v) {
   CheckAbort();
 }
 
-void TMLTree::NumberConfigsByBlock() {
+bool TMLTree::StartNumberingByBlock() {
+  if (NoOfThreads <= 1 || GetNoOfPatterns() <= kPatternBlock ||
+      static_cast<int64_t>(NoOfSites) * NoOfSeqs > kBlockNumberingCells)
+    return false;
   FSitePattern.assign(Root->L1Config, Root->L1Config + NoOfSites + 1);
   FPatternSite = Root->L1Site;
-  std::vector<TMLTreeNode*> order, stack{Root};
-  while (!stack.empty()) {
-    TMLTreeNode* x = stack.back();
-    stack.pop_back();
-    if (x->IsOTU()) continue;
-    order.push_back(x);
-    stack.push_back(x->Des2);
-    stack.push_back(x->Des1);
-  }
-  for (auto it = order.rbegin(); it != order.rend(); ++it) ComputeL1Config(*it, false);
-  for (TMLTreeNode* x : order) ComputeL0Config(x);
+  return true;
 }
 
 void TMLTree::ResetSiteConfig() {
@@ -345,9 +338,6 @@ void TMLTree::ResetSiteConfig() {
       throw EKestError("Error in TMLTree.ResetSiteConfig: " + pass.Message);
     }
   }
-  if (NoOfThreads > 1 && GetNoOfPatterns() > kPatternBlock &&
-      static_cast<int64_t>(NoOfSites) * NoOfSeqs <= kBlockNumberingCells)
-    NumberConfigsByBlock();
   const int32_t patterns = GetNoOfPatterns();
   PatternCount.assign(static_cast<size_t>(patterns) + 1, 0);
   PatternWeight.assign(static_cast<size_t>(patterns) + 1, 0);

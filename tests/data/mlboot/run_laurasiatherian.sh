@@ -3,12 +3,14 @@
 # 47 x 3,179) by two peers under the likelihood dialog's default model (Tamura-Nei, uniform rates, empirical
 # base frequencies):
 #   IQ-TREE 2 (Debian's iqtree): `iqtree2 -s laurasiatherian.phy -m TN+F -b R --seed S -T 1`, RUNS lists seed:R
-#     pairs run side by side and their replicate trees are pooled (default "1:25 2:25 3:25 4:25": 100);
+#     pairs run side by side and their replicate trees are pooled (default "1:25 2:25 3:25 4:25": 100); the
+#     peer iqtree_fast adds `-fast` (laurasiatherian_iqtree_fast.tsv);
 #   phangorn (r-cran-phangorn): NJ of dist.ml, optim.pml(model = "TrN", optNni = TRUE), then
 #     bootstrap.pml(bs = 100, optNni = TRUE) on PH_CORES cores (default 3).
 # Writes laurasiatherian_iqtree.tsv and laurasiatherian_phangorn.tsv: every split seen in the peer's replicate
 # trees (the taxa on the side without Platypus, sorted, comma-separated), the percentage of replicate trees that
-# hold it and 1 where the peer's own ML tree holds it (else 0). PEERS="iqtree phangorn" picks the peers.
+# hold it and 1 where the peer's own ML tree holds it (else 0). PEERS picks the peers (default "iqtree
+# iqtree_fast phangorn").
 # Run: tests/data/mlboot/run_laurasiatherian.sh   (about 20 wall minutes on 7 free cores)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -50,19 +52,22 @@ with open(sys.argv[2], "a") as out:
 PY
 }
 
-for peer in ${PEERS:-iqtree phangorn}; do
-  if [ "$peer" = iqtree ]; then
+for peer in ${PEERS:-iqtree iqtree_fast phangorn}; do
+  if [ "$peer" = iqtree ] || [ "$peer" = iqtree_fast ]; then
+    fast=()
+    [ "$peer" = iqtree_fast ] && fast=(-fast)
     dirs=()
     for r in ${RUNS:-1:25 2:25 3:25 4:25}; do
       seed=${r%%:*} reps=${r##*:}
-      mkdir -p "$work/s$seed"
-      cp "$aln" "$work/s$seed/"
-      (cd "$work/s$seed" && nice -n 19 iqtree2 -s laurasiatherian.phy -m TN+F -b "$reps" -T 1 --seed "$seed" \
+      d="$work/$peer$seed"
+      mkdir -p "$d"
+      cp "$aln" "$d/"
+      (cd "$d" && nice -n 19 iqtree2 -s laurasiatherian.phy -m TN+F -b "$reps" "${fast[@]}" -T 1 --seed "$seed" \
         -redo > /dev/null) &
-      dirs+=("$work/s$seed")
+      dirs+=("$d")
     done
     wait
-    out="$here/laurasiatherian_iqtree.tsv"
+    out="$here/laurasiatherian_$peer.tsv"
     {
       echo "# tests/data/mlboot/run_laurasiatherian.sh pooled the replicate trees of these runs:"
       for d in "${dirs[@]}"; do
