@@ -35,12 +35,12 @@ for set in ${SETS:-laurasiatherian}; do
   fit=$("$bench" --fit="$aln:$work/iq.treefile:GTR+G4:$t" | sed -n 's/^fit: .*lnL //p')
   echo "$set: IQ-TREE default $p s, lnL $plnl (ours of its tree $fit), load $(cut -d' ' -f1 /proc/loadavg)"
   o=$(secs "$bench" --search="$aln:GTR+G4:1:$t:$work/ours.nwk")
-  echo "$set: Kest default $o s, $(sed 's/.*lnL /lnL /' "$work/out"), ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
+  echo "$set: Kest default $o s, $(sed -n 's/^search: .*lnL /lnL /p' "$work/out"), ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
   sed "s/'//g" "$work/ours.nwk" > "$work/ours_te.nwk"
   iqtree2 -s "$aln" -te "$work/ours_te.nwk" -m GTR+G4 -T 1 -redo -quiet -pre "$work/te" > /dev/null 2>&1
   echo "$set: IQ-TREE's lnL of our tree $(grep -m1 'Log-likelihood of the tree:' "$work/te.iqtree" | awk '{print $5}')"
   if [ -n "${BEFORE:-}" ]; then
     o=$(secs "$BEFORE" --search="$aln:GTR+G4:1:$t:$work/before.nwk")
-    echo "$set: Kest before $o s, $(sed 's/.*lnL /lnL /' "$work/out"), ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
+    echo "$set: Kest before $o s, $(sed -n 's/^search: .*lnL /lnL /p' "$work/out"), ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
   fi
 done

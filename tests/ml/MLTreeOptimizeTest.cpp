@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/KestErrors.h"
@@ -166,6 +167,26 @@ TEST(MLTreeOptimize, GTRFitOnRealDataReachesThePeersMaximumForTheSameFrequencies
   for (int i = 0; i < 5; ++i)
     EXPECT_NEAR(m.SubstRate[pair[i]] / m.SubstRate[4], peer.Rates[i], 0.02 * peer.Rates[i]) << i;
   EXPECT_NEAR(m.Gamma, peer.Alpha, 0.02 * peer.Alpha);
+}
+
+// A leaf beside a sibling with four fifths of its sites missing (Sceloporus' lineatulus, in a 26-taxon part
+// of the set): the data fix the sum of the leaf's branch and the branch above the pair far better than
+// either, and passes branch by branch creep along that ridge. Two passes a cycle still reach phangorn's
+// maximum for the same model, as the default five do.
+TEST(MLTreeOptimize, FewPassesClimbTheRidgeBesideAMostlyMissingSibling) {
+  const TMLSeqData data = ReadMLPhylip("../mlreal/sceloporus_sub.phy");
+  const TGTRPeerRow peer = GTRPeerRow("sceloporus_sub", "phangorn (covered)");
+  for (const auto& [passes, within] : {std::pair{5, 0.002}, std::pair{2, 0.01}}) {
+    SCOPED_TRACE(passes);
+    TMLTreeAnalyzer a(std::make_unique<TStringList>(data.Seqs),
+                      TreeFromNewick(ReadNewick("../mlreal/sceloporus_sub.iqtree.nwk"), data.Names),
+                      std::make_unique<TGTRModel>(false, 0, 4));
+    a.SetNoOfThreads(1);
+    a.Initialize();
+    a.SetMaxIter(passes);
+    a.Optimize();
+    EXPECT_NEAR(static_cast<double>(a.GetLogLikelihood()), peer.LnL, within);
+  }
 }
 
 TEST(MLTreeOptimize, WorkerPoolGivesTheSameTree) {

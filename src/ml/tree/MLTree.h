@@ -186,6 +186,9 @@ class TMLTree : public TCancellable {
   int32_t MaxIter = 5;
   int32_t Precision = 0;
   Extended Delta = 1e-4;
+  // Branch passes follow further a step that repeats the last pass's. Off for the search's own fits, whose
+  // trees and rounds stay as they were; a fit of a given tree and a search's final fit turn it on.
+  bool ClimbRidges = false;
   std::array<Extended, 20> StateProbs{};
   bool UseOutgroup = false;
   bool Initialized = false;
@@ -468,6 +471,9 @@ class TMLTree : public TCancellable {
   // child with the longer branch first.
   void SweepUp(TMLTreeNode* p);
   void SweepDown(TMLTreeNode* p);
+  // After a pass from the lengths Before: when its step goes the way of LastStep, follows it further while
+  // the likelihood rises. LastStep becomes the pass's step.
+  void ClimbRidge(const std::vector<Extended>& Before, std::vector<Extended>& LastStep);
   // ln of the likelihood of a pattern from its (scaled) variable-site part.
   Extended PatternLogLikelihood(int32_t Pattern, Extended Scaled, int32_t Scale,
                                 TSubstitutionModel& Model) const;

@@ -182,7 +182,7 @@ void TMLTree::SweepDown(TMLTreeNode* p) {
 bool TMLTree::OptimizeAllBLens(const TMLTreeProgressEvent& CheckCancel, int32_t ProgressValue,
                                const std::string& Status) {
   const size_t total = static_cast<size_t>(2 * NoOfSeqs - 1);
-  std::vector<Extended> blen(total), blenVar(total);
+  std::vector<Extended> blen(total), blenVar(total), lastStep(total, 0);
   bool result = true;
   for (int32_t i = 0;;) {
     if (AsksToStop(CheckCancel, ProgressValue, Status)) break;
@@ -211,7 +211,9 @@ bool TMLTree::OptimizeAllBLens(const TMLTreeProgressEvent& CheckCancel, int32_t 
       ComputeAllProb();
       LogLikelihood = ComputeLogLikelihood();
       change = 0;
+      std::fill(lastStep.begin(), lastStep.end(), 0);
     } else {
+      if (ClimbRidges) ClimbRidge(blen, lastStep);
       change = std::fabs(LogLikelihood - start);
     }
     ++i;
@@ -224,6 +226,41 @@ bool TMLTree::OptimizeAllBLens(const TMLTreeProgressEvent& CheckCancel, int32_t 
   if (!FKeepSpareL0) FSpareL0.clear();
   DoProgress(100, "Optimizing branch lengths");
   return result;
+}
+
+// Where the data hardly tell two neighbouring branches apart (a leaf whose sibling is mostly missing), only
+// their sum is fitted well: each pass moves the pair a little the same way, and the fit would creep along
+// the ridge for dozens of cycles. A pass that steps as the last one did is followed further, doubling the
+// step while the likelihood rises.
+void TMLTree::ClimbRidge(const std::vector<Extended>& Before, std::vector<Extended>& LastStep) {
+  const size_t total = Before.size();
+  std::vector<Extended> base(total), step(total);
+  Extended along = 0, sq = 0, lastSq = 0;
+  for (size_t v = 0; v < total; ++v) {
+    base[v] = Node[v]->BLen;
+    step[v] = base[v] - Before[v];
+    along += step[v] * LastStep[v];
+    sq += step[v] * step[v];
+    lastSq += LastStep[v] * LastStep[v];
+  }
+  LastStep = step;
+  if (!(along > 0.9 * std::sqrt(sq * lastSq))) return;
+  Extended best = LogLikelihood, bestFactor = 0, tried = 0;
+  for (Extended f = 1; f <= 64; f *= 2) {
+    for (size_t v = 0; v < total; ++v) Node[v]->BLen = std::max<Extended>(base[v] + f * step[v], 0);
+    ComputeAllProb();
+    const Extended y = ComputeLogLikelihood();
+    tried = f;
+    if (!(y > best)) break;
+    best = y;
+    bestFactor = f;
+  }
+  if (tried != bestFactor) {
+    for (size_t v = 0; v < total; ++v) Node[v]->BLen = std::max<Extended>(base[v] + bestFactor * step[v], 0);
+    ComputeAllProb();
+    best = ComputeLogLikelihood();
+  }
+  SetLogLikelihood(best);
 }
 
 void TMLTree::ReleaseL0(TMLTreeNode* v) {
