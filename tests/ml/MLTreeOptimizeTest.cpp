@@ -9,7 +9,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/KestErrors.h"
@@ -172,20 +171,34 @@ TEST(MLTreeOptimize, GTRFitOnRealDataReachesThePeersMaximumForTheSameFrequencies
 // A leaf beside a sibling with four fifths of its sites missing (Sceloporus' lineatulus, in a 26-taxon part
 // of the set): the data fix the sum of the leaf's branch and the branch above the pair far better than
 // either, and passes branch by branch creep along that ridge. Two passes a cycle still reach phangorn's
-// maximum for the same model, as the default five do.
+// maximum for the same model, as the default five do, and the climb is the same to the bit on a pool.
 TEST(MLTreeOptimize, FewPassesClimbTheRidgeBesideAMostlyMissingSibling) {
   const TMLSeqData data = ReadMLPhylip("../mlreal/sceloporus_sub.phy");
   const TGTRPeerRow peer = GTRPeerRow("sceloporus_sub", "phangorn (covered)");
-  for (const auto& [passes, within] : {std::pair{5, 0.002}, std::pair{2, 0.01}}) {
-    SCOPED_TRACE(passes);
+  const struct {
+    int Passes, Threads;
+    double Within;
+  } cases[] = {{5, 1, 0.002}, {5, 3, 0.002}, {2, 1, 0.01}};
+  std::vector<Extended> oneThread;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Passes << " passes, " << c.Threads << " threads");
     TMLTreeAnalyzer a(std::make_unique<TStringList>(data.Seqs),
                       TreeFromNewick(ReadNewick("../mlreal/sceloporus_sub.iqtree.nwk"), data.Names),
                       std::make_unique<TGTRModel>(false, 0, 4));
-    a.SetNoOfThreads(1);
+    a.SetNoOfThreads(c.Threads);
     a.Initialize();
-    a.SetMaxIter(passes);
+    ASSERT_GT(a.MLTree->GetNoOfPatterns(), TMLTree::kPatternBlock);
+    a.SetMaxIter(c.Passes);
     a.Optimize();
-    EXPECT_NEAR(static_cast<double>(a.GetLogLikelihood()), peer.LnL, within);
+    EXPECT_NEAR(static_cast<double>(a.GetLogLikelihood()), peer.LnL, c.Within);
+    if (c.Passes != 5) continue;
+    std::vector<Extended> result{a.GetLogLikelihood()};
+    for (int v = 0; v < 2 * a.MLTree->NoOfSeqs - 1; ++v)
+      result.push_back(a.MLTree->Node[static_cast<size_t>(v)]->BLen);
+    if (oneThread.empty())
+      oneThread = result;
+    else
+      EXPECT_EQ(result, oneThread);
   }
 }
 
