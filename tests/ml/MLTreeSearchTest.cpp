@@ -783,18 +783,24 @@ TEST(MLTreeSearchRealData, TheDefaultSearchReachesThePeersTreeOnLaurasiatherian)
   EXPECT_GT(analyzer.GetLogLikelihood(), peer.GetLogLikelihood() - 0.1);
 }
 
-// Replicate searches at the dialog's level (interchanges) from its start on tests/data/lbsrun/sim (20 x
-// 20,000, long tips, inner branches of 0.0003 to 0.0015): the data themselves beside the simulation tree, and
-// the sixth replicate the bootstrap draws with seed 1 beside IQ-TREE's fast search of it
-// (make_replicate5.sh). Their rounds cut at ten ended 54 and 48 units below, t04 off its place.
-TEST(MLTreeSearchRounds, AReplicateSearchReachesThePeersTree) {
+// Searches by interchanges (the dialog's level) with nothing searching on after their rounds, on
+// tests/data/lbsrun/sim (20 x 20,000, long tips, inner branches of 0.0003 to 0.0015): replicates from the
+// dialog's start, of the data themselves beside the simulation tree and of the sixth replicate the bootstrap
+// draws with seed 1 beside IQ-TREE's fast search of it (make_replicate5.sh), and the user's search of the
+// data from the parsimony start alone (no perturbed rounds follow one start). Their rounds cut at ten ended
+// 54, 48 and 54 units below, t04 off its place.
+TEST(MLTreeSearchRounds, ASearchWithNothingAfterItsRoundsReachesThePeersTree) {
   const TMLSeqData data = ReadMLPhylip("../lbsrun/sim.phy");
   const struct {
-    int32_t Replicate;
+    int32_t Replicate;  // -1: the data themselves
     const char* Peer;
-  } cases[] = {{-1, "../lbsrun/sim.nwk"}, {5, "../lbsrun/replicate5_iqtree.nwk"}};
+    bool IsReplicate;
+    int32_t Start;
+  } cases[] = {{-1, "../lbsrun/sim.nwk", true, 4},
+               {5, "../lbsrun/replicate5_iqtree.nwk", true, 4},
+               {-1, "../lbsrun/sim.nwk", false, 3}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Peer);
+    SCOPED_TRACE(std::string(c.Peer) + (c.IsReplicate ? ", replicate" : ", the user's search"));
     std::vector<int32_t> weights;
     if (c.Replicate >= 0)
       TBootstrapMLThread::DrawWeights(1, c.Replicate, static_cast<int32_t>(data.Seqs[0].size()), weights);
@@ -809,38 +815,15 @@ TEST(MLTreeSearchRounds, AReplicateSearchReachesThePeersTree) {
     peer.SetNoOfThreads(4);
     peer.Initialize();
     peer.Optimize();
-    TMLTreeAnalyzer replicate(std::make_unique<TStringList>(data.Seqs), nullptr, model());
-    replicate.SetNoOfThreads(4);
-    replicate.SearchLevel = 1;
-    replicate.InitialTreeMethod = 4;
-    ASSERT_TRUE(replicate.SearchMLTree(false, true, nullptr));
-    EXPECT_EQ(RF(replicate, peer), 0);
-    // The replicate's model stays as fitted on its start tree.
-    EXPECT_GT(replicate.GetLogLikelihood(), peer.GetLogLikelihood() - 2);
+    TMLTreeAnalyzer search(std::make_unique<TStringList>(data.Seqs), nullptr, model());
+    search.SetNoOfThreads(4);
+    search.SearchLevel = 1;
+    search.InitialTreeMethod = c.Start;
+    ASSERT_TRUE(search.SearchMLTree(false, c.IsReplicate, nullptr));
+    EXPECT_EQ(RF(search, peer), 0);
+    // A replicate's model stays as fitted on its start tree; the user's search ends with the final fit.
+    EXPECT_GT(search.GetLogLikelihood(), peer.GetLogLikelihood() - (c.IsReplicate ? 2 : 0.01));
   }
-}
-
-// The dialog's parsimony start on the same data, searched by interchanges for the user (no perturbed rounds
-// follow a single start): its rounds cut at ten ended off the simulation tree, t04 not yet in its place.
-TEST(MLTreeSearchRounds, ASearchWithNoPerturbedRoundsAfterItGoesOnWhileItGains) {
-  const TMLSeqData data = ReadMLPhylip("../lbsrun/sim.phy");
-  auto model = [&] {
-    auto m = std::make_unique<TGTRModel>(false, 0, 4);
-    m->InitParamsFromSeqs(data.Seqs);
-    return m;
-  };
-  TMLTreeAnalyzer truth(std::make_unique<TStringList>(data.Seqs),
-                        TreeFromNewick(ReadNewick("../lbsrun/sim.nwk"), data.Names), model());
-  truth.SetNoOfThreads(4);
-  truth.Initialize();
-  truth.Optimize();
-  TMLTreeAnalyzer search(std::make_unique<TStringList>(data.Seqs), nullptr, model());
-  search.SetNoOfThreads(4);
-  search.SearchLevel = 1;
-  search.InitialTreeMethod = 3;
-  ASSERT_TRUE(search.SearchMLTree(false, false, nullptr));
-  EXPECT_EQ(RF(search, truth), 0);
-  EXPECT_GT(search.GetLogLikelihood(), truth.GetLogLikelihood() - 0.01);
 }
 
 TEST(MLTreeSearchRounds, AReplicateGetsNoFinalOptimisation) {
