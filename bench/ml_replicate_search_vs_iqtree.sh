@@ -29,22 +29,13 @@ for f in "$work"/r*.phy; do
   "$bench" --search="$f:GTR+G4:${LEVEL:-3}:1:$b.ours.nwk" > "$b.ours.log"
   iqtree2 -s "$f" -m GTR+F+G4 -T 1 --seed 1 -redo -quiet -pre "$b.iq" > /dev/null 2>&1
 done
-/usr/bin/python3 - "$work" <<'PY'
+PYTHONPATH="$root/tests/data/splits" /usr/bin/python3 - "$work" <<'PY'
 import glob, re, sys
 import dendropy
 taxa = ["b%02d" % i for i in range(1, 21)]
+from peer_splits import tree_splits
 def splits(path):
-    t = dendropy.Tree.get(path=path, schema="newick", preserve_underscores=True)
-    out = set()
-    for nd in t.postorder_internal_node_iter():
-        if nd.parent_node is None:
-            continue
-        side = {l.taxon.label for l in nd.leaf_iter()}
-        if "b01" in side:
-            side = set(taxa) - side
-        if 1 < len(side) < len(taxa) - 1:
-            out.add(",".join(sorted(side)))
-    return out
+    return tree_splits(dendropy.Tree.get(path=path, schema="newick", preserve_underscores=True), taxa, "b01")
 watch = ["b05,b06,b07,b08,b09,b10,b11,b12,b13,b14", "b15,b16,b17,b18,b19,b20", "b10,b11,b12,b13"]
 ours = dict.fromkeys(watch, 0); peer = dict.fromkeys(watch, 0)
 gaps = []; differ = 0

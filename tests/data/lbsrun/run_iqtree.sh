@@ -10,6 +10,7 @@
 # Run: RUNS="1:25 2:25 3:25 4:25" tests/data/lbsrun/run_iqtree.sh   (default: RUNS="1:100")
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+splits_dir="$here/../splits"
 # DATA=folder takes sim.phy from there and writes its iqtree_supports.tsv there (default: this folder).
 here="$(cd "${DATA:-$here}" && pwd)"
 dirs=()
@@ -32,21 +33,14 @@ fi
   for d in "${dirs[@]}"; do
     echo "# $(grep -m1 '^Command:' "$d/sim.phy.log" | sed 's/^Command: *//')   ($(grep -c . "$d/sim.phy.boottrees") replicate trees)"
   done
-  /usr/bin/python3 - "${dirs[0]}/sim.phy.treefile" "${dirs[@]/%//sim.phy.boottrees}" <<'PY'
+  PYTHONPATH="$splits_dir" /usr/bin/python3 - "${dirs[0]}/sim.phy.treefile" "${dirs[@]/%//sim.phy.boottrees}" <<'PY'
 import sys
 import dendropy
 
+from peer_splits import tree_splits
+
 def splits(tree, taxa):
-    out = []
-    for node in tree.postorder_internal_node_iter():
-        if node.parent_node is None:
-            continue
-        side = {leaf.taxon.label for leaf in node.leaf_iter()}
-        if "t01" in side:
-            side = set(taxa) - side
-        if 1 < len(side) < len(taxa) - 1:
-            out.append(",".join(sorted(side)))
-    return out
+    return tree_splits(tree, taxa, "t01")
 
 ns = dendropy.TaxonNamespace()
 ml = dendropy.Tree.get(path=sys.argv[1], schema="newick", preserve_underscores=True, taxon_namespace=ns)

@@ -20,21 +20,14 @@ trap 'rm -rf "$work"' EXIT
 
 # Args: ML tree file, output file, replicate tree files.
 supports() {
-  /usr/bin/python3 - "$@" <<'PY'
+  PYTHONPATH="$here/../splits" /usr/bin/python3 - "$@" <<'PY'
 import sys
 import dendropy
 
+from peer_splits import tree_splits
+
 def splits(tree, taxa):
-    out = set()
-    for node in tree.postorder_internal_node_iter():
-        if node.parent_node is None:
-            continue
-        side = {leaf.taxon.label for leaf in node.leaf_iter()}
-        if "Platypus" in side:
-            side = set(taxa) - side
-        if 1 < len(side) < len(taxa) - 1:
-            out.add(",".join(sorted(side)))
-    return out
+    return tree_splits(tree, taxa, "Platypus")
 
 ns = dendropy.TaxonNamespace()
 ml = dendropy.Tree.get(path=sys.argv[1], schema="newick", preserve_underscores=True, taxon_namespace=ns)

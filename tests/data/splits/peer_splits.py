@@ -5,6 +5,9 @@ written as the taxa on the side without the greatest taxon name, sorted and join
   peer_splits.py counts TREES           split counts over a tree file (DendroPy's split distribution)
   peer_splits.py labels TREE            the support label of every internal edge (IQ-TREE's -sup output)
   peer_splits.py lengths TREE           the length of every internal edge (PHYLIP consense's counts)
+
+tree_splits is shared by the scripts that tabulate peers' bootstrap trees (tests/data/lbsrun/run_iqtree.sh,
+tests/data/mlboot/run_laurasiatherian.sh, bench/ml_replicate_search_vs_iqtree.sh).
 """
 import sys
 
@@ -16,6 +19,21 @@ def side(taxa, all_names):
     if max(all_names) in names:
         names = set(all_names) - names
     return "|".join(sorted(names))
+
+
+def tree_splits(tree, taxa, anchor):
+    """The splits of a DendroPy tree over the labels taxa, each the taxa on the side without anchor, sorted
+    and joined by ","; only those with two taxa or more on each side (the bootstrap tables' form)."""
+    out = set()
+    for node in tree.postorder_internal_node_iter():
+        if node.parent_node is None:
+            continue
+        side = {leaf.taxon.label for leaf in node.leaf_iter()}
+        if anchor in side:
+            side = set(taxa) - side
+        if 1 < len(side) < len(taxa) - 1:
+            out.add(",".join(sorted(side)))
+    return out
 
 
 def nontrivial(n, size):
