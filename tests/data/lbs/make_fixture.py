@@ -5,9 +5,14 @@ Replicate trees of four subsamples (seeded), a reference tree with supports, and
 that both sides consume in the same order (an index below n is floor(u * n)). Run: /usr/bin/python3
 make_fixture.py (DendroPy reads the trees)."""
 import math
+import os
 import random
+import sys
 
 import dendropy
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "splits"))
+from peer_splits import tree_splits  # noqa: E402
 
 TAXA = [f"t{i}" for i in range(6)]
 REFERENCE = "((t0,t1),((t2,t3),(t4,t5)));"
@@ -19,13 +24,7 @@ ns = dendropy.TaxonNamespace(TAXA)
 
 def splits(newick):
     tree = dendropy.Tree.get(data=newick, schema="newick", taxon_namespace=ns, rooting="force-unrooted")
-    out = set()
-    for node in tree.postorder_internal_node_iter():
-        leaves = {l.taxon.label for l in node.leaf_iter()}
-        side = leaves if "t0" not in leaves else set(TAXA) - leaves
-        if 1 < len(side) < len(TAXA) - 1:
-            out.add(",".join(sorted(side, key=lambda t: int(t[1:]))))
-    return out
+    return tree_splits(tree, TAXA, "t0")
 
 
 subsamples = []

@@ -7,7 +7,8 @@ written as the taxa on the side without the greatest taxon name, sorted and join
   peer_splits.py lengths TREE           the length of every internal edge (PHYLIP consense's counts)
 
 tree_splits is shared by the scripts that tabulate peers' bootstrap trees (tests/data/lbsrun/run_iqtree.sh,
-tests/data/mlboot/run_laurasiatherian.sh, bench/ml_replicate_search_vs_iqtree.sh).
+tests/data/mlboot/run_laurasiatherian.sh, bench/ml_replicate_search_vs_iqtree.sh) and by
+tests/data/lbs/make_fixture.py.
 """
 import sys
 
