@@ -110,7 +110,7 @@ size_t PassNotAbove(const Arrays& c, size_t p, const TWorkArray<Key>& key, const
 
 }  // namespace
 
-int32_t RoundLayoutUnit(double v) {
+int32_t RoundLayoutUnitFar(double v) {
   const double r = std::nearbyint(v);
   if (r > -2147483648.0 && r < 2147483647.0) return static_cast<int32_t>(r);
   return static_cast<int32_t>(Round(v));
@@ -395,7 +395,6 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
       w.firstOtu[i] = v.firstOtu;
     }
   }
-  // Summed in node order (record i is node i + 1); whether the tree has lengths may follow from the sum.
   if (total) {
     SBL = 0;
     for (size_t i = 0; i + 1 < count; ++i) SBL += w.blen[i];
@@ -1529,6 +1528,13 @@ void TTreeCustomControl::SetCirclePositions() {
   const double a0 = (0.5 - StartAngle / 6.0) * kPi;
   double A = a0;
   bool first = true;
+  // Tips of one room apart are one step d apart: each takes its cosine and sine from the last one's by a
+  // turn through d, and every 64th (or after a wider room) from its own angle, so that the turns' rounding
+  // stays within 64 steps' and the positions within the pixel the rounding below gives.
+  const double cd = std::cos(d), sd = std::sin(d);
+  double lastSpan = 0;
+  size_t lastTip = 0;
+  int turns = 0;
   for (size_t p = 0; p < m; ++p) {
     const uint8_t k = c.kind[p];
     const bool innerShown = (k & kInternal) && !(k & kCompressed);
@@ -1561,32 +1567,57 @@ void TTreeCustomControl::SetCirclePositions() {
     }
     // Angles go to the tips in walk order, then to each other node from its children.
     if (!(k & kLeafLike)) continue;
+    const double span = c.tipSpan[p];
     if (first) {
       c.angle[p] = a0;
-      A -= c.tipSpan[p] * d / 2;
+      A -= span * d / 2;
       first = false;
     } else {
-      c.angle[p] = A - c.tipSpan[p] * d / 2;
-      A -= c.tipSpan[p] * d;
+      c.angle[p] = A - span * d / 2;
+      A -= span * d;
     }
+    if (span == 1 && lastSpan == 1 && ++turns < 64) {
+      const double lc = c.cosAngle[lastTip], ls = c.sinAngle[lastTip];
+      const double ca = lc * cd + ls * sd, sa = ls * cd - lc * sd;
+      c.cosAngle[p] = ca;
+      c.sinAngle[p] = sa;
+    } else {
+      const double angle = c.angle[p], ca = std::cos(angle), sa = std::sin(angle);
+      c.cosAngle[p] = ca;
+      c.sinAngle[p] = sa;
+      turns = 0;
+    }
+    lastSpan = span;
+    lastTip = p;
   }
   // Each inner node's angle is the mean of the first nodes down its two child lines beyond its radius (or
   // ending the line); reach holds that node for the nodes passed, children first.
   c.reach1.resize(m);
   c.reach2.resize(m);
-  for (size_t p = m; p-- > 0;)
-    if (!(c.kind[p] & kLeafLike))
-      c.angle[p] = (c.angle[PassNotAbove(c, p, c.radius, c.des1, c.reach1)] +
-                    c.angle[PassNotAbove(c, p, c.radius, c.des2, c.reach2)]) /
-                   2;
+  // The direction halfway between two others within a quarter turn is their directions' sum scaled to
+  // length 1, to a few units in the last place of the cosine and sine of the mean.
+  for (size_t p = m; p-- > 0;) {
+    if (c.kind[p] & kLeafLike) continue;
+    const size_t e = PassNotAbove(c, p, c.radius, c.des1, c.reach1);
+    const size_t f = PassNotAbove(c, p, c.radius, c.des2, c.reach2);
+    const double angle = (c.angle[e] + c.angle[f]) / 2;
+    c.angle[p] = angle;
+    if (std::fabs(c.angle[e] - c.angle[f]) <= kPi / 2) {
+      const double u = c.cosAngle[e] + c.cosAngle[f], t = c.sinAngle[e] + c.sinAngle[f];
+      const double n = std::sqrt(u * u + t * t);
+      c.cosAngle[p] = u / n;
+      c.sinAngle[p] = t / n;
+    } else {
+      c.cosAngle[p] = std::cos(angle);
+      c.sinAngle[p] = std::sin(angle);
+    }
+  }
   // Positions, and nodes merged with their ancestors drawn at its place (each ancestor is placed before its
   // descendants); a compressed node's triangle corners go to its records' children.
   for (size_t p = 0; p < m; ++p) {
     const uint8_t k = c.kind[p];
     if (!c.hidden[p]) {
-      const double ca = std::cos(c.angle[p]), sa = std::sin(c.angle[p]);
-      c.cosAngle[p] = ca;
-      c.sinAngle[p] = sa;
+      const double ca = c.cosAngle[p], sa = c.sinAngle[p];
       c.x[p] = R32(ca * c.radius[p]);
       c.y[p] = -R32(sa * c.radius[p]);
       if ((k & kInternal) && (k & kCompressed)) {

@@ -744,9 +744,19 @@ class TTreeCustomControl : public ITreeLabelSearch {
 
 // The value in fixed notation with at least minDecimals (2..8) decimals and no trailing zeros beyond them.
 std::string FormatMinDecimals(double value, int minDecimals);
-// Round's value (halves to even) as 32 bits: the layout rounds several numbers per node, and this takes
-// the processor's rounding for the values a picture has, Round itself only for the rest.
-int32_t RoundLayoutUnit(double v);
+// Round's value (halves to even) past the values a picture has.
+int32_t RoundLayoutUnitFar(double v);
+// Round's value (halves to even) as 32 bits: the layout rounds several numbers per node, inline and without
+// a library call for the values a picture has. Below 2^51 the sum with 1.5 x 2^52 falls where the doubles
+// are whole numbers, so the processor's rounding (to nearest, halves to even) rounds it.
+inline int32_t RoundLayoutUnit(double v) {
+  constexpr double kShift = 6755399441055744.0, kNear = 2251799813685248.0;
+  if (v > -kNear && v < kNear) {
+    const double r = (v + kShift) - kShift;
+    if (r > -2147483648.0 && r < 2147483647.0) return static_cast<int32_t>(r);
+  }
+  return RoundLayoutUnitFar(v);
+}
 // Rounds t to 1, 2 or 5 times a power of ten as the distance scale does.
 double RoundScaleTick(double t);
 
