@@ -28,7 +28,7 @@ bool IsLeafLike(const TNode* v) {
   return !IsInternal(v) || v->compressed;
 }
 
-int32_t R32(double v) {
+[[gnu::always_inline]] inline int32_t R32(double v) {
   return RoundLayoutUnit(v);
 }
 
@@ -1111,7 +1111,7 @@ void TTreeCustomControl::SetPositions() {
   SetLowestTipY();
 }
 
-void TTreeCustomControl::ReadWalkArrays() {
+void TTreeCustomControl::ReadWalkArrays(bool nameWidths) {
   TNode* const nodes = FNodes.data();
   const size_t count = FNodes.size(), m = FWalk.size();
   TWalkArrays& c = FWalkArrays;
@@ -1129,6 +1129,7 @@ void TTreeCustomControl::ReadWalkArrays() {
   c.height.resize(m);
   c.x.resize(m);
   c.y.resize(m);
+  if (nameWidths) c.nameWidth.resize(m);
   for (size_t i = 0; i < count; ++i) {
     const int32_t q = c.place[i];
     if (q < 0) continue;
@@ -1149,6 +1150,7 @@ void TTreeCustomControl::ReadWalkArrays() {
     // A hidden node not merged with its ancestor keeps its place.
     c.x[p] = v.x;
     c.y[p] = v.y;
+    if (nameWidths) c.nameWidth[p] = v.nameWidth;
   }
 }
 
@@ -1174,7 +1176,7 @@ void TTreeCustomControl::WriteWalkPositions() {
 
 // The rows are placed in the same pass (they need only the walk's order).
 void TTreeCustomControl::SetInnerY(bool rectangular) {
-  ReadWalkArrays();
+  ReadWalkArrays(false);
   FWalkArrays.hidden.resize(FWalk.size());
   for (size_t p = 0; p < FWalk.size(); ++p) FWalkArrays.hidden[p] = FWalk[p]->hidden ? 1 : 0;
   if (rectangular)
@@ -1195,7 +1197,7 @@ void TTreeCustomControl::SetRectangularX(bool rectangularY) {
     return;
   }
   const bool byHeights = HeightsAreTimes || isLinearized;
-  ReadWalkArrays();
+  ReadWalkArrays(false);
   TWalkArrays& c = FWalkArrays;
   const size_t m = FWalk.size();
   c.hidden.resize(m);
@@ -1514,7 +1516,7 @@ void TTreeCustomControl::SetCirclePositions() {
   XScale = Radius * XScale / w * (1 - FCenterMargin / 100.0);
   const bool byHeights = HeightsAreTimes || isLinearized;
   const size_t m = FWalk.size();
-  ReadWalkArrays();
+  ReadWalkArrays(false);
   TWalkArrays& c = FWalkArrays;
   c.radius.resize(m);
   c.angle.resize(m);
@@ -1646,16 +1648,10 @@ void TTreeCustomControl::SetCirclePositions() {
 // then each node's sector, angle and place from its ancestor's, in walk order.
 void TTreeCustomControl::SetRadiationPositions() {
   auto pos = [](double b) { return b > 0 ? b : 0.0; };
-  TNode* const nodes = FNodes.data();
-  const size_t count = FNodes.size(), m = FWalk.size();
-  ReadWalkArrays();
+  const size_t m = FWalk.size();
+  // The radii take the tips' name widths, which lie in the records' first lines that the copies read.
+  ReadWalkArrays(true);
   TWalkArrays& c = FWalkArrays;
-  c.nameWidth.resize(m);
-  for (size_t i = 0; i < count; ++i) {
-    const int32_t q = c.place[i];
-    if (q >= 0 && (c.kind[static_cast<size_t>(q)] & kWalkLeafLike))
-      c.nameWidth[static_cast<size_t>(q)] = nodes[i].nameWidth;
-  }
   c.radius.resize(m);
   for (size_t p = m; p-- > 0;) {
     const uint8_t k = c.kind[p];

@@ -726,8 +726,9 @@ class TTreeCustomControl : public ITreeLabelSearch {
     std::vector<int32_t> anc, attrib, group;
   };
   TSizeArrays FSizeArrays;
-  // Fills the copies from the records; the children of a compressed node, not walked, stay -1.
-  void ReadWalkArrays();
+  // Fills the copies from the records (with the name widths if asked); the children of a compressed node,
+  // not walked, stay -1.
+  void ReadWalkArrays(bool nameWidths);
   // The row of the tip or compressed cluster at walk place p (PlaceRow on the copies).
   void PlaceRowAt(size_t p, bool groupGap);
   TTreePoint LabelEnd(const TNode* v);
@@ -749,7 +750,7 @@ int32_t RoundLayoutUnitFar(double v);
 // Round's value (halves to even) as 32 bits: the layout rounds several numbers per node, inline and without
 // a library call for the values a picture has. Below 2^51 the sum with 1.5 x 2^52 falls where the doubles
 // are whole numbers, so the processor's rounding (to nearest, halves to even) rounds it.
-inline int32_t RoundLayoutUnit(double v) {
+[[gnu::always_inline]] inline int32_t RoundLayoutUnit(double v) {
   constexpr double kShift = 6755399441055744.0, kNear = 2251799813685248.0;
   if (v > -kNear && v < kNear) {
     const double r = (v + kShift) - kShift;
