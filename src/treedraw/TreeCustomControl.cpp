@@ -1096,13 +1096,10 @@ void TTreeCustomControl::SetPositions() {
       } else {
         SetRectangularX(rectangularY);
       }
-      if (BranchStyle == bsStraight && !TopologyOnly) SetSlopedY();
       break;
     }
   }
   Progress(40);
-  // The circle aligns its merged nodes as it places them.
-  if (FTreeStyle == tsTraditional && BranchStyle != bsRectangular) AlignMergedNodes();
   Progress(60);
   if (FTreeStyle == tsTraditional && BranchStyle == bsCurved && TopologyOnly) SetCurvedX();
   Progress(80);
@@ -1183,6 +1180,7 @@ void TTreeCustomControl::SetInnerY(bool rectangular) {
     SetRectangularY();
   else
     SetMiddleY();
+  AlignMergedCopies();
   WriteWalkPositions();
 }
 
@@ -1231,6 +1229,7 @@ void TTreeCustomControl::SetRectangularX(bool rectangularY) {
     SetRectangularY();
   else
     SetMiddleY();
+  AlignMergedCopies();
   WriteWalkPositions();
 }
 
@@ -1376,15 +1375,6 @@ void TTreeCustomControl::SetMiddleY() {
   }
 }
 
-void TTreeCustomControl::SetSlopedY() {
-  for (TNode* v : FWalk) {
-    if (!v->compressed || !IsInternal(v) || !v->anc) continue;
-    const int64_t ax = v->anc->x, ay = v->anc->y, span = v->des1->x - ax;
-    if (span == 0) continue;
-    v->y = static_cast<int32_t>(ay - (ay - v->y) * (v->x - ax) / span);
-  }
-}
-
 void TTreeCustomControl::SetCurvedX() {
   const std::vector<TNode*>& pre = FWalk;
   const auto post = Reversed(pre);
@@ -1430,22 +1420,26 @@ void TTreeCustomControl::SetCurvedX() {
   }
 }
 
-void TTreeCustomControl::AlignWithAncestor(TNode* v) {
-  if (v == Root || !IsInternal(v)) return;
-  const TNode* a = v->anc;
-  if (FTreeStyle == tsCircle) {
-    if (v->radius == a->radius && (TopologyOnly || !v->compressed)) {
-      v->angle = a->angle;
-      v->x = a->x;
-      v->y = a->y;
+// On the copies before they are written back, ancestors first: the straight branches' compressed clusters
+// take their place on the slope from their ancestors (all of them before any node is merged), then every
+// inner node merged with its ancestor (no branch between them) is drawn at its height.
+void TTreeCustomControl::AlignMergedCopies() {
+  if (BranchStyle == bsRectangular) return;
+  TWalkArrays& c = FWalkArrays;
+  const size_t m = FWalk.size();
+  constexpr uint8_t kCompressedInner = kWalkCompressed | kWalkInternal;
+  if (BranchStyle == bsStraight && !TopologyOnly)
+    for (size_t p = 1; p < m; ++p) {
+      if ((c.kind[p] & kCompressedInner) != kCompressedInner) continue;
+      const auto a = static_cast<size_t>(c.anc[p]);
+      const int64_t ax = c.x[a], ay = c.y[a], span = FWalk[p]->des1->x - ax;
+      if (span == 0) continue;
+      c.y[p] = static_cast<int32_t>(ay - (ay - c.y[p]) * (c.x[p] - ax) / span);
     }
-  } else if (FTreeStyle == tsTraditional && v->x == a->x) {
-    v->y = a->y;
+  for (size_t p = 1; p < m; ++p) {
+    const auto a = static_cast<size_t>(c.anc[p]);
+    if ((c.kind[p] & kWalkInternal) && c.x[p] == c.x[a]) c.y[p] = c.y[a];
   }
-}
-
-void TTreeCustomControl::AlignMergedNodes() {
-  for (TNode* v : FWalk) AlignWithAncestor(v);
 }
 
 size_t TTreeCustomControl::SetWalkTipSpans() {
@@ -1861,10 +1855,10 @@ void TTreeCustomControl::SetBracketPositions() {
 }
 
 void TTreeCustomControl::SetLowestTipY() {
-  // The first tip by number among the lowest, unless the layout found it: the rectangular style moves no
-  // tip after its positions are written back.
+  // The first tip by number among the lowest, unless the layout found it: the traditional styles move no
+  // tip after their positions are written back.
   const TNode* lowest = FLabelBounds.fresh ? FLabelBounds.lowestTip : nullptr;
-  if (!lowest && FTreeStyle == tsTraditional && BranchStyle == bsRectangular) lowest = FWalkLowestTip;
+  if (!lowest && FTreeStyle == tsTraditional) lowest = FWalkLowestTip;
   if (!lowest)
     for (int i = 1; i <= FNoOfOTUs; ++i)
       if (!lowest || Node(i)->y > lowest->y) lowest = Node(i);

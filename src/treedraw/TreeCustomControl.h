@@ -688,11 +688,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void PlaceRows(bool groupGap);
   void SetRectangularY();
   void SetMiddleY();
-  void SetSlopedY();
   void SetCurvedX();
-  // A node merged with its ancestor (no branch between them) drawn at its place.
-  void AlignWithAncestor(TNode* v);
-  void AlignMergedNodes();
+  void AlignMergedCopies();
   void SetCirclePositions();
   // The tip rooms on the walk's copies, children first; the number of tips and compressed clusters shown.
   size_t SetWalkTipSpans();
