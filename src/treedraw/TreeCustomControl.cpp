@@ -295,6 +295,8 @@ void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<s
   Root = Node(root + 1);
   FWalk.resize(order.size());
   for (size_t j = 0; j < order.size(); ++j) FWalk[j] = Node(order[j] + 1);
+  // The pairs' walk is the walk of the records' links.
+  FWalkRoot = Root;
   isSE = tree.isSE();
   isStats = tree.isStats();
   TopologyOnly = !tree.isBLen() || ShowTopologyOnly();
@@ -362,6 +364,8 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
   TNode* const nodes = FNodes.data();
   TLengthArrays& w = FLengthArrays;
   const size_t tips = (count + 1) / 2;
+  // Links as the last walk found them (from the same root) give its order again, without walking.
+  bool same = !reread && FWalkRoot == Root && FWalkLinks.size() == 2 * count && FWalkOrder.size() == count;
   if (reread) {
     for (const int32_t j : *reread) {
       const auto i = static_cast<size_t>(j);
@@ -386,7 +390,7 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
         FWalkLinks[2 * i] = FWalkLinks[2 * i + 1] = -1;
         w.met[i] = static_cast<uint8_t>(v.otu ? (v.outgroup ? 6 : 2) : 0);
       } else {
-        ReadWalkLinks(nodes, i, true);
+        same &= ReadWalkLinks(nodes, i, true);
         w.met[i] = 0;
       }
       w.blen[i] = v.blen;
@@ -400,7 +404,12 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
     for (size_t i = 0; i + 1 < count; ++i) SBL += w.blen[i];
   }
   const bool lengths = total && isBranchLength();
-  WalkLinks(FWalk);
+  if (same) {
+    FWalk.resize(count);
+    for (size_t p = 0; p < count; ++p) FWalk[p] = nodes + order[p];
+  } else {
+    WalkLinks(FWalk);
+  }
   const int32_t* links = FWalkLinks.data();
   const int32_t root = order.front();
   for (size_t p = order.size(); p-- > 0;) {
