@@ -153,7 +153,7 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   Extended FBestQuick = 0;
   Extended FBestGain = 0;
   // Per slot: the copy's subtree (L1) and outside (L0) vectors are those of the pruned region; and whether
-  // the pruned region's vectors are current at all (a full score overwrites them).
+  // these marks hold at all (a full score overwrites the vectors and not the marks).
   std::vector<bool> PrunedL1Ready, PrunedL0Ready;
   bool PrunedCurrent = false;
   // The regrafted a's parent still has the configurations of the tree without a.
