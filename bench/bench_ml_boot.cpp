@@ -5,9 +5,10 @@
 //   --boot=ALN.phy:REPS:THREADS[:ATONCE[:LEVEL[:MODEL]]]  the tree search and REPS bootstrap replicates with
 //       the dialog's defaults (start tree "Default - NJ/MP", NNI; LEVEL 3 or 5 for SPR), seed 1, ATONCE
 //       replicates searched at a time (0 or absent: as the thread decides; 1: one after another), MODEL
-//       GTR+G4 (absent) or TN93 (the dialog's default model: Tamura-Nei, uniform rates); prints its wall time
-//       and the supports of the result tree. BOOT_DUMP=DIR writes each replicate's alignment (every site as
-//       often as it was drawn) and tree there as repK.phy and repK.nwk, K from 0.
+//       GTR+G4 (absent) or TN93 (the dialog's default model: Tamura-Nei, uniform rates); prints its wall
+//       time, the original data's search's share of it and the supports of the result tree. BOOT_DUMP=DIR
+//       writes each replicate's alignment (every site as often as it was drawn) and tree there as repK.phy
+//       and repK.nwk, K from 0.
 //   --filtered=ALN.phy:TREE.nwk:THREADS  the filtered model test over the same candidates (4 gamma
 //       categories; the 64 protein candidates for amino-acid data, as --dorir);
 //       prints its wall time, its fits and the best model by BIC;
@@ -216,7 +217,10 @@ int Boot(const std::vector<std::string>& a) {
   std::string supports;
   for (int32_t i = tree.NoOfOTUs(); i <= 2 * tree.NoOfOTUs() - 3; ++i)
     supports += " " + std::to_string(static_cast<int>(tree.GetStats(i)));
-  std::printf("%.3f s, %d replicates, supports%s\n", s, thread.CompletedReplicates(), supports.c_str());
+  const TMLTreeAnalyzer& analyzer = *info.MyMLAnalyzer;
+  std::printf("%.3f s (the data's search %.3f s), %d replicates, supports%s\n", s,
+              (analyzer.LastUpdateTime - analyzer.StartTime) * 86400.0, thread.CompletedReplicates(),
+              supports.c_str());
   if (const char* dir = std::getenv("BOOT_DUMP")) DumpReplicates(dir, thread, names, seqs);
   return 0;
 }

@@ -28,7 +28,7 @@ bool IsLeafLike(const TNode* v) {
   return !IsInternal(v) || v->compressed;
 }
 
-int32_t R32(double v) {
+[[gnu::always_inline]] inline int32_t R32(double v) {
   return RoundLayoutUnit(v);
 }
 
@@ -110,7 +110,7 @@ size_t PassNotAbove(const Arrays& c, size_t p, const TWorkArray<Key>& key, const
 
 }  // namespace
 
-int32_t RoundLayoutUnit(double v) {
+int32_t RoundLayoutUnitFar(double v) {
   const double r = std::nearbyint(v);
   if (r > -2147483648.0 && r < 2147483647.0) return static_cast<int32_t>(r);
   return static_cast<int32_t>(Round(v));
@@ -395,7 +395,6 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
       w.firstOtu[i] = v.firstOtu;
     }
   }
-  // Summed in node order (record i is node i + 1); whether the tree has lengths may follow from the sum.
   if (total) {
     SBL = 0;
     for (size_t i = 0; i + 1 < count; ++i) SBL += w.blen[i];
@@ -1097,13 +1096,10 @@ void TTreeCustomControl::SetPositions() {
       } else {
         SetRectangularX(rectangularY);
       }
-      if (BranchStyle == bsStraight && !TopologyOnly) SetSlopedY();
       break;
     }
   }
   Progress(40);
-  // The circle aligns its merged nodes as it places them.
-  if (FTreeStyle == tsTraditional && BranchStyle != bsRectangular) AlignMergedNodes();
   Progress(60);
   if (FTreeStyle == tsTraditional && BranchStyle == bsCurved && TopologyOnly) SetCurvedX();
   Progress(80);
@@ -1112,7 +1108,7 @@ void TTreeCustomControl::SetPositions() {
   SetLowestTipY();
 }
 
-void TTreeCustomControl::ReadWalkArrays() {
+void TTreeCustomControl::ReadWalkArrays(bool nameWidths) {
   TNode* const nodes = FNodes.data();
   const size_t count = FNodes.size(), m = FWalk.size();
   TWalkArrays& c = FWalkArrays;
@@ -1130,6 +1126,7 @@ void TTreeCustomControl::ReadWalkArrays() {
   c.height.resize(m);
   c.x.resize(m);
   c.y.resize(m);
+  if (nameWidths) c.nameWidth.resize(m);
   for (size_t i = 0; i < count; ++i) {
     const int32_t q = c.place[i];
     if (q < 0) continue;
@@ -1150,6 +1147,7 @@ void TTreeCustomControl::ReadWalkArrays() {
     // A hidden node not merged with its ancestor keeps its place.
     c.x[p] = v.x;
     c.y[p] = v.y;
+    if (nameWidths) c.nameWidth[p] = v.nameWidth;
   }
 }
 
@@ -1175,13 +1173,14 @@ void TTreeCustomControl::WriteWalkPositions() {
 
 // The rows are placed in the same pass (they need only the walk's order).
 void TTreeCustomControl::SetInnerY(bool rectangular) {
-  ReadWalkArrays();
+  ReadWalkArrays(false);
   FWalkArrays.hidden.resize(FWalk.size());
   for (size_t p = 0; p < FWalk.size(); ++p) FWalkArrays.hidden[p] = FWalk[p]->hidden ? 1 : 0;
   if (rectangular)
     SetRectangularY();
   else
     SetMiddleY();
+  AlignMergedCopies();
   WriteWalkPositions();
 }
 
@@ -1196,7 +1195,7 @@ void TTreeCustomControl::SetRectangularX(bool rectangularY) {
     return;
   }
   const bool byHeights = HeightsAreTimes || isLinearized;
-  ReadWalkArrays();
+  ReadWalkArrays(false);
   TWalkArrays& c = FWalkArrays;
   const size_t m = FWalk.size();
   c.hidden.resize(m);
@@ -1230,6 +1229,7 @@ void TTreeCustomControl::SetRectangularX(bool rectangularY) {
     SetRectangularY();
   else
     SetMiddleY();
+  AlignMergedCopies();
   WriteWalkPositions();
 }
 
@@ -1375,15 +1375,6 @@ void TTreeCustomControl::SetMiddleY() {
   }
 }
 
-void TTreeCustomControl::SetSlopedY() {
-  for (TNode* v : FWalk) {
-    if (!v->compressed || !IsInternal(v) || !v->anc) continue;
-    const int64_t ax = v->anc->x, ay = v->anc->y, span = v->des1->x - ax;
-    if (span == 0) continue;
-    v->y = static_cast<int32_t>(ay - (ay - v->y) * (v->x - ax) / span);
-  }
-}
-
 void TTreeCustomControl::SetCurvedX() {
   const std::vector<TNode*>& pre = FWalk;
   const auto post = Reversed(pre);
@@ -1429,22 +1420,26 @@ void TTreeCustomControl::SetCurvedX() {
   }
 }
 
-void TTreeCustomControl::AlignWithAncestor(TNode* v) {
-  if (v == Root || !IsInternal(v)) return;
-  const TNode* a = v->anc;
-  if (FTreeStyle == tsCircle) {
-    if (v->radius == a->radius && (TopologyOnly || !v->compressed)) {
-      v->angle = a->angle;
-      v->x = a->x;
-      v->y = a->y;
+// On the copies before they are written back, ancestors first: the straight branches' compressed clusters
+// take their place on the slope from their ancestors (all of them before any node is merged), then every
+// inner node merged with its ancestor (no branch between them) is drawn at its height.
+void TTreeCustomControl::AlignMergedCopies() {
+  if (BranchStyle == bsRectangular) return;
+  TWalkArrays& c = FWalkArrays;
+  const size_t m = FWalk.size();
+  constexpr uint8_t kCompressedInner = kWalkCompressed | kWalkInternal;
+  if (BranchStyle == bsStraight && !TopologyOnly)
+    for (size_t p = 1; p < m; ++p) {
+      if ((c.kind[p] & kCompressedInner) != kCompressedInner) continue;
+      const auto a = static_cast<size_t>(c.anc[p]);
+      const int64_t ax = c.x[a], ay = c.y[a], span = FWalk[p]->des1->x - ax;
+      if (span == 0) continue;
+      c.y[p] = static_cast<int32_t>(ay - (ay - c.y[p]) * (c.x[p] - ax) / span);
     }
-  } else if (FTreeStyle == tsTraditional && v->x == a->x) {
-    v->y = a->y;
+  for (size_t p = 1; p < m; ++p) {
+    const auto a = static_cast<size_t>(c.anc[p]);
+    if ((c.kind[p] & kWalkInternal) && c.x[p] == c.x[a]) c.y[p] = c.y[a];
   }
-}
-
-void TTreeCustomControl::AlignMergedNodes() {
-  for (TNode* v : FWalk) AlignWithAncestor(v);
 }
 
 size_t TTreeCustomControl::SetWalkTipSpans() {
@@ -1515,7 +1510,7 @@ void TTreeCustomControl::SetCirclePositions() {
   XScale = Radius * XScale / w * (1 - FCenterMargin / 100.0);
   const bool byHeights = HeightsAreTimes || isLinearized;
   const size_t m = FWalk.size();
-  ReadWalkArrays();
+  ReadWalkArrays(false);
   TWalkArrays& c = FWalkArrays;
   c.radius.resize(m);
   c.angle.resize(m);
@@ -1529,6 +1524,13 @@ void TTreeCustomControl::SetCirclePositions() {
   const double a0 = (0.5 - StartAngle / 6.0) * kPi;
   double A = a0;
   bool first = true;
+  // Tips of one room apart are one step d apart: each takes its cosine and sine from the last one's by a
+  // turn through d, and every 64th (or after a wider room) from its own angle, so that the turns' rounding
+  // stays within 64 steps' and the positions within the pixel the rounding below gives.
+  const double cd = std::cos(d), sd = std::sin(d);
+  double lastSpan = 0;
+  size_t lastTip = 0;
+  int turns = 0;
   for (size_t p = 0; p < m; ++p) {
     const uint8_t k = c.kind[p];
     const bool innerShown = (k & kInternal) && !(k & kCompressed);
@@ -1561,32 +1563,57 @@ void TTreeCustomControl::SetCirclePositions() {
     }
     // Angles go to the tips in walk order, then to each other node from its children.
     if (!(k & kLeafLike)) continue;
+    const double span = c.tipSpan[p];
     if (first) {
       c.angle[p] = a0;
-      A -= c.tipSpan[p] * d / 2;
+      A -= span * d / 2;
       first = false;
     } else {
-      c.angle[p] = A - c.tipSpan[p] * d / 2;
-      A -= c.tipSpan[p] * d;
+      c.angle[p] = A - span * d / 2;
+      A -= span * d;
     }
+    if (span == 1 && lastSpan == 1 && ++turns < 64) {
+      const double lc = c.cosAngle[lastTip], ls = c.sinAngle[lastTip];
+      const double ca = lc * cd + ls * sd, sa = ls * cd - lc * sd;
+      c.cosAngle[p] = ca;
+      c.sinAngle[p] = sa;
+    } else {
+      const double angle = c.angle[p], ca = std::cos(angle), sa = std::sin(angle);
+      c.cosAngle[p] = ca;
+      c.sinAngle[p] = sa;
+      turns = 0;
+    }
+    lastSpan = span;
+    lastTip = p;
   }
   // Each inner node's angle is the mean of the first nodes down its two child lines beyond its radius (or
   // ending the line); reach holds that node for the nodes passed, children first.
   c.reach1.resize(m);
   c.reach2.resize(m);
-  for (size_t p = m; p-- > 0;)
-    if (!(c.kind[p] & kLeafLike))
-      c.angle[p] = (c.angle[PassNotAbove(c, p, c.radius, c.des1, c.reach1)] +
-                    c.angle[PassNotAbove(c, p, c.radius, c.des2, c.reach2)]) /
-                   2;
+  // The direction halfway between two others within a quarter turn is their directions' sum scaled to
+  // length 1, to a few units in the last place of the cosine and sine of the mean.
+  for (size_t p = m; p-- > 0;) {
+    if (c.kind[p] & kLeafLike) continue;
+    const size_t e = PassNotAbove(c, p, c.radius, c.des1, c.reach1);
+    const size_t f = PassNotAbove(c, p, c.radius, c.des2, c.reach2);
+    const double angle = (c.angle[e] + c.angle[f]) / 2;
+    c.angle[p] = angle;
+    if (std::fabs(c.angle[e] - c.angle[f]) <= kPi / 2) {
+      const double u = c.cosAngle[e] + c.cosAngle[f], t = c.sinAngle[e] + c.sinAngle[f];
+      const double n = std::sqrt(u * u + t * t);
+      c.cosAngle[p] = u / n;
+      c.sinAngle[p] = t / n;
+    } else {
+      c.cosAngle[p] = std::cos(angle);
+      c.sinAngle[p] = std::sin(angle);
+    }
+  }
   // Positions, and nodes merged with their ancestors drawn at its place (each ancestor is placed before its
   // descendants); a compressed node's triangle corners go to its records' children.
   for (size_t p = 0; p < m; ++p) {
     const uint8_t k = c.kind[p];
     if (!c.hidden[p]) {
-      const double ca = std::cos(c.angle[p]), sa = std::sin(c.angle[p]);
-      c.cosAngle[p] = ca;
-      c.sinAngle[p] = sa;
+      const double ca = c.cosAngle[p], sa = c.sinAngle[p];
       c.x[p] = R32(ca * c.radius[p]);
       c.y[p] = -R32(sa * c.radius[p]);
       if ((k & kInternal) && (k & kCompressed)) {
@@ -1615,16 +1642,10 @@ void TTreeCustomControl::SetCirclePositions() {
 // then each node's sector, angle and place from its ancestor's, in walk order.
 void TTreeCustomControl::SetRadiationPositions() {
   auto pos = [](double b) { return b > 0 ? b : 0.0; };
-  TNode* const nodes = FNodes.data();
-  const size_t count = FNodes.size(), m = FWalk.size();
-  ReadWalkArrays();
+  const size_t m = FWalk.size();
+  // The radii take the tips' name widths, which lie in the records' first lines that the copies read.
+  ReadWalkArrays(true);
   TWalkArrays& c = FWalkArrays;
-  c.nameWidth.resize(m);
-  for (size_t i = 0; i < count; ++i) {
-    const int32_t q = c.place[i];
-    if (q >= 0 && (c.kind[static_cast<size_t>(q)] & kWalkLeafLike))
-      c.nameWidth[static_cast<size_t>(q)] = nodes[i].nameWidth;
-  }
   c.radius.resize(m);
   for (size_t p = m; p-- > 0;) {
     const uint8_t k = c.kind[p];
@@ -1834,10 +1855,10 @@ void TTreeCustomControl::SetBracketPositions() {
 }
 
 void TTreeCustomControl::SetLowestTipY() {
-  // The first tip by number among the lowest, unless the layout found it: the rectangular style moves no
-  // tip after its positions are written back.
+  // The first tip by number among the lowest, unless the layout found it: the traditional styles move no
+  // tip after their positions are written back.
   const TNode* lowest = FLabelBounds.fresh ? FLabelBounds.lowestTip : nullptr;
-  if (!lowest && FTreeStyle == tsTraditional && BranchStyle == bsRectangular) lowest = FWalkLowestTip;
+  if (!lowest && FTreeStyle == tsTraditional) lowest = FWalkLowestTip;
   if (!lowest)
     for (int i = 1; i <= FNoOfOTUs; ++i)
       if (!lowest || Node(i)->y > lowest->y) lowest = Node(i);

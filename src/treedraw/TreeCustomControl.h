@@ -688,11 +688,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void PlaceRows(bool groupGap);
   void SetRectangularY();
   void SetMiddleY();
-  void SetSlopedY();
   void SetCurvedX();
-  // A node merged with its ancestor (no branch between them) drawn at its place.
-  void AlignWithAncestor(TNode* v);
-  void AlignMergedNodes();
+  void AlignMergedCopies();
   void SetCirclePositions();
   // The tip rooms on the walk's copies, children first; the number of tips and compressed clusters shown.
   size_t SetWalkTipSpans();
@@ -726,8 +723,9 @@ class TTreeCustomControl : public ITreeLabelSearch {
     std::vector<int32_t> anc, attrib, group;
   };
   TSizeArrays FSizeArrays;
-  // Fills the copies from the records; the children of a compressed node, not walked, stay -1.
-  void ReadWalkArrays();
+  // Fills the copies from the records (with the name widths if asked); the children of a compressed node,
+  // not walked, stay -1.
+  void ReadWalkArrays(bool nameWidths);
   // The row of the tip or compressed cluster at walk place p (PlaceRow on the copies).
   void PlaceRowAt(size_t p, bool groupGap);
   TTreePoint LabelEnd(const TNode* v);
@@ -744,9 +742,19 @@ class TTreeCustomControl : public ITreeLabelSearch {
 
 // The value in fixed notation with at least minDecimals (2..8) decimals and no trailing zeros beyond them.
 std::string FormatMinDecimals(double value, int minDecimals);
-// Round's value (halves to even) as 32 bits: the layout rounds several numbers per node, and this takes
-// the processor's rounding for the values a picture has, Round itself only for the rest.
-int32_t RoundLayoutUnit(double v);
+// Round's value (halves to even) past the values a picture has.
+int32_t RoundLayoutUnitFar(double v);
+// Round's value (halves to even) as 32 bits: the layout rounds several numbers per node, inline and without
+// a library call for the values a picture has. Below 2^51 the sum with 1.5 x 2^52 falls where the doubles
+// are whole numbers, so the processor's rounding (to nearest, halves to even) rounds it.
+[[gnu::always_inline]] inline int32_t RoundLayoutUnit(double v) {
+  constexpr double kShift = 6755399441055744.0, kNear = 2251799813685248.0;
+  if (v > -kNear && v < kNear) {
+    const double r = (v + kShift) - kShift;
+    if (r > -2147483648.0 && r < 2147483647.0) return static_cast<int32_t>(r);
+  }
+  return RoundLayoutUnitFar(v);
+}
 // Rounds t to 1, 2 or 5 times a power of ten as the distance scale does.
 double RoundScaleTick(double t);
 

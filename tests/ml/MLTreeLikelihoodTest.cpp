@@ -534,6 +534,49 @@ TEST(MLTreeLikelihood, PoolJobsOfEveryKindInTurn) {
   pooled.StopL0L1Thread(true);
 }
 
+// A thread's share of a node's configurations for a single node's job is the patterns it takes first in a
+// job over pattern blocks: the shares cover every configuration once, in order, and where a node has more
+// configurations than half the patterns each pattern's inside configuration lies in its own thread's share
+// (numbered by block, none serves two blocks), so that the vectors a thread makes are the ones it reads next.
+TEST(MLTreeLikelihood, ThreadSharesOfANodeFollowThePatternBlocks) {
+  TOneAndPooled pair(8, ManyPatterns(8));
+  TMLTree& tree = pair.Pooled;
+  ASSERT_TRUE(tree.NumbersByBlock());
+  const int32_t patterns = tree.GetNoOfPatterns();
+  const int32_t blocks = (patterns + TMLTree::kPatternBlock - 1) / TMLTree::kPatternBlock;
+  ASSERT_GE(blocks, 3);
+  int32_t large = 0;
+  for (int32_t shares : {1, 2, 3, 8}) {
+    for (int32_t n = 0; n < 2 * tree.NoOfSeqs - 1; ++n) {
+      const TMLTreeNode* v = tree.Node[static_cast<size_t>(n)].get();
+      for (bool L0 : {false, true}) {
+        if (v->IsOTU() && L0) continue;
+        SCOPED_TRACE("node " + std::to_string(v->Index) + (L0 ? " L0" : " L1") + " shares " +
+                     std::to_string(shares));
+        const int32_t count = L0 ? v->NoOfL0Configs : v->NoOfL1Configs;
+        std::vector<int32_t> bound;
+        for (int32_t t = 0; t <= shares; ++t) bound.push_back(tree.ShareConfigs(v, L0, t, shares));
+        ASSERT_EQ(bound.front(), 0);
+        ASSERT_EQ(bound.back(), count);
+        ASSERT_TRUE(std::is_sorted(bound.begin(), bound.end()));
+        if (L0 || v->IsOTU() || 2 * count <= patterns) continue;
+        ++large;
+        for (int32_t t = 0; t < shares; ++t) {
+          const int32_t first = TMLTree::kPatternBlock * TComputeL0L1Thread::RunBegin(blocks, shares, t);
+          const int32_t last = std::min(
+              patterns, TMLTree::kPatternBlock * TComputeL0L1Thread::RunBegin(blocks, shares, t + 1));
+          for (int32_t i = first + 1; i <= last; ++i) {
+            const int32_t c = v->L1Config[static_cast<size_t>(tree.Root->L1Site[static_cast<size_t>(i)])];
+            ASSERT_GT(c, bound[static_cast<size_t>(t)]) << "pattern " << i;
+            ASSERT_LE(c, bound[static_cast<size_t>(t) + 1]) << "pattern " << i;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(large, 0);
+}
+
 // On a pool the configurations are numbered by pattern block and a whole evaluation runs block by block:
 // every site's vectors and the log likelihood are the single thread's to the bit, with gamma rates, an
 // invariant class, a replicate's weights (with and without the weightless sites) and branches of zero

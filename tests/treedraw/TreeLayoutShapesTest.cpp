@@ -5,6 +5,7 @@
 // the layout on the records themselves wrote (make_layout_records.sh).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -340,6 +341,47 @@ TEST(TreeLayoutShapes, RecordsAsStoredForEveryShapeAndStyle) {
   std::map<std::string, uint64_t> got, records;
   for (const TShapeCase& sc : ShapeCases()) LayOut(sc, got, records);
   CompareWithStored(records, "KEST_LAYOUT_RECORDS_OUT", "treedraw/layout_records.txt");
+}
+
+// The circle takes a tip's cosine and sine from the last tip's by a turn and an inner node's from the sum of
+// two directions; on trees too large for the digests above, every node it places must still stand where the
+// cosine and sine of its own angle put it, to the pixel, and almost every one exactly there.
+TEST(TreeLayoutShapes, CirclePositionsFollowTheirAnglesOnLargeTrees) {
+  struct TCase {
+    const char* name;
+    TPairTree tree;
+    bool topology, heights;
+  };
+  const int n = 30000;
+  TPairTree mixed = RandomJoins(n, 31), unit = Balanced(n), cat = test::Caterpillar(3000, 1);
+  mixed.blens = MixedLengths(n, 32);
+  unit.blens.assign(static_cast<size_t>(2 * n - 2), 1.0);
+  const TCase cases[] = {
+      {"random, lengths", mixed, false, false}, {"random, topology", mixed, true, false},
+      {"random, heights", mixed, false, true},  {"balanced", unit, false, false},
+      {"caterpillar", cat, false, false},       {"caterpillar, topology", cat, true, false}};
+  for (const TCase& k : cases) {
+    test::TFixedControl f;
+    TTreeCustomControl& c = f.c;
+    f.Load(k.tree, true);
+    c.isLinearized = k.heights;
+    c.SetShowTopologyOnly(k.topology);
+    c.SetTreeStyle(tsCircle);
+    c.BuildTree();
+    int placed = 0, off = 0;
+    for (int i = 1; i <= c.GetNoOfNodes(); ++i) {
+      const TNode* v = c.Node(i);
+      if (v->hidden) continue;
+      const int dx = v->x - c.OriginX - RoundLayoutUnit(std::cos(v->angle) * v->radius);
+      const int dy = v->y - c.OriginY + RoundLayoutUnit(std::sin(v->angle) * v->radius);
+      ASSERT_LE(std::abs(dx), 1) << k.name << ", node " << i;
+      ASSERT_LE(std::abs(dy), 1) << k.name << ", node " << i;
+      ++placed;
+      off += dx != 0 || dy != 0;
+    }
+    EXPECT_GT(placed, c.GetNoOfNodes() / 2) << k.name;
+    EXPECT_LE(off, placed / 10000) << k.name;
+  }
 }
 
 }  // namespace

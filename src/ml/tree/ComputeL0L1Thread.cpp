@@ -146,7 +146,15 @@ bool TComputeL0L1Thread::Compute(TMLTreeNode* Node, bool L0) {
   const int32_t count = L0 ? Node->NoOfL0Configs : Node->NoOfL1Configs;
   const int32_t parts = NumberOfParts(Node->NoOfRates, count, L0, NoOfThreads);
   if (parts == 1) return ComputeRange(Node, L0, 1, count);
-  // Parts are taken like blocks, so that the caller takes the part of a worker that is late to come.
+  // Parts are taken like blocks, so that the caller takes the part of a worker that is late to come. One
+  // part a thread: each thread's is its share of the patterns.
+  const bool shares = parts == NoOfThreads;
+  std::vector<int32_t> bound;
+  if (shares) {
+    bound.resize(static_cast<size_t>(parts) + 1);
+    for (int32_t t = 0; t <= parts; ++t)
+      bound[static_cast<size_t>(t)] = Tree->ShareConfigs(Node, L0, t, parts);
+  }
   std::array<uint8_t, 64> ok;
   ok.fill(1);
   std::vector<uint8_t> more;
@@ -157,7 +165,12 @@ bool TComputeL0L1Thread::Compute(TMLTreeNode* Node, bool L0) {
   }
   RunBlocks(parts, [&](int32_t p) {
     int32_t first, last;
-    PartRange(count, parts, p, first, last);
+    if (shares) {
+      first = bound[static_cast<size_t>(p)] + 1;
+      last = bound[static_cast<size_t>(p) + 1];
+    } else {
+      PartRange(count, parts, p, first, last);
+    }
     if (first > last) return;
     if (L0)
       Tree->ComputeL0Range(Node, first, last);

@@ -159,7 +159,11 @@ struct TBranchProbe {
   // Per configuration: the sibling's vectors through its branch; the node's own in eigen coordinates.
   std::vector<double> Sibling, Lower;
   std::vector<int32_t> Scale, Config;
+  // Per pattern block its sums, one per probe (Blocks of them, BlockStride apart): each block's sums on
+  // cache lines of their own, as the threads that write them do.
   std::vector<Extended> Block;
+  int32_t Blocks = 0, BlockStride = 0;
+  static constexpr int32_t kBlockGap = 64 / sizeof(Extended);
 };
 
 // The 2n-1 nodes: leaves 0..n-1 in the order of the sequences, internal node n+i for node pair i.
@@ -309,6 +313,11 @@ class TMLTree : public TCancellable {
   // Site patterns per block of the log-likelihood sums. Blocks are fixed, and their sums are added in
   // order, so that a value does not depend on the number of threads.
   static constexpr int32_t kPatternBlock = 256;
+  // How many of v's L0 (or L1) configurations come before share Share of Shares: a share is the pattern
+  // blocks that thread Share takes first in a job over pattern blocks, so that a node's vectors for those
+  // patterns are made and read on one thread, in its cache. Configurations that are at most half as many as
+  // the patterns serve patterns all over, and are shared out evenly.
+  int32_t ShareConfigs(const TMLTreeNode* v, bool L0, int32_t Share, int32_t Shares) const;
 
   // Optimisation and root placement. A check-cancel callback (may be empty) answers true to stop.
   // Branch lengths and model parameters to convergence; false when the callback stopped it. KeepRoot puts

@@ -90,6 +90,22 @@ void SetUpper(TBranchPrepTask& t, TMLTreeNode* p) {
 
 }  // namespace
 
+int32_t TMLTree::ShareConfigs(const TMLTreeNode* v, bool L0, int32_t Share, int32_t Shares) const {
+  const int32_t count = L0 ? v->NoOfL0Configs : v->NoOfL1Configs;
+  const int32_t patterns = GetNoOfPatterns();
+  // A leaf's configurations are its state codes, not numbered by site.
+  if (2 * count <= patterns || v->IsOTU())
+    return static_cast<int32_t>(static_cast<int64_t>(Share) * count / Shares);
+  const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
+  const int32_t first = kPatternBlock * TComputeL0L1Thread::RunBegin(blocks, Shares, Share);
+  if (first >= patterns) return count;
+  // Configurations are numbered by their first site, so those of the share's patterns follow the others.
+  const int32_t site = Root->L1Site[static_cast<size_t>(first) + 1];
+  const std::vector<int32_t>& sites = L0 ? v->L0Site : v->L1Site;
+  const auto begin = sites.begin() + 1;
+  return static_cast<int32_t>(std::lower_bound(begin, begin + count, site) - begin);
+}
+
 void TMLTree::RunRangeBlocks(int32_t Count, const std::function<void(int32_t, int32_t, int32_t)>& Job,
                              int32_t PerBlock) {
   const int32_t blocks = (Count + PerBlock - 1) / PerBlock;
@@ -168,26 +184,31 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extende
   const int32_t nw = w->L1.Count(), nv = v->L1.Count();
   GrowTo(b.Sibling, static_cast<size_t>(nw + 1) * N);
   if (b.Eigen) GrowTo(b.Lower, static_cast<size_t>(nv + 1) * N);
-  // Both sides in one job: the sibling's configurations, then the node's.
-  const int32_t siblingItems = nw + 1, lowerItems = b.Eigen ? nv + 1 : 0;
   const TTransformTask sibling = SiblingTask(b, v, w);
   const TTransformTask lower = b.Eigen ? LowerTask(sibling, b, v) : sibling;
-  // No sums here: on the pool a block holds about a pattern block's work of four states (a vector of S states
-  // costs (S / 4)^2 of those), so that twenty states are spread over the threads too.
+  // Each thread transforms the configurations of the patterns it takes first in the preparation.
+  const int32_t shares = L0L1Thread ? L0L1Thread->NoOfThreads : 1;
+  auto transform = [&](int32_t s) {
+    CheckAbort();
+    TTransformTask part = sibling;
+    part.First = s == 0 ? 0 : ShareConfigs(w, false, s, shares) + 1;
+    part.Last = ShareConfigs(w, false, s + 1, shares);
+    if (part.First <= part.Last) Kernels->Transform(part);
+    if (!b.Eigen) return;
+    part = lower;
+    part.First = s == 0 ? 0 : ShareConfigs(v, false, s, shares) + 1;
+    part.Last = ShareConfigs(v, false, s + 1, shares);
+    if (part.First <= part.Last) Kernels->Transform(part);
+  };
+  if (L0L1Thread) {
+    L0L1Thread->RunBlocks(shares, transform);
+    if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
+  } else {
+    transform(0);
+  }
+  // On the pool a block of the preparation holds about a pattern block's work of four states (a vector of S
+  // states costs (S / 4)^2 of those), so that twenty states are spread over the threads too.
   const int32_t perBlock = L0L1Thread ? std::max(16, kPatternBlock * 16 / (S * S)) : kPatternBlock;
-  RunRangeBlocks(
-      siblingItems + lowerItems,
-      [&](int32_t first, int32_t last, int32_t) {
-        TTransformTask part = sibling;
-        part.First = first - 1;
-        part.Last = std::min(last, siblingItems) - 1;
-        if (part.First <= part.Last) Kernels->Transform(part);
-        part = lower;
-        part.First = std::max(first - 1, siblingItems) - siblingItems;
-        part.Last = last - 1 - siblingItems;
-        if (part.First <= part.Last) Kernels->Transform(part);
-      },
-      perBlock);
   TBranchPrepTask t = PrepTask(b, v, w, Root->L1Site.data());
   if (p != Root) SetUpper(t, p);
   auto prepare = [&](int32_t first, int32_t last) {
@@ -254,7 +275,9 @@ void TMLTree::SetUpProbes(TBranchProbe& b, const Extended* Lengths, int32_t Coun
   }
   const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
   GrowTo(b.Sum, static_cast<size_t>(Count) * (patterns + 1));
-  b.Block.assign(static_cast<size_t>(Count * blocks), 0.0);
+  b.Blocks = blocks;
+  b.BlockStride = Count + TBranchProbe::kBlockGap;
+  GrowTo(b.Block, static_cast<size_t>(blocks) * b.BlockStride);
 }
 
 void TMLTree::ProbeBlock(TBranchProbe& b, int32_t first, int32_t last, int32_t block) const {
@@ -263,7 +286,6 @@ void TMLTree::ProbeBlock(TBranchProbe& b, int32_t first, int32_t last, int32_t b
   const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
   const int32_t patterns = GetNoOfPatterns();
   const int64_t stride = static_cast<int64_t>(patterns) + 1;
-  const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
   if (b.Eigen) {
     TBranchTask task;
     task.N = N;
@@ -294,15 +316,14 @@ void TMLTree::ProbeBlock(TBranchProbe& b, int32_t first, int32_t last, int32_t b
   }
   const Extended variable = (1.0 - m.Invar) / R;
   for (int32_t p = 0; p < b.Probes; ++p)
-    b.Block[static_cast<size_t>(p * blocks + block)] =
+    b.Block[static_cast<size_t>(block) * b.BlockStride + p] =
         PatternsLogLikelihood(first, last, b.Sum.data() + p * stride, variable, b.Scale.data(), m);
 }
 
 void TMLTree::SumProbes(const TBranchProbe& b, Extended* Out) {
-  const int32_t blocks = static_cast<int32_t>(b.Block.size()) / b.Probes;
   for (int32_t p = 0; p < b.Probes; ++p) {
     Extended total = 0;
-    for (int32_t k = 0; k < blocks; ++k) total += b.Block[static_cast<size_t>(p * blocks + k)];
+    for (int32_t k = 0; k < b.Blocks; ++k) total += b.Block[static_cast<size_t>(k) * b.BlockStride + p];
     Out[p] = total;
   }
 }
