@@ -455,6 +455,8 @@ void TTreeBox::LoadTreeIndex(int n, const TTreeList* names) {
     v->stdDev = t->HasStdDev() ? t->GetStdDev(i - 1) : 0;
     SBL += v->blen;
   }
+  // The pairs' walk is the walk of the records' links.
+  FWalkRoot = Root;
   if (IsGeneDups) {
     for (int k = m + 1; k <= count; ++k) {
       TNode* v = Node(k);

@@ -295,6 +295,8 @@ void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<s
   Root = Node(root + 1);
   FWalk.resize(order.size());
   for (size_t j = 0; j < order.size(); ++j) FWalk[j] = Node(order[j] + 1);
+  // The pairs' walk is the walk of the records' links.
+  FWalkRoot = Root;
   isSE = tree.isSE();
   isStats = tree.isStats();
   TopologyOnly = !tree.isBLen() || ShowTopologyOnly();
@@ -362,21 +364,16 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
   TNode* const nodes = FNodes.data();
   TLengthArrays& w = FLengthArrays;
   const size_t tips = (count + 1) / 2;
+  // Links as the last walk found them (from the same root) give its order again, without walking.
+  bool same = !reread && FWalkRoot == Root && FWalkLinks.size() == 2 * count && FWalkOrder.size() == count;
   if (reread) {
     for (const int32_t j : *reread) {
       const auto i = static_cast<size_t>(j);
       if (i >= tips) ReadWalkLinks(nodes, i, true);
-      w.blen[i] = nodes[i].blen;
+      w.at[i].blen = nodes[i].blen;
     }
   } else {
-    w.blen.resize(count);
-    w.height.resize(count);
-    w.down.resize(count);
-    w.out.resize(count);
-    w.size.resize(count);
-    w.firstOtu.resize(count);
-    w.anc.assign(count, -1);
-    w.met.assign(count, 0);
+    w.at.resize(count);
     FWalkLinks.resize(2 * count);
     // Only the tips' outgroup flags are read, which lie further into the record.
     for (size_t i = 0; i < count; ++i) {
@@ -384,66 +381,73 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
       if (supports) SetSupport(v, i + 1 == count, *supports);
       if (i < tips) {
         FWalkLinks[2 * i] = FWalkLinks[2 * i + 1] = -1;
-        w.met[i] = static_cast<uint8_t>(v.otu ? (v.outgroup ? 6 : 2) : 0);
+        w.at[i].met = static_cast<uint8_t>(v.otu ? (v.outgroup ? 6 : 2) : 0);
       } else {
-        ReadWalkLinks(nodes, i, true);
-        w.met[i] = 0;
+        same &= ReadWalkLinks(nodes, i, true);
+        w.at[i].met = 0;
       }
-      w.blen[i] = v.blen;
-      w.height[i] = v.height;
-      w.size[i] = v.size;
-      w.firstOtu[i] = v.firstOtu;
+      w.at[i].blen = v.blen;
+      w.at[i].height = v.height;
+      w.at[i].size = v.size;
+      w.at[i].firstOtu = v.firstOtu;
+      w.at[i].anc = -1;
     }
   }
+  // Summed in node order (record i is node i + 1); whether the tree has lengths may follow from the sum.
   if (total) {
     SBL = 0;
-    for (size_t i = 0; i + 1 < count; ++i) SBL += w.blen[i];
+    for (size_t i = 0; i + 1 < count; ++i) SBL += w.at[i].blen;
   }
   const bool lengths = total && isBranchLength();
-  WalkLinks(FWalk);
+  if (same) {
+    FWalk.resize(count);
+    for (size_t p = 0; p < count; ++p) FWalk[p] = nodes + order[p];
+  } else {
+    WalkLinks(FWalk);
+  }
   const int32_t* links = FWalkLinks.data();
   const int32_t root = order.front();
   for (size_t p = order.size(); p-- > 0;) {
     const auto i = static_cast<size_t>(order[p]);
-    w.met[i] |= 1;
+    w.at[i].met |= 1;
     const int32_t d1 = links[2 * i], d2 = links[2 * i + 1];
     const bool internal = d1 >= 0;
     if (internal) {
       const auto a = static_cast<size_t>(d1), b = static_cast<size_t>(d2);
-      w.anc[a] = w.anc[b] = static_cast<int32_t>(i);
-      w.size[i] = w.size[a] + w.size[b];
-      w.firstOtu[i] = std::min(w.firstOtu[a], w.firstOtu[b]);
-      if (heights) w.height[i] = std::max(w.blen[a] + w.height[a], w.blen[b] + w.height[b]);
+      w.at[a].anc = w.at[b].anc = static_cast<int32_t>(i);
+      w.at[i].size = w.at[a].size + w.at[b].size;
+      w.at[i].firstOtu = std::min(w.at[a].firstOtu, w.at[b].firstOtu);
+      if (heights) w.at[i].height = std::max(w.at[a].blen + w.at[a].height, w.at[b].blen + w.at[b].height);
     } else if (heights) {
-      w.height[i] = 0;
+      w.at[i].height = 0;
     }
     if (lengths && static_cast<int32_t>(i) != root)
-      w.down[i] = internal
-                      ? w.blen[i] + std::max(w.down[static_cast<size_t>(d1)], w.down[static_cast<size_t>(d2)])
-                      : w.blen[i];
+      w.at[i].down = internal ? w.at[i].blen + std::max(w.at[static_cast<size_t>(d1)].down,
+                                                        w.at[static_cast<size_t>(d2)].down)
+                              : w.at[i].blen;
   }
   const auto r = static_cast<size_t>(root);
   const auto r1 = static_cast<size_t>(links[2 * r]), r2 = static_cast<size_t>(links[2 * r + 1]);
   if (lengths) {
-    w.out[r1] = w.blen[r1] + w.down[r2];
-    w.out[r2] = w.blen[r2] + w.down[r1];
+    w.at[r1].out = w.at[r1].blen + w.at[r2].down;
+    w.at[r2].out = w.at[r2].blen + w.at[r1].down;
   }
   int32_t midpoint = -1;
   for (size_t p = 1; p < order.size(); ++p) {
     const auto q = static_cast<size_t>(order[p]);
-    const auto a = static_cast<size_t>(w.anc[q]);
-    if (heights) w.height[q] = w.height[a] - w.blen[q];
-    if (w.met[q] & 4) sums.outgroup = true;
+    const auto a = static_cast<size_t>(w.at[q].anc);
+    if (heights) w.at[q].height = w.at[a].height - w.at[q].blen;
+    if (w.at[q].met & 4) sums.outgroup = true;
     if (!lengths) continue;
     if (a != r) {
       const auto sib =
           static_cast<size_t>(links[2 * a] == static_cast<int32_t>(q) ? links[2 * a + 1] : links[2 * a]);
-      const double sibDown = w.down[sib];
-      w.out[q] = w.blen[q] + (w.out[a] > sibDown ? w.out[a] : sibDown);
+      const double sibDown = w.at[sib].down;
+      w.at[q].out = w.at[q].blen + (w.at[a].out > sibDown ? w.at[a].out : sibDown);
     }
-    if (w.met[q] & 2) sums.maxTipPath = std::max(sums.maxTipPath, w.out[q]);
-    sums.minBLen = std::min(sums.minBLen, w.blen[q]);
-    if (w.blen[q] - std::fabs(w.out[q] - w.down[q]) >= 0 && static_cast<int32_t>(q) > midpoint)
+    if (w.at[q].met & 2) sums.maxTipPath = std::max(sums.maxTipPath, w.at[q].out);
+    sums.minBLen = std::min(sums.minBLen, w.at[q].blen);
+    if (w.at[q].blen - std::fabs(w.at[q].out - w.at[q].down) >= 0 && static_cast<int32_t>(q) > midpoint)
       midpoint = static_cast<int32_t>(q);
   }
   if (midpoint >= 0) sums.midpoint = nodes + midpoint;
@@ -454,12 +458,12 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
 void TTreeCustomControl::WriteWalkLength(size_t i, bool heights, bool lengths) {
   const TLengthArrays& w = FLengthArrays;
   TNode& v = FNodes[i];
-  v.size = w.size[i];
-  v.firstOtu = w.firstOtu[i];
-  if (heights) v.height = w.height[i];
-  if (lengths && i != static_cast<size_t>(w.root) && !(w.met[i] & 8)) {
-    v.downDistance = w.down[i];
-    v.outDistance = w.out[i];
+  v.size = w.at[i].size;
+  v.firstOtu = w.at[i].firstOtu;
+  if (heights) v.height = w.at[i].height;
+  if (lengths && i != static_cast<size_t>(w.root) && !(w.at[i].met & 8)) {
+    v.downDistance = w.at[i].down;
+    v.outDistance = w.at[i].out;
   }
 }
 
@@ -468,12 +472,12 @@ void TTreeCustomControl::WriteWalkLengths(bool heights, bool lengths, const std:
   if (only) {
     for (const int32_t j : *only) {
       WriteWalkLength(static_cast<size_t>(j), heights, lengths);
-      w.met[static_cast<size_t>(j)] |= 8;
+      w.at[static_cast<size_t>(j)].met |= 8;
     }
     return;
   }
   for (size_t i = 0; i < FNodes.size(); ++i)
-    if (w.met[i] & 1) WriteWalkLength(i, heights, lengths);
+    if (w.at[i].met & 1) WriteWalkLength(i, heights, lengths);
 }
 
 void TTreeCustomControl::WriteWalkLengths(const TLengthsWrite& write) {
@@ -514,7 +518,7 @@ void TTreeCustomControl::PrepareTree() {
     const int32_t r = w.root;
     const TNode* target = sums.midpoint ? sums.midpoint : Root->des1;
     for (auto i = static_cast<int32_t>(target - FNodes.data()); i != r && i >= 0;
-         i = w.anc[static_cast<size_t>(i)])
+         i = w.at[static_cast<size_t>(i)].anc)
       moving.push_back(i);
     moving.push_back(r);
     moving.push_back(static_cast<int32_t>(Root->des1 - FNodes.data()));
@@ -528,7 +532,7 @@ void TTreeCustomControl::PrepareTree() {
   if (isBranchLength()) {
     const TLengthArrays& w = FLengthArrays;
     auto down = [&](const TNode* v) {
-      return pending.due ? w.down[static_cast<size_t>(v - FNodes.data())] : v->downDistance;
+      return pending.due ? w.at[static_cast<size_t>(v - FNodes.data())].down : v->downDistance;
     };
     MaxDistance = std::max(down(Root->des1), down(Root->des2));
     const double maxPath = isLinearized ? GetMaxPathLength() : sums.maxTipPath;
@@ -2800,11 +2804,11 @@ void TTreeCustomControl::ApplyAttributes(bool sizesFresh, const TLengthsWrite& p
     // Nothing formats the tree: the compression is cleared and every text measured in the base attribute's
     // font, in one pass (every record is in the tree, so the walk that clears compression meets them all).
     const TNodeAttrib& base = *FAttribList.Items(0);
-    const TWorkArray<uint8_t>& met = FLengthArrays.met;
+    const TWorkArray<TLengthArrays::TItem>& walked = FLengthArrays.at;
     const TTreeFont* set = nullptr;
     for (int i = 1; i <= count; ++i) {
       TNode* v = Node(i);
-      if (pending.due && (met[static_cast<size_t>(i - 1)] & 1))
+      if (pending.due && (walked[static_cast<size_t>(i - 1)].met & 1))
         WriteWalkLength(static_cast<size_t>(i - 1), pending.heights, pending.lengths);
       v->attribIndex = 0;
       v->autoAttribIndex = -1;

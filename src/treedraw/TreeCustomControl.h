@@ -630,10 +630,15 @@ class TTreeCustomControl : public ITreeLabelSearch {
   };
   void WriteWalkLengths(const TLengthsWrite& write);
   void WriteWalkLength(size_t i, bool heights, bool lengths);
+  // One item per record, so that a walk's pass, which reaches the copies in walk order, finds a node's
+  // fields in one place rather than one place per field.
   struct TLengthArrays {
-    TWorkArray<double> blen, height, down, out;
-    TWorkArray<int32_t> size, firstOtu, anc;
-    TWorkArray<uint8_t> met;  // 1 met by the walk, 2 tip, 4 outgroup tip, 8 lengths written
+    struct TItem {
+      double blen, height, down, out;
+      int32_t size, firstOtu, anc;
+      uint8_t met;  // 1 met by the walk, 2 tip, 4 outgroup tip, 8 lengths written
+    };
+    TWorkArray<TItem> at;
     int32_t root = -1;
   };
   TLengthArrays FLengthArrays;

@@ -630,6 +630,38 @@ TEST(MLTreeSearchRounds, RoundsOnTheLastRoundsVectorsEndAsRoundsOnNewOnes) {
   }
 }
 
+// Every inner node's outside configurations: their count and each site's number.
+std::vector<int32_t> OutsideConfigs(const TMLTree& t) {
+  std::vector<int32_t> c;
+  for (int32_t i = t.NoOfSeqs; i <= 2 * t.NoOfSeqs - 2; ++i) {
+    const TMLTreeNode& v = *t.Node[static_cast<size_t>(i)];
+    c.push_back(v.NoOfL0Configs);
+    c.insert(c.end(), v.L0Config, v.L0Config + t.NoOfSites + 1);
+  }
+  return c;
+}
+
+// After a round's moves the outside configurations numbered subtree by subtree on the tree's threads are
+// those numbered on one thread, and so is every round after.
+TEST(MLTreeSearchRounds, OutsideConfigsOnThreadsAreThoseOfOneThread) {
+  for (const std::string& newick : {Caterpillar(), std::string(kOneMoveAway)}) {
+    SCOPED_TRACE(newick);
+    std::unique_ptr<TRound> runs[2];
+    for (int onThreads = 0; onThreads < 2; ++onThreads) {
+      runs[onThreads] = std::make_unique<TRound>(newick, 3, 3, 300);
+      runs[onThreads]->Thread->OutsideConfigsOnThreads = onThreads == 1;
+      runs[onThreads]->Thread->MaxRounds = 4;
+      runs[onThreads]->Thread->Search();
+    }
+    EXPECT_GE(runs[1]->Thread->RoundsDone, 2);
+    EXPECT_EQ(runs[1]->Thread->RoundsDone, runs[0]->Thread->RoundsDone);
+    EXPECT_EQ(OutsideConfigs(runs[1]->Tree()), OutsideConfigs(runs[0]->Tree()));
+    EXPECT_EQ(NodeTable(*runs[1]->Analyzer), NodeTable(*runs[0]->Analyzer));
+    EXPECT_EQ(BranchLengths(*runs[1]->Analyzer), BranchLengths(*runs[0]->Analyzer));
+    EXPECT_EQ(runs[1]->Analyzer->GetLogLikelihood(), runs[0]->Analyzer->GetLogLikelihood());
+  }
+}
+
 // The default start (no tree given) is the better of neighbour joining and parsimony; the other one is
 // searched too, and the first result stays, exactly, unless the second is better.
 TEST(MLTreeSearchRounds, TheDefaultSearchesBothStartTreesAndKeepsTheBetter) {

@@ -15,6 +15,7 @@
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/SystemMemory.h"
+#include "core/ThreadRanges.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/SubstitutionModelFactory.h"
 #include "ml/tree/MLTree.h"
@@ -466,12 +467,46 @@ void TMLTreeSearchThread::RecomputeMarked() {
   PostOrder(Tree->Root, order);
   for (TMLTreeNode* v : order)
     if (!v->Flag) Tree->ComputeL1Config(v, true);
-  for (auto it = order.rbegin(); it != order.rend(); ++it) Tree->ComputeL0Config(*it);
+  ComputeAllL0Configs();
   TPassPool pool(*Tree);
   Tree->ComputeAllL1(Tree->Root);
   Tree->ComputeAllL0();
   Tree->SetLogLikelihood(Tree->RootLogLikelihood());
   FVectorsCurrent = true;
+}
+
+// A node's numbering reads only its parent's and its sibling's, so the subtrees below the tree's top are
+// numbered side by side once the top is.
+void TMLTreeSearchThread::ComputeAllL0Configs() {
+  const int32_t threads = OutsideConfigsOnThreads ? Tree->NoOfThreads : 1;
+  std::vector<TMLTreeNode*> pieces{Tree->Root};
+  const size_t wanted = threads > 1 ? 2 * static_cast<size_t>(threads) : 1;
+  for (bool inner = true; inner && pieces.size() < wanted;) {
+    inner = false;
+    std::vector<TMLTreeNode*> next;
+    for (TMLTreeNode* v : pieces) {
+      if (v->IsOTU()) {
+        next.push_back(v);
+        continue;
+      }
+      Tree->ComputeL0Config(v);
+      next.push_back(v->Des1);
+      next.push_back(v->Des2);
+      inner = true;
+    }
+    pieces = std::move(next);
+  }
+  RunPiecesOnDemand(threads, static_cast<int64_t>(pieces.size()), [&](int64_t Piece) {
+    std::vector<TMLTreeNode*> stack{pieces[static_cast<size_t>(Piece)]};
+    while (!stack.empty()) {
+      TMLTreeNode* v = stack.back();
+      stack.pop_back();
+      if (v->IsOTU()) continue;
+      Tree->ComputeL0Config(v);
+      stack.push_back(v->Des1);
+      stack.push_back(v->Des2);
+    }
+  });
 }
 
 int32_t TMLTreeSearchThread::CollectAndApply() {
