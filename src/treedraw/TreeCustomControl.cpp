@@ -393,6 +393,7 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
       w.at[i].anc = -1;
     }
   }
+  // Summed in node order (record i is node i + 1); whether the tree has lengths may follow from the sum.
   if (total) {
     SBL = 0;
     for (size_t i = 0; i + 1 < count; ++i) SBL += w.at[i].blen;

@@ -630,8 +630,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   };
   void WriteWalkLengths(const TLengthsWrite& write);
   void WriteWalkLength(size_t i, bool heights, bool lengths);
-  // One item per record, so that the walks' passes, which reach the records' copies in walk order, find
-  // each node's fields in one cache line.
+  // One item per record, so that a walk's pass, which reaches the copies in walk order, finds a node's
+  // fields in one place rather than one place per field.
   struct TLengthArrays {
     struct TItem {
       double blen, height, down, out;
