@@ -476,25 +476,28 @@ void TMLTreeSearchThread::RecomputeMarked() {
 }
 
 // A node's numbering reads only its parent's and its sibling's, so the subtrees below the tree's top are
-// numbered side by side once the top is.
+// numbered side by side once the top is. The top is split at its largest subtree until none holds more than
+// a share of the inner nodes: the root sits on a tip, and the tree hangs from it unbalanced.
 void TMLTreeSearchThread::ComputeAllL0Configs() {
   const int32_t threads = OutsideConfigsOnThreads ? Tree->NoOfThreads : 1;
+  std::vector<TMLTreeNode*> order;
+  PostOrder(Tree->Root, order);
+  std::vector<int32_t> inner(Tree->Node.size(), 0);
+  for (const TMLTreeNode* v : order)
+    inner[static_cast<size_t>(v->Index)] =
+        1 + inner[static_cast<size_t>(v->Des1->Index)] + inner[static_cast<size_t>(v->Des2->Index)];
+  const int32_t share = threads > 1 ? static_cast<int32_t>(order.size()) / (2 * threads) : 0;
   std::vector<TMLTreeNode*> pieces{Tree->Root};
-  const size_t wanted = threads > 1 ? 2 * static_cast<size_t>(threads) : 1;
-  for (bool inner = true; inner && pieces.size() < wanted;) {
-    inner = false;
-    std::vector<TMLTreeNode*> next;
-    for (TMLTreeNode* v : pieces) {
-      if (v->IsOTU()) {
-        next.push_back(v);
-        continue;
-      }
-      Tree->ComputeL0Config(v);
-      next.push_back(v->Des1);
-      next.push_back(v->Des2);
-      inner = true;
-    }
-    pieces = std::move(next);
+  for (;;) {
+    auto largest =
+        std::max_element(pieces.begin(), pieces.end(), [&](const TMLTreeNode* x, const TMLTreeNode* y) {
+          return inner[static_cast<size_t>(x->Index)] < inner[static_cast<size_t>(y->Index)];
+        });
+    TMLTreeNode* v = *largest;
+    if (threads <= 1 || inner[static_cast<size_t>(v->Index)] <= std::max(share, 1)) break;
+    Tree->ComputeL0Config(v);
+    *largest = v->Des1;
+    pieces.push_back(v->Des2);
   }
   RunPiecesOnDemand(threads, static_cast<int64_t>(pieces.size()), [&](int64_t Piece) {
     std::vector<TMLTreeNode*> stack{pieces[static_cast<size_t>(Piece)]};
