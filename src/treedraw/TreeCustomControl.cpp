@@ -1807,19 +1807,48 @@ void TTreeCustomControl::SetRadiationPositions() {
     c.y[r] = -R32(c.sinAngle[r] * L * XScale);
   }
   Canvas().SetFont(OTUFont);
+  // An inner node's direction is its ancestor's turned through the ancestor's half angle (whose cosine and
+  // sine the triangle below gives) and then through its own sector (whose cosine and sine it takes anyway),
+  // so that only tips take a sincos of their angle; every 32nd turn down a path starts anew from the angle,
+  // so that the turns' rounding stays far below the pixel the positions round to.
+  c.turns.assign(m, 0);
+  auto place = [&](size_t ch, size_t q, double ca, double sa) {
+    const double u = c.blen[ch] > 0 ? c.blen[ch] * XScale : 0;
+    c.cosAngle[ch] = ca;
+    c.sinAngle[ch] = sa;
+    c.x[ch] = c.x[q] + R32(u * ca);
+    c.y[ch] = c.y[q] - R32(u * sa);
+  };
   // Each inner node's children take their sectors and angles from it, so ancestors come first.
   for (size_t q = 1; q < m; ++q) {
     if (c.kind[q] & kWalkLeafLike) continue;
     double a;
-    const double th = c.sector[q];
+    const double th = c.sector[q], ct = std::cos(th), st = std::sin(th);
+    double ca = ct, sa = st;
     if (c.blen[q] > 0) {
-      // Both of one angle from locals, so that they take one sincos.
-      const double d = c.radius[q], e = c.blen[q], ct = std::cos(th), st = std::sin(th);
+      const double d = c.radius[q], e = c.blen[q];
       const double den = std::sqrt(std::max(0.0, d * d + e * e - 2 * d * e * ct));
-      a = den > 0 ? std::asin(std::clamp(d * st / den, -1.0, 1.0)) : th;
-      if (th > a) a = kPi - a;
+      const double x = den > 0 ? d * st / den : 0;
+      a = den > 0 ? std::asin(std::clamp(x, -1.0, 1.0)) : th;
+      const bool far = th > a;
+      if (far) a = kPi - a;
+      if (den > 1e-6 * (d + e) && std::fabs(x) < 1) {
+        sa = x;
+        ca = std::fabs(e - d * ct) / den;
+        if (far) ca = -ca;
+      } else {
+        ca = std::cos(a);
+        sa = std::sin(a);
+      }
     } else {
       a = th;
+    }
+    if (c.turns[q] > 0) {
+      // Turned back through the sector: the first child's angle is less it, the second's plus it.
+      const double bc = c.cosAngle[q], bs = c.sinAngle[q];
+      const bool first = static_cast<size_t>(c.des1[static_cast<size_t>(c.anc[q])]) == q;
+      place(q, static_cast<size_t>(c.anc[q]), first ? bc * ct + bs * st : bc * ct - bs * st,
+            first ? bs * ct - bc * st : bs * ct + bc * st);
     }
     const auto s1 = static_cast<size_t>(c.des1[q]), s2 = static_cast<size_t>(c.des2[q]);
     const double ka = c.tipSpan[s1], kb = c.tipSpan[s2], mr = c.radius[s1], o = c.radius[s2];
@@ -1842,13 +1871,17 @@ void TTreeCustomControl::SetRadiationPositions() {
     c.angle[s1] = a + c.angle[q] - l;
     c.sector[s2] = h;
     c.angle[s2] = c.angle[q] - a + h;
+    const double qc = c.cosAngle[q], qs = c.sinAngle[q];
     for (size_t ch : {s1, s2}) {
-      const double u = c.blen[ch] > 0 ? c.blen[ch] * XScale : 0;
-      const double angle = c.angle[ch], ca = std::cos(angle), sa = std::sin(angle);
-      c.cosAngle[ch] = ca;
-      c.sinAngle[ch] = sa;
-      c.x[ch] = c.x[q] + R32(u * ca);
-      c.y[ch] = c.y[q] - R32(u * sa);
+      const uint8_t turns = c.turns[q] < 32 ? static_cast<uint8_t>(c.turns[q] + 1) : 0;
+      if ((c.kind[ch] & kWalkLeafLike) || turns == 0) {
+        place(ch, q, std::cos(c.angle[ch]), std::sin(c.angle[ch]));
+        continue;
+      }
+      // The ancestor's direction turned through the half angle; the child turns it through its sector.
+      c.turns[ch] = turns;
+      c.cosAngle[ch] = ch == s1 ? qc * ca - qs * sa : qc * ca + qs * sa;
+      c.sinAngle[ch] = ch == s1 ? qs * ca + qc * sa : qs * ca - qc * sa;
     }
   }
   // A compressed node's triangle corners go to its records' children.

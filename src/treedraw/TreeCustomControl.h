@@ -725,7 +725,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
     TWorkArray<int32_t> place, anc, des1, des2, depth, size, subtreeHeight, nameWidth, x, y, reach1, reach2,
         first, second;
     TWorkArray<double> blen, height, radius, tipSpan, angle, sector, cosAngle, sinAngle;
-    TWorkArray<uint8_t> kind, hidden;
+    TWorkArray<uint8_t> kind, hidden, turns;
   };
   TWalkArrays FWalkArrays;
   // The tree size's copies of each record's ancestor (storage offset, -1 where no caption is counted) and

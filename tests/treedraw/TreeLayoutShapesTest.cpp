@@ -430,5 +430,38 @@ TEST(TreeLayoutShapes, MidpointOnATipsBranchAsTheRecordsOwnPasses) {
   }
 }
 
+// The radiation turns an inner node's direction from its ancestor's rather than taking the cosine and sine
+// of its angle; every branch must still run from its ancestor the way its own angle points, to the pixel,
+// and almost every one exactly so.
+TEST(TreeLayoutShapes, RadiationBranchesFollowTheirAnglesOnLargeTrees) {
+  const int n = 30000;
+  TPairTree mixed = RandomJoins(n, 33), unit = Balanced(n), cat = test::Caterpillar(3000, 1);
+  mixed.blens = MixedLengths(n, 34);
+  unit.blens.assign(static_cast<size_t>(2 * n - 2), 1.0);
+  const std::pair<const char*, TPairTree*> cases[] = {
+      {"random", &mixed}, {"balanced", &unit}, {"caterpillar", &cat}};
+  for (const auto& [name, tree] : cases) {
+    test::TFixedControl f;
+    TTreeCustomControl& c = f.c;
+    f.Load(*tree, false);
+    c.SetTreeStyle(tsRadiation);
+    c.BuildTree();
+    int placed = 0, off = 0;
+    for (int i = 1; i <= c.GetNoOfNodes(); ++i) {
+      const TNode* v = c.Node(i);
+      if (v->hidden || !v->anc || v->anc->hidden || v->anc == c.Root) continue;
+      const double u = v->blen > 0 ? v->blen * c.XScale : 0;
+      const int dx = v->x - v->anc->x - RoundLayoutUnit(u * std::cos(v->angle));
+      const int dy = v->y - v->anc->y + RoundLayoutUnit(u * std::sin(v->angle));
+      ASSERT_LE(std::abs(dx), 1) << name << ", node " << i;
+      ASSERT_LE(std::abs(dy), 1) << name << ", node " << i;
+      ++placed;
+      off += dx != 0 || dy != 0;
+    }
+    EXPECT_GT(placed, c.GetNoOfNodes() / 2) << name;
+    EXPECT_LE(off, placed / 10000) << name;
+  }
+}
+
 }  // namespace
 }  // namespace kest
