@@ -393,6 +393,7 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
       w.at[i].anc = -1;
     }
   }
+  // Summed in node order (record i is node i + 1); whether the tree has lengths may follow from the sum.
   if (total) {
     SBL = 0;
     for (size_t i = 0; i + 1 < count; ++i) SBL += w.at[i].blen;
@@ -452,6 +453,113 @@ TTreeCustomControl::TWalkSums TTreeCustomControl::WalkWithLengths(bool total, bo
   if (midpoint >= 0) sums.midpoint = nodes + midpoint;
   w.root = root;
   return sums;
+}
+
+// The clusters off the path keep their sizes, links and lengths; a cluster's height from below plus its
+// branch is its down length, which the last walk summed in the same order, so the root's height comes out
+// to the bit as a whole walk gives it.
+bool TTreeCustomControl::RewalkAfterRootMove(const std::vector<int32_t>& moving) {
+  TLengthArrays& w = FLengthArrays;
+  const size_t count = FNodes.size();
+  TNode* const nodes = FNodes.data();
+  const size_t tips = (count + 1) / 2;
+  std::vector<int32_t>& order = FWalkOrder;
+  if (count < 3 || !Root || w.at.size() != count || order.size() != count || FWalkLinks.size() != 2 * count ||
+      order.front() != w.root || FWalkRoot != nodes + w.root || Root != nodes + w.root)
+    return false;
+  constexpr uint8_t kMoving = 16, kBlock = 32;
+  for (const int32_t j : moving) w.at[static_cast<size_t>(j)].met |= kMoving;
+  FWalkStack.resize(std::max(FWalkStack.size(), count));
+  int32_t* const start = FWalkStack.data();
+  std::vector<int32_t> blocks, path;
+  // Where each block starts in the last walk, along the old links of the records that move.
+  std::vector<std::pair<int32_t, int32_t>> stack{{w.root, 0}};
+  bool fits = true;
+  while (!stack.empty() && fits) {
+    const auto [i, at] = stack.back();
+    stack.pop_back();
+    const auto u = static_cast<size_t>(i);
+    if (!(w.at[u].met & kMoving)) {
+      fits = at >= 0 && static_cast<size_t>(at) < count && order[static_cast<size_t>(at)] == i;
+      start[u] = at;
+      w.at[u].met |= kBlock;
+      blocks.push_back(i);
+      continue;
+    }
+    const int32_t d1 = FWalkLinks[2 * u], d2 = FWalkLinks[2 * u + 1];
+    if (d1 < 0) continue;
+    stack.emplace_back(d2, at + 1 + (2 * w.at[static_cast<size_t>(d1)].size - 1));
+    stack.emplace_back(d1, at + 1);
+  }
+  for (const int32_t j : moving) {
+    const auto i = static_cast<size_t>(j);
+    if (i >= tips) ReadWalkLinks(nodes, i, true);
+  }
+  // The new walk: the moving records one by one, each block copied whole.
+  std::vector<int32_t>& next = FWalkSpare;
+  next.resize(count);
+  size_t placed = 0;
+  stack.assign(1, {w.root, 0});
+  while (!stack.empty() && fits) {
+    const int32_t i = stack.back().first;
+    stack.pop_back();
+    const auto u = static_cast<size_t>(i);
+    if (!(w.at[u].met & kMoving)) {
+      const auto len = static_cast<size_t>(2 * w.at[u].size - 1);
+      const auto from = static_cast<size_t>(start[u]);
+      fits = (w.at[u].met & kBlock) && from + len <= count && placed + len <= count;
+      if (!fits) break;
+      std::copy_n(order.begin() + static_cast<std::ptrdiff_t>(from), len,
+                  next.begin() + static_cast<std::ptrdiff_t>(placed));
+      placed += len;
+      continue;
+    }
+    fits = placed < count && path.size() < count;
+    if (!fits) break;
+    next[placed++] = i;
+    path.push_back(i);
+    const int32_t d1 = FWalkLinks[2 * u], d2 = FWalkLinks[2 * u + 1];
+    if (d1 < 0) continue;
+    stack.emplace_back(d2, 0);
+    stack.emplace_back(d1, 0);
+  }
+  fits = fits && placed == count;
+  for (const int32_t i : blocks) w.at[static_cast<size_t>(i)].met &= static_cast<uint8_t>(~kBlock);
+  if (!fits) {
+    for (const int32_t j : moving) w.at[static_cast<size_t>(j)].met &= static_cast<uint8_t>(~kMoving);
+    return false;
+  }
+  const int32_t* links = FWalkLinks.data();
+  for (const int32_t j : moving) w.at[static_cast<size_t>(j)].blen = nodes[j].blen;
+  auto below = [&](size_t c) {
+    return w.at[c].met & kMoving ? w.at[c].blen + w.at[c].height
+           : links[2 * c] < 0    ? w.at[c].blen + 0.0
+                                 : w.at[c].down;
+  };
+  for (size_t p = path.size(); p-- > 0;) {
+    const auto i = static_cast<size_t>(path[p]);
+    const int32_t d1 = links[2 * i], d2 = links[2 * i + 1];
+    if (d1 < 0) {
+      w.at[i].height = 0;
+      continue;
+    }
+    const auto a = static_cast<size_t>(d1), b = static_cast<size_t>(d2);
+    w.at[a].anc = w.at[b].anc = static_cast<int32_t>(i);
+    w.at[i].size = w.at[a].size + w.at[b].size;
+    w.at[i].firstOtu = std::min(w.at[a].firstOtu, w.at[b].firstOtu);
+    w.at[i].height = std::max(below(a), below(b));
+  }
+  for (const int32_t j : moving) w.at[static_cast<size_t>(j)].met &= static_cast<uint8_t>(~kMoving);
+  order.swap(next);
+  FWalk.resize(count);
+  FWalk[0] = nodes + order[0];
+  for (size_t p = 1; p < count; ++p) {
+    const auto q = static_cast<size_t>(order[p]);
+    FWalk[p] = nodes + q;
+    w.at[q].height = w.at[static_cast<size_t>(w.at[q].anc)].height - w.at[q].blen;
+  }
+  FWalkRoot = Root;
+  return true;
 }
 
 void TTreeCustomControl::WriteWalkLength(size_t i, bool heights, bool lengths) {
@@ -567,7 +675,7 @@ void TTreeCustomControl::PrepareTree() {
       MoveRootTo(sums.midpoint ? sums.midpoint : Root->des1, true);
     }
     if (midpointMove) {
-      WalkWithLengths(false, true, &moving);
+      if (!RewalkAfterRootMove(moving)) WalkWithLengths(false, true, &moving);
       pending = {true, true, true};
     } else if (plainHeights) {
       WalkWithLengths(false, true);

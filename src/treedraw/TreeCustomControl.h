@@ -620,6 +620,12 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // supports also sets the supports shown as the records are read (ComputeSupportValues without its pass).
   TWalkSums WalkWithLengths(bool total, bool heights, const std::vector<int32_t>* reread = nullptr,
                             const TSupportRule* supports = nullptr);
+  // What WalkWithLengths(false, true, &moving) gives after a root move, where moving holds every record whose
+  // links or length the move changed: only their sizes and links are redone, the clusters hanging off the
+  // path keep their place in the walk as one block each. False where the last walk does not fit; the
+  // whole walk is then due.
+  bool RewalkAfterRootMove(const std::vector<int32_t>& moving);
+  std::vector<int32_t> FWalkSpare;
   void SetSupport(TNode& v, bool last, const TSupportRule& r) const;
   // The last walk's sizes, and its heights and lengths where asked, into the records it met (only, into
   // those alone; their lengths are then not written again).
@@ -630,8 +636,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   };
   void WriteWalkLengths(const TLengthsWrite& write);
   void WriteWalkLength(size_t i, bool heights, bool lengths);
-  // One item per record, so that the walks' passes, which reach the records' copies in walk order, find
-  // each node's fields in one cache line.
+  // One item per record, so that a walk's pass, which reaches the copies in walk order, finds a node's
+  // fields in one place rather than one place per field.
   struct TLengthArrays {
     struct TItem {
       double blen, height, down, out;

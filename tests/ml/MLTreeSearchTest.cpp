@@ -23,6 +23,7 @@
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/GTRModel.h"
 #include "ml/models/HKYModel.h"
+#include "ml/models/TN93Model.h"
 #include "ml/threads/BootstrapMLThread.h"
 #include "ml/tree/MLTree.h"
 #include "tree/RobinsonFouldsMetric.h"
@@ -629,6 +630,38 @@ TEST(MLTreeSearchRounds, RoundsOnTheLastRoundsVectorsEndAsRoundsOnNewOnes) {
   }
 }
 
+// Every inner node's outside configurations: their count and each site's number.
+std::vector<int32_t> OutsideConfigs(const TMLTree& t) {
+  std::vector<int32_t> c;
+  for (int32_t i = t.NoOfSeqs; i <= 2 * t.NoOfSeqs - 2; ++i) {
+    const TMLTreeNode& v = *t.Node[static_cast<size_t>(i)];
+    c.push_back(v.NoOfL0Configs);
+    c.insert(c.end(), v.L0Config, v.L0Config + t.NoOfSites + 1);
+  }
+  return c;
+}
+
+// After a round's moves the outside configurations numbered subtree by subtree on the tree's threads are
+// those numbered on one thread, and so is every round after.
+TEST(MLTreeSearchRounds, OutsideConfigsOnThreadsAreThoseOfOneThread) {
+  for (const std::string& newick : {Caterpillar(), std::string(kOneMoveAway)}) {
+    SCOPED_TRACE(newick);
+    std::unique_ptr<TRound> runs[2];
+    for (int onThreads = 0; onThreads < 2; ++onThreads) {
+      runs[onThreads] = std::make_unique<TRound>(newick, 3, 3, 300);
+      runs[onThreads]->Thread->OutsideConfigsOnThreads = onThreads == 1;
+      runs[onThreads]->Thread->MaxRounds = 4;
+      runs[onThreads]->Thread->Search();
+    }
+    EXPECT_GE(runs[1]->Thread->RoundsDone, 2);
+    EXPECT_EQ(runs[1]->Thread->RoundsDone, runs[0]->Thread->RoundsDone);
+    EXPECT_EQ(OutsideConfigs(runs[1]->Tree()), OutsideConfigs(runs[0]->Tree()));
+    EXPECT_EQ(NodeTable(*runs[1]->Analyzer), NodeTable(*runs[0]->Analyzer));
+    EXPECT_EQ(BranchLengths(*runs[1]->Analyzer), BranchLengths(*runs[0]->Analyzer));
+    EXPECT_EQ(runs[1]->Analyzer->GetLogLikelihood(), runs[0]->Analyzer->GetLogLikelihood());
+  }
+}
+
 // The default start (no tree given) is the better of neighbour joining and parsimony; the other one is
 // searched too, and the first result stays, exactly, unless the second is better.
 TEST(MLTreeSearchRounds, TheDefaultSearchesBothStartTreesAndKeepsTheBetter) {
@@ -824,6 +857,40 @@ TEST(MLTreeSearchRounds, ASearchWithNothingAfterItsRoundsReachesThePeersTree) {
     // A replicate's model stays as fitted on its start tree; the user's search ends with the final fit.
     EXPECT_GT(search.GetLogLikelihood(), peer.GetLogLikelihood() - (c.IsReplicate ? 2 : 0.01));
   }
+}
+
+// Replicate 13 that the bootstrap of Laurasiatherian (r-cran-phangorn) draws with seed 1, searched as the
+// bootstrap does with the likelihood dialog's defaults (Tamura-Nei, uniform rates, the NJ/MP start, NNI). Its
+// rounds ended where a full fit of its branches let interchanges gain 7.6 units (IQ-TREE's NNI from that tree
+// found the same). From the result with its branches fitted, a fresh search must find nothing.
+TEST(MLTreeSearchRounds, AReplicateEndsWhereNoInterchangeGainsWithItsBranchesFitted) {
+  const TMLSeqData data = ReadMLPhylip("../mlreal/laurasiatherian.phy");
+  std::vector<int32_t> weights;
+  TBootstrapMLThread::DrawWeights(1, 13, static_cast<int32_t>(data.Seqs[0].size()), weights);
+  auto model = [&] {
+    auto m = std::make_unique<TTN93Model>(false, 0, 1);
+    m->SetBootTable(&weights);
+    m->SkipWeightlessSites = true;
+    m->InitParamsFromSeqs(data.Seqs);
+    return m;
+  };
+  TMLTreeAnalyzer search(std::make_unique<TStringList>(data.Seqs), nullptr, model());
+  search.SetNoOfThreads(4);
+  search.SearchLevel = 1;
+  search.InitialTreeMethod = 4;
+  search.RandSeed = TBootstrapMLThread::ReplicateSeed(1, 13);
+  ASSERT_TRUE(search.SearchMLTree(false, true, nullptr));
+  TTreeData found(static_cast<int32_t>(data.Seqs.Count()), true, false, false);
+  search.GetTreeData(found);
+  TMLTreeAnalyzer again(std::make_unique<TStringList>(data.Seqs), found.Clone(), model());
+  again.SetNoOfThreads(4);
+  again.SearchLevel = 1;
+  again.Initialize();
+  again.Optimize();
+  const Extended fitted = again.GetLogLikelihood();
+  ASSERT_TRUE(again.SearchMLTree(false, true, nullptr));
+  EXPECT_LT(again.GetLogLikelihood(), fitted + 0.5);
+  EXPECT_EQ(RF(search, again), 0);
 }
 
 TEST(MLTreeSearchRounds, AReplicateGetsNoFinalOptimisation) {

@@ -384,5 +384,51 @@ TEST(TreeLayoutShapes, CirclePositionsFollowTheirAnglesOnLargeTrees) {
   }
 }
 
+// A midpoint on a tip's branch (a tip longer than the rest of the tree) moves the root next to that tip;
+// the preparation's walk after the move must leave every record as the move through the records' own
+// links and the passes over them do.
+TEST(TreeLayoutShapes, MidpointOnATipsBranchAsTheRecordsOwnPasses) {
+  struct TCase {
+    const char* name;
+    TPairTree tree;
+    int longTip;
+  };
+  TPairTree random = RandomJoins(300, 41), left = test::Caterpillar(200, 1), right = RightCaterpillar(200);
+  random.blens = MixedLengths(300, 42);
+  right.blens.assign(398, 0.5);
+  const TCase cases[] = {{"random", random, 7},
+                         {"caterpillar, deepest tip", left, 0},
+                         {"caterpillar, tip by the root", left, 199},
+                         {"right caterpillar", right, 0}};
+  for (const TCase& k : cases) {
+    TPairTree tree = k.tree;
+    tree.blens[static_cast<size_t>(k.longTip)] = 1000;
+    test::TFixedControl walked, passes;
+    walked.Load(tree, false);
+    {
+      const std::unique_ptr<TTreeData> data = test::MakeTreeData(tree);
+      passes.c.LoadTreeData(*data, tree.names);
+      passes.c.KeepRoot = true;
+      passes.c.PrepareTree();
+      passes.c.KeepRoot = false;
+      passes.c.MakeRootOnMidPoint();
+    }
+    const TTreeCustomControl &a = walked.c, &b = passes.c;
+    ASSERT_EQ(a.Root->index, b.Root->index) << k.name;
+    EXPECT_TRUE(a.Root->des1->index == k.longTip + 1 || a.Root->des2->index == k.longTip + 1) << k.name;
+    for (int i = 1; i <= a.GetNoOfNodes(); ++i) {
+      const TNode *v = a.Node(i), *w = b.Node(i);
+      auto at = [](const TNode* u) { return u ? u->index : 0; };
+      ASSERT_EQ(at(v->anc), at(w->anc)) << k.name << ", node " << i;
+      ASSERT_EQ(at(v->des1), at(w->des1)) << k.name << ", node " << i;
+      ASSERT_EQ(at(v->des2), at(w->des2)) << k.name << ", node " << i;
+      EXPECT_EQ(v->size, w->size) << k.name << ", node " << i;
+      EXPECT_EQ(v->firstOtu, w->firstOtu) << k.name << ", node " << i;
+      EXPECT_EQ(v->blen, w->blen) << k.name << ", node " << i;
+      EXPECT_NEAR(v->height, w->height, 1e-9) << k.name << ", node " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kest

@@ -67,6 +67,10 @@ void TBootstrapMLThread::DrawWeights(uint64_t ASeed, int32_t Replicate, int32_t 
   for (int32_t i = 0; i < NoOfSites; ++i) ++Table[Uniform(g, static_cast<uint32_t>(NoOfSites)) + 1];
 }
 
+uint32_t TBootstrapMLThread::ReplicateSeed(uint64_t ASeed, int32_t Replicate) {
+  return Stream(ASeed, Replicate, 1)();
+}
+
 int32_t TBootstrapMLThread::GetDataSize() const {
   const TAnalysisInfo* info = ProgressAnalysisInfo();
   return info ? info->NoOfSeqs * info->NoOfSites : 0;
@@ -149,7 +153,7 @@ std::unique_ptr<TTreeData> TBootstrapMLThread::SearchReplicate(int32_t k, int32_
   replicate.MLSearchFilter = Analyzer->MLSearchFilter;
   replicate.InitialTreeMethod = Analyzer->InitialTreeMethod;
   replicate.OtuNames = Analyzer->OtuNames;
-  replicate.RandSeed = Stream(Seed, k, 1)();
+  replicate.RandSeed = ReplicateSeed(Seed, k);
   // The search's own progress calls would each wait for the GUI thread: the stop comes through
   // TerminatedSet instead.
   {

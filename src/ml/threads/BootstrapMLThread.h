@@ -41,6 +41,8 @@ class TBootstrapMLThread : public TMLTreeThread {
   // Replicate k's weights of sites 1..NoOfSites (entry 0 stays 0), drawn from a stream of its own made from
   // Seed and k: the same seed gives the same replicates whatever else runs.
   static void DrawWeights(uint64_t Seed, int32_t Replicate, int32_t NoOfSites, std::vector<int32_t>& Table);
+  // The seed of replicate k's own random start trees, from a stream of its own as well.
+  static uint32_t ReplicateSeed(uint64_t Seed, int32_t Replicate);
   // The standard deviations of the supports (percent) of the original tree's branches by resampling the
   // replicate trees; true when none exceeds Threshold by more than 1e-12. StableCount: the stable ones.
   bool IsStable(Extended Threshold, int32_t& StableCount);

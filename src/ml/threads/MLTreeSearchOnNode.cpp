@@ -126,7 +126,8 @@ bool TMLTreeSearchOnNodeThread::SearchAround(TMLTreeNode* p, TMLTreeNode* s) {
   Copy(2)->Flag = true;
   Copy(3)->Flag = true;
   Depth = 1;
-  PrunedCurrent = false;
+  // Fresh from the tree, the copies' marks hold: the first region keeps the vectors off the path to s.
+  PrunedCurrent = true;
   FBase = Tree->NodeLogLikelihood(a, *LocalModel);
   FBestQuick = -std::numeric_limits<Extended>::infinity();
   FBestGain = 0;
@@ -137,7 +138,11 @@ bool TMLTreeSearchOnNodeThread::SearchAround(TMLTreeNode* p, TMLTreeNode* s) {
     Retract(3);
   }
   CurrentSupport = a->Stats;
-  if (CurrentSupport < SearchFilter && ExtendUp(1)) result = result && ExtendFurtherUp();
+  if (CurrentSupport < SearchFilter && ExtendUp(1)) {
+    // The slots of the region above were all set again since any full score.
+    PrunedCurrent = true;
+    result = result && ExtendFurtherUp();
+  }
   return result;
 }
 
@@ -324,7 +329,8 @@ bool TMLTreeSearchOnNodeThread::EvaluateSwaps() {
 
 // The region's vectors with s and its parent a taken out, on the tree's branches (the centre on a's): no
 // candidate of this depth changes them outside a's own. A region one extension deeper than the last keeps
-// them, so only the node the extension made inner is computed, unless a full score overwrote them.
+// them, so only the node the extension made inner is computed, unless a full score overwrote them; a node
+// whose subtree holds neither s nor a keeps the tree's subtree vectors.
 void TMLTreeSearchOnNodeThread::ComputePrunedRegion(int32_t d) {
   Prune(Copy(1), Copy(2));
   StartFromTreeBranches(d);

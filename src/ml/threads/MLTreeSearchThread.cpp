@@ -15,6 +15,7 @@
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/SystemMemory.h"
+#include "core/ThreadRanges.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/SubstitutionModelFactory.h"
 #include "ml/tree/MLTree.h"
@@ -466,12 +467,49 @@ void TMLTreeSearchThread::RecomputeMarked() {
   PostOrder(Tree->Root, order);
   for (TMLTreeNode* v : order)
     if (!v->Flag) Tree->ComputeL1Config(v, true);
-  for (auto it = order.rbegin(); it != order.rend(); ++it) Tree->ComputeL0Config(*it);
+  ComputeAllL0Configs();
   TPassPool pool(*Tree);
   Tree->ComputeAllL1(Tree->Root);
   Tree->ComputeAllL0();
   Tree->SetLogLikelihood(Tree->RootLogLikelihood());
   FVectorsCurrent = true;
+}
+
+// A node's numbering reads only its parent's and its sibling's, so the subtrees below the tree's top are
+// numbered side by side once the top is. The top is split at its largest subtree until none holds more than
+// a share of the inner nodes: the root sits on a tip, and the tree hangs from it unbalanced.
+void TMLTreeSearchThread::ComputeAllL0Configs() {
+  const int32_t threads = OutsideConfigsOnThreads ? Tree->NoOfThreads : 1;
+  std::vector<TMLTreeNode*> order;
+  PostOrder(Tree->Root, order);
+  std::vector<int32_t> inner(Tree->Node.size(), 0);
+  for (const TMLTreeNode* v : order)
+    inner[static_cast<size_t>(v->Index)] =
+        1 + inner[static_cast<size_t>(v->Des1->Index)] + inner[static_cast<size_t>(v->Des2->Index)];
+  const int32_t share = threads > 1 ? static_cast<int32_t>(order.size()) / (2 * threads) : 0;
+  std::vector<TMLTreeNode*> pieces{Tree->Root};
+  for (;;) {
+    auto largest =
+        std::max_element(pieces.begin(), pieces.end(), [&](const TMLTreeNode* x, const TMLTreeNode* y) {
+          return inner[static_cast<size_t>(x->Index)] < inner[static_cast<size_t>(y->Index)];
+        });
+    TMLTreeNode* v = *largest;
+    if (threads <= 1 || inner[static_cast<size_t>(v->Index)] <= std::max(share, 1)) break;
+    Tree->ComputeL0Config(v);
+    *largest = v->Des1;
+    pieces.push_back(v->Des2);
+  }
+  RunPiecesOnDemand(threads, static_cast<int64_t>(pieces.size()), [&](int64_t Piece) {
+    std::vector<TMLTreeNode*> stack{pieces[static_cast<size_t>(Piece)]};
+    while (!stack.empty()) {
+      TMLTreeNode* v = stack.back();
+      stack.pop_back();
+      if (v->IsOTU()) continue;
+      Tree->ComputeL0Config(v);
+      stack.push_back(v->Des1);
+      stack.push_back(v->Des2);
+    }
+  });
 }
 
 int32_t TMLTreeSearchThread::CollectAndApply() {
@@ -613,6 +651,15 @@ void TMLTreeSearchThread::SingleSearch() {
   if (IsCancelled()) throw EAbort();
   StartResults.push_back(Tree->LogLikelihood);
   StartRounds.push_back(RoundsDone);
+  // Rounds judge interchanges under the lengths earlier rounds left, and nothing searches after a
+  // replicate's: with its branches fitted, one of 16 Laurasiatherian replicates still had moves worth 7.6
+  // units.
+  while (IsReplicate) {
+    Tree->OptimizeBLens(nullptr, 0, SearchStatus);
+    Search();
+    if (IsCancelled()) throw EAbort();
+    if (FEndedWithoutMoves && RoundsDone == 1) break;
+  }
   if (other) {
     SetGaugeBand(55, 70, 10, 90);
     SearchOtherStart(*other);

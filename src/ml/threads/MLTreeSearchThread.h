@@ -153,7 +153,7 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   Extended FBestQuick = 0;
   Extended FBestGain = 0;
   // Per slot: the copy's subtree (L1) and outside (L0) vectors are those of the pruned region; and whether
-  // the pruned region's vectors are current at all (a full score overwrites them).
+  // these marks hold at all (a full score overwrites the vectors and not the marks).
   std::vector<bool> PrunedL1Ready, PrunedL0Ready;
   bool PrunedCurrent = false;
   // The regrafted a's parent still has the configurations of the tree without a.
@@ -223,6 +223,9 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   // A round starts from the vectors that the last round's moves left current unless the root moved since;
   // off, every round computes them anew.
   bool ReusesRoundVectors = true;
+  // After a round's moves the outside configurations are numbered subtree by subtree on the tree's threads;
+  // off, on this thread alone.
+  bool OutsideConfigsOnThreads = true;
   // Rounds each start's search ran, in the order searched.
   std::vector<int32_t> StartRounds;
   // The log likelihood each perturbed round ended with, in the order the rounds were merged.
@@ -283,6 +286,8 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   // After a round's moves only a branch of the root may stay fixed.
   void KeepRootBranchFixed(bool HadFixed);
   void RecomputeMarked();
+  // Every inner node's outside configurations, parents before children.
+  void ComputeAllL0Configs();
   // Applies the first Limit records that share no node with an earlier one and updates the vectors; the
   // number applied.
   int32_t ApplySwaps(int32_t Limit, bool HadFixed);
