@@ -625,7 +625,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // path keep their place in the walk as one block each. False where the last walk does not fit; the
   // whole walk is then due.
   bool RewalkAfterRootMove(const std::vector<int32_t>& moving);
-  std::vector<int32_t> FWalkSpare;
+  std::vector<int32_t> FWalkSpare;  // the new order, built beside the last one that it copies from
   void SetSupport(TNode& v, bool last, const TSupportRule& r) const;
   // The last walk's sizes, and its heights and lengths where asked, into the records it met (only, into
   // those alone; their lengths are then not written again).
