@@ -165,12 +165,7 @@ void TMLTreeAnalyzer::Optimize() {
   MLTree->SetNoOfThreads(std::max(1, NoOfThreads));
   MLTree->OnProgress = CheckCancelEvent;
   CheckCancel();
-  struct TRidgeGuard {
-    TMLTree& Tree;
-    ~TRidgeGuard() { Tree.ClimbRidges = false; }
-  } ridges{*MLTree};
-  MLTree->ClimbRidges = true;
-  MLTree->Optimize(OnProgress, StatusText, IsRooted || KeepRoot);
+  MLTree->OptimizeClimbingRidges(OnProgress, StatusText, IsRooted || KeepRoot);
   CheckCancel();
 }
 

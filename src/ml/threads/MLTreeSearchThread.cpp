@@ -673,14 +673,12 @@ void TMLTreeSearchThread::SingleSearch() {
   SearchProgressCheckCancel(90, SearchStatus);
   FinalOptimized = !Tree->Model->BootTable && (Tree->LogLikelihood > start || CoarseStartFits);
   if (FinalOptimized) {
-    Tree->ClimbRidges = true;
-    Tree->Optimize(
+    Tree->OptimizeClimbingRidges(
         [this](int32_t P, const std::string& S) {
           // The optimisation's own percents fill the last tenth of the gauge.
           return SearchProgressCheckCancel(P < 0 ? P : 90 + std::min(P, 100) / 10, S);
         },
         SearchStatus, false);
-    Tree->ClimbRidges = false;
   }
   if (Terminated()) throw EAbort();
   Tree->Root->Des1->SetSE(Tree->Root->Des2->GetSE());

@@ -121,8 +121,7 @@ void TTestModelsChildThread::FitModel(int32_t ModelIndex) {
     auto stop = [this](int32_t, const std::string&) { return Cancelled.load() || Parent->ShouldStop(); };
     tree->OnProgress = stop;
     tree->Initialize(true, true);
-    tree->ClimbRidges = true;
-    if (tree->Optimize(stop, "", false)) {
+    if (tree->OptimizeClimbingRidges(stop, "", false)) {
       Parent->FillModelInfo((*Parent->ModelInfoList)[ModelIndex], *tree);
       ++ModelsFitted;
     } else {

@@ -190,9 +190,6 @@ class TMLTree : public TCancellable {
   int32_t MaxIter = 5;
   int32_t Precision = 0;
   Extended Delta = 1e-4;
-  // Branch passes follow further a step that repeats the last pass's. Off for the search's own fits, whose
-  // trees and rounds stay as they were; a fit of a given tree and a search's final fit turn it on.
-  bool ClimbRidges = false;
   std::array<Extended, 20> StateProbs{};
   bool UseOutgroup = false;
   bool Initialized = false;
@@ -323,6 +320,10 @@ class TMLTree : public TCancellable {
   // Branch lengths and model parameters to convergence; false when the callback stopped it. KeepRoot puts
   // the root back on the branch it was loaded on; otherwise the larger clade becomes the root's Des1.
   bool Optimize(const TMLTreeProgressEvent& CheckCancel, const std::string& Status, bool KeepRoot);
+  // Optimize with the ridge climb: for fits whose result is kept (a given tree's, a search's final fit, a
+  // model test's candidates).
+  bool OptimizeClimbingRidges(const TMLTreeProgressEvent& CheckCancel, const std::string& Status,
+                              bool KeepRoot);
   void OptimizeBLens(const TMLTreeProgressEvent& CheckCancel, int32_t ProgressValue,
                      const std::string& Status);
   bool OptimizeAllBLens(const TMLTreeProgressEvent& CheckCancel, int32_t ProgressValue,
@@ -483,6 +484,9 @@ class TMLTree : public TCancellable {
   // After a pass from the lengths Before: when its step goes the way of LastStep, follows it further while
   // the likelihood rises. LastStep becomes the pass's step.
   void ClimbRidge(const std::vector<Extended>& Before, std::vector<Extended>& LastStep);
+  // Branch passes follow further a step that repeats the last pass's: on only inside OptimizeClimbingRidges,
+  // so that the search's own fits, whose trees and rounds stay as they were, go without it.
+  bool ClimbRidges = false;
   // ln of the likelihood of a pattern from its (scaled) variable-site part.
   Extended PatternLogLikelihood(int32_t Pattern, Extended Scaled, int32_t Scale,
                                 TSubstitutionModel& Model) const;

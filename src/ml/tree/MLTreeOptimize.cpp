@@ -36,6 +36,16 @@ Extended TMLTree::ToleranceFromPrecision(Extended LogLikelihood, int32_t Precisi
   return d;
 }
 
+bool TMLTree::OptimizeClimbingRidges(const TMLTreeProgressEvent& CheckCancel, const std::string& Status,
+                                     bool KeepRoot) {
+  struct TOff {
+    bool& Flag;
+    ~TOff() { Flag = false; }
+  } off{ClimbRidges};
+  ClimbRidges = true;
+  return Optimize(CheckCancel, Status, KeepRoot);
+}
+
 bool TMLTree::Optimize(const TMLTreeProgressEvent& CheckCancel, const std::string& Status, bool KeepRoot) {
   if (AsksToStop(CheckCancel, 0, Status)) return false;
   const int32_t total = 2 * NoOfSeqs - 1;
