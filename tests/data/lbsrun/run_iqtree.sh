@@ -35,22 +35,12 @@ fi
   done
   PYTHONPATH="$splits_dir" /usr/bin/python3 - "${dirs[0]}/sim.phy.treefile" "${dirs[@]/%//sim.phy.boottrees}" <<'PY'
 import sys
-import dendropy
 
-from peer_splits import tree_splits
+from peer_splits import replicate_splits
 
-def splits(tree, taxa):
-    return tree_splits(tree, taxa, "t01")
-
-ns = dendropy.TaxonNamespace()
-ml = dendropy.Tree.get(path=sys.argv[1], schema="newick", preserve_underscores=True, taxon_namespace=ns)
-taxa = sorted(t.label for t in ns)
-reps = []
-for f in sys.argv[2:]:
-    for t in dendropy.TreeList.get(path=f, schema="newick", preserve_underscores=True, taxon_namespace=ns):
-        reps.append(set(splits(t, taxa)))
+own, reps = replicate_splits(sys.argv[1], sys.argv[2:], "t01")
 print("# %d pooled replicate trees; ML tree of the first run" % len(reps))
-for s in sorted(splits(ml, taxa)):
+for s in sorted(own):
     print("%s\t%.1f" % (s, 100.0 * sum(s in r for r in reps) / len(reps)))
 PY
 } > "$here/iqtree_supports.tsv"

@@ -22,21 +22,10 @@ trap 'rm -rf "$work"' EXIT
 supports() {
   PYTHONPATH="$here/../splits" /usr/bin/python3 - "$@" <<'PY'
 import sys
-import dendropy
 
-from peer_splits import tree_splits
+from peer_splits import replicate_splits
 
-def splits(tree, taxa):
-    return tree_splits(tree, taxa, "Platypus")
-
-ns = dendropy.TaxonNamespace()
-ml = dendropy.Tree.get(path=sys.argv[1], schema="newick", preserve_underscores=True, taxon_namespace=ns)
-taxa = sorted(t.label for t in ns)
-reps = []
-for f in sys.argv[3:]:
-    for t in dendropy.TreeList.get(path=f, schema="newick", preserve_underscores=True, taxon_namespace=ns):
-        reps.append(splits(t, taxa))
-own = splits(ml, taxa)
+own, reps = replicate_splits(sys.argv[1], sys.argv[3:], "Platypus")
 seen = sorted(set().union(*reps) | own)
 with open(sys.argv[2], "a") as out:
     out.write("# %d replicate trees\n" % len(reps))

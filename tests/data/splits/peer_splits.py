@@ -6,9 +6,9 @@ written as the taxa on the side without the greatest taxon name, sorted and join
   peer_splits.py labels TREE            the support label of every internal edge (IQ-TREE's -sup output)
   peer_splits.py lengths TREE           the length of every internal edge (PHYLIP consense's counts)
 
-tree_splits is shared by the scripts that tabulate peers' bootstrap trees (tests/data/lbsrun/run_iqtree.sh,
-tests/data/mlboot/run_laurasiatherian.sh, bench/ml_replicate_search_vs_iqtree.sh) and by
-tests/data/lbs/make_fixture.py.
+tree_splits is shared by the scripts that tabulate peers' bootstrap trees (tests/data/lbsrun/run_iqtree.sh and
+tests/data/mlboot/run_laurasiatherian.sh through replicate_splits, bench/ml_replicate_search_vs_iqtree.sh) and
+by tests/data/lbs/make_fixture.py.
 """
 import sys
 
@@ -35,6 +35,19 @@ def tree_splits(tree, taxa, anchor):
         if 1 < len(side) < len(taxa) - 1:
             out.add(",".join(sorted(side)))
     return out
+
+
+def replicate_splits(ml_path, replicate_paths, anchor):
+    """The splits (tree_splits) of the ML tree in ml_path and of every tree in the replicate files, over the
+    ML tree's taxa: the ML tree's set and a list of one set a replicate tree."""
+    ns = dendropy.TaxonNamespace()
+    ml = dendropy.Tree.get(path=ml_path, schema="newick", preserve_underscores=True, taxon_namespace=ns)
+    taxa = sorted(t.label for t in ns)
+    reps = []
+    for f in replicate_paths:
+        for t in dendropy.TreeList.get(path=f, schema="newick", preserve_underscores=True, taxon_namespace=ns):
+            reps.append(tree_splits(t, taxa, anchor))
+    return tree_splits(ml, taxa, anchor), reps
 
 
 def nontrivial(n, size):
