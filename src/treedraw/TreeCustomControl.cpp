@@ -162,6 +162,13 @@ int TTreeCustomControl::TextWidth(const TTreeFont& f, const std::string& s) {
 
 // ---- Records ----
 
+// Copied from one made record: the copy is a few wide stores, where making each record anew clears it with
+// a string instruction that costs more than the record's writes.
+const TNode& TTreeCustomControl::BlankRecord() {
+  static const TNode made;
+  return made;
+}
+
 void TTreeCustomControl::InitTree() {
   InvalidateHitIndex();
   const TLoadSource* src = FLoadSource;
@@ -175,15 +182,9 @@ void TTreeCustomControl::InitTree() {
   FNodes.reserve(count);
   FInputNames.assign(static_cast<size_t>(std::max(0, n)), std::string());
   TNode* const base = FNodes.data();
-  // Copied from one made record: the copy is a few wide stores, where making each record anew clears it
-  // with a string instruction that costs more than the record's writes.
-  static const TNode made;
-  for (size_t i = 0; i < count; ++i) {
-    TNode& v = FNodes.emplace_back(made);
-    v.index = static_cast<int32_t>(i) + 1;
-    v.otu = static_cast<int>(i) < n;
-    v.size = v.otu ? 1 : 0;
-    v.firstOtu = v.otu ? v.index : 0;
+  const TNode& blank = BlankRecord();
+  for (size_t i = 0; i < count && !FRecordsLater; ++i) {
+    TNode& v = MakeRecord(blank);
     if (!tree) continue;
     const int32_t j = static_cast<int32_t>(i);
     if (src->anc[i] >= 0) v.anc = base + src->anc[i];

@@ -604,6 +604,20 @@ class TTreeCustomControl : public ITreeLabelSearch {
     int32_t root;
   };
   const TLoadSource* FLoadSource = nullptr;
+  // Set around InitTree by a caller that makes each record itself (MakeRecord), filled in the same visit:
+  // a large tree's records do not stay in the cache between a blank pass and a filling one.
+  bool FRecordsLater = false;
+  // The next record as InitTree makes it: numbered and sized, blank otherwise. Links may name records not
+  // made yet, since the storage is reserved for all of them.
+  static const TNode& BlankRecord();
+  TNode& MakeRecord(const TNode& blank) {
+    TNode& v = FNodes.emplace_back(blank);
+    v.index = static_cast<int32_t>(FNodes.size());
+    v.otu = v.index <= FNoOfOTUs;
+    v.size = v.otu ? 1 : 0;
+    v.firstOtu = v.otu ? v.index : 0;
+    return v;
+  }
   // Checks a tree's node pairs on compact copies: each node's ancestor (0-based, -1 for none) into anc,
   // the children into FWalkLinks, the root and the walk from it into FWalkOrder; false where they do not
   // form one tree of all the nodes.
