@@ -1809,10 +1809,13 @@ void TTreeCustomControl::SetRadiationPositions() {
   }
   Canvas().SetFont(OTUFont);
   // An inner node's direction is its ancestor's turned through the ancestor's half angle (whose cosine and
-  // sine the triangle below gives) and then through its own sector (whose cosine and sine it takes anyway),
-  // so that only tips take a sincos of their angle; every 32nd turn down a path starts anew from the angle,
-  // so that the turns' rounding stays far below the pixel the positions round to.
+  // sine the triangle below gives) and then through its own sector (whose cosine and sine it takes anyway);
+  // a tip likewise, through a sector small enough for a short series, so that only wide tips take a sincos
+  // of their angle; every 32nd turn down a path starts anew from the angle, so that the turns' rounding
+  // stays far below the pixel the positions round to.
   c.turns.assign(m, 0);
+  constexpr double k1by6 = 1.0 / 6, k1by20 = 1.0 / 20, k1by42 = 1.0 / 42, k1by72 = 1.0 / 72,
+                   k1by12 = 1.0 / 12, k1by30 = 1.0 / 30, k1by56 = 1.0 / 56, k1by90 = 1.0 / 90;
   auto place = [&](size_t ch, size_t q, double ca, double sa) {
     const double u = c.blen[ch] > 0 ? c.blen[ch] * XScale : 0;
     c.cosAngle[ch] = ca;
@@ -1875,14 +1878,29 @@ void TTreeCustomControl::SetRadiationPositions() {
     const double qc = c.cosAngle[q], qs = c.sinAngle[q];
     for (size_t ch : {s1, s2}) {
       const uint8_t turns = c.turns[q] < 32 ? static_cast<uint8_t>(c.turns[q] + 1) : 0;
-      if ((c.kind[ch] & kWalkLeafLike) || turns == 0) {
+      const double w = c.sector[ch];
+      const bool leafLike = c.kind[ch] & kWalkLeafLike;
+      if (turns == 0 || (leafLike && !(std::fabs(w) < 0.125))) {
         place(ch, q, std::cos(c.angle[ch]), std::sin(c.angle[ch]));
         continue;
       }
       // The ancestor's direction turned through the half angle; the child turns it through its sector.
+      const bool first = ch == s1;
+      const double hc = first ? qc * ca - qs * sa : qc * ca + qs * sa;
+      const double hs = first ? qs * ca + qc * sa : qs * ca - qc * sa;
+      if (leafLike) {
+        // A tip's sector is small: its cosine and sine to the last place from the series' first terms.
+        const double w2 = w * w;
+        const double sw = w * (1 - w2 * k1by6 * (1 - w2 * k1by20 * (1 - w2 * k1by42 * (1 - w2 * k1by72))));
+        const double cw =
+            1 - w2 * 0.5 * (1 - w2 * k1by12 * (1 - w2 * k1by30 * (1 - w2 * k1by56 * (1 - w2 * k1by90))));
+        place(ch, q, first ? hc * cw + hs * sw : hc * cw - hs * sw,
+              first ? hs * cw - hc * sw : hs * cw + hc * sw);
+        continue;
+      }
       c.turns[ch] = turns;
-      c.cosAngle[ch] = ch == s1 ? qc * ca - qs * sa : qc * ca + qs * sa;
-      c.sinAngle[ch] = ch == s1 ? qs * ca + qc * sa : qs * ca - qc * sa;
+      c.cosAngle[ch] = hc;
+      c.sinAngle[ch] = hs;
     }
   }
   // A compressed node's triangle corners go to its records' children.
