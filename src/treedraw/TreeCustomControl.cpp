@@ -1593,6 +1593,9 @@ void TTreeCustomControl::WriteRadialPositions(bool sectors) {
   bounds = TLabelBounds{};
   const bool measure = FWalk.size() == count;
   const auto tips = static_cast<size_t>(FNoOfOTUs);
+  // The attribute whose font height was taken last.
+  const TNodeAttrib* font = nullptr;
+  int height = 0;
   for (size_t k = 0; k < count; ++k) {
     const size_t i = k < count - tips ? tips + k : k - (count - tips);
     const int32_t q = c.place[i];
@@ -1608,7 +1611,13 @@ void TTreeCustomControl::WriteRadialPositions(bool sectors) {
     v.y = c.y[p];
     if (!measure || i >= tips) continue;
     if (!bounds.lowestTip || v.y > bounds.lowestTip->y) bounds.lowestTip = &v;
-    if (!v.hidden) bounds.Add(LabelEnd(&v, c.cosAngle[p], c.sinAngle[p]));
+    if (v.hidden) continue;
+    const TNodeAttrib* a = GetNodeAttrib(&v);
+    if (a != font) {
+      font = a;
+      height = FontHeight(a->Font);
+    }
+    bounds.Add(LabelEnd(&v, *a, height, c.cosAngle[p], c.sinAngle[p]));
   }
   bounds.fresh = measure;
 }
@@ -2040,16 +2049,21 @@ void TTreeCustomControl::SetLowestTipY() {
 // ---- Size and scales ----
 
 int TTreeCustomControl::LabelLength(const TNode* v, bool forTraditional) {
-  const TNodeAttrib* p = GetNodeAttrib(v);
+  return LabelLength(v, *GetNodeAttrib(v), forTraditional);
+}
+
+int TTreeCustomControl::LabelLength(const TNode* v, const TNodeAttrib& a, bool forTraditional) {
   int len = 0;
-  if (p->ShowTaxonName)
+  if (a.ShowTaxonName)
     len += v->nameWidth;
-  else if (p->ShowSpeciesName)
+  else if (a.ShowSpeciesName)
     len += v->speciesNameWidth;
-  if (GetShownMarker(v).Shape != msNone) len += 5 * FontHeight(v->otu ? p->Font : p->CaptionFont);
+  // Most labels have no marker: they skip the call.
+  if (v->marker.Shape != msNone && GetShownMarker(v).Shape != msNone)
+    len += 5 * FontHeight(v->otu ? a.Font : a.CaptionFont);
   if (forTraditional && v->otu && GetShowCharState())
     len += TextWidth(CharStateFont, v->charState) + 2 * FontHeight(CharStateFont);
-  return len + 2 * GetLineWidth(v);
+  return len + 2 * GetLineWidth(v, a);
 }
 
 void TTreeCustomControl::SetTreeSize() {
@@ -2083,8 +2097,13 @@ TTreePoint TTreeCustomControl::LabelEnd(const TNode* v) {
 }
 
 TTreePoint TTreeCustomControl::LabelEnd(const TNode* v, double cosAngle, double sinAngle) {
-  const int h = FontHeight(GetNodeAttrib(v)->Font);
-  const int L = h + LabelLength(v, false);
+  const TNodeAttrib& a = *GetNodeAttrib(v);
+  return LabelEnd(v, a, FontHeight(a.Font), cosAngle, sinAngle);
+}
+
+TTreePoint TTreeCustomControl::LabelEnd(const TNode* v, const TNodeAttrib& a, int h, double cosAngle,
+                                        double sinAngle) {
+  const int L = h + LabelLength(v, a, false);
   int32_t ax = v->x, ay = v->y;
   if (!v->otu) {
     ax = (v->des1->x + v->des2->x) / 2;
@@ -2839,8 +2858,12 @@ int TTreeCustomControl::GetMarkerSize(const TNode* node) {
 }
 
 int TTreeCustomControl::GetLineWidth(const TNode* node) const {
+  return GetLineWidth(node, *GetNodeAttrib(node));
+}
+
+int TTreeCustomControl::GetLineWidth(const TNode* node, const TNodeAttrib& own) const {
   if (node == Root || !node->anc) return FAttribList.Items(0)->LinePen.Width;
-  const TNodeAttrib* a = GetNodeAttrib(node);
+  const TNodeAttrib* a = &own;
   if (a->BranchOption == boFullBranch || a->BranchOption == boHalfBranch) return a->LinePen.Width;
   if (a->BranchOption == boBranchOnly && node->attribIndex != node->anc->attribIndex) return a->LinePen.Width;
   for (const TNode* v = node->anc; v && v != Root; v = v->anc) {

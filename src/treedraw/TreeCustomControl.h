@@ -246,6 +246,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   TNodeMarker GetShownMarker(const TNode* node) const;
   int GetMarkerSize(const TNode* node);
   int GetLineWidth(const TNode* node) const;
+  // own: the node's attribute.
+  int GetLineWidth(const TNode* node, const TNodeAttrib& own) const;
   int GetBranchWidth(const TNode* node) const;
   void SetUseSubtreeAttrib(bool value);
   void SetUseGroupAttrib(bool value);
@@ -755,6 +757,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void PlaceRowAt(size_t p, bool groupGap);
   TTreePoint LabelEnd(const TNode* v);
   TTreePoint LabelEnd(const TNode* v, double cosAngle, double sinAngle);
+  // With the node's attribute and its font's height given, which a pass over many labels keeps.
+  TTreePoint LabelEnd(const TNode* v, const TNodeAttrib& a, int fontHeight, double cosAngle, double sinAngle);
   // The layout and the size of the laid-out tree, which may take the layout's measures.
   void LayOutAndSize();
   // Pixels per unit of length and the tree's width from the root's distances, or the topology's flag.
@@ -763,6 +767,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void SetTreeSizeRadial(bool laidOut);
   void SetTreeSizeTraditional();
   int LabelLength(const TNode* v, bool forTraditional);
+  int LabelLength(const TNode* v, const TNodeAttrib& a, bool forTraditional);
 };
 
 // The value in fixed notation with at least minDecimals (2..8) decimals and no trailing zeros beyond them.
