@@ -162,6 +162,13 @@ int TTreeCustomControl::TextWidth(const TTreeFont& f, const std::string& s) {
 
 // ---- Records ----
 
+// Copied from one made record: the copy is a few wide stores, where making each record anew clears it with
+// a string instruction that costs more than the record's writes.
+const TNode& TTreeCustomControl::BlankRecord() {
+  static const TNode made;
+  return made;
+}
+
 void TTreeCustomControl::InitTree() {
   InvalidateHitIndex();
   const TLoadSource* src = FLoadSource;
@@ -175,15 +182,9 @@ void TTreeCustomControl::InitTree() {
   FNodes.reserve(count);
   FInputNames.assign(static_cast<size_t>(std::max(0, n)), std::string());
   TNode* const base = FNodes.data();
-  // Copied from one made record: the copy is a few wide stores, where making each record anew clears it
-  // with a string instruction that costs more than the record's writes.
-  static const TNode made;
-  for (size_t i = 0; i < count; ++i) {
-    TNode& v = FNodes.emplace_back(made);
-    v.index = static_cast<int32_t>(i) + 1;
-    v.otu = static_cast<int>(i) < n;
-    v.size = v.otu ? 1 : 0;
-    v.firstOtu = v.otu ? v.index : 0;
+  const TNode& blank = BlankRecord();
+  for (size_t i = 0; i < count && !FRecordsLater; ++i) {
+    TNode& v = MakeRecord(blank);
     if (!tree) continue;
     const int32_t j = static_cast<int32_t>(i);
     if (src->anc[i] >= 0) v.anc = base + src->anc[i];
@@ -1592,6 +1593,9 @@ void TTreeCustomControl::WriteRadialPositions(bool sectors) {
   bounds = TLabelBounds{};
   const bool measure = FWalk.size() == count;
   const auto tips = static_cast<size_t>(FNoOfOTUs);
+  // The attribute whose font height was taken last.
+  const TNodeAttrib* font = nullptr;
+  int height = 0;
   for (size_t k = 0; k < count; ++k) {
     const size_t i = k < count - tips ? tips + k : k - (count - tips);
     const int32_t q = c.place[i];
@@ -1607,7 +1611,13 @@ void TTreeCustomControl::WriteRadialPositions(bool sectors) {
     v.y = c.y[p];
     if (!measure || i >= tips) continue;
     if (!bounds.lowestTip || v.y > bounds.lowestTip->y) bounds.lowestTip = &v;
-    if (!v.hidden) bounds.Add(LabelEnd(&v, c.cosAngle[p], c.sinAngle[p]));
+    if (v.hidden) continue;
+    const TNodeAttrib* a = GetNodeAttrib(&v);
+    if (a != font) {
+      font = a;
+      height = FontHeight(a->Font);
+    }
+    bounds.Add(LabelEnd(&v, *a, height, c.cosAngle[p], c.sinAngle[p]));
   }
   bounds.fresh = measure;
 }
@@ -1808,10 +1818,13 @@ void TTreeCustomControl::SetRadiationPositions() {
   }
   Canvas().SetFont(OTUFont);
   // An inner node's direction is its ancestor's turned through the ancestor's half angle (whose cosine and
-  // sine the triangle below gives) and then through its own sector (whose cosine and sine it takes anyway),
-  // so that only tips take a sincos of their angle; every 32nd turn down a path starts anew from the angle,
-  // so that the turns' rounding stays far below the pixel the positions round to.
+  // sine the triangle below gives) and then through its own sector (whose cosine and sine it takes anyway);
+  // a tip likewise, through a sector small enough for a short series, so that only wide tips take a sincos
+  // of their angle; every 32nd turn down a path starts anew from the angle, so that the turns' rounding
+  // stays far below the pixel the positions round to.
   c.turns.assign(m, 0);
+  constexpr double k1by6 = 1.0 / 6, k1by20 = 1.0 / 20, k1by42 = 1.0 / 42, k1by72 = 1.0 / 72,
+                   k1by12 = 1.0 / 12, k1by30 = 1.0 / 30, k1by56 = 1.0 / 56, k1by90 = 1.0 / 90;
   auto place = [&](size_t ch, size_t q, double ca, double sa) {
     const double u = c.blen[ch] > 0 ? c.blen[ch] * XScale : 0;
     c.cosAngle[ch] = ca;
@@ -1874,14 +1887,29 @@ void TTreeCustomControl::SetRadiationPositions() {
     const double qc = c.cosAngle[q], qs = c.sinAngle[q];
     for (size_t ch : {s1, s2}) {
       const uint8_t turns = c.turns[q] < 32 ? static_cast<uint8_t>(c.turns[q] + 1) : 0;
-      if ((c.kind[ch] & kWalkLeafLike) || turns == 0) {
+      const double w = c.sector[ch];
+      const bool leafLike = c.kind[ch] & kWalkLeafLike;
+      if (turns == 0 || (leafLike && !(std::fabs(w) < 0.125))) {
         place(ch, q, std::cos(c.angle[ch]), std::sin(c.angle[ch]));
         continue;
       }
       // The ancestor's direction turned through the half angle; the child turns it through its sector.
+      const bool first = ch == s1;
+      const double hc = first ? qc * ca - qs * sa : qc * ca + qs * sa;
+      const double hs = first ? qs * ca + qc * sa : qs * ca - qc * sa;
+      if (leafLike) {
+        // A tip's sector is small: its cosine and sine to the last place from the series' first terms.
+        const double w2 = w * w;
+        const double sw = w * (1 - w2 * k1by6 * (1 - w2 * k1by20 * (1 - w2 * k1by42 * (1 - w2 * k1by72))));
+        const double cw =
+            1 - w2 * 0.5 * (1 - w2 * k1by12 * (1 - w2 * k1by30 * (1 - w2 * k1by56 * (1 - w2 * k1by90))));
+        place(ch, q, first ? hc * cw + hs * sw : hc * cw - hs * sw,
+              first ? hs * cw - hc * sw : hs * cw + hc * sw);
+        continue;
+      }
       c.turns[ch] = turns;
-      c.cosAngle[ch] = ch == s1 ? qc * ca - qs * sa : qc * ca + qs * sa;
-      c.sinAngle[ch] = ch == s1 ? qs * ca + qc * sa : qs * ca - qc * sa;
+      c.cosAngle[ch] = hc;
+      c.sinAngle[ch] = hs;
     }
   }
   // A compressed node's triangle corners go to its records' children.
@@ -2021,16 +2049,21 @@ void TTreeCustomControl::SetLowestTipY() {
 // ---- Size and scales ----
 
 int TTreeCustomControl::LabelLength(const TNode* v, bool forTraditional) {
-  const TNodeAttrib* p = GetNodeAttrib(v);
+  return LabelLength(v, *GetNodeAttrib(v), forTraditional);
+}
+
+int TTreeCustomControl::LabelLength(const TNode* v, const TNodeAttrib& a, bool forTraditional) {
   int len = 0;
-  if (p->ShowTaxonName)
+  if (a.ShowTaxonName)
     len += v->nameWidth;
-  else if (p->ShowSpeciesName)
+  else if (a.ShowSpeciesName)
     len += v->speciesNameWidth;
-  if (GetShownMarker(v).Shape != msNone) len += 5 * FontHeight(v->otu ? p->Font : p->CaptionFont);
+  // Most labels have no marker: they skip the call.
+  if (v->marker.Shape != msNone && GetShownMarker(v).Shape != msNone)
+    len += 5 * FontHeight(v->otu ? a.Font : a.CaptionFont);
   if (forTraditional && v->otu && GetShowCharState())
     len += TextWidth(CharStateFont, v->charState) + 2 * FontHeight(CharStateFont);
-  return len + 2 * GetLineWidth(v);
+  return len + 2 * GetLineWidth(v, a);
 }
 
 void TTreeCustomControl::SetTreeSize() {
@@ -2064,8 +2097,13 @@ TTreePoint TTreeCustomControl::LabelEnd(const TNode* v) {
 }
 
 TTreePoint TTreeCustomControl::LabelEnd(const TNode* v, double cosAngle, double sinAngle) {
-  const int h = FontHeight(GetNodeAttrib(v)->Font);
-  const int L = h + LabelLength(v, false);
+  const TNodeAttrib& a = *GetNodeAttrib(v);
+  return LabelEnd(v, a, FontHeight(a.Font), cosAngle, sinAngle);
+}
+
+TTreePoint TTreeCustomControl::LabelEnd(const TNode* v, const TNodeAttrib& a, int h, double cosAngle,
+                                        double sinAngle) {
+  const int L = h + LabelLength(v, a, false);
   int32_t ax = v->x, ay = v->y;
   if (!v->otu) {
     ax = (v->des1->x + v->des2->x) / 2;
@@ -2820,8 +2858,12 @@ int TTreeCustomControl::GetMarkerSize(const TNode* node) {
 }
 
 int TTreeCustomControl::GetLineWidth(const TNode* node) const {
+  return GetLineWidth(node, *GetNodeAttrib(node));
+}
+
+int TTreeCustomControl::GetLineWidth(const TNode* node, const TNodeAttrib& own) const {
   if (node == Root || !node->anc) return FAttribList.Items(0)->LinePen.Width;
-  const TNodeAttrib* a = GetNodeAttrib(node);
+  const TNodeAttrib* a = &own;
   if (a->BranchOption == boFullBranch || a->BranchOption == boHalfBranch) return a->LinePen.Width;
   if (a->BranchOption == boBranchOnly && node->attribIndex != node->anc->attribIndex) return a->LinePen.Width;
   for (const TNode* v = node->anc; v && v != Root; v = v->anc) {
