@@ -1170,7 +1170,7 @@ void TTreeCustomControl::SetLengthScale() {
 
 void TTreeCustomControl::SetPositions() {
   InvalidateHitIndex();
-  FLabelBounds.fresh = false;
+  FLabelBounds = TLabelBounds{};
   if (!Ready || !Root) return;
   NameColumnX = 0;
   FWalkLowestTip = nullptr;
@@ -1586,40 +1586,57 @@ void TTreeCustomControl::WriteRadialPositions(bool sectors) {
   TNode* const nodes = FNodes.data();
   const TWalkArrays& c = FWalkArrays;
   const size_t count = FNodes.size();
-  // Where the walk meets every record, nothing is compressed and the tips' labels are all the tree size
-  // measures: they are measured as the tips' records (the first) are written, after the others, which a
-  // label's line width may read; a tip's angle is unchanged since its place was set.
   TLabelBounds& bounds = FLabelBounds;
   bounds = TLabelBounds{};
-  const bool measure = FWalk.size() == count;
-  const auto tips = static_cast<size_t>(FNoOfOTUs);
-  // The attribute whose font height was taken last.
-  const TNodeAttrib* font = nullptr;
-  int height = 0;
-  for (size_t k = 0; k < count; ++k) {
-    const size_t i = k < count - tips ? tips + k : k - (count - tips);
-    const int32_t q = c.place[i];
-    if (q < 0) continue;
-    const auto p = static_cast<size_t>(q);
-    TNode& v = nodes[i];
+  auto write = [&](TNode& v, size_t p) {
     v.hidden = c.hidden[p] != 0;
     v.radius = c.radius[p];
     v.tipSpan = c.tipSpan[p];
     v.angle = c.angle[p];
     if (sectors) v.sector = c.sector[p];
-    v.x = c.x[p];
-    v.y = c.y[p];
-    if (!measure || i >= tips) continue;
-    if (!bounds.lowestTip || v.y > bounds.lowestTip->y) bounds.lowestTip = &v;
+  };
+  if (FWalk.size() != count) {
+    for (size_t i = 0; i < count; ++i) {
+      const int32_t q = c.place[i];
+      if (q < 0) continue;
+      write(nodes[i], static_cast<size_t>(q));
+      nodes[i].x = c.x[static_cast<size_t>(q)];
+      nodes[i].y = c.y[static_cast<size_t>(q)];
+    }
+    return;
+  }
+  // Where the walk meets every record, nothing is compressed and the tips' labels are all the tree size
+  // measures: they are measured from the copies' places once the other records are written (a label's line
+  // width may read them). The places go in last, already moved by the labels' corner, so that the size
+  // moves no record again.
+  const auto tips = static_cast<size_t>(FNoOfOTUs);
+  // The attribute whose font height was taken last.
+  const TNodeAttrib* font = nullptr;
+  int height = 0, lowestY = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = k < count - tips ? tips + k : k - (count - tips);
+    const auto p = static_cast<size_t>(c.place[i]);
+    TNode& v = nodes[i];
+    write(v, p);
+    if (i >= tips) continue;
+    if (!bounds.lowestTip || c.y[p] > lowestY) {
+      bounds.lowestTip = &v;
+      lowestY = c.y[p];
+    }
     if (v.hidden) continue;
     const TNodeAttrib* a = GetNodeAttrib(&v);
     if (a != font) {
       font = a;
       height = FontHeight(a->Font);
     }
-    bounds.Add(LabelEnd(&v, *a, height, c.cosAngle[p], c.sinAngle[p]));
+    bounds.Add(LabelEnd(&v, {c.x[p], c.y[p]}, *a, height, c.cosAngle[p], c.sinAngle[p]));
   }
-  bounds.fresh = measure;
+  for (size_t i = 0; i < count; ++i) {
+    const auto p = static_cast<size_t>(c.place[i]);
+    nodes[i].x = c.x[p] - bounds.minX;
+    nodes[i].y = c.y[p] - bounds.minY;
+  }
+  bounds.fresh = bounds.moved = true;
 }
 
 // The circle runs on compact copies of the walked nodes' fields, numbered in walk order so that each pass
@@ -2035,7 +2052,9 @@ void TTreeCustomControl::SetLowestTipY() {
     for (int i = 1; i <= FNoOfOTUs; ++i)
       if (!lowest || Node(i)->y > lowest->y) lowest = Node(i);
   if (!lowest) return;
-  LowestTipY = lowest->y;
+  // In the places before the size moves them, also where the layout wrote them moved already.
+  const bool moved = FLabelBounds.fresh && FLabelBounds.moved && lowest == FLabelBounds.lowestTip;
+  LowestTipY = lowest->y + (moved ? FLabelBounds.minY : 0);
   const TNode* top = nullptr;
   for (const TNode* v = lowest; v; v = v->anc)
     if (v->compressed || v->autoCompressed) top = v;
@@ -2098,17 +2117,15 @@ TTreePoint TTreeCustomControl::LabelEnd(const TNode* v) {
 
 TTreePoint TTreeCustomControl::LabelEnd(const TNode* v, double cosAngle, double sinAngle) {
   const TNodeAttrib& a = *GetNodeAttrib(v);
-  return LabelEnd(v, a, FontHeight(a.Font), cosAngle, sinAngle);
+  const TTreePoint at = v->otu ? TTreePoint{v->x, v->y}
+                               : TTreePoint{(v->des1->x + v->des2->x) / 2, (v->des1->y + v->des2->y) / 2};
+  return LabelEnd(v, at, a, FontHeight(a.Font), cosAngle, sinAngle);
 }
 
-TTreePoint TTreeCustomControl::LabelEnd(const TNode* v, const TNodeAttrib& a, int h, double cosAngle,
-                                        double sinAngle) {
+TTreePoint TTreeCustomControl::LabelEnd(const TNode* v, TTreePoint at, const TNodeAttrib& a, int h,
+                                        double cosAngle, double sinAngle) {
   const int L = h + LabelLength(v, a, false);
-  int32_t ax = v->x, ay = v->y;
-  if (!v->otu) {
-    ax = (v->des1->x + v->des2->x) / 2;
-    ay = (v->des1->y + v->des2->y) / 2;
-  }
+  const int32_t ax = at.x, ay = at.y;
   if (!HorzTaxonName) return {ax + R32(cosAngle * L), ay - R32(sinAngle * L)};
   return {cosAngle >= 0 ? ax + L : ax - L, sinAngle >= 0 ? ay - 6 * h : ay + 6 * h};
 }
@@ -2130,10 +2147,11 @@ void TTreeCustomControl::SetTreeSizeRadial(bool laidOut) {
   }
   FLabelBounds.fresh = false;
   const int32_t minX = bounds.minX, minY = bounds.minY, maxX = bounds.maxX, maxY = bounds.maxY;
-  for (TNode& v : FNodes) {
-    v.x -= minX;
-    v.y -= minY;
-  }
+  if (!bounds.moved)
+    for (TNode& v : FNodes) {
+      v.x -= minX;
+      v.y -= minY;
+    }
   OriginX = -minX;
   OriginY = -minY;
   const int64_t W = 2 * static_cast<int64_t>(LeftMargin) + (maxX - minX);

@@ -732,6 +732,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
     int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
     const TNode* lowestTip = nullptr;
     bool fresh = false;
+    bool moved = false;  // the places were written moved by (-minX, -minY)
     void Add(TTreePoint p);
   };
   TLabelBounds FLabelBounds;
@@ -757,8 +758,10 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void PlaceRowAt(size_t p, bool groupGap);
   TTreePoint LabelEnd(const TNode* v);
   TTreePoint LabelEnd(const TNode* v, double cosAngle, double sinAngle);
-  // With the node's attribute and its font's height given, which a pass over many labels keeps.
-  TTreePoint LabelEnd(const TNode* v, const TNodeAttrib& a, int fontHeight, double cosAngle, double sinAngle);
+  // From the place at, with the node's attribute and its font's height given, which a pass over many labels
+  // keeps.
+  TTreePoint LabelEnd(const TNode* v, TTreePoint at, const TNodeAttrib& a, int fontHeight, double cosAngle,
+                      double sinAngle);
   // The layout and the size of the laid-out tree, which may take the layout's measures.
   void LayOutAndSize();
   // Pixels per unit of length and the tree's width from the root's distances, or the topology's flag.
