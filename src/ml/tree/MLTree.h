@@ -250,8 +250,10 @@ class TMLTree : public TCancellable {
   // Advanced whenever a node's configurations are renumbered (the pool keeps what it derives from them).
   uint32_t ConfigEpoch() const { return FConfigEpoch.load(std::memory_order_acquire); }
   void InitLeafConfigs();
-  void ComputeL1Config(TMLTreeNode* Node, bool AllocL1);
-  void ComputeL0Config(TMLTreeNode* Node);
+  // Gaps off leaves the node's gap marks as they were: a search's copies are never read for ancestral
+  // states, the marks' only reader.
+  void ComputeL1Config(TMLTreeNode* Node, bool AllocL1, bool Gaps = true);
+  void ComputeL0Config(TMLTreeNode* Node, bool Gaps = true);
   void ResetSiteConfig();
   void InitSiteConfig();
   // The L1 configurations of the nodes with more than half as many as there are patterns are numbered by
