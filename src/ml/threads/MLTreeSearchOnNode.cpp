@@ -78,8 +78,9 @@ bool TMLTreeSearchOnNodeThread::InitializeWorker() {
 
 void TMLTreeSearchOnNodeThread::SetSlot(int32_t k, TMLTreeNode* TreeNode) {
   RegionNodes[static_cast<size_t>(k)] = TreeNode;
-  // Only the top's outside vectors are read as the tree has them; an inner copy makes its own.
-  Copy(k)->Assign(*TreeNode, k == 0);
+  // Only the top's outside vectors are read as the tree has them; an inner copy makes its own. The top's and
+  // a's subtree vectors are made anew before anything reads them.
+  Copy(k)->Assign(*TreeNode, k == 0, k > 1);
   PrunedL1Ready[static_cast<size_t>(k)] = false;
   PrunedL0Ready[static_cast<size_t>(k)] = false;
 }

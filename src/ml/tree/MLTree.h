@@ -127,8 +127,9 @@ class TMLTreeNode {
   void InitLeafL1();
   // Copies another node of a tree over the same sites; nothing when the site counts differ. Links are
   // copied as they are (they point into the source's tree). Without Outside the node has no outside (L0)
-  // vectors or configurations, for a copy that makes its own.
-  void Assign(const TMLTreeNode& Source, bool Outside = true);
+  // vectors or configurations, for a copy that makes its own; without Subtree no subtree (L1) vectors or
+  // configurations either.
+  void Assign(const TMLTreeNode& Source, bool Outside = true, bool Subtree = true);
   int64_t MemorySize() const;
 
  private:
