@@ -2952,20 +2952,28 @@ void TTreeCustomControl::ComputeCaptionRoom(TNodeAttrib& a) {
 }
 
 void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies) {
-  const TTreeFont* set = nullptr;
-  MeasureNode(v, a, withSpecies, set);
+  TMeasurePass pass;
+  MeasureNode(v, a, withSpecies, pass);
 }
 
-// set is the attribute font the canvas was last given here, kept over a pass so that the canvas takes each
-// font once; the canvas ends with the font measured last, as with a font given for every text.
-void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies,
-                                     const TTreeFont*& set) {
+// The pass keeps the attribute font the canvas was last given here, so that the canvas takes each font
+// once (it ends with the font measured last, as with a font given for every text), the height of the last
+// font asked, and the text measured, whose room a long name then does not take anew.
+void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies, TMeasurePass& pass) {
   auto width = [&](const std::string& text) {
-    if (set != &a.Font) {
+    if (pass.set != &a.Font) {
       FCanvas->SetFont(a.Font);
-      set = &a.Font;
+      pass.set = &a.Font;
     }
-    return FCanvas->TextWidth(text + " ");
+    pass.text.assign(text).push_back(' ');
+    return FCanvas->TextWidth(pass.text);
+  };
+  auto height = [&] {
+    if (pass.heightOf != &a.Font) {
+      pass.heightOf = &a.Font;
+      pass.height = FontHeight(a.Font);
+    }
+    return pass.height;
   };
   if (v->name.empty()) {
     v->nameWidth = v->nameHeight = 0;
@@ -2973,16 +2981,16 @@ void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSp
     v->nameWidth = width(v->name);
     if (!v->mappedName.empty()) {
       v->nameWidth += TextWidth(a.BoldFontCopy(), v->mappedName + " ");
-      set = nullptr;
+      pass.set = nullptr;
     }
-    v->nameHeight = FontHeight(a.Font);
+    v->nameHeight = height();
   }
   if (!withSpecies) return;
   if (v->speciesName.empty()) {
     v->speciesNameWidth = v->speciesNameHeight = 0;
   } else {
     v->speciesNameWidth = width(v->speciesName);
-    v->speciesNameHeight = FontHeight(a.Font);
+    v->speciesNameHeight = height();
   }
 }
 
@@ -3005,7 +3013,7 @@ void TTreeCustomControl::ApplyAttributes(bool sizesFresh, const TLengthsWrite& p
     // font, in one pass (every record is in the tree, so the walk that clears compression meets them all).
     const TNodeAttrib& base = *FAttribList.Items(0);
     const TWorkArray<TLengthArrays::TItem>& walked = FLengthArrays.at;
-    const TTreeFont* set = nullptr;
+    TMeasurePass pass;
     for (int i = 1; i <= count; ++i) {
       TNode* v = Node(i);
       if (pending.due && (walked[static_cast<size_t>(i - 1)].met & 1))
@@ -3014,7 +3022,7 @@ void TTreeCustomControl::ApplyAttributes(bool sizesFresh, const TLengthsWrite& p
       v->autoAttribIndex = -1;
       if (!IsGeneDups && !v->otu) v->marker.Shape = msNone;
       v->compressed = v->autoCompressed = v->hidden = false;
-      MeasureNode(v, base, true, set);
+      MeasureNode(v, base, true, pass);
       // Nothing compressed, a cluster's room is its tips' rows.
       if (sizesFresh && Ready && (v->otu || IsInternal(v)))
         v->subtreeHeight = static_cast<int32_t>(static_cast<int64_t>(FPixelsPerOTU) * v->size);

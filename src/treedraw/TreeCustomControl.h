@@ -696,7 +696,12 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void MirrorCluster(TNode* top);
   void FocusOnRootAfterMove();
   void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies);
-  void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies, const TTreeFont*& set);
+  struct TMeasurePass {
+    const TTreeFont *set = nullptr, *heightOf = nullptr;
+    int height = 0;
+    std::string text;
+  };
+  void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies, TMeasurePass& pass);
   // Layout steps.
   // Rows, x and the y of the nodes between rows (rectangular, else between outer tips) on the walk's
   // copies, written back after.

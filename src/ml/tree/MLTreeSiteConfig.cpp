@@ -90,17 +90,6 @@ inline uint8_t CombineGaps(uint8_t x, uint8_t y) {
   return both != 0 ? both : static_cast<uint8_t>(x | y);
 }
 
-// The tables of one thread's numberings, kept from one numbering to the next: a node's numbering would
-// otherwise allocate and clear a table of the sites' size for a few thousand lookups (the search numbers
-// regrafted nodes by the thousand). Each numbering clears only the entries it used. Numberings nest (a
-// block numbering inside a node's), so the thread keeps a stack of them.
-struct TPairTables {
-  std::vector<int32_t> Direct;
-  std::vector<uint64_t> Keys;
-  std::vector<int32_t> Values;
-  std::vector<size_t> Used;
-};
-
 // Numbers pairs of configuration numbers in order of first appearance: a direct table while the pairs are
 // few, an open-addressing hash table otherwise.
 class TPairNumbering {
