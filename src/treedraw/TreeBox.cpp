@@ -114,7 +114,15 @@ bool TTreeBox::SetTreeList(std::unique_ptr<TTreeList>&& list, bool autoRoot) {
   if (l.GetCount() > 1 && total > 0)
     FConsensusTree = std::make_unique<TTreeData>(NoOfOTUs(), false, false, true);
   try {
-    InitTree();
+    {
+      // The first tree's load makes the records, each filled as it is made.
+      struct TReset {
+        bool& later;
+        ~TReset() { later = false; }
+      } reset{FRecordsLater};
+      FRecordsLater = true;
+      InitTree();
+    }
     auto decimals = [&](bool on, const TBranchInfoFunc& f, auto get) {
       if (!on) return 0;
       if (f) return 8;
@@ -424,27 +432,42 @@ void TTreeBox::LoadTreeIndex(int n, const TTreeList* names) {
   int32_t root = -1;
   if (t->NoOfOTUs() != m || !ReadNodePairs(*t, anc, root))
     throw EKestError("Application Error: the tree's node pairs do not form a tree");
-  TNode* const base = Node(1);
+  // Records InitTree left to be made here are made as they are filled.
+  const bool make = FNodes.empty();
+  if (make) FNodes.reserve(static_cast<size_t>(count));
+  TNode* const base = FNodes.data();
+  const TNode& blank = BlankRecord();
   const int32_t* links = FWalkLinks.data();
+  const int nameCount = names ? names->OTUNames.Count() : 0;
+  const bool species = names && names->HasSpeciesNames();
+  const std::string noName;
   Root = base + root;
   SBL = 0;
   for (int i = 1; i <= count; ++i) {
-    TNode* v = base + (i - 1);
+    TNode* v = make ? &MakeRecord(blank) : base + (i - 1);
     const auto j = static_cast<size_t>(i - 1);
     v->anc = anc[j] >= 0 ? base + anc[j] : nullptr;
-    v->compressed = v->autoCompressed = v->hidden = v->inTaxaSet = false;
+    if (!make) v->compressed = v->autoCompressed = v->hidden = v->inTaxaSet = false;
     if (names && i <= m) {
-      v->name = names->GetOTUName(i - 1);
-      SetInputName(i, v->name);
-      v->speciesName = names->GetSpeciesName(i - 1);
+      // Copied from the list in place, without a string made in between.
+      const std::string& name = i <= nameCount ? names->OTUNames[i - 1] : noName;
+      v->name = name;
+      SetInputName(i, name);
+      if (species)
+        v->speciesName = names->GetSpeciesName(i - 1);
+      else if (!make)
+        v->speciesName.clear();
       v->outgroup = t->GetIsOutgroupMember(i - 1);
     }
     if (i > m) {
       const int k = i - m - 1;
       v->des1 = base + links[2 * j];
       v->des2 = base + links[2 * j + 1];
-      v->name = n > 0 ? t->GetInternalNodeLbl(k) : std::string();
-      v->charState.clear();
+      if (n > 0)
+        v->name = t->GetInternalNodeLbl(k);
+      else
+        v->name.clear();
+      if (!make) v->charState.clear();
       v->dataCoverage = t->GetDataCoverage(k);
     }
     if (v == Root) continue;

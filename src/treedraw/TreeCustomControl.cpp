@@ -162,6 +162,13 @@ int TTreeCustomControl::TextWidth(const TTreeFont& f, const std::string& s) {
 
 // ---- Records ----
 
+// Copied from one made record: the copy is a few wide stores, where making each record anew clears it with
+// a string instruction that costs more than the record's writes.
+const TNode& TTreeCustomControl::BlankRecord() {
+  static const TNode made;
+  return made;
+}
+
 void TTreeCustomControl::InitTree() {
   InvalidateHitIndex();
   const TLoadSource* src = FLoadSource;
@@ -175,15 +182,9 @@ void TTreeCustomControl::InitTree() {
   FNodes.reserve(count);
   FInputNames.assign(static_cast<size_t>(std::max(0, n)), std::string());
   TNode* const base = FNodes.data();
-  // Copied from one made record: the copy is a few wide stores, where making each record anew clears it
-  // with a string instruction that costs more than the record's writes.
-  static const TNode made;
-  for (size_t i = 0; i < count; ++i) {
-    TNode& v = FNodes.emplace_back(made);
-    v.index = static_cast<int32_t>(i) + 1;
-    v.otu = static_cast<int>(i) < n;
-    v.size = v.otu ? 1 : 0;
-    v.firstOtu = v.otu ? v.index : 0;
+  const TNode& blank = BlankRecord();
+  for (size_t i = 0; i < count && !FRecordsLater; ++i) {
+    TNode& v = MakeRecord(blank);
     if (!tree) continue;
     const int32_t j = static_cast<int32_t>(i);
     if (src->anc[i] >= 0) v.anc = base + src->anc[i];
@@ -1169,7 +1170,7 @@ void TTreeCustomControl::SetLengthScale() {
 
 void TTreeCustomControl::SetPositions() {
   InvalidateHitIndex();
-  FLabelBounds.fresh = false;
+  FLabelBounds = TLabelBounds{};
   if (!Ready || !Root) return;
   NameColumnX = 0;
   FWalkLowestTip = nullptr;
@@ -1585,31 +1586,57 @@ void TTreeCustomControl::WriteRadialPositions(bool sectors) {
   TNode* const nodes = FNodes.data();
   const TWalkArrays& c = FWalkArrays;
   const size_t count = FNodes.size();
-  // Where the walk meets every record, nothing is compressed and the tips' labels are all the tree size
-  // measures: they are measured as the tips' records (the first) are written, after the others, which a
-  // label's line width may read; a tip's angle is unchanged since its place was set.
   TLabelBounds& bounds = FLabelBounds;
   bounds = TLabelBounds{};
-  const bool measure = FWalk.size() == count;
-  const auto tips = static_cast<size_t>(FNoOfOTUs);
-  for (size_t k = 0; k < count; ++k) {
-    const size_t i = k < count - tips ? tips + k : k - (count - tips);
-    const int32_t q = c.place[i];
-    if (q < 0) continue;
-    const auto p = static_cast<size_t>(q);
-    TNode& v = nodes[i];
+  auto write = [&](TNode& v, size_t p) {
     v.hidden = c.hidden[p] != 0;
     v.radius = c.radius[p];
     v.tipSpan = c.tipSpan[p];
     v.angle = c.angle[p];
     if (sectors) v.sector = c.sector[p];
-    v.x = c.x[p];
-    v.y = c.y[p];
-    if (!measure || i >= tips) continue;
-    if (!bounds.lowestTip || v.y > bounds.lowestTip->y) bounds.lowestTip = &v;
-    if (!v.hidden) bounds.Add(LabelEnd(&v, c.cosAngle[p], c.sinAngle[p]));
+  };
+  if (FWalk.size() != count) {
+    for (size_t i = 0; i < count; ++i) {
+      const int32_t q = c.place[i];
+      if (q < 0) continue;
+      write(nodes[i], static_cast<size_t>(q));
+      nodes[i].x = c.x[static_cast<size_t>(q)];
+      nodes[i].y = c.y[static_cast<size_t>(q)];
+    }
+    return;
   }
-  bounds.fresh = measure;
+  // Where the walk meets every record, nothing is compressed and the tips' labels are all the tree size
+  // measures: they are measured from the copies' places once the other records are written (a label's line
+  // width may read them). The places go in last, already moved by the labels' corner, so that the size
+  // moves no record again.
+  const auto tips = static_cast<size_t>(FNoOfOTUs);
+  // The attribute whose font height was taken last.
+  const TNodeAttrib* font = nullptr;
+  int height = 0, lowestY = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = k < count - tips ? tips + k : k - (count - tips);
+    const auto p = static_cast<size_t>(c.place[i]);
+    TNode& v = nodes[i];
+    write(v, p);
+    if (i >= tips) continue;
+    if (!bounds.lowestTip || c.y[p] > lowestY) {
+      bounds.lowestTip = &v;
+      lowestY = c.y[p];
+    }
+    if (v.hidden) continue;
+    const TNodeAttrib* a = GetNodeAttrib(&v);
+    if (a != font) {
+      font = a;
+      height = FontHeight(a->Font);
+    }
+    bounds.Add(LabelEnd(&v, {c.x[p], c.y[p]}, *a, height, c.cosAngle[p], c.sinAngle[p]));
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const auto p = static_cast<size_t>(c.place[i]);
+    nodes[i].x = c.x[p] - bounds.minX;
+    nodes[i].y = c.y[p] - bounds.minY;
+  }
+  bounds.fresh = bounds.moved = true;
 }
 
 // The circle runs on compact copies of the walked nodes' fields, numbered in walk order so that each pass
@@ -1808,10 +1835,13 @@ void TTreeCustomControl::SetRadiationPositions() {
   }
   Canvas().SetFont(OTUFont);
   // An inner node's direction is its ancestor's turned through the ancestor's half angle (whose cosine and
-  // sine the triangle below gives) and then through its own sector (whose cosine and sine it takes anyway),
-  // so that only tips take a sincos of their angle; every 32nd turn down a path starts anew from the angle,
-  // so that the turns' rounding stays far below the pixel the positions round to.
+  // sine the triangle below gives) and then through its own sector (whose cosine and sine it takes anyway);
+  // a tip likewise, through a sector small enough for a short series, so that only wide tips take a sincos
+  // of their angle; every 32nd turn down a path starts anew from the angle, so that the turns' rounding
+  // stays far below the pixel the positions round to.
   c.turns.assign(m, 0);
+  constexpr double k1by6 = 1.0 / 6, k1by20 = 1.0 / 20, k1by42 = 1.0 / 42, k1by72 = 1.0 / 72,
+                   k1by12 = 1.0 / 12, k1by30 = 1.0 / 30, k1by56 = 1.0 / 56, k1by90 = 1.0 / 90;
   auto place = [&](size_t ch, size_t q, double ca, double sa) {
     const double u = c.blen[ch] > 0 ? c.blen[ch] * XScale : 0;
     c.cosAngle[ch] = ca;
@@ -1874,14 +1904,29 @@ void TTreeCustomControl::SetRadiationPositions() {
     const double qc = c.cosAngle[q], qs = c.sinAngle[q];
     for (size_t ch : {s1, s2}) {
       const uint8_t turns = c.turns[q] < 32 ? static_cast<uint8_t>(c.turns[q] + 1) : 0;
-      if ((c.kind[ch] & kWalkLeafLike) || turns == 0) {
+      const double w = c.sector[ch];
+      const bool leafLike = c.kind[ch] & kWalkLeafLike;
+      if (turns == 0 || (leafLike && !(std::fabs(w) < 0.125))) {
         place(ch, q, std::cos(c.angle[ch]), std::sin(c.angle[ch]));
         continue;
       }
       // The ancestor's direction turned through the half angle; the child turns it through its sector.
+      const bool first = ch == s1;
+      const double hc = first ? qc * ca - qs * sa : qc * ca + qs * sa;
+      const double hs = first ? qs * ca + qc * sa : qs * ca - qc * sa;
+      if (leafLike) {
+        // A tip's sector is small: its cosine and sine to the last place from the series' first terms.
+        const double w2 = w * w;
+        const double sw = w * (1 - w2 * k1by6 * (1 - w2 * k1by20 * (1 - w2 * k1by42 * (1 - w2 * k1by72))));
+        const double cw =
+            1 - w2 * 0.5 * (1 - w2 * k1by12 * (1 - w2 * k1by30 * (1 - w2 * k1by56 * (1 - w2 * k1by90))));
+        place(ch, q, first ? hc * cw + hs * sw : hc * cw - hs * sw,
+              first ? hs * cw - hc * sw : hs * cw + hc * sw);
+        continue;
+      }
       c.turns[ch] = turns;
-      c.cosAngle[ch] = ch == s1 ? qc * ca - qs * sa : qc * ca + qs * sa;
-      c.sinAngle[ch] = ch == s1 ? qs * ca + qc * sa : qs * ca - qc * sa;
+      c.cosAngle[ch] = hc;
+      c.sinAngle[ch] = hs;
     }
   }
   // A compressed node's triangle corners go to its records' children.
@@ -2007,7 +2052,9 @@ void TTreeCustomControl::SetLowestTipY() {
     for (int i = 1; i <= FNoOfOTUs; ++i)
       if (!lowest || Node(i)->y > lowest->y) lowest = Node(i);
   if (!lowest) return;
-  LowestTipY = lowest->y;
+  // In the places before the size moves them, also where the layout wrote them moved already.
+  const bool moved = FLabelBounds.fresh && FLabelBounds.moved && lowest == FLabelBounds.lowestTip;
+  LowestTipY = lowest->y + (moved ? FLabelBounds.minY : 0);
   const TNode* top = nullptr;
   for (const TNode* v = lowest; v; v = v->anc)
     if (v->compressed || v->autoCompressed) top = v;
@@ -2021,16 +2068,21 @@ void TTreeCustomControl::SetLowestTipY() {
 // ---- Size and scales ----
 
 int TTreeCustomControl::LabelLength(const TNode* v, bool forTraditional) {
-  const TNodeAttrib* p = GetNodeAttrib(v);
+  return LabelLength(v, *GetNodeAttrib(v), forTraditional);
+}
+
+int TTreeCustomControl::LabelLength(const TNode* v, const TNodeAttrib& a, bool forTraditional) {
   int len = 0;
-  if (p->ShowTaxonName)
+  if (a.ShowTaxonName)
     len += v->nameWidth;
-  else if (p->ShowSpeciesName)
+  else if (a.ShowSpeciesName)
     len += v->speciesNameWidth;
-  if (GetShownMarker(v).Shape != msNone) len += 5 * FontHeight(v->otu ? p->Font : p->CaptionFont);
+  // Most labels have no marker: they skip the call.
+  if (v->marker.Shape != msNone && GetShownMarker(v).Shape != msNone)
+    len += 5 * FontHeight(v->otu ? a.Font : a.CaptionFont);
   if (forTraditional && v->otu && GetShowCharState())
     len += TextWidth(CharStateFont, v->charState) + 2 * FontHeight(CharStateFont);
-  return len + 2 * GetLineWidth(v);
+  return len + 2 * GetLineWidth(v, a);
 }
 
 void TTreeCustomControl::SetTreeSize() {
@@ -2064,13 +2116,16 @@ TTreePoint TTreeCustomControl::LabelEnd(const TNode* v) {
 }
 
 TTreePoint TTreeCustomControl::LabelEnd(const TNode* v, double cosAngle, double sinAngle) {
-  const int h = FontHeight(GetNodeAttrib(v)->Font);
-  const int L = h + LabelLength(v, false);
-  int32_t ax = v->x, ay = v->y;
-  if (!v->otu) {
-    ax = (v->des1->x + v->des2->x) / 2;
-    ay = (v->des1->y + v->des2->y) / 2;
-  }
+  const TNodeAttrib& a = *GetNodeAttrib(v);
+  const TTreePoint at = v->otu ? TTreePoint{v->x, v->y}
+                               : TTreePoint{(v->des1->x + v->des2->x) / 2, (v->des1->y + v->des2->y) / 2};
+  return LabelEnd(v, at, a, FontHeight(a.Font), cosAngle, sinAngle);
+}
+
+TTreePoint TTreeCustomControl::LabelEnd(const TNode* v, TTreePoint at, const TNodeAttrib& a, int h,
+                                        double cosAngle, double sinAngle) {
+  const int L = h + LabelLength(v, a, false);
+  const int32_t ax = at.x, ay = at.y;
   if (!HorzTaxonName) return {ax + R32(cosAngle * L), ay - R32(sinAngle * L)};
   return {cosAngle >= 0 ? ax + L : ax - L, sinAngle >= 0 ? ay - 6 * h : ay + 6 * h};
 }
@@ -2092,10 +2147,11 @@ void TTreeCustomControl::SetTreeSizeRadial(bool laidOut) {
   }
   FLabelBounds.fresh = false;
   const int32_t minX = bounds.minX, minY = bounds.minY, maxX = bounds.maxX, maxY = bounds.maxY;
-  for (TNode& v : FNodes) {
-    v.x -= minX;
-    v.y -= minY;
-  }
+  if (!bounds.moved)
+    for (TNode& v : FNodes) {
+      v.x -= minX;
+      v.y -= minY;
+    }
   OriginX = -minX;
   OriginY = -minY;
   const int64_t W = 2 * static_cast<int64_t>(LeftMargin) + (maxX - minX);
@@ -2820,8 +2876,12 @@ int TTreeCustomControl::GetMarkerSize(const TNode* node) {
 }
 
 int TTreeCustomControl::GetLineWidth(const TNode* node) const {
+  return GetLineWidth(node, *GetNodeAttrib(node));
+}
+
+int TTreeCustomControl::GetLineWidth(const TNode* node, const TNodeAttrib& own) const {
   if (node == Root || !node->anc) return FAttribList.Items(0)->LinePen.Width;
-  const TNodeAttrib* a = GetNodeAttrib(node);
+  const TNodeAttrib* a = &own;
   if (a->BranchOption == boFullBranch || a->BranchOption == boHalfBranch) return a->LinePen.Width;
   if (a->BranchOption == boBranchOnly && node->attribIndex != node->anc->attribIndex) return a->LinePen.Width;
   for (const TNode* v = node->anc; v && v != Root; v = v->anc) {
@@ -2892,20 +2952,28 @@ void TTreeCustomControl::ComputeCaptionRoom(TNodeAttrib& a) {
 }
 
 void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies) {
-  const TTreeFont* set = nullptr;
-  MeasureNode(v, a, withSpecies, set);
+  TMeasurePass pass;
+  MeasureNode(v, a, withSpecies, pass);
 }
 
-// set is the attribute font the canvas was last given here, kept over a pass so that the canvas takes each
-// font once; the canvas ends with the font measured last, as with a font given for every text.
-void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies,
-                                     const TTreeFont*& set) {
+// The pass keeps the attribute font the canvas was last given here, so that the canvas takes each font
+// once (it ends with the font measured last, as with a font given for every text), the height of the last
+// font asked, and the text measured, whose room a long name then does not take anew.
+void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies, TMeasurePass& pass) {
   auto width = [&](const std::string& text) {
-    if (set != &a.Font) {
+    if (pass.set != &a.Font) {
       FCanvas->SetFont(a.Font);
-      set = &a.Font;
+      pass.set = &a.Font;
     }
-    return FCanvas->TextWidth(text + " ");
+    pass.text.assign(text).push_back(' ');
+    return FCanvas->TextWidth(pass.text);
+  };
+  auto height = [&] {
+    if (pass.heightOf != &a.Font) {
+      pass.heightOf = &a.Font;
+      pass.height = FontHeight(a.Font);
+    }
+    return pass.height;
   };
   if (v->name.empty()) {
     v->nameWidth = v->nameHeight = 0;
@@ -2913,16 +2981,16 @@ void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSp
     v->nameWidth = width(v->name);
     if (!v->mappedName.empty()) {
       v->nameWidth += TextWidth(a.BoldFontCopy(), v->mappedName + " ");
-      set = nullptr;
+      pass.set = nullptr;
     }
-    v->nameHeight = FontHeight(a.Font);
+    v->nameHeight = height();
   }
   if (!withSpecies) return;
   if (v->speciesName.empty()) {
     v->speciesNameWidth = v->speciesNameHeight = 0;
   } else {
     v->speciesNameWidth = width(v->speciesName);
-    v->speciesNameHeight = FontHeight(a.Font);
+    v->speciesNameHeight = height();
   }
 }
 
@@ -2945,7 +3013,7 @@ void TTreeCustomControl::ApplyAttributes(bool sizesFresh, const TLengthsWrite& p
     // font, in one pass (every record is in the tree, so the walk that clears compression meets them all).
     const TNodeAttrib& base = *FAttribList.Items(0);
     const TWorkArray<TLengthArrays::TItem>& walked = FLengthArrays.at;
-    const TTreeFont* set = nullptr;
+    TMeasurePass pass;
     for (int i = 1; i <= count; ++i) {
       TNode* v = Node(i);
       if (pending.due && (walked[static_cast<size_t>(i - 1)].met & 1))
@@ -2954,7 +3022,7 @@ void TTreeCustomControl::ApplyAttributes(bool sizesFresh, const TLengthsWrite& p
       v->autoAttribIndex = -1;
       if (!IsGeneDups && !v->otu) v->marker.Shape = msNone;
       v->compressed = v->autoCompressed = v->hidden = false;
-      MeasureNode(v, base, true, set);
+      MeasureNode(v, base, true, pass);
       // Nothing compressed, a cluster's room is its tips' rows.
       if (sizesFresh && Ready && (v->otu || IsInternal(v)))
         v->subtreeHeight = static_cast<int32_t>(static_cast<int64_t>(FPixelsPerOTU) * v->size);

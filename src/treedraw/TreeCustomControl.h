@@ -246,6 +246,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   TNodeMarker GetShownMarker(const TNode* node) const;
   int GetMarkerSize(const TNode* node);
   int GetLineWidth(const TNode* node) const;
+  // own: the node's attribute.
+  int GetLineWidth(const TNode* node, const TNodeAttrib& own) const;
   int GetBranchWidth(const TNode* node) const;
   void SetUseSubtreeAttrib(bool value);
   void SetUseGroupAttrib(bool value);
@@ -604,6 +606,20 @@ class TTreeCustomControl : public ITreeLabelSearch {
     int32_t root;
   };
   const TLoadSource* FLoadSource = nullptr;
+  // Set around InitTree by a caller that makes each record itself (MakeRecord), filled in the same visit:
+  // a large tree's records do not stay in the cache between a blank pass and a filling one.
+  bool FRecordsLater = false;
+  // The next record as InitTree makes it: numbered and sized, blank otherwise. Links may name records not
+  // made yet, since the storage is reserved for all of them.
+  static const TNode& BlankRecord();
+  TNode& MakeRecord(const TNode& blank) {
+    TNode& v = FNodes.emplace_back(blank);
+    v.index = static_cast<int32_t>(FNodes.size());
+    v.otu = v.index <= FNoOfOTUs;
+    v.size = v.otu ? 1 : 0;
+    v.firstOtu = v.otu ? v.index : 0;
+    return v;
+  }
   // Checks a tree's node pairs on compact copies: each node's ancestor (0-based, -1 for none) into anc,
   // the children into FWalkLinks, the root and the walk from it into FWalkOrder; false where they do not
   // form one tree of all the nodes.
@@ -680,7 +696,12 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void MirrorCluster(TNode* top);
   void FocusOnRootAfterMove();
   void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies);
-  void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies, const TTreeFont*& set);
+  struct TMeasurePass {
+    const TTreeFont *set = nullptr, *heightOf = nullptr;
+    int height = 0;
+    std::string text;
+  };
+  void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies, TMeasurePass& pass);
   // Layout steps.
   // Rows, x and the y of the nodes between rows (rectangular, else between outer tips) on the walk's
   // copies, written back after.
@@ -716,6 +737,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
     int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
     const TNode* lowestTip = nullptr;
     bool fresh = false;
+    bool moved = false;  // the places were written moved by (-minX, -minY)
     void Add(TTreePoint p);
   };
   TLabelBounds FLabelBounds;
@@ -741,6 +763,10 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void PlaceRowAt(size_t p, bool groupGap);
   TTreePoint LabelEnd(const TNode* v);
   TTreePoint LabelEnd(const TNode* v, double cosAngle, double sinAngle);
+  // From the place at, with the node's attribute and its font's height given, which a pass over many labels
+  // keeps.
+  TTreePoint LabelEnd(const TNode* v, TTreePoint at, const TNodeAttrib& a, int fontHeight, double cosAngle,
+                      double sinAngle);
   // The layout and the size of the laid-out tree, which may take the layout's measures.
   void LayOutAndSize();
   // Pixels per unit of length and the tree's width from the root's distances, or the topology's flag.
@@ -749,6 +775,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
   void SetTreeSizeRadial(bool laidOut);
   void SetTreeSizeTraditional();
   int LabelLength(const TNode* v, bool forTraditional);
+  int LabelLength(const TNode* v, const TNodeAttrib& a, bool forTraditional);
 };
 
 // The value in fixed notation with at least minDecimals (2..8) decimals and no trailing zeros beyond them.

@@ -226,6 +226,42 @@ TEST(MLTreeSearchCandidates, ScreensFromThePrunedRegionAgreeWithRegionsMadeAnew)
     }
 }
 
+// The probes' sides kept from candidate to candidate give the screens of sides made anew for every probe,
+// bit for bit, also where every branch has one length and so one matrix: a side kept past a change of its
+// copy's vectors would be found by the matrix alone there.
+TEST(MLTreeSearchCandidates, KeptProbeSidesGiveTheScreensOfSidesMadeAnew) {
+  for (const std::string& newick : {Caterpillar(), std::string(kOneMoveAway)})
+    for (const bool oneLength : {false, true})
+      for (int32_t level : {3, 5}) {
+        std::vector<std::unique_ptr<TSwapData>> found[2];
+        std::vector<Extended> quick[2];
+        for (int kept = 0; kept < 2; ++kept) {
+          TRound round(newick, level);
+          if (oneLength) {
+            TMLTree& tree = round.Tree();
+            for (int32_t i = 0; i <= 2 * tree.NoOfSeqs - 2; ++i) {
+              TMLTreeNode& v = *tree.Node[static_cast<size_t>(i)];
+              v.BLen = 0.05;
+              tree.Model->ComputeNodeProbOfChange(v, v.BLen);
+            }
+            round.Thread->PrepareRound();
+          }
+          round.Thread->KeepProbeSides = kept == 1;
+          round.Thread->QuickLog = &quick[kept];
+          round.SearchEveryNode();
+          found[kept] = std::move(round.Thread->SwapList);
+        }
+        SCOPED_TRACE(newick + (oneLength ? " one length" : "") + " level " + std::to_string(level));
+        ASSERT_FALSE(quick[0].empty());
+        EXPECT_EQ(quick[0], quick[1]);
+        ASSERT_EQ(found[0].size(), found[1].size());
+        for (size_t i = 0; i < found[0].size(); ++i) {
+          EXPECT_EQ(found[0][i]->NodeIndex, found[1][i]->NodeIndex);
+          EXPECT_EQ(found[0][i]->Gain, found[1][i]->Gain);
+        }
+      }
+}
+
 // The swap filter ("Strong": 0.5) leaves out the moves around clades whose parsimony consistency reaches it;
 // "None" searches them all, and a filter of 0 nothing.
 TEST(MLTreeSearchCandidates, TheSwapFilterLeavesOutCladesOfHighConsistency) {

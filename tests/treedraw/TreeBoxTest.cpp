@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
+#include "RecordingRenderer.h"
 #include "core/PascalRtl.h"
 #include "support/TestSupport.h"
 #include "tree/TreeList.h"
@@ -236,6 +238,141 @@ TEST(TreeBoxRecords, NodePairsThatFormNoTreeLeaveTheBoxEmpty) {
     EXPECT_EQ(b.box.SetTreeList(ListOf(t), true), c.tree) << c.what;
     EXPECT_EQ(b.box.NoOfOTUs(), c.tree ? 4 : 0) << c.what;
     if (c.tree) EXPECT_EQ(b.box.Root->size, 4) << c.what;
+  }
+}
+
+// Every field of every record as text (doubles to the bit), the tips' input names with them.
+std::vector<std::string> RecordTexts(const TTreeBox& b) {
+  std::vector<std::string> out;
+  auto at = [](const TNode* v) { return v ? v->index : 0; };
+  for (int i = 1; i <= b.GetNoOfNodes(); ++i) {
+    const TNode& v = *b.Node(i);
+    std::ostringstream s;
+    s << std::hexfloat;
+    for (const int k : {at(v.anc),
+                        at(v.des1),
+                        at(v.des2),
+                        v.index,
+                        v.x,
+                        v.y,
+                        v.size,
+                        v.depth,
+                        v.subtreeHeight,
+                        v.attribIndex,
+                        v.groupIndex,
+                        v.nameWidth,
+                        v.firstOtu,
+                        int{v.otu},
+                        int{v.compressed},
+                        int{v.hidden},
+                        int{v.autoCompressed},
+                        int{v.outgroup},
+                        int{v.marked},
+                        int{v.inTaxaSet},
+                        int{v.highlighted},
+                        int{v.isGeneDup},
+                        int{v.isSpeciation},
+                        v.stats,
+                        int{v.marker.Shape},
+                        static_cast<int>(v.marker.Color),
+                        v.autoAttribIndex,
+                        v.nameHeight,
+                        v.speciesNameWidth,
+                        v.speciesNameHeight,
+                        v.bracketX,
+                        v.bracketTop,
+                        v.bracketBottom,
+                        v.bracketLevel,
+                        static_cast<int>(v.highlightColor)})
+      s << k << ' ';
+    for (const double d : {v.height, v.blen, v.outDistance, v.downDistance, v.tipSpan, v.statsValue, v.radius,
+                           v.angle, v.se, v.stdDev, v.meanConfidence, v.sector, v.avgDownDistance,
+                           v.dataCoverage, static_cast<double>(v.pathLength)})
+      s << d << ' ';
+    s << '[' << v.name << "][" << v.mappedName.str() << "][" << v.speciesName.str() << "]["
+      << v.charState.str() << ']';
+    if (v.otu) s << '[' << b.InputName(i) << ']';
+    out.push_back(s.str());
+  }
+  return out;
+}
+
+// The explorer's first tree makes each record as it fills it; loading the shown tree again fills the
+// records made before. Both give the same records and the same picture, in every style.
+TEST(TreeBoxRecords, FirstTreeMadeAsItIsFilledEqualsTheTreeLoadedAgain) {
+  const int n = 300;
+  std::mt19937 g(146);
+  TPairTree t;
+  for (int i = 0; i < n; ++i) t.names.push_back("taxon_with_a_long_name_" + std::to_string(i + 1));
+  std::vector<int> pool(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) pool[static_cast<size_t>(i)] = i;
+  for (int next = n; pool.size() > 1; ++next) {
+    std::swap(pool[g() % pool.size()], pool.back());
+    const int x = pool.back();
+    pool.pop_back();
+    const size_t k = g() % pool.size();
+    t.pairs.push_back({x, pool[k]});
+    pool[k] = next;
+  }
+  for (int j = 0; j < 2 * n - 2; ++j) {
+    t.blens.push_back(j % 9 == 0 ? 0.0 : 0.01 * static_cast<double>(g() % 100));
+    t.stats.push_back(static_cast<double>(g() % 101));
+  }
+  for (const TTreeStyle style : {tsTraditional, tsCircle, tsRadiation}) {
+    for (const bool rooted : {true, false}) {
+      auto l = ListOf(t);
+      TTreeData& d = (*l)[0];
+      d.SetIsSE(true);
+      d.SetHasStdDev(true);
+      d.SetHasMeanBcl(true);
+      for (int j = 0; j < 2 * n - 2; ++j) {
+        d.SetSE(j, 0.001 * j);
+        d.SetStdDev(j, 0.002 * j);
+        d.SetMeanBcl(j, 0.5 + 0.001 * j);
+      }
+      for (int k = 0; k < n - 1; ++k) {
+        if (k % 3 == 0) d.SetInternalNodeLbl(k, "node " + std::to_string(k));
+        d.SetDataCoverage(k, 0.25 * (k % 5));
+      }
+      for (const int tip : {4, 17, 200}) d.SetIsOutgroupMember(tip, true);
+      TStringList species;
+      for (int i = 0; i < n; ++i) species.Add(i % 4 ? "species " + std::to_string(i % 7) : "");
+      l->SetSpeciesNames(species);
+      l->isRooted = rooted;
+      TBox b;
+      ASSERT_TRUE(b.box.SetTreeList(std::move(l), false));
+      b.box.SetTreeStyle(style);
+      b.box.BuildTree();
+      auto draw = [&] {
+        auto r = std::make_unique<test::TRecordingRenderer>(&b.box.DrawState());
+        test::TRecordingRenderer& ref = *r;
+        b.box.SetRenderer(dtBitmap, std::move(r));
+        b.box.DrawTree();
+        std::vector<std::string> calls;
+        for (const auto& c : ref.calls) {
+          std::string s = c.kind + ' ' + c.text;
+          for (const auto& p : c.points) s += ' ' + std::to_string(p.x) + ',' + std::to_string(p.y);
+          calls.push_back(s);
+        }
+        return calls;
+      };
+      const std::vector<std::string> made = RecordTexts(b.box), madePicture = draw();
+      ASSERT_EQ(static_cast<int>(made.size()), 2 * n - 1);
+      // Loading again leaves the tips' names, species and outgroup marks as the first load set them.
+      for (int i = 1; i <= n; ++i) {
+        const TNode& v = *b.box.Node(i);
+        EXPECT_EQ(v.name, t.names[static_cast<size_t>(i - 1)]) << i;
+        EXPECT_EQ(b.box.InputName(i), v.name) << i;
+        EXPECT_EQ(v.speciesName.str(), species[i - 1]) << i;
+        EXPECT_EQ(v.outgroup, i == 5 || i == 18 || i == 201) << i;
+      }
+      b.box.SetTreeIndex(1);
+      const std::vector<std::string> filled = RecordTexts(b.box), filledPicture = draw();
+      const std::string what = "style " + std::to_string(style) + (rooted ? " rooted" : " unrooted");
+      EXPECT_GT(madePicture.size(), static_cast<size_t>(n)) << what;
+      EXPECT_EQ(madePicture, filledPicture) << what;
+      for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i], filled[i]) << what << ", node " << i + 1;
+    }
   }
 }
 

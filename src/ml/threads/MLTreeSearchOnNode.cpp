@@ -126,6 +126,9 @@ bool TMLTreeSearchOnNodeThread::SearchAround(TMLTreeNode* p, TMLTreeNode* s) {
   Copy(2)->Flag = true;
   Copy(3)->Flag = true;
   Depth = 1;
+  // s stays a leaf of every region around this centre: its own side is the same for all its probes.
+  ForgetSides(true);
+  if (Screens() && KeepProbeSides && !QuickFromRegionPerCandidate) KeepSides({{Copy(2), true}});
   // Fresh from the tree, the copies' marks hold: the first region keeps the vectors off the path to s.
   PrunedCurrent = true;
   FBase = Tree->NodeLogLikelihood(a, *LocalModel);
@@ -271,7 +274,11 @@ bool TMLTreeSearchOnNodeThread::EvaluateSwaps() {
   auto attached = [a] { return a->Anc->Des1 == a || a->Anc->Des2 == a; };
   bool scoreInFull[2] = {true, true};
   if (Screens()) {
-    if (!QuickFromRegionPerCandidate) ComputePrunedRegion(d);
+    if (!QuickFromRegionPerCandidate) {
+      ComputePrunedRegion(d);
+      // Each target is the other candidate's sibling, on the tree's branch and vectors in both.
+      if (KeepProbeSides) KeepSides({{Copy(2 * d), false}, {Copy(2 * d + 1), false}});
+    }
     for (int32_t kind = 1; kind <= 2; ++kind) {
       TMLTreeNode* target = Copy(kind == 1 ? 2 * d : 2 * d + 1);
       ++CandidatesEvaluated;
@@ -296,6 +303,7 @@ bool TMLTreeSearchOnNodeThread::EvaluateSwaps() {
       if (best) FBestQuick = quick;
       scoreInFull[kind - 1] = best || FullScoreEveryCandidate;
     }
+    ForgetSides(false);
   }
   for (int32_t kind = 1; kind <= 2; ++kind) {
     const int32_t target = kind == 1 ? 2 * d : 2 * d + 1;
@@ -433,6 +441,24 @@ void TMLTreeSearchOnNodeThread::ComputeCopyL0(TMLTreeNode* v) {
   Tree->ComputeL0Range(v, 1, v->NoOfL0Configs);
 }
 
+TBranchProbe& TMLTreeSearchOnNodeThread::BranchProbe() {
+  if (!Probe) Probe = std::make_unique<TBranchProbe>();
+  return *Probe;
+}
+
+void TMLTreeSearchOnNodeThread::KeepSides(std::initializer_list<std::pair<const TMLTreeNode*, bool>> Sides) {
+  TBranchProbe& b = BranchProbe();
+  b.Stable.insert(b.Stable.end(), Sides.begin(), Sides.end());
+}
+
+void TMLTreeSearchOnNodeThread::ForgetSides(bool All) {
+  TBranchProbe& b = BranchProbe();
+  const TMLTreeNode* s = All ? nullptr : Copy(2);
+  std::erase_if(b.Stable, [s](const auto& x) { return !(x.first == s && x.second); });
+  for (TBranchProbe::TKeptSide& k : b.Kept)
+    if (!(k.Node == s && k.Lower)) k.Node = nullptr;
+}
+
 void TMLTreeSearchOnNodeThread::RegionL1(TMLTreeNode* v, bool All) {
   const int32_t k = SlotOf(v);
   if (k < 0 || v->Flag || v->IsOTU()) return;
@@ -518,8 +544,7 @@ Extended TMLTreeSearchOnNodeThread::OptimizeCopyBLen(TMLTreeNode* v, Extended Y,
   // not yet known is the third probe's.
   const bool probed = !v->Anc->L0.IsNil();
   if (probed) {
-    if (!Probe) Probe = std::make_unique<TBranchProbe>();
-    Tree->ProbeBranchOnCopy(v, *LocalModel, *Probe, lengths, unknown ? 3 : 2, y);
+    Tree->ProbeBranchOnCopy(v, *LocalModel, BranchProbe(), lengths, unknown ? 3 : 2, y);
     if (unknown) Y = y[2];
   } else {
     if (unknown) Y = LocalLogLikelihood(v, x0);
@@ -567,9 +592,8 @@ Extended TMLTreeSearchOnNodeThread::OptimizeCopyBLen(TMLTreeNode* v, Extended Y,
 
 Extended TMLTreeSearchOnNodeThread::ProbeCopyBLen(TMLTreeNode* v, Extended Length) {
   if (v->Anc->L0.IsNil()) return LocalLogLikelihood(v, Length);
-  if (!Probe) Probe = std::make_unique<TBranchProbe>();
   Extended y = 0;
-  Tree->ProbeBranchOnCopy(v, *LocalModel, *Probe, &Length, 1, &y);
+  Tree->ProbeBranchOnCopy(v, *LocalModel, BranchProbe(), &Length, 1, &y);
   return y;
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -85,6 +86,8 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   // The reference of the pruned region's vectors: all of them made anew at every depth, not only those of
   // the node the last extension made inner.
   bool PrunedRegionPerDepth = false;
+  // The reference of the probes' kept sides: every side of every probe transformed anew.
+  bool KeepProbeSides = true;
   bool Screens() const { return ScreenCandidates && MaxDepth > 1; }
   Extended LastQuickLnL = 0;
   // When set, every screen's value in turn (for the tests' comparison of the screen's roads).
@@ -146,6 +149,11 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   Extended LocalLogLikelihood(TMLTreeNode* v, Extended Length, bool* Underflow = nullptr);
   void ComputeCopyL1(TMLTreeNode* v);
   void ComputeCopyL0(TMLTreeNode* v);
+  TBranchProbe& BranchProbe();
+  // The probes keep the transforms of these copies' sides (see TBranchProbe::Stable); Forget drops those
+  // of the copies that are not s itself, or all.
+  void KeepSides(std::initializer_list<std::pair<const TMLTreeNode*, bool>> Sides);
+  void ForgetSides(bool All);
 
   // The unchanged tree's log likelihood at the centre's parent.
   Extended FBase = 0;

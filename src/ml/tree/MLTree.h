@@ -158,6 +158,17 @@ struct TBranchProbe {
   std::vector<double> SiblingP, Freq;
   // Per configuration: the sibling's vectors through its branch; the node's own in eigen coordinates.
   std::vector<double> Sibling, Lower;
+  // Sides that a caller keeps between the probes of one copy: a node in Stable (as sibling, or as the node
+  // itself: Lower) has L1 vectors that do not change meanwhile, so its transform is made once for each
+  // matrix. The caller forgets a kept side (Node null) before the node's vectors change.
+  struct TKeptSide {
+    const TMLTreeNode* Node = nullptr;
+    bool Lower = false;
+    std::vector<double> M, Out;
+  };
+  std::vector<std::pair<const TMLTreeNode*, bool>> Stable;
+  std::vector<TKeptSide> Kept;
+  static constexpr size_t kMaxKept = 4;
   std::vector<int32_t> Scale, Config;
   // Per pattern block its sums, one per probe (Blocks of them, BlockStride apart): each block's sums on
   // cache lines of their own, as the threads that write them do.
@@ -463,6 +474,9 @@ class TMLTree : public TCancellable {
   // block, and the totals of the blocks.
   void SetUpProbes(TBranchProbe& b, const Extended* Lengths, int32_t Count) const;
   void ProbeBlock(TBranchProbe& b, int32_t First, int32_t Last, int32_t Block) const;
+  // Task's transform of x's L1 vectors by the matrices M, or the one kept in b for them when x is stable.
+  const double* TransformSide(TBranchProbe& b, const TTransformTask& Task, const TMLTreeNode* x, bool Lower,
+                              const std::vector<double>& M) const;
   static void SumProbes(const TBranchProbe& b, Extended* Out);
   // The tree's log likelihood with the prepared branch at Length (nothing else recomputed).
   Extended BranchLogLikelihood(Extended Length);

@@ -5,6 +5,7 @@
 // matrix products. Vectors that a branch change makes stale are marked and recomputed when next needed.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "ml/models/GammaRateVariationModel.h"
@@ -342,14 +343,17 @@ void TMLTree::ProbeBranchOnCopy(TMLTreeNode* v, TSubstitutionModel& m, TBranchPr
   TTransformTask sibling = SiblingTask(b, v, w);
   sibling.First = 0;
   sibling.Last = nw;
-  Kernels->Transform(sibling);
+  const double* siblingOut = TransformSide(b, sibling, w, false, b.SiblingP);
+  const double* lowerOut = nullptr;
   if (b.Eigen) {
     GrowTo(b.Lower, static_cast<size_t>(nv + 1) * N);
     TTransformTask lower = LowerTask(sibling, b, v);
     lower.Last = nv;
-    Kernels->Transform(lower);
+    lowerOut = TransformSide(b, lower, v, true, b.System.VInv);
   }
   TBranchPrepTask t = PrepTask(b, v, w, Root->L1Site.data());
+  t.Sibling = siblingOut;
+  if (b.Eigen) t.Lower = lowerOut;
   SetUpper(t, p);
   SetUpProbes(b, Lengths, Count);
   const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
@@ -364,6 +368,35 @@ void TMLTree::ProbeBranchOnCopy(TMLTreeNode* v, TSubstitutionModel& m, TBranchPr
     ProbeBlock(b, t.First, t.Last, k);
   }
   SumProbes(b, Out);
+}
+
+const double* TMLTree::TransformSide(TBranchProbe& b, const TTransformTask& Task, const TMLTreeNode* x,
+                                     bool Lower, const std::vector<double>& M) const {
+  const bool stable = std::find(b.Stable.begin(), b.Stable.end(), std::make_pair(x, Lower)) != b.Stable.end();
+  TBranchProbe::TKeptSide* room = nullptr;
+  if (stable)
+    for (TBranchProbe::TKeptSide& k : b.Kept) {
+      if (!k.Node) {
+        if (!room) room = &k;
+      } else if (k.Node == x && k.Lower == Lower && k.M.size() == M.size() &&
+                 std::memcmp(k.M.data(), M.data(), M.size() * sizeof(double)) == 0) {
+        return k.Out.data();
+      }
+    }
+  if (stable && !room && b.Kept.size() < TBranchProbe::kMaxKept) room = &b.Kept.emplace_back();
+  if (!room) {
+    Kernels->Transform(Task);
+    return Task.Out;
+  }
+  room->Node = x;
+  room->Lower = Lower;
+  room->M = M;
+  const size_t size = static_cast<size_t>(Task.Last + 1) * Task.R * Task.S;
+  if (room->Out.size() < size) room->Out.resize(size);
+  TTransformTask t = Task;
+  t.Out = room->Out.data();
+  Kernels->Transform(t);
+  return room->Out.data();
 }
 
 void TMLTree::ReprobeBranchOnCopy(TBranchProbe& b, const Extended* Lengths, int32_t Count,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -93,10 +94,16 @@ inline uint8_t CombineGaps(uint8_t x, uint8_t y) {
 // few, an open-addressing hash table otherwise.
 class TPairNumbering {
  public:
-  TPairNumbering(int32_t Range1, int32_t Range2, int32_t Sites) : FRange2(Range2 + 1) {
+  TPairNumbering(int32_t Range1, int32_t Range2, int32_t Sites) : FRange2(Range2 + 1), FTables(Take()) {
     const int64_t pairs = (static_cast<int64_t>(Range1) + 1) * FRange2;
+    // At most one new pair per site.
+    if (FTables.Used.size() < static_cast<size_t>(Sites) + 1)
+      FTables.Used.resize(static_cast<size_t>(Sites) + 1);
+    FUsed = FTables.Used.data();
     if (pairs <= std::max<int64_t>(4096, 2 * static_cast<int64_t>(Sites))) {
-      FDirect.assign(static_cast<size_t>(pairs), 0);
+      if (FTables.Direct.size() < static_cast<size_t>(pairs))
+        FTables.Direct.resize(static_cast<size_t>(pairs), 0);
+      FDirect = FTables.Direct.data();
     } else {
       size_t cap = 16;
       FShift = 60;
@@ -104,17 +111,37 @@ class TPairNumbering {
         cap <<= 1;
         --FShift;
       }
-      FKeys.assign(cap, 0);
-      FValues.assign(cap, 0);
+      // A table of another size holds no entries of this one's hashing: it is cleared as a whole.
+      if (FTables.Keys.size() != cap) {
+        FTables.Keys.assign(cap, 0);
+        FTables.Values.assign(cap, 0);
+      }
+      FKeys = FTables.Keys.data();
+      FValues = FTables.Values.data();
       FMask = cap - 1;
     }
   }
 
+  TPairNumbering(const TPairNumbering&) = delete;
+  TPairNumbering& operator=(const TPairNumbering&) = delete;
+
+  ~TPairNumbering() {
+    if (FDirect)
+      for (size_t i = 0; i < FUsedCount; ++i) FDirect[FUsed[i]] = 0;
+    else
+      for (size_t i = 0; i < FUsedCount; ++i) FKeys[FUsed[i]] = 0;
+    --Depth();
+  }
+
   // The number of (a, b); Next is given to an unseen pair and then advanced.
   int32_t Number(int32_t a, int32_t b, int32_t& Next) {
-    if (!FDirect.empty()) {
-      int32_t& slot = FDirect[static_cast<size_t>(static_cast<int64_t>(a) * FRange2 + b)];
-      if (slot == 0) slot = Next++;
+    if (FDirect) {
+      const size_t i = static_cast<size_t>(static_cast<int64_t>(a) * FRange2 + b);
+      int32_t& slot = FDirect[i];
+      if (slot == 0) {
+        slot = Next++;
+        FUsed[FUsedCount++] = i;
+      }
       return slot;
     }
     const uint64_t key =
@@ -126,14 +153,41 @@ class TPairNumbering {
     }
     FKeys[h] = key;
     FValues[h] = Next++;
+    FUsed[FUsedCount++] = h;
     return FValues[h];
   }
 
  private:
+  // The tables of one thread's numberings, kept from one numbering to the next: a node's numbering would
+  // otherwise allocate and clear a table of the sites' size for a few thousand lookups (the search numbers
+  // regrafted nodes by the thousand). Each numbering clears only the entries it used. Numberings nest (a
+  // block numbering inside a node's), so the thread keeps a stack of them.
+  struct TTables {
+    std::vector<int32_t> Direct;
+    std::vector<uint64_t> Keys;
+    std::vector<int32_t> Values;
+    std::vector<size_t> Used;
+  };
+
+  static size_t& Depth() {
+    thread_local size_t depth = 0;
+    return depth;
+  }
+
+  static TTables& Take() {
+    thread_local std::vector<std::unique_ptr<TTables>> stack;
+    size_t& depth = Depth();
+    if (stack.size() <= depth) stack.push_back(std::make_unique<TTables>());
+    return *stack[depth++];
+  }
+
   int64_t FRange2;
-  std::vector<int32_t> FDirect;
-  std::vector<uint64_t> FKeys;
-  std::vector<int32_t> FValues;
+  TTables& FTables;
+  int32_t* FDirect = nullptr;
+  uint64_t* FKeys = nullptr;
+  int32_t* FValues = nullptr;
+  size_t* FUsed = nullptr;
+  size_t FUsedCount = 0;
   size_t FMask = 0;
   int FShift = 60;
 };
