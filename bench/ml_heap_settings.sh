@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Peak resident set and wall time of the default search (GTR+G4, 8 threads) on 100 x 2,000 DNA under heap
-# settings in turn: the program's own, huge pages without the pad, the system's heap, smaller pads, fewer
-# thread heaps. Each line names its setting, the peak in KiB, the seconds, and a digest of the tree (the same
+# settings in turn: the program's own (huge pages), the same with the 64 MB heap pad it once added, the
+# system's heap, smaller pads, fewer thread heaps. Each line names its setting, the peak in KiB, the seconds, and a digest of the tree (the same
 # in every run).
 # Run: bench/ml_heap_settings.sh   (after scripts/build.sh); CORES=0-7, LOOPS="1 2", KEYS picks settings.
 set -euo pipefail
@@ -14,16 +14,16 @@ cd "$work"
 huge=glibc.malloc.hugetlb=1
 pad=glibc.malloc.top_pad=67108864
 declare -A setting=(
-  [program]="$huge:$pad"
-  [huge]="$huge"
+  [program]="$huge"
+  [pad]="$huge:$pad"
   [pad32]="$huge:glibc.malloc.top_pad=33554432"
   [pad8]="$huge:glibc.malloc.top_pad=8388608"
-  [arenas4]="$huge:$pad:glibc.malloc.arena_max=4"
+  [arenas4]="$huge:glibc.malloc.arena_max=4"
   [system]="glibc.malloc.hugetlb=0"
 )
 echo "nproc: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg)"
 for loop in ${LOOPS:-1 2}; do
-  for k in ${KEYS:-program huge system pad32 pad8 arenas4}; do
+  for k in ${KEYS:-program pad system pad32 pad8 arenas4}; do
     # The program adds nothing to tunables that already name the huge-page setting.
     GLIBC_TUNABLES="${setting[$k]}" /usr/bin/time -f "%M %e" -o t.txt taskset -c "${CORES:-0-7}" \
       "$bin/bench_ml_search" --search=s100.phy:GTR+G4:1:8:"$k.nwk" > /dev/null

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Peak memory (maximum resident set, /usr/bin/time) of whole processes beside IQ-TREE 2 on 8 threads each:
-# the default search (NJ/MP start, NNI, GTR+G4) on 1,000 x 10,000 and 100 x 2,000 DNA simulated with a fixed
-# seed, and the search with 100 replicates on 100 x 2,000 beside `-b 100 -fast`, `-B 1000` (and `-b 100`
-# with FULL_PEER=1: hours on a loaded machine).
+# Peak memory (maximum resident set, /usr/bin/time) of whole processes beside IQ-TREE 2 on 8 threads each,
+# like with like: on 1,000 x 10,000 and 100 x 2,000 DNA simulated with a fixed seed, the search (NJ/MP start,
+# NNI, GTR+G4) without the perturbed rounds beside `-fast` (which has none), and the default search beside
+# IQ-TREE's default search; the search with 100 replicates on 100 x 2,000 beside `-b 100 -fast`, `-B 1000`
+# (and `-b 100` with FULL_PEER=1: hours on a loaded machine). Each line names its pairing.
 # Run: bench/ml_memory_vs_iqtree.sh   (after scripts/build.sh); PARTS="search boot" picks parts (search100
-# leaves out the large set), THREADS=8, BOOT_LEVEL=3 searches the replicates with SPR level 3; BEFORE=DIR
+# leaves out the large set), THREADS=8, FAST_ONLY=1 leaves out the default searches' pairs (IQ-TREE's default
+# search on the large set takes long), BOOT_LEVEL=3 searches the replicates with SPR level 3; BEFORE=DIR
 # also runs every Kest command on the engine library kept in DIR (an earlier build's libkest_engine.so),
 # in turn with this build's. The benchmark programs start with the program's heap settings.
 set -euo pipefail
@@ -36,13 +38,17 @@ for part in ${PARTS:-search boot}; do
       sets="s100 s1000"
     fi
     for s in $sets; do
-      ours=$(ours "$bin/bench_ml_search" --search=$s.phy:GTR+G4:1:$t:$s.k.nwk)
-      peer=$(peak iqtree2 -s $s.phy -m GTR+F+G4 -fast -T $t --seed 1 -redo -quiet -pre $s.iq)
-      row "search $s (-fast)" "$ours" "$peer"
+      ours=$(ours "$bin/bench_ml_search" --search="$s.phy:GTR+G4:1:$t:$s.k.nwk:norounds")
+      peer=$(peak iqtree2 -s "$s.phy" -m GTR+F+G4 -fast -T "$t" --seed 1 -redo -quiet -pre "$s.iq")
+      row "search $s without perturbed rounds / -fast" "$ours" "$peer"
+      [ "${FAST_ONLY:-0}" = 1 ] && continue
+      ours=$(ours "$bin/bench_ml_search" --search="$s.phy:GTR+G4:1:$t:$s.k.nwk")
+      peer=$(peak iqtree2 -s "$s.phy" -m GTR+F+G4 -T "$t" --seed 1 -redo -quiet -pre "$s.iqd")
+      row "search $s default / default" "$ours" "$peer"
     done
     ;;
   boot)
-    ours=$(ours "$bin/bench_ml_boot" --boot=s100.phy:100:$t:0:${BOOT_LEVEL:-1})
+    ours=$(ours "$bin/bench_ml_boot" --boot="s100.phy:100:$t:0:${BOOT_LEVEL:-1}")
     peers=("-b 100 -fast" "-B 1000")
     [ "${FULL_PEER:-0}" = 1 ] && peers+=("-b 100")
     for opt in "${peers[@]}"; do

@@ -19,11 +19,6 @@ namespace kest {
 namespace {
 
 constexpr const char* kSetting = "glibc.malloc.hugetlb";
-// Worker threads get heaps of their own, which grow a page at a time and are advised for huge pages only
-// as far as they reach when made: a pad of the largest heap makes each new one whole at once, so a loader
-// thread's data land in huge pages as the main thread's do. Freed memory above the pad still goes back.
-constexpr const char* kTopPad = "glibc.malloc.top_pad";
-constexpr const char* kTopPadValue = "67108864";
 constexpr const char* kRestartMark = "KEST_HEAP_RESTARTED";
 
 }  // namespace
@@ -31,9 +26,7 @@ constexpr const char* kRestartMark = "KEST_HEAP_RESTARTED";
 std::string HugePageTunables(const char* current) {
   const std::string now = current ? current : "";
   if (now.find(kSetting) != std::string::npos) return "";
-  std::string added = std::string(kSetting) + "=1";
-  if (now.find(kTopPad) == std::string::npos) added += std::string(":") + kTopPad + "=" + kTopPadValue;
-  return (now.empty() ? "" : now + ":") + added;
+  return (now.empty() ? "" : now + ":") + kSetting + "=1";
 }
 
 void RequestHugePageHeap(char** argv) {

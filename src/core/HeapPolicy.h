@@ -11,8 +11,8 @@ namespace kest {
 // gives huge pages always or never, or off Linux; returns when the restart cannot be made.
 void RequestHugePageHeap(char** argv);
 
-// The tunables text with the huge-page setting (and, unless the user set one, the heap pad that lets thread
-// heaps have huge pages too) added; empty when it already names the huge-page setting.
+// The tunables text with the huge-page setting added; empty when it already names it. No heap pad: every
+// thread heap would keep the pad's worth of freed memory resident, hundreds of megabytes on a large search.
 std::string HugePageTunables(const char* current);
 
 // Gives the pages of freed heap memory (and the kept spare of large arrays) back to the system. Threads that

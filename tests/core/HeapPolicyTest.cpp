@@ -13,11 +13,10 @@ TEST(HeapPolicy, AddsTheSettingOnceAndKeepsTheUsersTunables) {
     std::string Expected;
   };
   const Case cases[] = {
-      {nullptr, "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864"},
-      {"", "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864"},
-      {"glibc.malloc.arena_max=2",
-       "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864"},
-      {"glibc.malloc.top_pad=0", "glibc.malloc.top_pad=0:glibc.malloc.hugetlb=1"},
+      {nullptr, "glibc.malloc.hugetlb=1"},
+      {"", "glibc.malloc.hugetlb=1"},
+      {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+      {"glibc.malloc.top_pad=67108864", "glibc.malloc.top_pad=67108864:glibc.malloc.hugetlb=1"},
       {"glibc.malloc.hugetlb=0", ""},
       {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2", ""},
   };

@@ -8,6 +8,7 @@
 
 #include "core/DateTime.h"
 #include "core/DistanceMatrix.h"
+#include "core/HeapPolicy.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/ThreadRanges.h"
@@ -373,6 +374,9 @@ bool TMLTreeAnalyzer::PrepareInitialTree(bool MakeNewTree, TStartFit Fit) {
   if (MakeNewTree || !InitTree) {
     if (OnProgress && OnProgress(0, "Making initial tree")) return false;
     MakeInitialTree(InitialTreeMethod);
+    // The start's distances, parsimony trees and their likelihood tree are gone: the heap they leave would
+    // otherwise stay beside the likelihood tree made next.
+    ReturnFreedHeap();
   } else if (!Fit.KeepLengths || !InitTree->isBLen()) {
     ComputeInitialBLens(2);
   }

@@ -889,6 +889,8 @@ void TMLTreeSearchThread::SearchPerturbed(int32_t Low, int32_t High) {
     slotAnalyzers.push_back(std::move(a));
     slots.push_back(std::move(s));
   }
+  const bool alone = slots.empty() && static_cast<int64_t>(Tree->NoOfSites) * Tree->NoOfSeqs >
+                                          TMLTreeAnalyzer::kSideBySideCells;
   // With rounds side by side this thread searches on one thread too, as every round must.
   const int32_t ownWorkers = NoOfWorkers;
   if (!slots.empty()) {
@@ -927,8 +929,12 @@ void TMLTreeSearchThread::SearchPerturbed(int32_t Low, int32_t High) {
       std::mutex failureLock;
       auto work = [&](TMLTreeSearchThread& s) {
         try {
-          for (int32_t k; (k = next++) < kRoundsAtOnce && !s.IsCancelled();)
+          for (int32_t k; (k = next++) < kRoundsAtOnce && !s.IsCancelled();) {
             results[static_cast<size_t>(k)] = s.SearchPerturbedTree(*batch[static_cast<size_t>(k)]);
+            // A round alone on a large tree numbers every node anew and frees and makes its vectors in
+            // other places; the holes would add up over the batch.
+            if (alone) ReturnFreedHeap();
+          }
         } catch (...) {
           std::lock_guard<std::mutex> lock(failureLock);
           if (!failure) failure = std::current_exception();
