@@ -1174,9 +1174,18 @@ void TTreeCustomControl::SetPositions() {
   if (!Ready || !Root) return;
   NameColumnX = 0;
   FWalkLowestTip = nullptr;
-  WalkShownNodes();
-  Progress(5);
   SetLengthScale();
+  // Where every style's first pass reads the copies, it takes the last whole walk's order untried: the
+  // copies' read checks it against the links and walks again where they differ.
+  if (!TopologyOnly && FWalkRoot == Root && FWalkOrder.size() == FNodes.size()) {
+    TNode* const nodes = FNodes.data();
+    FWalk.resize(FWalkOrder.size());
+    for (size_t p = 0; p < FWalkOrder.size(); ++p) FWalk[p] = nodes + FWalkOrder[p];
+    FWalkUnchecked = true;
+  } else {
+    WalkShownNodes();
+  }
+  Progress(5);
   Progress(10);
   if (TopologyOnly) {
     ComputeCondensedDepths(FWalk, isCondensed ? CondenseValue : AllowNegativeStats ? -100 : 0);
@@ -1261,6 +1270,34 @@ void TTreeCustomControl::ReadWalkArrays(bool nameWidths) {
     c.y[p] = v.y;
     if (nameWidths) c.nameWidth[p] = v.nameWidth;
   }
+  if (!FWalkUnchecked) return;
+  FWalkUnchecked = false;
+  if (CopiesFollowLinks()) return;
+  WalkShownNodes();
+  ReadWalkArrays(nameWidths);
+}
+
+// The walk over the copies' links from the root must meet the places in order, each once, and all of them.
+bool TTreeCustomControl::CopiesFollowLinks() const {
+  const TWalkArrays& c = FWalkArrays;
+  const size_t m = FWalk.size();
+  if (m == 0 || FWalk[0] != Root) return false;
+  FWalkStack.resize(m + 1);
+  int32_t* stack = FWalkStack.data();
+  size_t top = 0;
+  int32_t next = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const int32_t p = stack[--top];
+    if (p != next) return false;
+    ++next;
+    const uint8_t k = c.kind[static_cast<size_t>(p)];
+    if (!(k & kWalkInternal) || (k & kWalkCompressed)) continue;
+    if (top + 2 > m + 1) return false;
+    stack[top++] = c.des2[static_cast<size_t>(p)];
+    stack[top++] = c.des1[static_cast<size_t>(p)];
+  }
+  return static_cast<size_t>(next) == m;
 }
 
 void TTreeCustomControl::WriteWalkPositions() {
