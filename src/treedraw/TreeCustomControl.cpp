@@ -1248,9 +1248,11 @@ void TTreeCustomControl::ReadWalkArrays(bool nameWidths) {
   c.x.resize(m);
   c.y.resize(m);
   if (nameWidths) c.nameWidth.resize(m);
+  size_t walked = 0;
   for (size_t i = 0; i < count; ++i) {
     const int32_t q = c.place[i];
     if (q < 0) continue;
+    ++walked;
     const auto p = static_cast<size_t>(q);
     const TNode& v = nodes[i];
     const bool internal = IsInternal(&v);
@@ -1272,32 +1274,33 @@ void TTreeCustomControl::ReadWalkArrays(bool nameWidths) {
   }
   if (!FWalkUnchecked) return;
   FWalkUnchecked = false;
-  if (CopiesFollowLinks()) return;
+  if (CopiesFollowLinks(walked)) return;
   WalkShownNodes();
   ReadWalkArrays(nameWidths);
 }
 
-// The walk over the copies' links from the root must meet the places in order, each once, and all of them.
-bool TTreeCustomControl::CopiesFollowLinks() const {
+// Each entered node's first child must follow it and its second start after the first's 2 x size - 1
+// places, with sizes that add up: then every subtree fills its run of places in walk order, and the whole
+// walk is the walk from the root.
+bool TTreeCustomControl::CopiesFollowLinks(size_t walked) const {
   const TWalkArrays& c = FWalkArrays;
   const size_t m = FWalk.size();
-  if (m == 0 || FWalk[0] != Root) return false;
-  FWalkStack.resize(m + 1);
-  int32_t* stack = FWalkStack.data();
-  size_t top = 0;
-  int32_t next = 0;
-  stack[top++] = 0;
-  while (top > 0) {
-    const int32_t p = stack[--top];
-    if (p != next) return false;
-    ++next;
-    const uint8_t k = c.kind[static_cast<size_t>(p)];
-    if (!(k & kWalkInternal) || (k & kWalkCompressed)) continue;
-    if (top + 2 > m + 1) return false;
-    stack[top++] = c.des2[static_cast<size_t>(p)];
-    stack[top++] = c.des1[static_cast<size_t>(p)];
+  if (m == 0 || walked != m || FWalk[0] != Root || 2 * static_cast<size_t>(c.size[0]) != m + 1) return false;
+  const auto entered = [&](size_t p) {
+    return (c.kind[p] & (kWalkInternal | kWalkCompressed)) == kWalkInternal;
+  };
+  if (entered(m - 1) || c.size[m - 1] != 1) return false;
+  // No branch on the kind, which alternates at random along a walk.
+  bool bad = false;
+  for (size_t p = 0; p + 1 < m; ++p) {
+    const auto q = static_cast<int32_t>(p);
+    const int32_t d2 = c.des2[p], s = c.size[p], s1 = c.size[p + 1];
+    const bool inRange = static_cast<uint32_t>(d2) < m;
+    const int32_t s2 = c.size[inRange ? static_cast<size_t>(d2) : 0];
+    const bool inner = (c.des1[p] == q + 1) & inRange & (d2 == q + 2 * s1) & (s == s1 + s2);
+    bad |= entered(p) ? !inner : s != 1;
   }
-  return static_cast<size_t>(next) == m;
+  return !bad;
 }
 
 void TTreeCustomControl::WriteWalkPositions() {
