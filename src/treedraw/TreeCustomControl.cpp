@@ -1174,18 +1174,9 @@ void TTreeCustomControl::SetPositions() {
   if (!Ready || !Root) return;
   NameColumnX = 0;
   FWalkLowestTip = nullptr;
-  SetLengthScale();
-  // Where every style's first pass reads the copies, it takes the last whole walk's order untried: the
-  // copies' read checks it against the links and walks again where they differ.
-  if (!TopologyOnly && FWalkRoot == Root && FWalkOrder.size() == FNodes.size()) {
-    TNode* const nodes = FNodes.data();
-    FWalk.resize(FWalkOrder.size());
-    for (size_t p = 0; p < FWalkOrder.size(); ++p) FWalk[p] = nodes + FWalkOrder[p];
-    FWalkUnchecked = true;
-  } else {
-    WalkShownNodes();
-  }
+  WalkShownNodes();
   Progress(5);
+  SetLengthScale();
   Progress(10);
   if (TopologyOnly) {
     ComputeCondensedDepths(FWalk, isCondensed ? CondenseValue : AllowNegativeStats ? -100 : 0);
@@ -1248,11 +1239,9 @@ void TTreeCustomControl::ReadWalkArrays(bool nameWidths) {
   c.x.resize(m);
   c.y.resize(m);
   if (nameWidths) c.nameWidth.resize(m);
-  size_t walked = 0;
   for (size_t i = 0; i < count; ++i) {
     const int32_t q = c.place[i];
     if (q < 0) continue;
-    ++walked;
     const auto p = static_cast<size_t>(q);
     const TNode& v = nodes[i];
     const bool internal = IsInternal(&v);
@@ -1272,35 +1261,6 @@ void TTreeCustomControl::ReadWalkArrays(bool nameWidths) {
     c.y[p] = v.y;
     if (nameWidths) c.nameWidth[p] = v.nameWidth;
   }
-  if (!FWalkUnchecked) return;
-  FWalkUnchecked = false;
-  if (CopiesFollowLinks(walked)) return;
-  WalkShownNodes();
-  ReadWalkArrays(nameWidths);
-}
-
-// Each entered node's first child must follow it and its second start after the first's 2 x size - 1
-// places, with sizes that add up: then every subtree fills its run of places in walk order, and the whole
-// walk is the walk from the root.
-bool TTreeCustomControl::CopiesFollowLinks(size_t walked) const {
-  const TWalkArrays& c = FWalkArrays;
-  const size_t m = FWalk.size();
-  if (m == 0 || walked != m || FWalk[0] != Root || 2 * static_cast<size_t>(c.size[0]) != m + 1) return false;
-  const auto entered = [&](size_t p) {
-    return (c.kind[p] & (kWalkInternal | kWalkCompressed)) == kWalkInternal;
-  };
-  if (entered(m - 1) || c.size[m - 1] != 1) return false;
-  // No branch on the kind, which alternates at random along a walk.
-  bool bad = false;
-  for (size_t p = 0; p + 1 < m; ++p) {
-    const auto q = static_cast<int32_t>(p);
-    const int32_t d2 = c.des2[p], s = c.size[p], s1 = c.size[p + 1];
-    const bool inRange = static_cast<uint32_t>(d2) < m;
-    const int32_t s2 = c.size[inRange ? static_cast<size_t>(d2) : 0];
-    const bool inner = (c.des1[p] == q + 1) & inRange & (d2 == q + 2 * s1) & (s == s1 + s2);
-    bad |= entered(p) ? !inner : s != 1;
-  }
-  return !bad;
 }
 
 void TTreeCustomControl::WriteWalkPositions() {

@@ -759,9 +759,6 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // Fills the copies from the records (with the name widths if asked); the children of a compressed node,
   // not walked, stay -1.
   void ReadWalkArrays(bool nameWidths);
-  bool CopiesFollowLinks(size_t walked) const;
-  // FWalk holds an order the links have not been checked against since it was taken.
-  bool FWalkUnchecked = false;
   // The row of the tip or compressed cluster at walk place p (PlaceRow on the copies).
   void PlaceRowAt(size_t p, bool groupGap);
   TTreePoint LabelEnd(const TNode* v);
