@@ -463,8 +463,8 @@ TEST(TreeLayoutShapes, RadiationBranchesFollowTheirAnglesOnLargeTrees) {
   }
 }
 
-// The layout takes the last walk's order on trust: a flip or a compressed cluster since then must be laid
-// out as the links now stand.
+// The layout reuses the last walk's order where it finds the links unchanged: a flip or a compressed
+// cluster since the preparation must be laid out as the links now stand.
 TEST(TreeLayoutShapes, LayoutFollowsTheLinksAfterAFlipOrACompression) {
   const int n = 60;
   TPairTree t = RandomJoins(n, 51);
