@@ -78,8 +78,9 @@ bool TMLTreeSearchOnNodeThread::InitializeWorker() {
 
 void TMLTreeSearchOnNodeThread::SetSlot(int32_t k, TMLTreeNode* TreeNode) {
   RegionNodes[static_cast<size_t>(k)] = TreeNode;
-  // Only the top's outside vectors are read as the tree has them; an inner copy makes its own.
-  Copy(k)->Assign(*TreeNode, k == 0);
+  // Only the top's outside vectors are read as the tree has them; an inner copy makes its own. The top's and
+  // a's subtree vectors are made anew before anything reads them.
+  Copy(k)->Assign(*TreeNode, k == 0, k > 1);
   PrunedL1Ready[static_cast<size_t>(k)] = false;
   PrunedL0Ready[static_cast<size_t>(k)] = false;
 }
@@ -355,9 +356,9 @@ void TMLTreeSearchOnNodeThread::ComputePrunedRegion(int32_t d) {
 void TMLTreeSearchOnNodeThread::PrepareRegraft(TMLTreeNode* Target) {
   TMLTreeNode* a = Copy(1);
   for (TMLTreeNode* v : {a, Copy(2), Target}) LocalModel->ComputeNodeProbOfChange(*v, v->BLen);
-  Tree->ComputeL1Config(a, true);
+  Tree->ComputeL1Config(a, true, false);
   ParentConfigStale = true;
-  Tree->ComputeL0Config(a);
+  Tree->ComputeL0Config(a, false);
   ComputeCopyL0(a);
 }
 
@@ -465,7 +466,7 @@ void TMLTreeSearchOnNodeThread::RegionL1(TMLTreeNode* v, bool All) {
   RegionL1(v->Des1, All);
   RegionL1(v->Des2, All);
   if (!All && PrunedL1Ready[static_cast<size_t>(k)]) return;
-  Tree->ComputeL1Config(v, true);
+  Tree->ComputeL1Config(v, true, false);
   ComputeCopyL1(v);
   PrunedL1Ready[static_cast<size_t>(k)] = true;
 }
@@ -475,7 +476,7 @@ void TMLTreeSearchOnNodeThread::RegionL0(TMLTreeNode* v, bool All) {
   if (v->IsOTU() || v->Flag) return;
   const int32_t k = SlotOf(v);
   if (All || k < 0 || !PrunedL0Ready[static_cast<size_t>(k)]) {
-    Tree->ComputeL0Config(v);
+    Tree->ComputeL0Config(v, false);
     ComputeCopyL0(v);
     if (k >= 0) PrunedL0Ready[static_cast<size_t>(k)] = true;
   }
@@ -487,7 +488,7 @@ Extended TMLTreeSearchOnNodeThread::RegionLikelihood(TMLTreeNode* Start) {
   RegionL1(Start);
   RegionL0(Start);
   TMLTreeNode* top = Copy(0);
-  Tree->ComputeL1Config(top, true);
+  Tree->ComputeL1Config(top, true, false);
   ComputeCopyL1(top);
   ParentConfigStale = false;
   // The candidate's own value: starting from the unchanged tree's would feed the first branch step a value
@@ -513,7 +514,7 @@ Extended TMLTreeSearchOnNodeThread::LocalLogLikelihood(TMLTreeNode* v, Extended 
   LocalModel->ComputeNodeProbOfChange(*v, Length);
   TMLTreeNode* p = v->Anc;
   if (v == Copy(1) && ParentConfigStale) {
-    Tree->ComputeL1Config(p, true);
+    Tree->ComputeL1Config(p, true, false);
     ParentConfigStale = false;
   }
   // The parent's vectors now hold a: the pruned region's are made again before they are read.

@@ -889,8 +889,7 @@ void TMLTreeSearchThread::SearchPerturbed(int32_t Low, int32_t High) {
     slotAnalyzers.push_back(std::move(a));
     slots.push_back(std::move(s));
   }
-  const bool alone = slots.empty() && static_cast<int64_t>(Tree->NoOfSites) * Tree->NoOfSeqs >
-                                          TMLTreeAnalyzer::kSideBySideCells;
+  const bool alone = slots.empty();
   // With rounds side by side this thread searches on one thread too, as every round must.
   const int32_t ownWorkers = NoOfWorkers;
   if (!slots.empty()) {
@@ -931,9 +930,13 @@ void TMLTreeSearchThread::SearchPerturbed(int32_t Low, int32_t High) {
         try {
           for (int32_t k; (k = next++) < kRoundsAtOnce && !s.IsCancelled();) {
             results[static_cast<size_t>(k)] = s.SearchPerturbedTree(*batch[static_cast<size_t>(k)]);
-            // A round alone on a large tree numbers every node anew and frees and makes its vectors in
-            // other places; the holes would add up over the batch.
-            if (alone) ReturnFreedHeap();
+            // A round alone numbers every node anew and makes its vectors again: freed with the heap given
+            // back before the next, they leave no holes that add up over the batch (on a large tree,
+            // hundreds of megabytes).
+            if (alone) {
+              s.Tree->FreeVectors();
+              ReturnFreedHeap();
+            }
           }
         } catch (...) {
           std::lock_guard<std::mutex> lock(failureLock);

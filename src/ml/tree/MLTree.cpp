@@ -153,7 +153,7 @@ void TMLTreeNode::InitLeafL1() {
   L1.Alloc(NoOfL1Configs, NoOfRates, NoOfStates, true);
 }
 
-void TMLTreeNode::Assign(const TMLTreeNode& Source, bool Outside) {
+void TMLTreeNode::Assign(const TMLTreeNode& Source, bool Outside, bool Subtree) {
   if (Source.NoOfSites != NoOfSites || &Source == this) return;
   Index = Source.Index;
   Anc = Source.Anc;
@@ -175,7 +175,7 @@ void TMLTreeNode::Assign(const TMLTreeNode& Source, bool Outside) {
   NoOfStates = Source.NoOfStates;
   NoOfRates = Source.NoOfRates;
   NoOfL0Configs = Outside ? Source.NoOfL0Configs : 0;
-  NoOfL1Configs = Source.NoOfL1Configs;
+  NoOfL1Configs = Subtree ? Source.NoOfL1Configs : 0;
   IsOutgroupMember = Source.IsOutgroupMember;
   Prob.resize(Source.Prob.size());
   for (size_t r = 0; r < Prob.size(); ++r) {
@@ -185,7 +185,7 @@ void TMLTreeNode::Assign(const TMLTreeNode& Source, bool Outside) {
   }
   ShapeSiteArrays(IsOTU());
   const size_t n = static_cast<size_t>(NoOfSites) + 1;
-  std::memcpy(L1Config, Source.L1Config, n * sizeof(int32_t));
+  if (Subtree) std::memcpy(L1Config, Source.L1Config, n * sizeof(int32_t));
   std::memcpy(SubtreeGaps, Source.SubtreeGaps, n);
   if (!FLeafShape && Outside) {
     std::memcpy(L0Config, Source.L0Config, n * sizeof(int32_t));
@@ -199,9 +199,15 @@ void TMLTreeNode::Assign(const TMLTreeNode& Source, bool Outside) {
     FreeL0();
     L0Site.clear();
   }
-  L1.CopyFrom(Source.L1);
-  L1Site = Source.L1Site;
-  L1Block = Source.L1Block;
+  if (Subtree) {
+    L1.CopyFrom(Source.L1);
+    L1Site = Source.L1Site;
+    L1Block = Source.L1Block;
+  } else {
+    FreeL1();
+    L1Site.clear();
+    L1Block.clear();
+  }
   SiteL0 = Source.SiteL0;
   SiteL1 = Source.SiteL1;
 }

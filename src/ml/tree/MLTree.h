@@ -127,8 +127,9 @@ class TMLTreeNode {
   void InitLeafL1();
   // Copies another node of a tree over the same sites; nothing when the site counts differ. Links are
   // copied as they are (they point into the source's tree). Without Outside the node has no outside (L0)
-  // vectors or configurations, for a copy that makes its own.
-  void Assign(const TMLTreeNode& Source, bool Outside = true);
+  // vectors or configurations, for a copy that makes its own; without Subtree no subtree (L1) vectors or
+  // configurations either.
+  void Assign(const TMLTreeNode& Source, bool Outside = true, bool Subtree = true);
   int64_t MemorySize() const;
 
  private:
@@ -250,8 +251,10 @@ class TMLTree : public TCancellable {
   // Advanced whenever a node's configurations are renumbered (the pool keeps what it derives from them).
   uint32_t ConfigEpoch() const { return FConfigEpoch.load(std::memory_order_acquire); }
   void InitLeafConfigs();
-  void ComputeL1Config(TMLTreeNode* Node, bool AllocL1);
-  void ComputeL0Config(TMLTreeNode* Node);
+  // Gaps off leaves the node's gap marks as they were: a search's copies are never read for ancestral
+  // states, the marks' only reader.
+  void ComputeL1Config(TMLTreeNode* Node, bool AllocL1, bool Gaps = true);
+  void ComputeL0Config(TMLTreeNode* Node, bool Gaps = true);
   void ResetSiteConfig();
   void InitSiteConfig();
   // The L1 configurations of the nodes with more than half as many as there are patterns are numbered by

@@ -270,7 +270,7 @@ const int32_t* TMLTree::SkippedSiteWeights() const {
   return Model->BootTable->data();
 }
 
-void TMLTree::ComputeL1Config(TMLTreeNode* v, bool AllocL1) {
+void TMLTree::ComputeL1Config(TMLTreeNode* v, bool AllocL1, bool Gaps) {
   CheckAbort();
   if (v->IsOTU()) return;
   const TMLTreeNode& d1 = *v->Des1;
@@ -279,8 +279,10 @@ void TMLTree::ComputeL1Config(TMLTreeNode* v, bool AllocL1) {
   std::vector<int32_t> firstSite{0};
   int32_t next = 1;
   const int32_t* weight = SkippedSiteWeights();
+  if (Gaps)
+    for (int32_t s = 1; s <= NoOfSites; ++s)
+      v->SubtreeGaps[s] = CombineGaps(d1.SubtreeGaps[s], d2.SubtreeGaps[s]);
   for (int32_t s = 1; s <= NoOfSites; ++s) {
-    v->SubtreeGaps[s] = CombineGaps(d1.SubtreeGaps[s], d2.SubtreeGaps[s]);
     // A weightless site belongs to no configuration: no pattern reads it.
     if (weight && weight[s] == 0) {
       v->L1Config[s] = 0;
@@ -308,7 +310,7 @@ void TMLTree::ComputeL1Config(TMLTreeNode* v, bool AllocL1) {
   CheckAbort();
 }
 
-void TMLTree::ComputeL0Config(TMLTreeNode* v) {
+void TMLTree::ComputeL0Config(TMLTreeNode* v, bool Gaps) {
   CheckAbort();
   if (v->IsOTU()) return;
   const size_t sites = static_cast<size_t>(NoOfSites) + 1;
@@ -357,6 +359,7 @@ void TMLTree::ComputeL0Config(TMLTreeNode* v) {
       }
   }
   CheckAbort();
+  if (!Gaps) return;
   if (v == Root) {
     std::memcpy(v->Des1SideGaps, v->Des1->SubtreeGaps, sites);
     std::memcpy(v->Des2SideGaps, v->Des2->SubtreeGaps, sites);
