@@ -463,5 +463,65 @@ TEST(TreeLayoutShapes, RadiationBranchesFollowTheirAnglesOnLargeTrees) {
   }
 }
 
+// The layout reuses the last walk's order where it finds the links unchanged: a flip or a compressed
+// cluster since the preparation must be laid out as the links now stand.
+TEST(TreeLayoutShapes, LayoutFollowsTheLinksAfterAFlipOrACompression) {
+  const int n = 60;
+  TPairTree t = RandomJoins(n, 51);
+  t.blens = MixedLengths(n, 52);
+  const TStyle styles[] = {{"rectangular", tsTraditional, bsRectangular, false},
+                           {"straight", tsTraditional, bsStraight, false},
+                           {"circle", tsCircle, bsRectangular, false},
+                           {"radiation", tsRadiation, bsRectangular, false}};
+  for (const TStyle& st : styles) {
+    auto laid = [&](test::TFixedControl& f, const TPairTree& tree) {
+      f.Load(tree, true);
+      f.c.SetTreeStyle(st.tree);
+      f.c.BranchStyle = st.branch;
+      f.c.BuildTree();
+    };
+    test::TFixedControl a;
+    laid(a, t);
+    // An inner cluster of a few tips, not under the root itself.
+    int k = 0;
+    for (int i = n + 1; i <= a.c.GetNoOfNodes() && !k; ++i) {
+      const TNode* v = a.c.Node(i);
+      if (v != a.c.Root && v->anc != a.c.Root && v->size >= 4 && v->size <= 12) k = i;
+    }
+    ASSERT_GT(k, 0) << st.name;
+    a.c.FocusIndex = k;
+    a.c.NodeFocused = true;
+    a.c.FlipCluster();
+    // The same tree read with that cluster's children the other way round.
+    TPairTree flipped = t;
+    auto& pair = flipped.pairs[static_cast<size_t>(k - n - 1)];
+    std::swap(pair.first, pair.second);
+    test::TFixedControl b;
+    laid(b, flipped);
+    for (int i = 1; i <= a.c.GetNoOfNodes(); ++i) {
+      const TNode *u = a.c.Node(i), *w = b.c.Node(i);
+      ASSERT_EQ(u->des1 ? u->des1->index : 0, w->des1 ? w->des1->index : 0) << st.name << ", node " << i;
+      EXPECT_EQ(u->x, w->x) << st.name << ", flip, node " << i;
+      EXPECT_EQ(u->y, w->y) << st.name << ", flip, node " << i;
+      EXPECT_EQ(u->hidden, w->hidden) << st.name << ", flip, node " << i;
+    }
+
+    // The walk stops at the compressed cluster, so nothing below it is shown.
+    test::TFixedControl cmp;
+    laid(cmp, t);
+    cmp.c.CompressCluster(k);
+    cmp.c.BuildTree();
+    int below = 0;
+    for (int i = 1; i <= cmp.c.GetNoOfNodes(); ++i) {
+      const TNode* v = cmp.c.Node(i);
+      bool inside = false;
+      for (const TNode* q = v->anc; q && !inside; q = q->anc) inside = q->index == k;
+      below += inside;
+      if (inside) EXPECT_TRUE(v->hidden) << st.name << ", compressed, node " << i;
+    }
+    EXPECT_GT(below, 4) << st.name;
+  }
+}
+
 }  // namespace
 }  // namespace kest
