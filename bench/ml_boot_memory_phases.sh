@@ -5,7 +5,8 @@
 # replicates start, the replicates' peak, the whole run's peak (/usr/bin/time), the seconds, the supports'
 # digest (the same in every run).
 # Run: bench/ml_boot_memory_phases.sh   (after scripts/build.sh); CORES=0-7, LOOPS="1", KEYS picks heap
-# settings (program: as the program restarts itself; huge: huge pages, no pad; system: the system heap),
+# settings (program: as the program restarts itself, huge pages; pad: the same with the 64 MB heap pad it
+# once added; system: the system heap),
 # REPS=100, LEVEL=1 (3: SPR), ATONCE=0 (replicates at a time; 0 as the thread decides), BEFORE=DIR also runs
 # each setting on the engine library kept in DIR (an earlier build's libkest_engine.so), in turn.
 set -euo pipefail
@@ -16,8 +17,8 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 /usr/bin/python3 "$root/bench/simulate_hky_gamma.py" 100 2000 HKY+G4 1 s100.phy s100.nwk
 declare -A setting=(
-  [program]="glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864"
-  [huge]="glibc.malloc.hugetlb=1"
+  [program]="glibc.malloc.hugetlb=1"
+  [pad]="glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864"
   [system]="glibc.malloc.hugetlb=0"
 )
 run() { # label library-dir-or-empty tunables
@@ -46,7 +47,7 @@ run() { # label library-dir-or-empty tunables
 }
 echo "nproc: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg)"
 for loop in ${LOOPS:-1}; do
-  for k in ${KEYS:-program huge system}; do
+  for k in ${KEYS:-program pad system}; do
     [ -n "${BEFORE:-}" ] && run "$loop $k before" "$BEFORE" "${setting[$k]}"
     run "$loop $k" "" "${setting[$k]}"
   done
