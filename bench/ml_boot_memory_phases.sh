@@ -16,11 +16,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 /usr/bin/python3 "$root/bench/simulate_hky_gamma.py" 100 2000 HKY+G4 1 s100.phy s100.nwk
-declare -A setting=(
-  [program]="glibc.malloc.hugetlb=1"
-  [pad]="glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864"
-  [system]="glibc.malloc.hugetlb=0"
-)
+# shellcheck source=bench/heap_settings.sh
+. "$root/bench/heap_settings.sh"
 run() { # label library-dir-or-empty tunables
   GLIBC_TUNABLES="$3" LD_LIBRARY_PATH="$2" /usr/bin/time -f "%M %e" -o t.txt taskset -c "${CORES:-0-7}" \
     "$bin/bench_ml_boot" --boot=s100.phy:"${REPS:-100}":8:"${ATONCE:-0}":"${LEVEL:-1}" > out.txt &

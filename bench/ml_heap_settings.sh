@@ -11,16 +11,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 /usr/bin/python3 "$root/bench/simulate_hky_gamma.py" 100 2000 HKY+G4 1 s100.phy s100.nwk
-huge=glibc.malloc.hugetlb=1
-pad=glibc.malloc.top_pad=67108864
-declare -A setting=(
-  [program]="$huge"
-  [pad]="$huge:$pad"
-  [pad32]="$huge:glibc.malloc.top_pad=33554432"
-  [pad8]="$huge:glibc.malloc.top_pad=8388608"
-  [arenas4]="$huge:glibc.malloc.arena_max=4"
-  [system]="glibc.malloc.hugetlb=0"
-)
+# shellcheck source=bench/heap_settings.sh
+. "$root/bench/heap_settings.sh"
 echo "nproc: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg)"
 for loop in ${LOOPS:-1 2}; do
   for k in ${KEYS:-program pad system pad32 pad8 arenas4}; do
