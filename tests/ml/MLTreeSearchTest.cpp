@@ -262,6 +262,45 @@ TEST(MLTreeSearchCandidates, KeptProbeSidesGiveTheScreensOfSidesMadeAnew) {
       }
 }
 
+// Region copies that read the tree's vectors in place find the records of copies that hold their own, bit
+// for bit, and leave every vector of the tree as it was: a copy that wrote into a lent vector would change
+// the tree under the other candidates.
+TEST(MLTreeSearchCandidates, CopiesReadingTheTreesVectorsInPlaceFindTheSameAndChangeNothing) {
+  auto vectors = [](const TMLTree& tree) {
+    std::vector<double> all;
+    for (const auto& v : tree.Node)
+      if (v)
+        for (const TPartialLikelihoods* x : {&v->L0, &v->L1})
+          if (!x->IsNil()) {
+            const double* first = x->At(0, 0);
+            all.insert(all.end(), first, first + (x->Count() + 1) * x->ConfigStride());
+            all.insert(all.end(), x->Scale(), x->Scale() + x->Count() + 1);
+          }
+    return all;
+  };
+  for (const std::string& newick : {Caterpillar(), std::string(kOneMoveAway)})
+    for (int32_t level : {1, 3}) {
+      std::vector<std::unique_ptr<TSwapData>> found[2];
+      for (const bool lends : {false, true}) {
+        TRound round(newick, level);
+        round.Thread->LendsTreeVectors = lends;
+        round.Thread->TMLTreeSearchOnNodeThread::Initialize();
+        const std::vector<double> before = vectors(round.Tree());
+        round.SearchEveryNode();
+        SCOPED_TRACE(newick + " level " + std::to_string(level) + (lends ? " lent" : ""));
+        EXPECT_EQ(vectors(round.Tree()), before);
+        found[lends] = std::move(round.Thread->SwapList);
+      }
+      ASSERT_FALSE(found[0].empty());
+      ASSERT_EQ(found[0].size(), found[1].size());
+      for (size_t i = 0; i < found[0].size(); ++i) {
+        EXPECT_EQ(found[0][i]->NodeIndex, found[1][i]->NodeIndex);
+        EXPECT_EQ(found[0][i]->Gain, found[1][i]->Gain);
+        EXPECT_EQ(found[0][i]->BLen, found[1][i]->BLen);
+      }
+    }
+}
+
 // The swap filter ("Strong": 0.5) leaves out the moves around clades whose parsimony consistency reaches it;
 // "None" searches them all, and a filter of 0 nothing.
 TEST(MLTreeSearchCandidates, TheSwapFilterLeavesOutCladesOfHighConsistency) {

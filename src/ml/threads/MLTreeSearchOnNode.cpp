@@ -54,6 +54,7 @@ bool TMLTreeSearchOnNodeThread::Initialize() {
 bool TMLTreeSearchOnNodeThread::InitializeWorker() {
   RegionCopies.clear();
   RegionNodes.clear();
+  FSpareVectors.clear();
   if (!Analyzer) return false;
   Tree = Analyzer->MLTree.get();
   MaxDepth = Analyzer->SearchLevel;
@@ -68,9 +69,11 @@ bool TMLTreeSearchOnNodeThread::InitializeWorker() {
   if (Tree) {
     const TMLTreeNode& any = *Tree->Node[0];
     const int32_t states = LocalModel->NoOfStates == 20 ? 20 : 4;
-    for (size_t k = 0; k < slots; ++k)
+    for (size_t k = 0; k < slots; ++k) {
       RegionCopies.push_back(std::make_unique<TMLTreeNode>(0, false, Tree->NoOfSeqs, Tree->NoOfSites,
                                                            any.NoOfRates, states, Tree->TotalNoOfSites));
+      if (LendsTreeVectors) RegionCopies.back()->Spare = &FSpareVectors;
+    }
   }
   SearchPrepared = true;
   return true;
@@ -432,13 +435,21 @@ Extended TMLTreeSearchOnNodeThread::QuickScore(TMLTreeNode* Target, Extended Sta
   return cur;
 }
 
+void TMLTreeSearchOnNodeThread::OwnL1(TMLTreeNode* v) {
+  if (v->L1.IsNil() || v->L1.Lent() || v->L1.Count() != v->NoOfL1Configs) v->AllocL1();
+}
+
+void TMLTreeSearchOnNodeThread::OwnL0(TMLTreeNode* v) {
+  if (v->L0.IsNil() || v->L0.Lent() || v->L0.Count() != v->NoOfL0Configs) v->AllocL0();
+}
+
 void TMLTreeSearchOnNodeThread::ComputeCopyL1(TMLTreeNode* v) {
-  if (v->L1.IsNil() || v->L1.Count() != v->NoOfL1Configs) v->AllocL1();
+  OwnL1(v);
   Tree->ComputeL1Range(v, 1, v->NoOfL1Configs);
 }
 
 void TMLTreeSearchOnNodeThread::ComputeCopyL0(TMLTreeNode* v) {
-  if (v->L0.IsNil() || v->L0.Count() != v->NoOfL0Configs) v->AllocL0();
+  OwnL0(v);
   Tree->ComputeL0Range(v, 1, v->NoOfL0Configs);
 }
 
@@ -519,7 +530,7 @@ Extended TMLTreeSearchOnNodeThread::LocalLogLikelihood(TMLTreeNode* v, Extended 
   }
   // The parent's vectors now hold a: the pruned region's are made again before they are read.
   if (const int32_t k = SlotOf(p); k >= 0) PrunedL1Ready[static_cast<size_t>(k)] = false;
-  if (p->L1.IsNil() || p->L1.Count() != p->NoOfL1Configs) p->AllocL1();
+  OwnL1(p);
   const bool ok = Tree->ComputeL1Range(p, 1, p->NoOfL1Configs);
   if (Underflow) *Underflow = !ok;
   return Tree->NodeLogLikelihood(p, *LocalModel);

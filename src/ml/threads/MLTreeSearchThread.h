@@ -20,6 +20,7 @@ namespace kest {
 
 struct TBranchProbe;
 class TGammaRateVariationModel;
+class TPartialLikelihoods;
 class TMLTree;
 class TMLTreeNode;
 class TMPMLTreeData;
@@ -88,6 +89,9 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   bool PrunedRegionPerDepth = false;
   // The reference of the probes' kept sides: every side of every probe transformed anew.
   bool KeepProbeSides = true;
+  // The region's copies read the tree's vectors in place where they only read them, and share the storage
+  // of their own; off, each copy holds a copy of them.
+  bool LendsTreeVectors = true;
   bool Screens() const { return ScreenCandidates && MaxDepth > 1; }
   Extended LastQuickLnL = 0;
   // When set, every screen's value in turn (for the tests' comparison of the screen's roads).
@@ -111,6 +115,9 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
 
  private:
   TMLTreeNode* Copy(int32_t k) const { return RegionCopies[static_cast<size_t>(k)].get(); }
+  // A copy's L1 (or L0) vectors sized for its configurations and its own, to be written.
+  static void OwnL1(TMLTreeNode* v);
+  static void OwnL0(TMLTreeNode* v);
   void SetSlot(int32_t k, TMLTreeNode* TreeNode);
   // The candidates that move s, p's sibling or the tip at the root, around the centre p.
   bool SearchAround(TMLTreeNode* p, TMLTreeNode* s);
@@ -164,6 +171,8 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   // these marks hold at all (a full score overwrites the vectors and not the marks).
   std::vector<bool> PrunedL1Ready, PrunedL0Ready;
   bool PrunedCurrent = false;
+  // The storage that the region's copies freed (see TMLTreeNode::Spare).
+  std::vector<TPartialLikelihoods> FSpareVectors;
   // The regrafted a's parent still has the configurations of the tree without a.
   bool ParentConfigStale = false;
   static constexpr int32_t kQuickPasses = 1;

@@ -17,6 +17,26 @@
 
 namespace kest {
 
+TPartialLikelihoods& TPartialLikelihoods::operator=(TPartialLikelihoods&& Other) noexcept {
+  if (this == &Other) return *this;
+  FData = std::move(Other.FData);
+  FScale = std::move(Other.FScale);
+  FVectors = Other.FVectors;
+  FScales = Other.FScales;
+  FLent = Other.FLent;
+  FCount = Other.FCount;
+  FConfigStride = Other.FConfigStride;
+  FRateStride = Other.FRateStride;
+  Other.Free();
+  return *this;
+}
+
+void TPartialLikelihoods::Own() {
+  FLent = false;
+  FVectors = FData.empty() ? nullptr : FData.data();
+  FScales = FScale.data();
+}
+
 void TPartialLikelihoods::Alloc(int32_t Count, int32_t NoOfRates, int32_t NoOfStates, bool SharedByRates) {
   FCount = Count;
   FRateStride = SharedByRates ? 0 : NoOfStates;
@@ -31,6 +51,7 @@ void TPartialLikelihoods::Alloc(int32_t Count, int32_t NoOfRates, int32_t NoOfSt
               0.0);
   }
   FScale.assign(static_cast<size_t>(Count) + 1, 0);
+  Own();
 }
 
 void TPartialLikelihoods::Reshape(int32_t Count, int32_t NoOfRates, int32_t NoOfStates, int32_t Capacity) {
@@ -48,18 +69,38 @@ void TPartialLikelihoods::Reshape(int32_t Count, int32_t NoOfRates, int32_t NoOf
   }
   std::fill(FData.begin(), FData.begin() + FConfigStride, 0.0);
   FScale[0] = 0;
+  Own();
 }
 
 void TPartialLikelihoods::Free() {
   FData = decltype(FData)();
   FScale = std::vector<int32_t>();
+  Own();
   FCount = -1;
   FConfigStride = FRateStride = 0;
 }
 
 void TPartialLikelihoods::CopyFrom(const TPartialLikelihoods& Source) {
-  FData = Source.FData;
-  FScale = Source.FScale;
+  if (Source.FLent) {
+    const int64_t n = Source.FVectors ? (Source.FCount + int64_t{1}) * Source.FConfigStride : 0;
+    FData.assign(Source.FVectors, Source.FVectors + n);
+    FScale.assign(Source.FScales, Source.FScales + (Source.FVectors ? Source.FCount + 1 : 0));
+  } else {
+    FData = Source.FData;
+    FScale = Source.FScale;
+  }
+  Own();
+  FCount = Source.FCount;
+  FConfigStride = Source.FConfigStride;
+  FRateStride = Source.FRateStride;
+}
+
+void TPartialLikelihoods::Lend(const TPartialLikelihoods& Source) {
+  FData = decltype(FData)();
+  FScale = std::vector<int32_t>();
+  FVectors = Source.FVectors;
+  FScales = Source.FScales;
+  FLent = FVectors != nullptr;
   FCount = Source.FCount;
   FConfigStride = Source.FConfigStride;
   FRateStride = Source.FRateStride;
@@ -115,11 +156,31 @@ void TMLTreeNode::SetSE(Extended Value) {
   BLenVar = Value * Value;
 }
 
+void TMLTreeNode::Release(TPartialLikelihoods& V) {
+  // A move leaves V without vectors.
+  if (Spare && V.Storage() > 0)
+    Spare->push_back(std::move(V));
+  else
+    V.Free();
+}
+
+void TMLTreeNode::TakeSpare(TPartialLikelihoods& V) {
+  if (!Spare || V.Storage() > 0 || Spare->empty()) return;
+  // The largest: they are all sized for some node's configurations, most for nearly all patterns.
+  auto best = Spare->begin();
+  for (auto i = Spare->begin(); i != Spare->end(); ++i)
+    if (i->Storage() > best->Storage()) best = i;
+  V = std::move(*best);
+  Spare->erase(best);
+}
+
 void TMLTreeNode::AllocL0() {
+  TakeSpare(L0);
   L0.Alloc(NoOfL0Configs, NoOfRates, NoOfStates, false);
 }
 
 void TMLTreeNode::AllocL1() {
+  TakeSpare(L1);
   L1.Alloc(NoOfL1Configs, NoOfRates, NoOfStates, false);
 }
 
@@ -134,11 +195,11 @@ void TMLTreeNode::PackProb(std::vector<double>& P) const {
 }
 
 void TMLTreeNode::FreeL0() {
-  L0.Free();
+  Release(L0);
 }
 
 void TMLTreeNode::FreeL1() {
-  L1.Free();
+  Release(L1);
 }
 
 void TMLTreeNode::InitLeafL1() {
@@ -193,14 +254,24 @@ void TMLTreeNode::Assign(const TMLTreeNode& Source, bool Outside, bool Subtree) 
     std::memcpy(Des2SideGaps, Source.Des2SideGaps, n);
   }
   if (Outside) {
-    L0.CopyFrom(Source.L0);
+    if (Spare) {
+      Release(L0);
+      L0.Lend(Source.L0);
+    } else {
+      L0.CopyFrom(Source.L0);
+    }
     L0Site = Source.L0Site;
   } else {
     FreeL0();
     L0Site.clear();
   }
   if (Subtree) {
-    L1.CopyFrom(Source.L1);
+    if (Spare) {
+      Release(L1);
+      L1.Lend(Source.L1);
+    } else {
+      L1.CopyFrom(Source.L1);
+    }
     L1Site = Source.L1Site;
     L1Block = Source.L1Block;
   } else {

@@ -33,6 +33,13 @@ class TComputeL0L1Thread;
 // vectors are shared by all categories.
 class TPartialLikelihoods {
  public:
+  TPartialLikelihoods() = default;
+  TPartialLikelihoods(TPartialLikelihoods&& Other) noexcept { *this = std::move(Other); }
+  TPartialLikelihoods& operator=(TPartialLikelihoods&& Other) noexcept;
+  TPartialLikelihoods(const TPartialLikelihoods&) = delete;
+  TPartialLikelihoods& operator=(const TPartialLikelihoods&) = delete;
+  ~TPartialLikelihoods() = default;
+
   // Configuration 0 and the scale counts start at zero, as do a leaf's code vectors (SharedByRates); the
   // other vectors are the computation's to write.
   void Alloc(int32_t Count, int32_t NoOfRates, int32_t NoOfStates, bool SharedByRates);
@@ -41,21 +48,31 @@ class TPartialLikelihoods {
   // configurations at once, so that reusing it for other nodes costs nothing.
   void Reshape(int32_t Count, int32_t NoOfRates, int32_t NoOfStates, int32_t Capacity);
   void Free();
-  bool IsNil() const { return FData.empty(); }
+  bool IsNil() const { return FVectors == nullptr; }
   int32_t Count() const { return FCount; }
   bool SharedByRates() const { return FRateStride == 0; }
 
-  double* At(int32_t r, int32_t c) { return FData.data() + c * FConfigStride + r * FRateStride; }
-  const double* At(int32_t r, int32_t c) const { return FData.data() + c * FConfigStride + r * FRateStride; }
-  int32_t* Scale() { return FScale.data(); }
-  const int32_t* Scale() const { return FScale.data(); }
+  double* At(int32_t r, int32_t c) { return FVectors + c * FConfigStride + r * FRateStride; }
+  const double* At(int32_t r, int32_t c) const { return FVectors + c * FConfigStride + r * FRateStride; }
+  int32_t* Scale() { return FScales; }
+  const int32_t* Scale() const { return FScales; }
   int64_t ConfigStride() const { return FConfigStride; }
   int64_t RateStride() const { return FRateStride; }
   void CopyFrom(const TPartialLikelihoods& Source);
+  // Reads Source's vectors in place, for a copy that only reads them while Source stays as it is; the
+  // storage these vectors had is freed. Alloc, Reshape, Free or CopyFrom ends the lending.
+  void Lend(const TPartialLikelihoods& Source);
+  bool Lent() const { return FLent; }
+  size_t Storage() const { return FData.capacity(); }
 
  private:
+  // Points At and Scale at the storage of these vectors.
+  void Own();
   std::vector<double, TUninitAllocator<double>> FData;
   std::vector<int32_t> FScale;
+  double* FVectors = nullptr;
+  int32_t* FScales = nullptr;
+  bool FLent = false;
   int32_t FCount = -1;
   int64_t FConfigStride = 0;
   int64_t FRateStride = 0;
@@ -123,6 +140,9 @@ class TMLTreeNode {
   void AllocL1();
   void FreeL0();
   void FreeL1();
+  // Where set (a search worker's copies of tree nodes), Assign lends the copy the source's vectors in place
+  // of copying them, and the storage that the copy's own vectors free waits here for the next ones it makes.
+  std::vector<TPartialLikelihoods>* Spare = nullptr;
   // A leaf's code vectors: 16 codes for nucleotides, 22 for amino acids, all zero until filled.
   void InitLeafL1();
   // Copies another node of a tree over the same sites; nothing when the site counts differ. Links are
@@ -135,6 +155,9 @@ class TMLTreeNode {
  private:
   // Gives the node the per-site arrays of a leaf (shared) or of an internal node (separate).
   void ShapeSiteArrays(bool Leaf);
+  // With Spare: V's storage into Spare, or the largest spare storage into V when it has none.
+  void Release(TPartialLikelihoods& V);
+  void TakeSpare(TPartialLikelihoods& V);
   bool FLeafShape = false;
   std::vector<int32_t, TUninitAllocator<int32_t>> FL1ConfigStore, FL0ConfigStore;
   std::vector<uint8_t, TUninitAllocator<uint8_t>> FSubtreeGapsStore, FDes1SideGapsStore, FDes2SideGapsStore;

@@ -550,7 +550,7 @@ void TMLTree::FreeVectors() {
     v->FreeL0();
     if (!v->IsOTU()) v->FreeL1();
   }
-  FSpareL0 = {};
+  FSpareL0 = std::vector<TPartialLikelihoods>();
   FProbe = TBranchProbe();
   FRootBlocks = {};
   FRootSums = {};
