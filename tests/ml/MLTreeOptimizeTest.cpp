@@ -236,6 +236,42 @@ TEST(MLTreeOptimize, WholeFitIsTheSameToTheBitForAnyThreadCount) {
   }
 }
 
+// A fit that a full one follows takes shortcuts: lengths fitted under the model as it stands skip the first
+// cycle's branch passes, and small parameter steps after converged passes end the fit. It ends within its
+// tolerance of the fit without them; where one pass a cycle leaves the branches short of converged, the fit
+// goes on as without them.
+TEST(MLTreeOptimize, AFitsShortcutsEndWithinItsTolerance) {
+  const struct {
+    const char* Name;
+    int Rates;
+    bool LengthsFitted;
+    int Passes;
+    Extended Scale;
+  } cases[] = {{"lengths fitted first", 4, true, 5, 1},
+               {"lengths from the true tree", 4, false, 5, 1},
+               {"one pass a cycle from long branches", 1, false, 1, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Extended lnL[2] = {0, 0};
+    for (int shortcuts = 0; shortcuts < 2; ++shortcuts) {
+      TFixture f(false, c.Rates);
+      auto t = f.Make();
+      for (int v = 0; v < 2 * t->NoOfSeqs - 1; ++v) t->Node[static_cast<size_t>(v)]->BLen *= c.Scale;
+      t->Precision = 5;
+      t->MaxIter = c.Passes;
+      t->Initialize(false, false);
+      t->Delta = TMLTree::ToleranceFromPrecision(t->LogLikelihood, t->Precision);
+      if (c.LengthsFitted) t->OptimizeBLens(nullptr, 0, "");
+      if (shortcuts) t->Shortcuts = {c.LengthsFitted, true};
+      ASSERT_TRUE(t->Optimize(nullptr, "", true));
+      lnL[shortcuts] = t->LogLikelihood;
+      if (!shortcuts) continue;
+      EXPECT_NEAR(lnL[1], lnL[0], 2 * t->Delta);
+      if (c.Passes == 1) EXPECT_EQ(lnL[1], lnL[0]);
+    }
+  }
+}
+
 TEST(MLTreeOptimize, CallbackStopsAndReportsTheCancel) {
   TFixture f(false, 1);
   auto tree = f.Make();

@@ -131,8 +131,9 @@ class TMLTreeAnalyzer : public TCancellable {
   // 1: parsimony branch lengths, 2: least squares on distances; then the likelihood tree is (re)built.
   void ComputeInitialBLens(int32_t Method);
   void ResetBLens(int32_t Method);
-  // 0 neighbour joining, 3 parsimony, 4 the better of both by log likelihood.
-  void MakeInitialTree(int32_t Method);
+  // 0 neighbour joining, 3 parsimony, 4 the better of both by log likelihood. CoarseFits: the two trees'
+  // branch lengths are fitted to the coarse start fit's tolerance, which the fit after them keeps.
+  void MakeInitialTree(int32_t Method, bool CoarseFits = false);
   void MakeParsimonyTrees(int32_t NoOfTrees, TTreeList& Trees, TStringList& Log, std::string& Summary);
   // How a search's start tree is fitted. Coarse: branch lengths and model parameters to a loose tolerance
   // where the data are small, for a search whose final fit is the full one (its branch steps refine them);

@@ -112,7 +112,7 @@ TMPTree& TMLTreeAnalyzer::ParsimonyEngine() {
   return *FParsimonyTree;
 }
 
-void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
+void TMLTreeAnalyzer::MakeInitialTree(int32_t Method, bool CoarseFits) {
   if (Method == 5)
     throw EKestError(
         "Developer error: should not generate an initial tree when the user has already provided one");
@@ -193,11 +193,12 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
       A.SetScratchTree(nullptr, 1);
     }
   } scratchEnd{*this};
-  auto fit = [](TMLTree& Tree, int32_t Threads, TTreeData& Data) {
+  auto fit = [CoarseFits](TMLTree& Tree, int32_t Threads, TTreeData& Data) {
     Tree.SetNoOfThreads(Threads);
     Tree.Precision = 7;
     Tree.MaxIter = 5;
     Tree.Initialize(false, true);
+    if (CoarseFits) Tree.Delta = TMLTree::ToleranceFromPrecision(Tree.LogLikelihood, kCoarseStartPrecision);
     Tree.OptimizeBLens(nullptr, 0, "Optimizing initial tree");
     Tree.GetTreeData(Data);
     return Tree.LogLikelihood;
@@ -227,10 +228,7 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
     mpLnL = fit(t, threads, *mpTree);
     if (OnProgress) OnProgress(15, "Comparing NJ and MP for initial tree");
     t.SetTreeData(*njTree);
-    t.Initialize(false, true);
-    t.OptimizeBLens(nullptr, 0, "Optimizing initial tree");
-    njLnL = t.LogLikelihood;
-    t.GetTreeData(*njTree);
+    njLnL = fit(t, threads, *njTree);
   }
   if (njLnL < mpLnL) {
     InitTree->Assign(*mpTree);
@@ -371,9 +369,14 @@ void TMLTreeAnalyzer::UpdateNodeConsistency() {
 }
 
 bool TMLTreeAnalyzer::PrepareInitialTree(bool MakeNewTree, TStartFit Fit) {
+  const bool small = static_cast<int64_t>(NoOfSites()) * NoOfSeqs() <= kSideBySideCells;
+  bool lengthsFitted = false;
   if (MakeNewTree || !InitTree) {
     if (OnProgress && OnProgress(0, "Making initial tree")) return false;
-    MakeInitialTree(InitialTreeMethod);
+    // The comparison of both start trees makes the other start: the fit is coarse only without
+    // FullWithOtherStart.
+    lengthsFitted = InitialTreeMethod == 4 && Fit.Coarse && small && !Fit.FullWithOtherStart;
+    MakeInitialTree(InitialTreeMethod, lengthsFitted);
     // The start's distances, parsimony trees and their likelihood tree are gone: the heap they leave would
     // otherwise stay beside the likelihood tree made next.
     ReturnFreedHeap();
@@ -405,8 +408,7 @@ bool TMLTreeAnalyzer::PrepareInitialTree(bool MakeNewTree, TStartFit Fit) {
       return OnProgress(q < 0 ? q : p + std::min(q, 100) * (40 - p) / 100, s);
     };
   // On large data the full fit uses the threads well and the final fit would redo what the coarse one left.
-  FStartFitCoarse = Fit.Coarse && static_cast<int64_t>(NoOfSites()) * NoOfSeqs() <= kSideBySideCells &&
-                    !(Fit.FullWithOtherStart && (OtherInitTree || ExtraStartTree));
+  FStartFitCoarse = Fit.Coarse && small && !(Fit.FullWithOtherStart && (OtherInitTree || ExtraStartTree));
   if (!FStartFitCoarse) return MLTree->Optimize(band, "Optimizing initial tree", false);
   // Most of a full fit's cycles gain less than the search's first branch steps do; the tolerance the search
   // and its callers read is the full one.
@@ -422,9 +424,12 @@ bool TMLTreeAnalyzer::PrepareInitialTree(bool MakeNewTree, TStartFit Fit) {
       M.Delta = Delta;
       Tree.Precision = Precision;
       Tree.Delta = TMLTree::ToleranceFromPrecision(Tree.LogLikelihood, Precision);
+      Tree.Shortcuts = {};
     }
   } restore{*MLTree, m, modelDelta, precision};
   MLTree->Precision = kCoarseStartPrecision;
+  // Lengths from the start trees' comparison are fitted under this model, to this tolerance.
+  MLTree->Shortcuts = {lengthsFitted, true};
   m.Delta =
       std::max(modelDelta, TMLTree::ToleranceFromPrecision(MLTree->LogLikelihood, kCoarseStartPrecision));
   return MLTree->Optimize(band, "Optimizing initial tree", false);

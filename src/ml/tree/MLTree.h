@@ -225,6 +225,14 @@ class TMLTree : public TCancellable {
   int32_t MaxIter = 5;
   int32_t Precision = 0;
   Extended Delta = 1e-4;
+  // Shortcuts of a fit that a full fit follows (a search's coarse start fits); their owner clears them.
+  struct TFitShortcuts {
+    // The branch lengths are fitted under the model as it stands: the first cycle starts with the model.
+    bool LengthsFitted = false;
+    // A cycle whose model and tree-length steps gain less than Delta, after branch passes that converged,
+    // is the last: the next would refit the branches to a model that hardly moved.
+    bool EndOnSmallParamSteps = false;
+  } Shortcuts;
   std::array<Extended, 20> StateProbs{};
   bool UseOutgroup = false;
   bool Initialized = false;
@@ -527,6 +535,8 @@ class TMLTree : public TCancellable {
   // Branch passes follow further a step that repeats the last pass's: on only inside OptimizeClimbingRidges,
   // so that the search's own fits, whose trees and rounds stay as they were, go without it.
   bool ClimbRidges = false;
+  // The change of the last branch-length pass (0 when it was undone).
+  Extended FLastPassChange = 0;
   // ln of the likelihood of a pattern from its (scaled) variable-site part.
   Extended PatternLogLikelihood(int32_t Pattern, Extended Scaled, int32_t Scale,
                                 TSubstitutionModel& Model) const;

@@ -88,14 +88,16 @@ bool TMLTree::Optimize(const TMLTreeProgressEvent& CheckCancel, const std::strin
     }
   } spareGuard{*this};
   FKeepSpareL0 = true;
+  FLastPassChange = 0;
   for (int32_t k = 0;;) {
     const Extended start = LogLikelihood;
     DoProgress(Percent(100.0 * k / limit), "Optimizing branch lengths");
-    OptimizeBLens(CheckCancel, Percent(progress), Status);
+    if (k > 0 || !Shortcuts.LengthsFitted) OptimizeBLens(CheckCancel, Percent(progress), Status);
     if (CheckCancel && stopped((k + 0.5) * 100.0 / limit)) {
       result = false;
       break;
     }
+    const Extended lengthsFitted = LogLikelihood;
     DoProgress(0, "Optimizing parameters");
     OptimizeModelParams();
     // The rate parameters and the common scale of the branches form a ridge of the likelihood that the
@@ -117,6 +119,8 @@ bool TMLTree::Optimize(const TMLTreeProgressEvent& CheckCancel, const std::strin
       previousGain = gain;
     }
     if (2 * Delta > std::fabs(LogLikelihood - start) || limit <= k) break;
+    if (Shortcuts.EndOnSmallParamSteps && FLastPassChange < Delta && LogLikelihood - lengthsFitted < Delta)
+      break;
   }
   if (poolGuard.Own) {
     poolGuard.Own = false;
@@ -226,6 +230,7 @@ bool TMLTree::OptimizeAllBLens(const TMLTreeProgressEvent& CheckCancel, int32_t 
       if (ClimbRidges) ClimbRidge(blen, lastStep);
       change = std::fabs(LogLikelihood - start);
     }
+    FLastPassChange = change;
     ++i;
     if (AsksToStop(CheckCancel, ProgressValue, Status)) {
       result = false;
