@@ -1174,9 +1174,10 @@ void TTreeCustomControl::SetPositions() {
   if (!Ready || !Root) return;
   NameColumnX = 0;
   FWalkLowestTip = nullptr;
-  WalkShownNodes();
-  Progress(5);
   SetLengthScale();
+  // The layouts on the copies walk as they read them, where nothing before needs the walk.
+  if (TopologyOnly || (FTreeStyle == tsTraditional && EqualBranchLengths)) WalkShownNodes();
+  Progress(5);
   Progress(10);
   if (TopologyOnly) {
     ComputeCondensedDepths(FWalk, isCondensed ? CondenseValue : AllowNegativeStats ? -100 : 0);
@@ -1220,7 +1221,18 @@ void TTreeCustomControl::SetPositions() {
   SetLowestTipY();
 }
 
-void TTreeCustomControl::ReadWalkArrays(bool nameWidths) {
+void TTreeCustomControl::WalkAndReadCopies(bool nameWidths) {
+  TNode* const nodes = FNodes.data();
+  if (FWalkRoot == Root && FWalkLinks.size() == 2 * FNodes.size() && !FWalkOrder.empty()) {
+    FWalk.resize(FWalkOrder.size());
+    for (size_t p = 0; p < FWalkOrder.size(); ++p) FWalk[p] = nodes + FWalkOrder[p];
+    if (ReadWalkArrays(nameWidths, true)) return;
+  }
+  WalkShownNodes();
+  ReadWalkArrays(nameWidths);
+}
+
+bool TTreeCustomControl::ReadWalkArrays(bool nameWidths, bool checkLinks) {
   TNode* const nodes = FNodes.data();
   const size_t count = FNodes.size(), m = FWalk.size();
   TWalkArrays& c = FWalkArrays;
@@ -1239,6 +1251,8 @@ void TTreeCustomControl::ReadWalkArrays(bool nameWidths) {
   c.x.resize(m);
   c.y.resize(m);
   if (nameWidths) c.nameWidth.resize(m);
+  const int32_t* links = FWalkLinks.data();
+  bool same = true;
   for (size_t i = 0; i < count; ++i) {
     const int32_t q = c.place[i];
     if (q < 0) continue;
@@ -1248,9 +1262,13 @@ void TTreeCustomControl::ReadWalkArrays(bool nameWidths) {
     c.kind[p] = static_cast<uint8_t>((v.otu ? kWalkOtu : 0) | (v.compressed ? kWalkCompressed : 0) |
                                      (internal ? kWalkInternal : 0) | (IsLeafLike(&v) ? kWalkLeafLike : 0));
     c.anc[p] = v.anc && p > 0 ? c.place[static_cast<size_t>(v.anc - nodes)] : -1;
+    // The children a walk that does not enter compressed clusters follows.
     const bool entered = internal && !v.compressed;
-    c.des1[p] = entered ? c.place[static_cast<size_t>(v.des1 - nodes)] : -1;
-    c.des2[p] = entered ? c.place[static_cast<size_t>(v.des2 - nodes)] : -1;
+    const int32_t d1 = entered ? static_cast<int32_t>(v.des1 - nodes) : -1;
+    const int32_t d2 = entered ? static_cast<int32_t>(v.des2 - nodes) : -1;
+    if (checkLinks) same &= links[2 * i] == d1 && links[2 * i + 1] == d2;
+    c.des1[p] = entered ? c.place[static_cast<size_t>(d1)] : -1;
+    c.des2[p] = entered ? c.place[static_cast<size_t>(d2)] : -1;
     c.depth[p] = v.depth;
     c.size[p] = v.size;
     c.subtreeHeight[p] = v.subtreeHeight;
@@ -1261,6 +1279,7 @@ void TTreeCustomControl::ReadWalkArrays(bool nameWidths) {
     c.y[p] = v.y;
     if (nameWidths) c.nameWidth[p] = v.nameWidth;
   }
+  return same;
 }
 
 void TTreeCustomControl::WriteWalkPositions() {
@@ -1307,7 +1326,7 @@ void TTreeCustomControl::SetRectangularX(bool rectangularY) {
     return;
   }
   const bool byHeights = HeightsAreTimes || isLinearized;
-  ReadWalkArrays(false);
+  WalkAndReadCopies(false);
   TWalkArrays& c = FWalkArrays;
   const size_t m = FWalk.size();
   c.hidden.resize(m);
@@ -1647,8 +1666,8 @@ void TTreeCustomControl::SetCirclePositions() {
   const double w = TopologyOnly ? TopologyWidth : FTreeWidth;
   XScale = Radius * XScale / w * (1 - FCenterMargin / 100.0);
   const bool byHeights = HeightsAreTimes || isLinearized;
+  WalkAndReadCopies(false);
   const size_t m = FWalk.size();
-  ReadWalkArrays(false);
   TWalkArrays& c = FWalkArrays;
   c.radius.resize(m);
   c.angle.resize(m);
@@ -1780,9 +1799,9 @@ void TTreeCustomControl::SetCirclePositions() {
 // then each node's sector, angle and place from its ancestor's, in walk order.
 void TTreeCustomControl::SetRadiationPositions() {
   auto pos = [](double b) { return b > 0 ? b : 0.0; };
-  const size_t m = FWalk.size();
   // The radii take the tips' name widths, which lie in the records' first lines that the copies read.
-  ReadWalkArrays(true);
+  WalkAndReadCopies(true);
+  const size_t m = FWalk.size();
   TWalkArrays& c = FWalkArrays;
   c.radius.resize(m);
   for (size_t p = m; p-- > 0;) {

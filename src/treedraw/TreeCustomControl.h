@@ -757,8 +757,12 @@ class TTreeCustomControl : public ITreeLabelSearch {
   };
   TSizeArrays FSizeArrays;
   // Fills the copies from the records (with the name widths if asked); the children of a compressed node,
-  // not walked, stay -1.
-  void ReadWalkArrays(bool nameWidths);
+  // not walked, stay -1. With checkLinks, false where a walked record's children are not those the walk
+  // followed (the copies are then not to be used).
+  bool ReadWalkArrays(bool nameWidths, bool checkLinks = false);
+  // The walk of the nodes shown and the copies: the last walk is taken as it stands while the links it
+  // followed hold, which the copies' read checks, so that the records are not read once more for the check.
+  void WalkAndReadCopies(bool nameWidths);
   // The row of the tip or compressed cluster at walk place p (PlaceRow on the copies).
   void PlaceRowAt(size_t p, bool groupGap);
   TTreePoint LabelEnd(const TNode* v);
