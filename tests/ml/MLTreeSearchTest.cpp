@@ -737,6 +737,27 @@ TEST(MLTreeSearchRounds, OutsideConfigsOnThreadsAreThoseOfOneThread) {
   }
 }
 
+// The centres handed out largest region first give the rounds, the tree and the value of centres handed
+// out in the nodes' order, at NNI and at level 3, on three threads.
+TEST(MLTreeSearchRounds, LargestCentresFirstEndAsCentresInTheNodesOrder) {
+  for (const std::string& newick : {Caterpillar(), std::string(kOneMoveAway)})
+    for (int32_t level : {1, 3}) {
+      SCOPED_TRACE(newick + " level " + std::to_string(level));
+      std::unique_ptr<TRound> runs[2];
+      for (int largest = 0; largest < 2; ++largest) {
+        runs[largest] = std::make_unique<TRound>(newick, level, 3, 300);
+        runs[largest]->Thread->LargestCentresFirst = largest == 1;
+        runs[largest]->Thread->MaxRounds = 4;
+        runs[largest]->Thread->Search();
+      }
+      EXPECT_GE(runs[1]->Thread->RoundsDone, 2);
+      EXPECT_EQ(runs[1]->Thread->RoundsDone, runs[0]->Thread->RoundsDone);
+      EXPECT_EQ(NodeTable(*runs[1]->Analyzer), NodeTable(*runs[0]->Analyzer));
+      EXPECT_EQ(BranchLengths(*runs[1]->Analyzer), BranchLengths(*runs[0]->Analyzer));
+      EXPECT_EQ(runs[1]->Analyzer->GetLogLikelihood(), runs[0]->Analyzer->GetLogLikelihood());
+    }
+}
+
 // The default start (no tree given) is the better of neighbour joining and parsimony; the other one is
 // searched too, and the first result stays, exactly, unless the second is better.
 TEST(MLTreeSearchRounds, TheDefaultSearchesBothStartTreesAndKeepsTheBetter) {

@@ -134,6 +134,9 @@ bool TMLTreeSearchThread::Initialize() {
   }
   NoOfWorkers = std::max(1, Analyzer->GetNoOfThreads());
   NodeTaken.assign(static_cast<size_t>(2 * Analyzer->NoOfSeqs() - 1), false);
+  FCentreOrder.resize(NodeTaken.size());
+  for (size_t i = 0; i < FCentreOrder.size(); ++i) FCentreOrder[i] = static_cast<int32_t>(i);
+  FNextCentre = 0;
   Workers.assign(static_cast<size_t>(NoOfWorkers), nullptr);
   Workers[0] = this;
   MakeNewInitialTree = !Analyzer->HasInitialTree();
@@ -178,13 +181,45 @@ int32_t TMLTreeSearchThread::SearchPercentDone() const {
 
 TMLTreeNode* TMLTreeSearchThread::GetNextNode() {
   std::lock_guard<std::mutex> lock(NodeLock);
-  for (size_t i = 0; i < NodeTaken.size(); ++i)
-    if (!NodeTaken[i]) {
-      NodeTaken[i] = true;
-      // Not `Tree`: the coordinator's own worker part re-sets that field while the others take nodes.
-      return Analyzer->MLTree->Node[i].get();
-    }
+  while (FNextCentre < FCentreOrder.size()) {
+    const size_t i = static_cast<size_t>(FCentreOrder[FNextCentre++]);
+    if (NodeTaken[i]) continue;
+    NodeTaken[i] = true;
+    // Not `Tree`: the coordinator's own worker part re-sets that field while the others take nodes.
+    return Analyzer->MLTree->Node[i].get();
+  }
   return nullptr;
+}
+
+// A centre's work grows with the nodes within its regions' reach; handed out in the nodes' order, the inner
+// nodes (four times a tip's work at level 3) came last and the workers ended up to a tenth of the round
+// apart. Ties keep the nodes' order.
+void TMLTreeSearchThread::OrderCentres() {
+  const size_t total = FCentreOrder.size();
+  FNextCentre = 0;
+  for (size_t i = 0; i < total; ++i) FCentreOrder[i] = static_cast<int32_t>(i);
+  if (!LargestCentresFirst) return;
+  const int32_t radius = MaxDepth + 1;
+  std::vector<int32_t> reach(total, 0), seen(total, -1), queue, dist;
+  for (size_t c = 0; c < total; ++c) {
+    queue.assign(1, static_cast<int32_t>(c));
+    dist.assign(1, 0);
+    seen[c] = static_cast<int32_t>(c);
+    for (size_t q = 0; q < queue.size(); ++q) {
+      if (dist[q] == radius) continue;
+      const TMLTreeNode* v = Tree->Node[static_cast<size_t>(queue[q])].get();
+      for (const TMLTreeNode* w : {v->Anc, v->Des1, v->Des2})
+        if (w && seen[static_cast<size_t>(w->Index)] != static_cast<int32_t>(c)) {
+          seen[static_cast<size_t>(w->Index)] = static_cast<int32_t>(c);
+          queue.push_back(w->Index);
+          dist.push_back(dist[q] + 1);
+        }
+    }
+    reach[c] = static_cast<int32_t>(queue.size());
+  }
+  std::stable_sort(FCentreOrder.begin(), FCentreOrder.end(), [&](int32_t x, int32_t y) {
+    return reach[static_cast<size_t>(x)] > reach[static_cast<size_t>(y)];
+  });
 }
 
 void TMLTreeSearchThread::WaitForRound(TMLTreeSearchOnNodeThread& Worker, int64_t& SeenRound) {
@@ -267,6 +302,7 @@ void TMLTreeSearchThread::Search() {
         if (r > 0 && (SearchNearChanges || MaxDepth > 1)) MarkFarFromChanges(NodeTaken);
         NodeTaken[static_cast<size_t>(Tree->Root->Index)] = true;
         NodeTaken[static_cast<size_t>(Tree->Root->Des1->Index)] = true;
+        OrderCentres();
       }
       {
         std::lock_guard<std::mutex> lock(FRoundLock);

@@ -190,6 +190,8 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   // The round loop.
   void Search() override;
   TMLTreeNode* GetNextNode();
+  // The round's centres go out largest region first (see OrderCentres); off, in the nodes' order.
+  bool LargestCentresFirst = true;
   bool SearchProgressCheckCancel(int32_t Progress, const std::string& Status);
   int32_t SearchPercentDone() const;
   void LogLine(const std::string& Message);
@@ -320,6 +322,11 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   void SetGaugeBand(int32_t Low, int32_t High, int32_t RawLow = 0, int32_t RawHigh = 100);
 
   std::vector<std::unique_ptr<TMLTreeSearchOnNodeThread>> FExtraWorkers;
+  // The order in which GetNextNode hands out the nodes, and how far it got.
+  std::vector<int32_t> FCentreOrder;
+  size_t FNextCentre = 0;
+  // Sets that order for the round about to start.
+  void OrderCentres();
   // The side-by-side rounds' threads, stopped with this one.
   std::mutex FSlotLock;
   std::vector<TMLTreeSearchThread*> FRunningSlots;
