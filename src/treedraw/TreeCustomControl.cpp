@@ -1175,8 +1175,7 @@ void TTreeCustomControl::SetPositions() {
   NameColumnX = 0;
   FWalkLowestTip = nullptr;
   SetLengthScale();
-  // The layouts on the copies walk as they read them, where nothing before needs the walk.
-  if (TopologyOnly || (FTreeStyle == tsTraditional && EqualBranchLengths)) WalkShownNodes();
+  if (!WalksAsItReads()) WalkShownNodes();
   Progress(5);
   Progress(10);
   if (TopologyOnly) {
@@ -1221,7 +1220,16 @@ void TTreeCustomControl::SetPositions() {
   SetLowestTipY();
 }
 
+// The layouts on the copies walk as they read them, where nothing before needs the walk.
+bool TTreeCustomControl::WalksAsItReads() const {
+  return !TopologyOnly && !(FTreeStyle == tsTraditional && EqualBranchLengths);
+}
+
 void TTreeCustomControl::WalkAndReadCopies(bool nameWidths) {
+  if (!WalksAsItReads()) {
+    ReadWalkArrays(nameWidths);
+    return;
+  }
   TNode* const nodes = FNodes.data();
   if (FWalkRoot == Root && FWalkLinks.size() == 2 * FNodes.size() && !FWalkOrder.empty()) {
     FWalk.resize(FWalkOrder.size());

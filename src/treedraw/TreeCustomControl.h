@@ -762,7 +762,9 @@ class TTreeCustomControl : public ITreeLabelSearch {
   bool ReadWalkArrays(bool nameWidths, bool checkLinks = false);
   // The walk of the nodes shown and the copies: the last walk is taken as it stands while the links it
   // followed hold, which the copies' read checks, so that the records are not read once more for the check.
+  // Where the layout needs the walk before its copies (WalksAsItReads false), it has walked already.
   void WalkAndReadCopies(bool nameWidths);
+  bool WalksAsItReads() const;
   // The row of the tip or compressed cluster at walk place p (PlaceRow on the copies).
   void PlaceRowAt(size_t p, bool groupGap);
   TTreePoint LabelEnd(const TNode* v);
