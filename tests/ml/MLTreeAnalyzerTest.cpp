@@ -535,7 +535,8 @@ TEST(MLTreeAnalyzer, AStopDuringTheInitialTreeEndsItAndLeavesTheAnalyzerReusable
 }
 
 // On more than one thread the fits of the parsimony and the neighbour-joining tree run side by side, each
-// on its own tree: both come out as fitted one after the other, and a stop ends both.
+// on its own tree, the neighbour-joining one beside the parsimony searches: both come out as fitted one
+// after the other, and a stop ends both.
 TEST(MLTreeAnalyzer, TheStartFitsSideBySideAreTheFitsOneAfterTheOther) {
   auto table = [](const TTreeData& t) {
     std::vector<double> v;
@@ -561,17 +562,30 @@ TEST(MLTreeAnalyzer, TheStartFitsSideBySideAreTheFitsOneAfterTheOther) {
   EXPECT_EQ(other[1], other[0]);
   EXPECT_EQ(method[1], method[0]);
 
-  auto a = MakeAnalyzer("HKY+I+G");
-  a->SetNoOfThreads(4);
-  a->OnProgress = [analyzer = a.get()](int32_t p, const std::string& s) {
-    if (p == 10 && s == "Comparing NJ and MP for initial tree") analyzer->SetCancelled(true);
-    return false;
-  };
-  EXPECT_THROW(a->MakeInitialTree(4), EAbort);
-  a->OnProgress = nullptr;
-  a->SetCancelled(false);
-  a->MakeInitialTree(4);
-  EXPECT_EQ(table(*a->InitTree), start[0]);
+  // A stop while the parsimony searches run beside the neighbour-joining tree's fit, and one between the
+  // fits, end both.
+  for (const bool duringSearches : {true, false}) {
+    SCOPED_TRACE(duringSearches);
+    auto a = MakeAnalyzer("HKY+I+G");
+    a->SetNoOfThreads(4);
+    auto stopAt = [analyzer = a.get()](const char* Status) {
+      return [analyzer, Status](int32_t, const std::string& s) {
+        if (s == Status) analyzer->SetCancelled(true);
+        return false;
+      };
+    };
+    if (duringSearches)
+      a->CheckCancelEvent = stopAt("Making MP trees...");
+    else
+      a->OnProgress = stopAt("Comparing NJ and MP for initial tree");
+    EXPECT_THROW(a->MakeInitialTree(4), EAbort);
+    a->OnProgress = nullptr;
+    a->CheckCancelEvent = nullptr;
+    a->SetCancelled(false);
+    a->MakeInitialTree(4);
+    EXPECT_EQ(table(*a->InitTree), start[0]);
+    EXPECT_EQ(table(*a->OtherInitTree), other[0]);
+  }
 }
 
 TEST(MLTreeAnalyzer, BetterOfBothKeepsNeighbourJoiningOnATie) {

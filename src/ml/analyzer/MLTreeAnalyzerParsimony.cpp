@@ -125,6 +125,60 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method, bool CoarseFits) {
   if (OnProgress) OnProgress(0, "Preparing initial tree");
   if (!InitTree) InitTree = std::make_unique<TTreeData>(n, true, false, false);
   TMPTree& scorer = ParsimonyEngine();
+  const int32_t threads = std::max(1, NoOfThreads);
+  auto copy = CopySubstitutionModel(Model.get());
+  copy->NoOfThreads = threads;
+  copy->SetBootTable(Model->BootTable);
+  std::unique_ptr<TTreeData> njTree;
+  auto makeNJ = [&] {
+    TDistMatrixGuard D(n, true);
+    FillPDistances(*copy, D.Get());
+    AbortIfCancelled();
+    njTree = std::make_unique<TTreeData>(n, true, false, false);
+    MakeNJTree(*njTree, D.Get(), Model->BootTable != nullptr, &FRandom);
+    AbortIfCancelled();
+  };
+  // The two fits read nothing of each other: where the data are small they run side by side, each with its
+  // own model copy and part of the threads (a fit's result does not depend on its thread count).
+  const bool sideBySide =
+      Method == 4 && threads > 1 && static_cast<int64_t>(NoOfSites()) * n <= kSideBySideCells;
+  std::unique_ptr<TGammaRateVariationModel> njModel;
+  std::unique_ptr<TMLTree> t, u;
+  struct TScratchEnd {
+    TMLTreeAnalyzer& A;
+    ~TScratchEnd() {
+      A.SetScratchTree(nullptr, 0);
+      A.SetScratchTree(nullptr, 1);
+    }
+  } scratchEnd{*this};
+  auto fit = [CoarseFits](TMLTree& Tree, int32_t Threads, TTreeData& Data) {
+    Tree.SetNoOfThreads(Threads);
+    Tree.Precision = 7;
+    Tree.MaxIter = 5;
+    Tree.Initialize(false, true);
+    if (CoarseFits) Tree.Delta = TMLTree::ToleranceFromPrecision(Tree.LogLikelihood, kCoarseStartPrecision);
+    Tree.OptimizeBLens(nullptr, 0, "Optimizing initial tree");
+    Tree.GetTreeData(Data);
+    return Tree.LogLikelihood;
+  };
+  // The neighbour-joining tree's fit beside the parsimony searches and fit; stopped and waited for before
+  // its tree goes.
+  struct TFitBeside {
+    std::thread Thread;
+    TMLTree* Tree = nullptr;
+    std::exception_ptr Failure;
+    Extended LnL = 0;
+    Extended Join() {
+      Thread.join();
+      if (Failure) std::rethrow_exception(Failure);
+      return LnL;
+    }
+    ~TFitBeside() {
+      if (!Thread.joinable()) return;
+      Tree->SetCancelled(true);
+      Thread.join();
+    }
+  } beside;
   std::unique_ptr<TTreeData> mpTree;
   if (Method == 3 || Method == 4) {
     if (OnProgress) OnProgress(0, "Making initial MP trees");
@@ -132,7 +186,26 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method, bool CoarseFits) {
     FRandom.seed(RandSeed);
     std::vector<uint64_t> seeds(10);
     for (auto& s : seeds) s = FRandom();
-    TInitMPTreeSearchThread search(topologies, scorer, NoOfThreads);
+    int32_t searchThreads = threads;
+    if (sideBySide) {
+      // The ten searches make two waves on eight threads and are short beside a fit: the neighbour-joining
+      // tree is made first and fitted on one thread while the searches and the parsimony tree's fit take
+      // the others (one pass on one thread takes 1.4x one on eight at 100 x 2,000).
+      makeNJ();
+      njModel = CopySubstitutionModel(copy.get());
+      u = std::make_unique<TMLTree>(*Seqs, *njTree, *njModel, IsRooted);
+      SetScratchTree(u.get(), 1);
+      beside.Tree = u.get();
+      beside.Thread = std::thread([&] {
+        try {
+          beside.LnL = fit(*u, 1, *njTree);
+        } catch (...) {
+          beside.Failure = std::current_exception();
+        }
+      });
+      searchThreads = threads - 1;
+    }
+    TInitMPTreeSearchThread search(topologies, scorer, searchThreads);
     search.OnProgress = CheckCancelEvent;
     search.Run(seeds);
     AbortIfCancelled();
@@ -159,15 +232,10 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method, bool CoarseFits) {
   }
   if (OnProgress) OnProgress(Method == 4 ? 10 : 0, "Making initial NJ tree");
   if (CheckCancelEvent) CheckCancelEvent(0, "Making NJ tree...");
-  auto copy = CopySubstitutionModel(Model.get());
-  copy->NoOfThreads = std::max(1, NoOfThreads);
-  copy->SetBootTable(Model->BootTable);
-  TDistMatrixGuard D(n, true);
-  FillPDistances(*copy, D.Get());
-  AbortIfCancelled();
-  auto njTree = std::make_unique<TTreeData>(n, true, false, false);
-  MakeNJTree(*njTree, D.Get(), Model->BootTable != nullptr, &FRandom);
-  AbortIfCancelled();
+  if (njTree)
+    AbortIfCancelled();
+  else
+    makeNJ();
   InitialBLensMethod = 2;
   if (CheckCancelEvent) CheckCancelEvent(0, "Optimizing...");
   if (Method == 0) {
@@ -176,59 +244,18 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method, bool CoarseFits) {
     return;
   }
   if (OnProgress) OnProgress(10, "Comparing NJ and MP for initial tree");
-  // The two fits read nothing of each other: where the data are small they run side by side, each with its
-  // own model copy and half the threads (a fit's result does not depend on its thread count).
-  const int32_t threads = std::max(1, NoOfThreads);
-  const bool sideBySide = threads > 1 && static_cast<int64_t>(NoOfSites()) * n <= kSideBySideCells;
-  auto njModel = CopySubstitutionModel(copy.get());
-  TMLTree t(*Seqs, *mpTree, *copy, IsRooted);
-  std::unique_ptr<TMLTree> u;
-  if (sideBySide) u = std::make_unique<TMLTree>(*Seqs, *njTree, *njModel, IsRooted);
-  SetScratchTree(&t, 0);
-  SetScratchTree(u.get(), 1);
-  struct TScratchEnd {
-    TMLTreeAnalyzer& A;
-    ~TScratchEnd() {
-      A.SetScratchTree(nullptr, 0);
-      A.SetScratchTree(nullptr, 1);
-    }
-  } scratchEnd{*this};
-  auto fit = [CoarseFits](TMLTree& Tree, int32_t Threads, TTreeData& Data) {
-    Tree.SetNoOfThreads(Threads);
-    Tree.Precision = 7;
-    Tree.MaxIter = 5;
-    Tree.Initialize(false, true);
-    if (CoarseFits) Tree.Delta = TMLTree::ToleranceFromPrecision(Tree.LogLikelihood, kCoarseStartPrecision);
-    Tree.OptimizeBLens(nullptr, 0, "Optimizing initial tree");
-    Tree.GetTreeData(Data);
-    return Tree.LogLikelihood;
-  };
+  t = std::make_unique<TMLTree>(*Seqs, *mpTree, *copy, IsRooted);
+  SetScratchTree(t.get(), 0);
   Extended mpLnL = 0, njLnL = 0;
   if (sideBySide) {
-    std::exception_ptr failure;
-    std::thread nj([&] {
-      try {
-        njLnL = fit(*u, threads / 2, *njTree);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    });
-    try {
-      mpLnL = fit(t, threads - threads / 2, *mpTree);
-    } catch (...) {
-      // The other fit is stopped and waited for before its tree goes.
-      u->SetCancelled(true);
-      nj.join();
-      throw;
-    }
-    nj.join();
-    if (failure) std::rethrow_exception(failure);
+    mpLnL = fit(*t, threads - 1, *mpTree);
+    njLnL = beside.Join();
     if (OnProgress) OnProgress(15, "Comparing NJ and MP for initial tree");
   } else {
-    mpLnL = fit(t, threads, *mpTree);
+    mpLnL = fit(*t, threads, *mpTree);
     if (OnProgress) OnProgress(15, "Comparing NJ and MP for initial tree");
-    t.SetTreeData(*njTree);
-    njLnL = fit(t, threads, *njTree);
+    t->SetTreeData(*njTree);
+    njLnL = fit(*t, threads, *njTree);
   }
   if (njLnL < mpLnL) {
     InitTree->Assign(*mpTree);
