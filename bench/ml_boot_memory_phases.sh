@@ -7,8 +7,9 @@
 # Run: bench/ml_boot_memory_phases.sh   (after scripts/build.sh); CORES=0-7, LOOPS="1", KEYS picks heap
 # settings (program: as the program restarts itself, huge pages; pad: the same with the 64 MB heap pad it
 # once added; system: the system heap),
-# REPS=100, LEVEL=1 (3: SPR), ATONCE=0 (replicates at a time; 0 as the thread decides), BEFORE=DIR also runs
-# each setting on the engine library kept in DIR (an earlier build's libkest_engine.so), in turn.
+# REPS=100, LEVEL=1 (3: SPR), ATONCE=0 (replicates at a time; 0 as the thread decides), BEFORE=DIR (an
+# earlier build, or its src/ with the libkest_engine.so) also runs each setting with that build's own program
+# and library, in turn.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bin="${BIN:-$root/build/bin}"
@@ -18,9 +19,13 @@ cd "$work"
 /usr/bin/python3 "$root/bench/simulate_hky_gamma.py" 100 2000 HKY+G4 1 s100.phy s100.nwk
 # shellcheck source=bench/heap_settings.sh
 . "$root/bench/heap_settings.sh"
-run() { # label library-dir-or-empty tunables
-  GLIBC_TUNABLES="$3" LD_LIBRARY_PATH="$2" /usr/bin/time -f "%M %e" -o t.txt taskset -c "${CORES:-0-7}" \
-    "$bin/bench_ml_boot" --boot=s100.phy:"${REPS:-100}":8:"${ATONCE:-0}":"${LEVEL:-1}" > out.txt &
+# A program of one build does not run on another's library: their classes' layouts differ.
+if [ -n "${BEFORE:-}" ]; then
+  if [ -d "$BEFORE/bin" ]; then bbin="$BEFORE/bin" blib="$BEFORE/src"; else bbin="$BEFORE/../bin" blib="$BEFORE"; fi
+fi
+run() { # label program-dir library-dir-or-empty tunables
+  GLIBC_TUNABLES="$4" LD_LIBRARY_PATH="$3" /usr/bin/time -f "%M %e" -o t.txt taskset -c "${CORES:-0-7}" \
+    "$2/bench_ml_boot" --boot=s100.phy:"${REPS:-100}":8:"${ATONCE:-0}":"${LEVEL:-1}" > out.txt &
   local pid=$! t0
   t0=$(date +%s%N)
   : > rss.txt
@@ -45,8 +50,8 @@ run() { # label library-dir-or-empty tunables
 echo "nproc: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg)"
 for loop in ${LOOPS:-1}; do
   for k in ${KEYS:-program pad system}; do
-    [ -n "${BEFORE:-}" ] && run "$loop $k before" "$BEFORE" "${setting[$k]}"
-    run "$loop $k" "" "${setting[$k]}"
+    [ -n "${BEFORE:-}" ] && run "$loop $k before" "$bbin" "$blib" "${setting[$k]}"
+    run "$loop $k" "$bin" "" "${setting[$k]}"
   done
   echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
 done

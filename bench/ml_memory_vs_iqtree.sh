@@ -7,8 +7,9 @@
 # Run: bench/ml_memory_vs_iqtree.sh   (after scripts/build.sh); PARTS="search boot" picks parts (search100
 # leaves out the large set), THREADS=8, FAST_ONLY=1 leaves out the default searches' pairs (IQ-TREE's default
 # search on the large set takes long), BOOT_LEVEL=3 searches the replicates with SPR level 3; BEFORE=DIR
-# also runs every Kest command on the engine library kept in DIR (an earlier build's libkest_engine.so),
-# in turn with this build's. The benchmark programs start with the program's heap settings.
+# (an earlier build, or its src/ with the libkest_engine.so) also runs every Kest command with that build's
+# own program and library, in turn with this build's. The benchmark programs start with the program's heap
+# settings.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bin="${BIN:-$root/build/bin}"
@@ -23,8 +24,12 @@ peak() { # command...: prints the peak resident set in KiB
 row() { # label ours peer: the ratio is this build's
   echo "$1: Kest $2 KiB, IQ-TREE $3 KiB, ratio $(echo "scale=2; ${2##* } / $3" | bc)"
 }
+# A program of one build does not run on another's library: their classes' layouts differ.
+if [ -n "${BEFORE:-}" ]; then
+  if [ -d "$BEFORE/bin" ]; then bbin="$BEFORE/bin" blib="$BEFORE/src"; else bbin="$BEFORE/../bin" blib="$BEFORE"; fi
+fi
 ours() { # Kest command...: "before KiB / " when BEFORE is set, then this build's peak in KiB
-  [ -n "${BEFORE:-}" ] && echo -n "before $(LD_LIBRARY_PATH="$BEFORE" peak "$@") / after "
+  [ -n "${BEFORE:-}" ] && echo -n "before $(LD_LIBRARY_PATH="$blib" peak "$bbin/$(basename "$1")" "${@:2}") / after "
   peak "$@"
 }
 echo "nproc: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg)"
