@@ -301,6 +301,32 @@ TEST(MLTreeSearchCandidates, CopiesReadingTheTreesVectorsInPlaceFindTheSameAndCh
     }
 }
 
+// The region's copies numbered across all sites screen and record as copies numbered by pattern block, as
+// the tree's pool numbers its nodes, bit for bit, on a tree that numbers by block.
+TEST(MLTreeSearchCandidates, CopiesNumberedAcrossAllSitesScreenAsCopiesNumberedByBlock) {
+  for (const std::string& newick : {Caterpillar(), std::string(kOneMoveAway)}) {
+    SCOPED_TRACE(newick);
+    std::vector<std::unique_ptr<TSwapData>> found[2];
+    std::vector<Extended> quick[2];
+    for (int byBlock = 0; byBlock < 2; ++byBlock) {
+      TRound round(newick, 3, 3);
+      ASSERT_TRUE(round.Tree().NumbersByBlock());
+      round.Thread->CopiesByBlock = byBlock == 1;
+      round.Thread->QuickLog = &quick[byBlock];
+      round.SearchEveryNode();
+      found[byBlock] = std::move(round.Thread->SwapList);
+    }
+    ASSERT_FALSE(quick[0].empty());
+    EXPECT_EQ(quick[0], quick[1]);
+    ASSERT_EQ(found[0].size(), found[1].size());
+    for (size_t i = 0; i < found[0].size(); ++i) {
+      EXPECT_EQ(found[0][i]->NodeIndex, found[1][i]->NodeIndex);
+      EXPECT_EQ(found[0][i]->Gain, found[1][i]->Gain);
+      EXPECT_EQ(found[0][i]->BLen, found[1][i]->BLen);
+    }
+  }
+}
+
 // The swap filter ("Strong": 0.5) leaves out the moves around clades whose parsimony consistency reaches it;
 // "None" searches them all, and a filter of 0 nothing.
 TEST(MLTreeSearchCandidates, TheSwapFilterLeavesOutCladesOfHighConsistency) {

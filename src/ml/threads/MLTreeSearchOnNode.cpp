@@ -359,7 +359,7 @@ void TMLTreeSearchOnNodeThread::ComputePrunedRegion(int32_t d) {
 void TMLTreeSearchOnNodeThread::PrepareRegraft(TMLTreeNode* Target) {
   TMLTreeNode* a = Copy(1);
   for (TMLTreeNode* v : {a, Copy(2), Target}) LocalModel->ComputeNodeProbOfChange(*v, v->BLen);
-  Tree->ComputeL1Config(a, true, false);
+  Tree->ComputeL1Config(a, true, false, CopiesByBlock);
   ParentConfigStale = true;
   Tree->ComputeL0Config(a, false);
   ComputeCopyL0(a);
@@ -477,7 +477,7 @@ void TMLTreeSearchOnNodeThread::RegionL1(TMLTreeNode* v, bool All) {
   RegionL1(v->Des1, All);
   RegionL1(v->Des2, All);
   if (!All && PrunedL1Ready[static_cast<size_t>(k)]) return;
-  Tree->ComputeL1Config(v, true, false);
+  Tree->ComputeL1Config(v, true, false, CopiesByBlock);
   ComputeCopyL1(v);
   PrunedL1Ready[static_cast<size_t>(k)] = true;
 }
@@ -499,7 +499,7 @@ Extended TMLTreeSearchOnNodeThread::RegionLikelihood(TMLTreeNode* Start) {
   RegionL1(Start);
   RegionL0(Start);
   TMLTreeNode* top = Copy(0);
-  Tree->ComputeL1Config(top, true, false);
+  Tree->ComputeL1Config(top, true, false, CopiesByBlock);
   ComputeCopyL1(top);
   ParentConfigStale = false;
   // The candidate's own value: starting from the unchanged tree's would feed the first branch step a value
@@ -525,7 +525,7 @@ Extended TMLTreeSearchOnNodeThread::LocalLogLikelihood(TMLTreeNode* v, Extended 
   LocalModel->ComputeNodeProbOfChange(*v, Length);
   TMLTreeNode* p = v->Anc;
   if (v == Copy(1) && ParentConfigStale) {
-    Tree->ComputeL1Config(p, true, false);
+    Tree->ComputeL1Config(p, true, false, CopiesByBlock);
     ParentConfigStale = false;
   }
   // The parent's vectors now hold a: the pruned region's are made again before they are read.

@@ -89,6 +89,9 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   bool PrunedRegionPerDepth = false;
   // The reference of the probes' kept sides: every side of every probe transformed anew.
   bool KeepProbeSides = true;
+  // The reference of the copies' numbering: by pattern block where the tree numbers so, as its passes on the
+  // pool need; the copies' vectors are made whole, and without the blocks there are fewer of them.
+  bool CopiesByBlock = false;
   // The region's copies read the tree's vectors in place where they only read them, and share the storage
   // of their own; off, each copy holds a copy of them.
   bool LendsTreeVectors = true;

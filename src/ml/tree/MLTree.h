@@ -283,8 +283,9 @@ class TMLTree : public TCancellable {
   uint32_t ConfigEpoch() const { return FConfigEpoch.load(std::memory_order_acquire); }
   void InitLeafConfigs();
   // Gaps off leaves the node's gap marks as they were: a search's copies are never read for ancestral
-  // states, the marks' only reader.
-  void ComputeL1Config(TMLTreeNode* Node, bool AllocL1, bool Gaps = true);
+  // states, the marks' only reader. ByBlock off numbers across all sites where NumbersByBlock would number
+  // by block: for a search's copies, whose vectors are made whole on one thread.
+  void ComputeL1Config(TMLTreeNode* Node, bool AllocL1, bool Gaps = true, bool ByBlock = true);
   void ComputeL0Config(TMLTreeNode* Node, bool Gaps = true);
   void ResetSiteConfig();
   void InitSiteConfig();

@@ -270,7 +270,7 @@ const int32_t* TMLTree::SkippedSiteWeights() const {
   return Model->BootTable->data();
 }
 
-void TMLTree::ComputeL1Config(TMLTreeNode* v, bool AllocL1, bool Gaps) {
+void TMLTree::ComputeL1Config(TMLTreeNode* v, bool AllocL1, bool Gaps, bool ByBlock) {
   CheckAbort();
   if (v->IsOTU()) return;
   const TMLTreeNode& d1 = *v->Des1;
@@ -295,7 +295,8 @@ void TMLTree::ComputeL1Config(TMLTreeNode* v, bool AllocL1, bool Gaps) {
   }
   int32_t count = next - 1;
   v->L1Block.clear();
-  if (NumbersByBlock() && 2 * static_cast<int64_t>(count) > static_cast<int64_t>(FPatternSite.size()) - 1)
+  if (ByBlock && NumbersByBlock() &&
+      2 * static_cast<int64_t>(count) > static_cast<int64_t>(FPatternSite.size()) - 1)
     count = NumberByBlock(
         FSitePattern, FPatternSite, d1.NoOfL1Configs, d2.NoOfL1Configs,
         [&](int32_t s) { return std::make_pair(d1.L1Config[s], d2.L1Config[s]); }, v->L1Config, firstSite,
