@@ -25,17 +25,34 @@ void* NewMappedBlock(std::size_t bytes, std::size_t alignment);
 void DeleteMappedBlock(void* p, std::size_t bytes, std::size_t alignment) noexcept;
 void ReleaseSpareBlock() noexcept;
 
+// Small objects made by the million: while a TBlockObjectScope lives on a thread, the objects made there lie
+// side by side in mapped blocks of up to 16 MB (huge-page advised) in place of a thread heap, which grows a
+// page and a system call at a time; elsewhere they come from the heap. A block goes back to the system with
+// the last of its objects, on whichever thread frees it. Raises std::bad_alloc.
+void* NewBlockObject(std::size_t bytes);
+void DeleteBlockObject(void* p) noexcept;
+
+// Scopes nest: the block being filled is let go as the outermost ends.
+class TBlockObjectScope {
+ public:
+  TBlockObjectScope();
+  ~TBlockObjectScope();
+  TBlockObjectScope(const TBlockObjectScope&) = delete;
+  TBlockObjectScope& operator=(const TBlockObjectScope&) = delete;
+};
+
 template <class T>
 struct TMappedAllocator {
   using value_type = T;
+  static constexpr std::size_t kSize = sizeof(T);  // NOLINT(bugprone-sizeof-expression): T may be a pointer
   TMappedAllocator() = default;
   template <class U>
   TMappedAllocator(const TMappedAllocator<U>& /*other*/) noexcept {}  // NOLINT(google-explicit-constructor)
   T* allocate(std::size_t n) {
-    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T*>(NewMappedBlock(n * sizeof(T), alignof(T)));
+    if (n > SIZE_MAX / kSize) throw std::bad_alloc();
+    return static_cast<T*>(NewMappedBlock(n * kSize, alignof(T)));
   }
-  void deallocate(T* p, std::size_t n) noexcept { DeleteMappedBlock(p, n * sizeof(T), alignof(T)); }
+  void deallocate(T* p, std::size_t n) noexcept { DeleteMappedBlock(p, n * kSize, alignof(T)); }
   template <class U>
   bool operator==(const TMappedAllocator<U>& /*other*/) const noexcept {
     return true;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/FreshMemory.h"
+
 namespace kest {
 
 class TCharScanner {
@@ -51,7 +53,9 @@ class TCharScanner {
 
   std::FILE* FStream = nullptr;
   std::string FFileName;
-  std::vector<char> FBuffer;
+  // Mapped when large, as the loader's other large arrays: freed to the heap, it would raise the heap's trim
+  // threshold.
+  std::vector<char, TMappedAllocator<char>> FBuffer;
   int64_t FBufferStart = 0;
   // Bytes of the file not read into the buffer yet; -1 for the rest of the file.
   int64_t FLeft = -1;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/FreshMemory.h"
 #include "core/RareText.h"
 
 namespace kest {
@@ -22,6 +23,9 @@ class TSequence {
   // Defined where the members are: a constructor defaulted here would have a new sequence's whole memory
   // cleared before its members are set, which costs loaders of millions of records much of their time.
   TSequence();
+  // A loader's millions of records lie in blocks of their own (FreshMemory's block objects).
+  static void* operator new(std::size_t bytes) { return NewBlockObject(bytes); }
+  static void operator delete(void* p) noexcept { DeleteBlockObject(p); }
 
   // Copies every field but CodeTable; SeqData receives the source's current data.
   void Assign(const TSequence& source);

@@ -195,10 +195,12 @@ class TRepeatFinder {
     }
   }
 
-  std::vector<uint64_t> FSlots;
+  // Mapped: arrays this large freed to the heap raise its trim threshold, and the reading threads' heaps
+  // then keep the rows' memory after the data are closed.
+  std::vector<uint64_t, TMappedAllocator<uint64_t>> FSlots;
   std::size_t FMask = 0;
-  std::vector<uint64_t> FHashes;
-  std::vector<const std::string*> FNames;
+  std::vector<uint64_t, TMappedAllocator<uint64_t>> FHashes;
+  std::vector<const std::string*, TMappedAllocator<const std::string*>> FNames;
   bool FFound = false;
 };
 
@@ -214,6 +216,7 @@ TRawFastaLoader::TRawFastaLoader(const std::string& fileName, char gapSymbol, ch
 TRawFastaLoader::~TRawFastaLoader() = default;
 
 bool TRawFastaLoader::Load() {
+  const TBlockObjectScope records;
   try {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(FFileName, ec))
@@ -364,6 +367,7 @@ bool TRawFastaLoader::ReadPieces(TPart& whole, const std::function<void(int32_t)
   // Pieces read, for the calling thread to take in.
   std::vector<std::size_t> done;
   auto work = [&] {
+    const TBlockObjectScope records;
     for (std::size_t i; !stop.load() && (i = next++) < count;) {
       TPart& part = parts[i];
       try {
@@ -578,21 +582,9 @@ std::string TRawFastaLoader::TakeRowText(TPart& part) {
         std::min({std::max<std::size_t>(kBatchBytes / length, 1), expected, std::size_t{4096}});
     part.RowPool.assign(count, std::string());
     part.RowPoolNext = 0;
-    // Rows made one after the other mostly lie side by side: each run of neighbours is faulted in at once.
-    const char* runBegin = nullptr;
-    const char* runEnd = nullptr;
-    for (std::string& row : part.RowPool) {
-      row.reserve(length);
-      const char* b = row.data();
-      if (runBegin && b >= runEnd && b - runEnd <= 64) {
-        runEnd = b + length;
-        continue;
-      }
-      if (runBegin) PrefaultForWriting(runBegin, runEnd);
-      runBegin = b;
-      runEnd = b + length;
-    }
-    PrefaultForWriting(runBegin, runEnd);
+    // Faulted in as they are written: calls faulting in runs of rows held the address space's lock, which
+    // the other reading threads' faults and mappings then waited for.
+    for (std::string& row : part.RowPool) row.reserve(length);
   }
   return std::move(part.RowPool[part.RowPoolNext++]);
 }

@@ -74,7 +74,7 @@ class TRawFastaLoader {
     // The residues of the file's first record, which an identical symbol repeats; null until it is read.
     const std::string* First = nullptr;
     std::string HeaderLine;
-    // Row texts made a batch at a time, their memory faulted in at once.
+    // Row texts made a batch at a time.
     std::vector<std::string> RowPool;
     std::size_t RowPoolNext = 0;
     // The room of the batch's rows (0 for the first record's length), and the longest row of the batch.

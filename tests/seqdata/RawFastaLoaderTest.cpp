@@ -413,6 +413,37 @@ TEST(RawFastaLoader, ManyRecordsGrowTheArraysWithoutLoss) {
   EXPECT_EQ(loader.Sequences()->GetItems(4999)->SeqName, "s4999");
 }
 
+// The records read on the loader's threads outlive them: freed one by one in any order, edited and grown,
+// while the same file is read again beside them.
+TEST(RawFastaLoader, RecordsOutliveTheReadingThreads) {
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += ">s" + std::to_string(i) + "\nACGTACGTAC\n";
+  const std::string path = WriteFasta(text);
+  const auto load = [&](TSequenceList& into) {
+    TRawFastaLoader loader(path, '-', '.', '?');
+    loader.ReadThreads = 4;
+    loader.PieceBytes = 4096;
+    ASSERT_TRUE(loader.Load());
+    loader.TakeSequences(into);
+  };
+  TSequenceList kept;
+  load(kept);
+  ASSERT_EQ(kept.Count(), 40000);
+  TSequenceOwners all = kept.ReleaseAll();
+  for (std::size_t i = 0; i < all.size(); i += 2) all[i].reset();
+  TSequenceList again;
+  load(again);
+  for (std::size_t i = 1; i < all.size(); i += 2) {
+    TSequence& s = *all[i];
+    s.SeqData += "TTTT";
+    s.SetBase(1, 'G');
+    ASSERT_EQ(s.SeqName, again.GetItems(static_cast<int32_t>(i))->SeqName);
+    ASSERT_EQ(s.SeqData, "GCGTACGTACTTTT");
+  }
+  all.clear();
+  EXPECT_EQ(again.GetItems(39999)->SeqData, "ACGTACGTAC");
+}
+
 // Row texts are made ahead in batches sized by the first record (then by the last batch's rows) and by a
 // guess of the records left: rows longer or shorter than the first, guesses far off either way and several
 // batches read as written, no row keeping much more room than its residues.
