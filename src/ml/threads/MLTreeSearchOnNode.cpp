@@ -185,7 +185,9 @@ bool TMLTreeSearchOnNodeThread::ExtendUp(int32_t k) {
   std::swap(RegionCopies[0], RegionCopies[static_cast<size_t>(i)]);
   RegionNodes[static_cast<size_t>(i)] = top;
   PrunedL1Ready[static_cast<size_t>(i)] = false;
-  PrunedL0Ready[static_cast<size_t>(i)] = false;
+  // As the top it had the tree's outside vectors, and they are the pruned region's: no candidate changes the
+  // tree outside the region.
+  PrunedL0Ready[static_cast<size_t>(i)] = !Copy(i)->L0.IsNil();
   TMLTreeNode* other = top->Des1 == RegionNodes[static_cast<size_t>(k)] ? top->Des2 : top->Des1;
   SetSlot(j, other);
   ReplaceChild(Copy(i), other, Copy(j));
