@@ -547,27 +547,33 @@ TEST(MLTreeAnalyzer, TheStartFitsSideBySideAreTheFitsOneAfterTheOther) {
     for (int32_t i = 0; i <= 2 * t.NoOfOTUs() - 3; ++i) v.push_back(t.GetBLen(i));
     return v;
   };
-  std::vector<double> start[2], other[2];
-  int32_t method[2] = {0, 0};
-  for (int k = 0; k < 2; ++k) {
+  // Four threads fit both trees after the searches; on eight the searches make as many waves on seven, and
+  // the neighbour-joining tree's fit runs beside them.
+  std::vector<double> start, other;
+  int32_t method = 0;
+  for (const int32_t threads : {1, 4, 8}) {
+    SCOPED_TRACE(threads);
     auto a = MakeAnalyzer("HKY+I+G");
-    a->SetNoOfThreads(k == 0 ? 1 : 4);
+    a->SetNoOfThreads(threads);
     a->MakeInitialTree(4);
     ASSERT_TRUE(a->InitTree && a->OtherInitTree);
-    start[k] = table(*a->InitTree);
-    other[k] = table(*a->OtherInitTree);
-    method[k] = a->InitialBLensMethod;
+    if (threads == 1) {
+      start = table(*a->InitTree);
+      other = table(*a->OtherInitTree);
+      method = a->InitialBLensMethod;
+      continue;
+    }
+    EXPECT_EQ(table(*a->InitTree), start);
+    EXPECT_EQ(table(*a->OtherInitTree), other);
+    EXPECT_EQ(a->InitialBLensMethod, method);
   }
-  EXPECT_EQ(start[1], start[0]);
-  EXPECT_EQ(other[1], other[0]);
-  EXPECT_EQ(method[1], method[0]);
 
-  // A stop while the parsimony searches run beside the neighbour-joining tree's fit, and one between the
-  // fits, end both.
-  for (const bool duringSearches : {true, false}) {
-    SCOPED_TRACE(duringSearches);
+  // A stop while the parsimony searches run, and one between the fits, end both fits.
+  for (const auto& [threads, duringSearches] :
+       {std::pair{4, true}, std::pair{4, false}, std::pair{8, true}, std::pair{8, false}}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads, during the searches " << duringSearches);
     auto a = MakeAnalyzer("HKY+I+G");
-    a->SetNoOfThreads(4);
+    a->SetNoOfThreads(threads);
     auto stopAt = [analyzer = a.get()](const char* Status) {
       return [analyzer, Status](int32_t, const std::string& s) {
         if (s == Status) analyzer->SetCancelled(true);
@@ -583,8 +589,8 @@ TEST(MLTreeAnalyzer, TheStartFitsSideBySideAreTheFitsOneAfterTheOther) {
     a->CheckCancelEvent = nullptr;
     a->SetCancelled(false);
     a->MakeInitialTree(4);
-    EXPECT_EQ(table(*a->InitTree), start[0]);
-    EXPECT_EQ(table(*a->OtherInitTree), other[0]);
+    EXPECT_EQ(table(*a->InitTree), start);
+    EXPECT_EQ(table(*a->OtherInitTree), other);
   }
 }
 

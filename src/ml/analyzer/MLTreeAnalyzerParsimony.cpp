@@ -161,8 +161,8 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method, bool CoarseFits) {
     Tree.GetTreeData(Data);
     return Tree.LogLikelihood;
   };
-  // The neighbour-joining tree's fit beside the parsimony searches and fit; stopped and waited for before
-  // its tree goes.
+  // The neighbour-joining tree's fit on a thread of its own beside the parsimony tree's (and its searches,
+  // where they allow); stopped and waited for before its tree goes.
   struct TFitBeside {
     std::thread Thread;
     TMLTree* Tree = nullptr;
@@ -179,30 +179,36 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method, bool CoarseFits) {
       Thread.join();
     }
   } beside;
+  auto startBeside = [&](int32_t Threads) {
+    njModel = CopySubstitutionModel(copy.get());
+    u = std::make_unique<TMLTree>(*Seqs, *njTree, *njModel, IsRooted);
+    SetScratchTree(u.get(), 1);
+    beside.Tree = u.get();
+    beside.Thread = std::thread([&beside, &fit, &u, &njTree, Threads] {
+      try {
+        beside.LnL = fit(*u, Threads, *njTree);
+      } catch (...) {
+        beside.Failure = std::current_exception();
+      }
+    });
+  };
+  // The ten searches are short beside a fit and make as many waves on one thread fewer (two on eight
+  // threads): then the neighbour-joining tree is made first and fitted on one thread while the searches and
+  // the parsimony tree's fit take the others (a pass on one thread takes 1.4x one on eight at 100 x 2,000).
+  const int32_t starts = 10;
+  const bool fitBeside =
+      sideBySide && (starts + threads - 2) / (threads - 1) == (starts + threads - 1) / threads;
   std::unique_ptr<TTreeData> mpTree;
   if (Method == 3 || Method == 4) {
     if (OnProgress) OnProgress(0, "Making initial MP trees");
-    TPartitionList topologies(n, 10, false);
+    TPartitionList topologies(n, starts, false);
     FRandom.seed(RandSeed);
-    std::vector<uint64_t> seeds(10);
+    std::vector<uint64_t> seeds(starts);
     for (auto& s : seeds) s = FRandom();
     int32_t searchThreads = threads;
-    if (sideBySide) {
-      // The ten searches make two waves on eight threads and are short beside a fit: the neighbour-joining
-      // tree is made first and fitted on one thread while the searches and the parsimony tree's fit take
-      // the others (one pass on one thread takes 1.4x one on eight at 100 x 2,000).
+    if (fitBeside) {
       makeNJ();
-      njModel = CopySubstitutionModel(copy.get());
-      u = std::make_unique<TMLTree>(*Seqs, *njTree, *njModel, IsRooted);
-      SetScratchTree(u.get(), 1);
-      beside.Tree = u.get();
-      beside.Thread = std::thread([&] {
-        try {
-          beside.LnL = fit(*u, 1, *njTree);
-        } catch (...) {
-          beside.Failure = std::current_exception();
-        }
-      });
+      startBeside(1);
       searchThreads = threads - 1;
     }
     TInitMPTreeSearchThread search(topologies, scorer, searchThreads);
@@ -248,7 +254,8 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method, bool CoarseFits) {
   SetScratchTree(t.get(), 0);
   Extended mpLnL = 0, njLnL = 0;
   if (sideBySide) {
-    mpLnL = fit(*t, threads - 1, *mpTree);
+    if (!fitBeside) startBeside(threads / 2);
+    mpLnL = fit(*t, fitBeside ? threads - 1 : threads - threads / 2, *mpTree);
     njLnL = beside.Join();
     if (OnProgress) OnProgress(15, "Comparing NJ and MP for initial tree");
   } else {
