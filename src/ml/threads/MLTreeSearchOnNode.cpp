@@ -66,6 +66,7 @@ bool TMLTreeSearchOnNodeThread::InitializeWorker() {
   RegionNodes.assign(slots, nullptr);
   PrunedL1Ready.assign(slots, false);
   PrunedL0Ready.assign(slots, false);
+  FKeptL0Configs.assign(slots, TKeptConfigs());
   if (Tree) {
     const TMLTreeNode& any = *Tree->Node[0];
     const int32_t states = LocalModel->NoOfStates == 20 ? 20 : 4;
@@ -86,6 +87,7 @@ void TMLTreeSearchOnNodeThread::SetSlot(int32_t k, TMLTreeNode* TreeNode) {
   Copy(k)->Assign(*TreeNode, k == 0, k > 1);
   PrunedL1Ready[static_cast<size_t>(k)] = false;
   PrunedL0Ready[static_cast<size_t>(k)] = false;
+  FKeptL0Configs[static_cast<size_t>(k)].Target = nullptr;
 }
 
 int32_t TMLTreeSearchOnNodeThread::SlotOf(const TMLTreeNode* v) const {
@@ -184,6 +186,7 @@ bool TMLTreeSearchOnNodeThread::ExtendUp(int32_t k) {
   // The old top's copy keeps its links and moves to slot i; slot 0 takes the new top.
   std::swap(RegionCopies[0], RegionCopies[static_cast<size_t>(i)]);
   RegionNodes[static_cast<size_t>(i)] = top;
+  FKeptL0Configs[static_cast<size_t>(i)].Target = nullptr;
   PrunedL1Ready[static_cast<size_t>(i)] = false;
   // As the top it had the tree's outside vectors, and they are the pruned region's: no candidate changes the
   // tree outside the region.
@@ -208,6 +211,7 @@ void TMLTreeSearchOnNodeThread::Retract(int32_t k) {
   c->Flag = true;
   PrunedL1Ready[static_cast<size_t>(k)] = false;
   PrunedL0Ready[static_cast<size_t>(k)] = false;
+  FKeptL0Configs[static_cast<size_t>(k)].Target = nullptr;
   CurrentSupport = RegionNodes[static_cast<size_t>(k)]->Stats;
   Depth -= 1;
 }
@@ -365,6 +369,15 @@ void TMLTreeSearchOnNodeThread::PrepareRegraft(TMLTreeNode* Target) {
   ParentConfigStale = true;
   Tree->ComputeL0Config(a, false);
   ComputeCopyL0(a);
+  // The next depth makes Target inner: its outside configurations in the pruned region are numbered from the
+  // same two sides as a's here, its parent's and its sibling's.
+  if (Depth <= MaxDepth && !RegionNodes[static_cast<size_t>(SlotOf(Target))]->IsOTU()) {
+    TKeptConfigs& c = FKeptL0Configs[static_cast<size_t>(SlotOf(Target))];
+    c.Target = Target;
+    c.Count = a->NoOfL0Configs;
+    c.Config.assign(a->L0Config, a->L0Config + Tree->NoOfSites + 1);
+    c.Site = a->L0Site;
+  }
 }
 
 void TMLTreeSearchOnNodeThread::Prune(TMLTreeNode* a, TMLTreeNode* s) {
@@ -489,7 +502,15 @@ void TMLTreeSearchOnNodeThread::RegionL0(TMLTreeNode* v, bool All) {
   if (v->IsOTU() || v->Flag) return;
   const int32_t k = SlotOf(v);
   if (All || k < 0 || !PrunedL0Ready[static_cast<size_t>(k)]) {
-    Tree->ComputeL0Config(v, false);
+    const TKeptConfigs* kept = k >= 0 ? &FKeptL0Configs[static_cast<size_t>(k)] : nullptr;
+    if (!All && kept && kept->Target == v) {
+      v->FreeL0();
+      std::copy(kept->Config.begin(), kept->Config.end(), v->L0Config);
+      v->L0Site = kept->Site;
+      v->NoOfL0Configs = kept->Count;
+    } else {
+      Tree->ComputeL0Config(v, false);
+    }
     ComputeCopyL0(v);
     if (k >= 0) PrunedL0Ready[static_cast<size_t>(k)] = true;
   }

@@ -178,6 +178,14 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   std::vector<TPartialLikelihoods> FSpareVectors;
   // The regrafted a's parent still has the configurations of the tree without a.
   bool ParentConfigStale = false;
+  // Per slot: a's outside configurations as numbered above that slot's copy, a target that a deeper region
+  // makes inner: they are its outside configurations in the pruned region (the same parent and sibling).
+  struct TKeptConfigs {
+    const TMLTreeNode* Target = nullptr;
+    int32_t Count = 0;
+    std::vector<int32_t> Config, Site;
+  };
+  std::vector<TKeptConfigs> FKeptL0Configs;
   static constexpr int32_t kQuickPasses = 1;
   static constexpr Extended kStartBLen = 0.002;
   // How far below the tree a screen may end and still be scored in full.
