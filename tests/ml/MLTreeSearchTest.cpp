@@ -189,6 +189,17 @@ TEST(MLTreeSearchCandidates, ScreenedMovesScoreAsTheFullScoringScoresThem) {
   EXPECT_GT(same, static_cast<int>(found[1].size()) / 2);
 }
 
+// Two searches' records, bit for bit: the same moves, gains and lengths in the same order.
+void ExpectSameRecords(const std::vector<std::unique_ptr<TSwapData>>& a,
+                       const std::vector<std::unique_ptr<TSwapData>>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i]->NodeIndex, b[i]->NodeIndex);
+    EXPECT_EQ(a[i]->Gain, b[i]->Gain);
+    EXPECT_EQ(a[i]->BLen, b[i]->BLen);
+  }
+}
+
 // The screen's scores from the pruned region's vectors, shared by the candidates of one depth and kept from
 // depth to depth, choose the candidates that the region's vectors made anew for each candidate, or for each
 // depth, choose, and the same records come out.
@@ -254,11 +265,7 @@ TEST(MLTreeSearchCandidates, KeptProbeSidesGiveTheScreensOfSidesMadeAnew) {
         SCOPED_TRACE(newick + (oneLength ? " one length" : "") + " level " + std::to_string(level));
         ASSERT_FALSE(quick[0].empty());
         EXPECT_EQ(quick[0], quick[1]);
-        ASSERT_EQ(found[0].size(), found[1].size());
-        for (size_t i = 0; i < found[0].size(); ++i) {
-          EXPECT_EQ(found[0][i]->NodeIndex, found[1][i]->NodeIndex);
-          EXPECT_EQ(found[0][i]->Gain, found[1][i]->Gain);
-        }
+        ExpectSameRecords(found[0], found[1]);
       }
 }
 
@@ -292,12 +299,7 @@ TEST(MLTreeSearchCandidates, CopiesReadingTheTreesVectorsInPlaceFindTheSameAndCh
         found[lends] = std::move(round.Thread->SwapList);
       }
       ASSERT_FALSE(found[0].empty());
-      ASSERT_EQ(found[0].size(), found[1].size());
-      for (size_t i = 0; i < found[0].size(); ++i) {
-        EXPECT_EQ(found[0][i]->NodeIndex, found[1][i]->NodeIndex);
-        EXPECT_EQ(found[0][i]->Gain, found[1][i]->Gain);
-        EXPECT_EQ(found[0][i]->BLen, found[1][i]->BLen);
-      }
+      ExpectSameRecords(found[0], found[1]);
     }
 }
 
@@ -318,12 +320,7 @@ TEST(MLTreeSearchCandidates, CopiesNumberedAcrossAllSitesScreenAsCopiesNumberedB
     }
     ASSERT_FALSE(quick[0].empty());
     EXPECT_EQ(quick[0], quick[1]);
-    ASSERT_EQ(found[0].size(), found[1].size());
-    for (size_t i = 0; i < found[0].size(); ++i) {
-      EXPECT_EQ(found[0][i]->NodeIndex, found[1][i]->NodeIndex);
-      EXPECT_EQ(found[0][i]->Gain, found[1][i]->Gain);
-      EXPECT_EQ(found[0][i]->BLen, found[1][i]->BLen);
-    }
+    ExpectSameRecords(found[0], found[1]);
   }
 }
 
